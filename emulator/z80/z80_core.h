@@ -1,5 +1,6 @@
-// The Z80 core's dispatch loop. Included by z80.h; instantiate Z80Run<Machine>
-// in exactly one translation unit of the program (the machine's).
+// The Z80 core's dispatch loop. Include this file only in the translation
+// unit that defines the core (Z80_DEFINE_CORE on the GBA, Z80Run<Machine> on
+// the host); everything else includes z80.h.
 //
 // Hot registers: A in bits 24..31 of a word, F as PackedFlags in bits 0..7,
 // BC/DE/HL in bits 16..31, SP plain, PC a pointer into memory that is
@@ -9,17 +10,38 @@
 #ifndef TAMBERLIN_Z80_CORE_H
 #define TAMBERLIN_Z80_CORE_H
 
+#include "z80.h"
 #include "z80_flags.h"
 
 // Hides a value from the optimiser so that it stays in a register.
 #define Z80_OPAQUE(x) asm("" : "+r"(x))
+
+// On the GBA the hot registers are global register variables: GCC keeps
+// them in r4..r11 across the whole loop instead of shuffling and spilling
+// locals. Callee-saved registers survive every call-out. The cost: the
+// translation unit that includes this file can use r4..r11 for nothing else,
+// so it should hold only the core and its inline call-outs, and the core
+// entry never returns there (its caller's r4..r11 are not restored).
+#if defined(__arm__) && !defined(__linux__)
+#define Z80_PINNED_REGISTERS 1
+register uint32_t zA asm("r4");          // A << 24
+register uint32_t zF asm("r5");          // PackedFlags
+register uint32_t zBC asm("r6");         // BC << 16
+register uint32_t zDE asm("r7");         // DE << 16
+register uint32_t zHL asm("r8");         // HL << 16
+register uint32_t zSP asm("r9");         // SP << 16
+register const uint8_t* zpc asm("r10");  // PC as a pointer into memory
+register int32_t zT asm("r11");          // TStateCounter
+#else
+#define Z80_PINNED_REGISTERS 0
+#endif
 
 namespace z80core {
 
 // The eight CB rotates and shifts: 0 RLC, 1 RRC, 2 RL, 3 RR, 4 SLA, 5 SRA,
 // 6 SLL, 7 SRL. F becomes the SzpTable entry with C the bit shifted out.
 template <int K>
-__attribute__((always_inline)) inline uint32_t Rotate(uint32_t v, uint32_t& F, const uint8_t* szp) {
+__attribute__((always_inline)) inline z80flags::Result Rotate(uint32_t v, uint32_t F, const uint8_t* szp) {
   uint32_t r = 0, c = 0;
   switch (K) {
     case 0: c = v >> 7; r = ((v << 1) | c) & 0xFF; break;
@@ -31,8 +53,7 @@ __attribute__((always_inline)) inline uint32_t Rotate(uint32_t v, uint32_t& F, c
     case 6: c = v >> 7; r = ((v << 1) | 1) & 0xFF; break;
     default: c = v & 1; r = v >> 1; break;
   }
-  F = szp[r] | (c << 1);
-  return r;
+  return {r, szp[r] | (c << 1)};
 }
 
 }  // namespace z80core
@@ -44,17 +65,23 @@ __attribute__((always_inline)) inline uint32_t Rotate(uint32_t v, uint32_t& F, c
     const uint32_t wa_ = (a);                          \
     if (wa_ >= 0x4000) mem[wa_] = (uint8_t)(val);      \
   } while (0)
-#define Z_FETCH() (*pc++)
+#if Z80_PINNED_REGISTERS
+// Spelled out so that GCC uses the post-indexed load instead of keeping a
+// copy of the old PC alive.
+#define Z_FETCH() ({ uint32_t b_; asm("ldrb %0, [%1], #1" : "=r"(b_), "+r"(zpc)); b_; })
+#else
+#define Z_FETCH() (*zpc++)
+#endif
 #define Z_FETCH16(dst)                 \
   do {                                 \
-    dst = pc[0] | (pc[1] << 8);        \
-    pc += 2;                           \
+    dst = zpc[0] | (zpc[1] << 8);        \
+    zpc += 2;                           \
   } while (0)
 // PC as a 16-bit value, and loading it.
-#define Z_PC ((uint32_t)(pc - mem))
-#define Z_JP(target) pc = mem + (target)
+#define Z_PC ((uint32_t)(zpc - mem))
+#define Z_JP(target) zpc = mem + (target)
 // JR/DJNZ: the displacement at pc, from the address after it.
-#define Z_JR() pc = mem + ((Z_PC + 1 + (uint32_t)(int32_t)(int8_t)*pc) & 0xFFFF)
+#define Z_JR() zpc = mem + ((Z_PC + 1 + (uint32_t)(int32_t)(int8_t)*zpc) & 0xFFFF)
 #define Z_RD16(dst, a)                                     \
   do {                                                     \
     const uint32_t ra_ = (a);                              \
@@ -70,70 +97,70 @@ __attribute__((always_inline)) inline uint32_t Rotate(uint32_t v, uint32_t& F, c
 #define Z_PUSH(val)                   \
   do {                                \
     const uint32_t pv_ = (val);       \
-    SP -= 0x10000;                    \
-    Z_WR(SP >> 16, pv_ >> 8);         \
-    SP -= 0x10000;                    \
-    Z_WR(SP >> 16, pv_ & 0xFF);       \
+    zSP -= 0x10000;                    \
+    Z_WR(zSP >> 16, pv_ >> 8);         \
+    zSP -= 0x10000;                    \
+    Z_WR(zSP >> 16, pv_ & 0xFF);       \
   } while (0)
 #define Z_POP(dst)                    \
   do {                                \
-    dst = mem[SP >> 16];              \
-    SP += 0x10000;                    \
-    dst |= mem[SP >> 16] << 8;        \
-    SP += 0x10000;                    \
+    dst = mem[zSP >> 16];              \
+    zSP += 0x10000;                    \
+    dst |= mem[zSP >> 16] << 8;        \
+    zSP += 0x10000;                    \
   } while (0)
 #define Z_CHARGE(n) \
   do {              \
-    T -= (n);       \
+    zT -= (n);       \
     goto test_fetch; \
   } while (0)
 
 // ---- registers ----
-#define Z_B (BC >> 24)
-#define Z_C ((BC >> 16) & 0xFF)
-#define Z_D (DE >> 24)
-#define Z_E ((DE >> 16) & 0xFF)
-#define Z_H (HL >> 24)
-#define Z_L ((HL >> 16) & 0xFF)
-#define Z_A (A >> 24)
+#define Z_B (zBC >> 24)
+#define Z_C ((zBC >> 16) & 0xFF)
+#define Z_D (zDE >> 24)
+#define Z_E ((zDE >> 16) & 0xFF)
+#define Z_H (zHL >> 24)
+#define Z_L ((zHL >> 16) & 0xFF)
+#define Z_A (zA >> 24)
 #define Z_XH (*IR >> 24)
 #define Z_XL ((*IR >> 16) & 0xFF)
-#define Z_SET_B(v) BC = (BC & 0x00FF0000) | ((uint32_t)(v) << 24)
-#define Z_SET_C(v) BC = (BC & 0xFF000000) | ((uint32_t)(v) << 16)
-#define Z_SET_D(v) DE = (DE & 0x00FF0000) | ((uint32_t)(v) << 24)
-#define Z_SET_E(v) DE = (DE & 0xFF000000) | ((uint32_t)(v) << 16)
-#define Z_SET_H(v) HL = (HL & 0x00FF0000) | ((uint32_t)(v) << 24)
-#define Z_SET_L(v) HL = (HL & 0xFF000000) | ((uint32_t)(v) << 16)
-#define Z_SET_A(v) A = (uint32_t)(v) << 24
+#define Z_SET_B(v) zBC = (zBC & 0x00FF0000) | ((uint32_t)(v) << 24)
+#define Z_SET_C(v) zBC = (zBC & 0xFF000000) | ((uint32_t)(v) << 16)
+#define Z_SET_D(v) zDE = (zDE & 0x00FF0000) | ((uint32_t)(v) << 24)
+#define Z_SET_E(v) zDE = (zDE & 0xFF000000) | ((uint32_t)(v) << 16)
+#define Z_SET_H(v) zHL = (zHL & 0x00FF0000) | ((uint32_t)(v) << 24)
+#define Z_SET_L(v) zHL = (zHL & 0xFF000000) | ((uint32_t)(v) << 16)
+#define Z_SET_A(v) zA = (uint32_t)(v) << 24
 #define Z_SET_XH(v) *IR = (*IR & 0x00FF0000) | ((uint32_t)(v) << 24)
 #define Z_SET_XL(v) *IR = (*IR & 0xFF000000) | ((uint32_t)(v) << 16)
 // (IX+d) / (IY+d): the displacement follows at PC.
-#define Z_IDX() ((((*IR) >> 16) + (uint32_t)(int32_t)(int8_t)*pc++) & 0xFFFF)
+#define Z_IDX() ((((*IR) >> 16) + (uint32_t)(int32_t)(int8_t)*zpc++) & 0xFFFF)
 
 // ---- flag groups ----
-#define Z_ADD(x) do { v = (x); A = z80flags::AddA(A, v, F); } while (0)
+#define Z_ADD(x) do { v = (x); const z80flags::Result res_ = z80flags::AddA(zA, v); zA = res_.value; zF = res_.flags; } while (0)
 // ADC and SBC, rarer and larger, share one tail each (charged before).
 #define Z_ADC(x) do { v = (x); goto adc8; } while (0)
-#define Z_SUB(x) do { v = (x); A = z80flags::SubA(A, v, F); } while (0)
+#define Z_SUB(x) do { v = (x); const z80flags::Result res_ = z80flags::SubA(zA, v); zA = res_.value; zF = res_.flags; } while (0)
 #define Z_SBC(x) do { v = (x); goto sbc8; } while (0)
-#define Z_AND(x) do { r = Z_A & (x); Z_SET_A(r); F = szp[r] | PackedFlags::H; } while (0)
-#define Z_XOR(x) do { r = Z_A ^ (x); Z_SET_A(r); F = szp[r]; } while (0)
-#define Z_OR(x) do { r = Z_A | (x); Z_SET_A(r); F = szp[r]; } while (0)
-#define Z_CP(x) do { v = (x); (void)z80flags::SubA(A, v, F); } while (0)
+#define Z_AND(x) do { r = Z_A & (x); Z_SET_A(r); zF = szp[r] | PackedFlags::H; } while (0)
+#define Z_XOR(x) do { r = Z_A ^ (x); Z_SET_A(r); zF = szp[r]; } while (0)
+#define Z_OR(x) do { r = Z_A | (x); Z_SET_A(r); zF = szp[r]; } while (0)
+#define Z_CP(x) do { v = (x); zF = z80flags::SubA(zA, v).flags; } while (0)
 // r = operand + 1 / - 1; C kept.
-#define Z_INC(x) do { r = ((x) + 1) & 0xFF; F = (F & PackedFlags::C) | IncDecFlagsTable[r]; } while (0)
-#define Z_DEC(x) do { r = ((x) - 1) & 0xFF; F = (F & PackedFlags::C) | IncDecFlagsTable[256 + r]; } while (0)
+#define Z_INC(x) do { r = ((x) + 1) & 0xFF; zF = (zF & PackedFlags::C) | IncDecFlagsTable[r]; } while (0)
+#define Z_DEC(x) do { r = ((x) - 1) & 0xFF; zF = (zF & PackedFlags::C) | IncDecFlagsTable[256 + r]; } while (0)
 // ADD HL/IX/IY,rr on 16-bit values: H, N and C only.
 #define Z_ADD16(dst, a16, x16) do { t = (a16); v = (x16); r = t + v; \
-    F = (F & 0xCD) | (((t ^ v ^ r) >> 8) & 0x10) | ((r >> 15) & 0x02); dst = r << 16; } while (0)
+    zF = (zF & 0xCD) | (((t ^ v ^ r) >> 8) & 0x10) | ((r >> 15) & 0x02); dst = r << 16; } while (0)
 
 // Condition cc (opcode bits 3..5: NZ Z NC C PO PE P M) tests PackedFlags bit
 // 2, 1, 0 or 3 (packed two bits each in 0xC6) for 0 or 1.
-#define Z_CC(cc) (((F >> ((0xC6 >> (((cc) >> 1) * 2)) & 3)) & 1) == ((cc) & 1))
+#define Z_CC(cc) (((zF >> ((0xC6 >> (((cc) >> 1) * 2)) & 3)) & 1) == ((cc) & 1))
 #define Z_JR_CASE(cc)                                   \
   case 0x20 + (cc) * 8:                                 \
     if (Z_CC(cc)) { Z_JR(); Z_CHARGE(12); }             \
-    pc += 1;                                            \
+    zpc += 1;                                            \
     Z_CHARGE(7);
 #define Z_RET_CASE(cc)                                  \
   case 0xC0 + (cc) * 8:                                 \
@@ -142,44 +169,45 @@ __attribute__((always_inline)) inline uint32_t Rotate(uint32_t v, uint32_t& F, c
 #define Z_JP_CASE(cc)                                   \
   case 0xC2 + (cc) * 8:                                 \
     if (Z_CC(cc)) { Z_FETCH16(t); Z_JP(t); Z_CHARGE(10); } \
-    pc += 2;                                            \
+    zpc += 2;                                            \
     Z_CHARGE(10);
 #define Z_CALL_CASE(cc)                                 \
   case 0xC4 + (cc) * 8:                                 \
     if (Z_CC(cc)) goto call;                            \
-    pc += 2;                                            \
+    zpc += 2;                                            \
     Z_CHARGE(10);
 
 // ---- unprefixed row helpers ----
 #define Z_ALU_ROW(base, OP)                                         \
-  case (base) + 0: T -= 4; OP(Z_B); goto test_fetch;                \
-  case (base) + 1: T -= 4; OP(Z_C); goto test_fetch;                \
-  case (base) + 2: T -= 4; OP(Z_D); goto test_fetch;                \
-  case (base) + 3: T -= 4; OP(Z_E); goto test_fetch;                \
-  case (base) + 4: T -= 4; OP(Z_H); goto test_fetch;                \
-  case (base) + 5: T -= 4; OP(Z_L); goto test_fetch;                \
-  case (base) + 6: T -= 7; OP(Z_RD(HL >> 16)); goto test_fetch;     \
-  case (base) + 7: T -= 4; OP(Z_A); goto test_fetch;
+  case (base) + 0: zT -= 4; OP(Z_B); goto test_fetch;                \
+  case (base) + 1: zT -= 4; OP(Z_C); goto test_fetch;                \
+  case (base) + 2: zT -= 4; OP(Z_D); goto test_fetch;                \
+  case (base) + 3: zT -= 4; OP(Z_E); goto test_fetch;                \
+  case (base) + 4: zT -= 4; OP(Z_H); goto test_fetch;                \
+  case (base) + 5: zT -= 4; OP(Z_L); goto test_fetch;                \
+  case (base) + 6: zT -= 7; OP(Z_RD(zHL >> 16)); goto test_fetch;     \
+  case (base) + 7: zT -= 4; OP(Z_A); goto test_fetch;
 #define Z_ALU_ROW_X(base, OP)                                           \
-  case (base) + 4: T -= 9; OP(Z_XH); goto test_fetch;                   \
-  case (base) + 5: T -= 9; OP(Z_XL); goto test_fetch;                   \
-  case (base) + 6: T -= 19; addr = Z_IDX(); OP(Z_RD(addr)); goto test_fetch;
+  case (base) + 4: zT -= 9; OP(Z_XH); goto test_fetch;                   \
+  case (base) + 5: zT -= 9; OP(Z_XL); goto test_fetch;                   \
+  case (base) + 6: zT -= 19; addr = Z_IDX(); OP(Z_RD(addr)); goto test_fetch;
 
 // LD r,r' rows (dst fixed), the equal pair going to the shared no-op.
 #define Z_LD_CASE(op, DST, SRC) case (op): Z_SET_##DST(Z_##SRC); Z_CHARGE(4);
 
 // ---- CB rows ----
+#define Z_ROT(K, x) do { const z80flags::Result res_ = z80core::Rotate<K>((x), zF, szp); r = res_.value; zF = res_.flags; } while (0)
 #define Z_CB_ROT_ROW(K)                                                                      \
-  case (K) * 8 + 0: r = z80core::Rotate<K>(Z_B, F, szp); Z_SET_B(r); Z_CHARGE(8);            \
-  case (K) * 8 + 1: r = z80core::Rotate<K>(Z_C, F, szp); Z_SET_C(r); Z_CHARGE(8);            \
-  case (K) * 8 + 2: r = z80core::Rotate<K>(Z_D, F, szp); Z_SET_D(r); Z_CHARGE(8);            \
-  case (K) * 8 + 3: r = z80core::Rotate<K>(Z_E, F, szp); Z_SET_E(r); Z_CHARGE(8);            \
-  case (K) * 8 + 4: r = z80core::Rotate<K>(Z_H, F, szp); Z_SET_H(r); Z_CHARGE(8);            \
-  case (K) * 8 + 5: r = z80core::Rotate<K>(Z_L, F, szp); Z_SET_L(r); Z_CHARGE(8);            \
-  case (K) * 8 + 6: addr = HL >> 16; r = z80core::Rotate<K>(Z_RD(addr), F, szp);             \
+  case (K) * 8 + 0: Z_ROT(K, Z_B); Z_SET_B(r); Z_CHARGE(8);            \
+  case (K) * 8 + 1: Z_ROT(K, Z_C); Z_SET_C(r); Z_CHARGE(8);            \
+  case (K) * 8 + 2: Z_ROT(K, Z_D); Z_SET_D(r); Z_CHARGE(8);            \
+  case (K) * 8 + 3: Z_ROT(K, Z_E); Z_SET_E(r); Z_CHARGE(8);            \
+  case (K) * 8 + 4: Z_ROT(K, Z_H); Z_SET_H(r); Z_CHARGE(8);            \
+  case (K) * 8 + 5: Z_ROT(K, Z_L); Z_SET_L(r); Z_CHARGE(8);            \
+  case (K) * 8 + 6: addr = zHL >> 16; Z_ROT(K, Z_RD(addr));             \
     Z_WR(addr, r); Z_CHARGE(15);                                                             \
-  case (K) * 8 + 7: r = z80core::Rotate<K>(Z_A, F, szp); Z_SET_A(r); Z_CHARGE(8);
-#define Z_BITF(x, b) F = szp[(x) & (1u << (b))] | PackedFlags::H | (F & PackedFlags::C)
+  case (K) * 8 + 7: Z_ROT(K, Z_A); Z_SET_A(r); Z_CHARGE(8);
+#define Z_BITF(x, b) zF = szp[(x) & (1u << (b))] | PackedFlags::H | (zF & PackedFlags::C)
 #define Z_CB_BIT_ROW(b)                                                \
   case 0x40 + (b) * 8 + 0: Z_BITF(Z_B, b); Z_CHARGE(8);                \
   case 0x40 + (b) * 8 + 1: Z_BITF(Z_C, b); Z_CHARGE(8);                \
@@ -187,34 +215,34 @@ __attribute__((always_inline)) inline uint32_t Rotate(uint32_t v, uint32_t& F, c
   case 0x40 + (b) * 8 + 3: Z_BITF(Z_E, b); Z_CHARGE(8);                \
   case 0x40 + (b) * 8 + 4: Z_BITF(Z_H, b); Z_CHARGE(8);                \
   case 0x40 + (b) * 8 + 5: Z_BITF(Z_L, b); Z_CHARGE(8);                \
-  case 0x40 + (b) * 8 + 6: Z_BITF(Z_RD(HL >> 16), b); Z_CHARGE(12);    \
+  case 0x40 + (b) * 8 + 6: Z_BITF(Z_RD(zHL >> 16), b); Z_CHARGE(12);    \
   case 0x40 + (b) * 8 + 7: Z_BITF(Z_A, b); Z_CHARGE(8);
 // RES (base 0x80) and SET (base 0xC0) on registers: the bit is in the
 // register's position inside its word.
 #define Z_CB_RES_ROW(b)                                                                   \
-  case 0x80 + (b) * 8 + 0: BC &= ~(1u << (24 + (b))); Z_CHARGE(8);                        \
-  case 0x80 + (b) * 8 + 1: BC &= ~(1u << (16 + (b))); Z_CHARGE(8);                        \
-  case 0x80 + (b) * 8 + 2: DE &= ~(1u << (24 + (b))); Z_CHARGE(8);                        \
-  case 0x80 + (b) * 8 + 3: DE &= ~(1u << (16 + (b))); Z_CHARGE(8);                        \
-  case 0x80 + (b) * 8 + 4: HL &= ~(1u << (24 + (b))); Z_CHARGE(8);                        \
-  case 0x80 + (b) * 8 + 5: HL &= ~(1u << (16 + (b))); Z_CHARGE(8);                        \
-  case 0x80 + (b) * 8 + 6: addr = HL >> 16; Z_WR(addr, Z_RD(addr) & ~(1u << (b))); Z_CHARGE(15); \
-  case 0x80 + (b) * 8 + 7: A &= ~(1u << (24 + (b))); Z_CHARGE(8);
+  case 0x80 + (b) * 8 + 0: zBC &= ~(1u << (24 + (b))); Z_CHARGE(8);                        \
+  case 0x80 + (b) * 8 + 1: zBC &= ~(1u << (16 + (b))); Z_CHARGE(8);                        \
+  case 0x80 + (b) * 8 + 2: zDE &= ~(1u << (24 + (b))); Z_CHARGE(8);                        \
+  case 0x80 + (b) * 8 + 3: zDE &= ~(1u << (16 + (b))); Z_CHARGE(8);                        \
+  case 0x80 + (b) * 8 + 4: zHL &= ~(1u << (24 + (b))); Z_CHARGE(8);                        \
+  case 0x80 + (b) * 8 + 5: zHL &= ~(1u << (16 + (b))); Z_CHARGE(8);                        \
+  case 0x80 + (b) * 8 + 6: addr = zHL >> 16; Z_WR(addr, Z_RD(addr) & ~(1u << (b))); Z_CHARGE(15); \
+  case 0x80 + (b) * 8 + 7: zA &= ~(1u << (24 + (b))); Z_CHARGE(8);
 #define Z_CB_SET_ROW(b)                                                                   \
-  case 0xC0 + (b) * 8 + 0: BC |= 1u << (24 + (b)); Z_CHARGE(8);                           \
-  case 0xC0 + (b) * 8 + 1: BC |= 1u << (16 + (b)); Z_CHARGE(8);                           \
-  case 0xC0 + (b) * 8 + 2: DE |= 1u << (24 + (b)); Z_CHARGE(8);                           \
-  case 0xC0 + (b) * 8 + 3: DE |= 1u << (16 + (b)); Z_CHARGE(8);                           \
-  case 0xC0 + (b) * 8 + 4: HL |= 1u << (24 + (b)); Z_CHARGE(8);                           \
-  case 0xC0 + (b) * 8 + 5: HL |= 1u << (16 + (b)); Z_CHARGE(8);                           \
-  case 0xC0 + (b) * 8 + 6: addr = HL >> 16; Z_WR(addr, Z_RD(addr) | (1u << (b))); Z_CHARGE(15); \
-  case 0xC0 + (b) * 8 + 7: A |= 1u << (24 + (b)); Z_CHARGE(8);
+  case 0xC0 + (b) * 8 + 0: zBC |= 1u << (24 + (b)); Z_CHARGE(8);                           \
+  case 0xC0 + (b) * 8 + 1: zBC |= 1u << (16 + (b)); Z_CHARGE(8);                           \
+  case 0xC0 + (b) * 8 + 2: zDE |= 1u << (24 + (b)); Z_CHARGE(8);                           \
+  case 0xC0 + (b) * 8 + 3: zDE |= 1u << (16 + (b)); Z_CHARGE(8);                           \
+  case 0xC0 + (b) * 8 + 4: zHL |= 1u << (24 + (b)); Z_CHARGE(8);                           \
+  case 0xC0 + (b) * 8 + 5: zHL |= 1u << (16 + (b)); Z_CHARGE(8);                           \
+  case 0xC0 + (b) * 8 + 6: addr = zHL >> 16; Z_WR(addr, Z_RD(addr) | (1u << (b))); Z_CHARGE(15); \
+  case 0xC0 + (b) * 8 + 7: zA |= 1u << (24 + (b)); Z_CHARGE(8);
 
 // ---- DDCB rows: operand v read from addr before dispatch ----
 #define Z_XCB_ROT_ROW(K) \
   case (K) * 8 + 0: case (K) * 8 + 1: case (K) * 8 + 2: case (K) * 8 + 3: \
   case (K) * 8 + 4: case (K) * 8 + 5: case (K) * 8 + 6: case (K) * 8 + 7: \
-    r = z80core::Rotate<K>(v, F, szp); goto xcb_store;
+    Z_ROT(K, v); goto xcb_store;
 #define Z_XCB_BIT_ROW(b) \
   case 0x40 + (b) * 8 + 0: case 0x40 + (b) * 8 + 1: case 0x40 + (b) * 8 + 2: case 0x40 + (b) * 8 + 3: \
   case 0x40 + (b) * 8 + 4: case 0x40 + (b) * 8 + 5: case 0x40 + (b) * 8 + 6: case 0x40 + (b) * 8 + 7: \
@@ -235,70 +263,75 @@ __attribute__((always_inline)) inline void Z80RunInline() {
   Z80_OPAQUE(mem);  // keep the base in a register rather than rebuilding the constant
   const uint8_t* const szp = SzpTable;
 
-  uint32_t A, F, BC, DE, HL, SP;
-  const uint8_t* pc;  // PC as a pointer into memory
-  int32_t T;
+#if !Z80_PINNED_REGISTERS
+  uint32_t zA, zF, zBC, zDE, zHL, zSP;
+  const uint8_t* zpc;  // PC as a pointer into memory
+  int32_t zT;
+#endif
   uint32_t op, v, t, r, addr;
   uint32_t* IR = &s.IX;  // IndexRegisterPointer
 
 resume:
   // Reload the hot block. Masking keeps a damaged saved state from breaking
   // the representation invariants the handlers rely on.
-  A = s.A & 0xFF000000;
-  F = s.F & 0xFF;
-  BC = s.BC & 0xFFFF0000;
-  DE = s.DE & 0xFFFF0000;
-  HL = s.HL & 0xFFFF0000;
-  SP = s.SP << 16;
-  pc = mem + (s.PC & 0xFFFF);
-  T = s.tStateCounter;
+  zA = s.A & 0xFF000000;
+  zF = s.F & 0xFF;
+  zBC = s.BC & 0xFFFF0000;
+  zDE = s.DE & 0xFFFF0000;
+  zHL = s.HL & 0xFFFF0000;
+  zSP = s.SP << 16;
+  zpc = mem + (s.PC & 0xFFFF);
+  zT = s.tStateCounter;
 
 test_fetch:
-  if (T <= 0) {
-    if (Machine::LineEnd(T)) {
+  if (zT <= 0) {
+    int32_t counter = zT;
+    const bool frameEnded = Machine::LineEnd(counter);
+    zT = counter;
+    if (frameEnded) {
       s.szpTable = (uint32_t)(uintptr_t)szp;
-      s.tStateCounter = T;
+      s.tStateCounter = zT;
       s.memoryBase = (uint32_t)(uintptr_t)mem;
-      s.A = A;
-      s.F = F;
-      s.BC = BC;
-      s.DE = DE;
-      s.HL = HL;
-      s.SP = SP >> 16;
+      s.A = zA;
+      s.F = zF;
+      s.BC = zBC;
+      s.DE = zDE;
+      s.HL = zHL;
+      s.SP = zSP >> 16;
       s.PC = Z_PC & 0xFFFF;
       s.resume = 0;
       if (!Machine::FrameEnd()) return;
       goto resume;
     }
-    pc = mem + (Z_PC & 0xFFFF);  // a line is far shorter than the GuardMirror
+    zpc = mem + (Z_PC & 0xFFFF);  // a line is far shorter than the GuardMirror
   }
   op = Z_FETCH();
   switch (op) {
     case 0x00: case 0x40: case 0x49: case 0x52: case 0x5B: case 0x64: case 0x6D: case 0x7F:
       Z_CHARGE(4);  // NOP and LD r,r
-    case 0x01: Z_FETCH16(t); BC = t << 16; Z_CHARGE(10);
-    case 0x11: Z_FETCH16(t); DE = t << 16; Z_CHARGE(10);
-    case 0x21: Z_FETCH16(t); HL = t << 16; Z_CHARGE(10);
-    case 0x31: Z_FETCH16(t); SP = t << 16; Z_CHARGE(10);
-    case 0x02: Z_WR(BC >> 16, Z_A); Z_CHARGE(7);
-    case 0x12: Z_WR(DE >> 16, Z_A); Z_CHARGE(7);
-    case 0x0A: Z_SET_A(Z_RD(BC >> 16)); Z_CHARGE(7);
-    case 0x1A: Z_SET_A(Z_RD(DE >> 16)); Z_CHARGE(7);
-    case 0x03: BC += 0x10000; Z_CHARGE(6);
-    case 0x13: DE += 0x10000; Z_CHARGE(6);
-    case 0x23: HL += 0x10000; Z_CHARGE(6);
-    case 0x33: SP += 0x10000; Z_CHARGE(6);
-    case 0x0B: BC -= 0x10000; Z_CHARGE(6);
-    case 0x1B: DE -= 0x10000; Z_CHARGE(6);
-    case 0x2B: HL -= 0x10000; Z_CHARGE(6);
-    case 0x3B: SP -= 0x10000; Z_CHARGE(6);
+    case 0x01: Z_FETCH16(t); zBC = t << 16; Z_CHARGE(10);
+    case 0x11: Z_FETCH16(t); zDE = t << 16; Z_CHARGE(10);
+    case 0x21: Z_FETCH16(t); zHL = t << 16; Z_CHARGE(10);
+    case 0x31: Z_FETCH16(t); zSP = t << 16; Z_CHARGE(10);
+    case 0x02: Z_WR(zBC >> 16, Z_A); Z_CHARGE(7);
+    case 0x12: Z_WR(zDE >> 16, Z_A); Z_CHARGE(7);
+    case 0x0A: Z_SET_A(Z_RD(zBC >> 16)); Z_CHARGE(7);
+    case 0x1A: Z_SET_A(Z_RD(zDE >> 16)); Z_CHARGE(7);
+    case 0x03: zBC += 0x10000; Z_CHARGE(6);
+    case 0x13: zDE += 0x10000; Z_CHARGE(6);
+    case 0x23: zHL += 0x10000; Z_CHARGE(6);
+    case 0x33: zSP += 0x10000; Z_CHARGE(6);
+    case 0x0B: zBC -= 0x10000; Z_CHARGE(6);
+    case 0x1B: zDE -= 0x10000; Z_CHARGE(6);
+    case 0x2B: zHL -= 0x10000; Z_CHARGE(6);
+    case 0x3B: zSP -= 0x10000; Z_CHARGE(6);
     case 0x04: Z_INC(Z_B); Z_SET_B(r); Z_CHARGE(4);
     case 0x0C: Z_INC(Z_C); Z_SET_C(r); Z_CHARGE(4);
     case 0x14: Z_INC(Z_D); Z_SET_D(r); Z_CHARGE(4);
     case 0x1C: Z_INC(Z_E); Z_SET_E(r); Z_CHARGE(4);
     case 0x24: Z_INC(Z_H); Z_SET_H(r); Z_CHARGE(4);
     case 0x2C: Z_INC(Z_L); Z_SET_L(r); Z_CHARGE(4);
-    case 0x34: addr = HL >> 16; Z_INC(Z_RD(addr)); Z_WR(addr, r); Z_CHARGE(11);
+    case 0x34: addr = zHL >> 16; Z_INC(Z_RD(addr)); Z_WR(addr, r); Z_CHARGE(11);
     case 0x3C: Z_INC(Z_A); Z_SET_A(r); Z_CHARGE(4);
     case 0x05: Z_DEC(Z_B); Z_SET_B(r); Z_CHARGE(4);
     case 0x0D: Z_DEC(Z_C); Z_SET_C(r); Z_CHARGE(4);
@@ -306,7 +339,7 @@ test_fetch:
     case 0x1D: Z_DEC(Z_E); Z_SET_E(r); Z_CHARGE(4);
     case 0x25: Z_DEC(Z_H); Z_SET_H(r); Z_CHARGE(4);
     case 0x2D: Z_DEC(Z_L); Z_SET_L(r); Z_CHARGE(4);
-    case 0x35: addr = HL >> 16; Z_DEC(Z_RD(addr)); Z_WR(addr, r); Z_CHARGE(11);
+    case 0x35: addr = zHL >> 16; Z_DEC(Z_RD(addr)); Z_WR(addr, r); Z_CHARGE(11);
     case 0x3D: Z_DEC(Z_A); Z_SET_A(r); Z_CHARGE(4);
     case 0x06: Z_SET_B(Z_FETCH()); Z_CHARGE(7);
     case 0x0E: Z_SET_C(Z_FETCH()); Z_CHARGE(7);
@@ -314,44 +347,44 @@ test_fetch:
     case 0x1E: Z_SET_E(Z_FETCH()); Z_CHARGE(7);
     case 0x26: Z_SET_H(Z_FETCH()); Z_CHARGE(7);
     case 0x2E: Z_SET_L(Z_FETCH()); Z_CHARGE(7);
-    case 0x36: v = Z_FETCH(); Z_WR(HL >> 16, v); Z_CHARGE(10);
+    case 0x36: v = Z_FETCH(); Z_WR(zHL >> 16, v); Z_CHARGE(10);
     case 0x3E: Z_SET_A(Z_FETCH()); Z_CHARGE(7);
-    case 0x07: t = Z_A >> 7; A = (A << 1) | (t << 24); F = (F & 0xCD) | (t << 1); Z_CHARGE(4);
-    case 0x0F: t = (A >> 24) & 1; A = ((A >> 1) & 0xFF000000) | (t << 31); F = (F & 0xCD) | (t << 1); Z_CHARGE(4);
-    case 0x17: t = Z_A >> 7; A = (A << 1) | ((F & 0x02) << 23); F = (F & 0xCD) | (t << 1); Z_CHARGE(4);
-    case 0x1F: t = (A >> 24) & 1; A = ((A >> 1) & 0x7F000000) | ((F & 0x02) << 30); F = (F & 0xCD) | (t << 1); Z_CHARGE(4);
+    case 0x07: t = Z_A >> 7; zA = (zA << 1) | (t << 24); zF = (zF & 0xCD) | (t << 1); Z_CHARGE(4);
+    case 0x0F: t = (zA >> 24) & 1; zA = ((zA >> 1) & 0xFF000000) | (t << 31); zF = (zF & 0xCD) | (t << 1); Z_CHARGE(4);
+    case 0x17: t = Z_A >> 7; zA = (zA << 1) | ((zF & 0x02) << 23); zF = (zF & 0xCD) | (t << 1); Z_CHARGE(4);
+    case 0x1F: t = (zA >> 24) & 1; zA = ((zA >> 1) & 0x7F000000) | ((zF & 0x02) << 30); zF = (zF & 0xCD) | (t << 1); Z_CHARGE(4);
     case 0x08:
       t = s.AF_;
-      s.AF_ = A | Z80Tables.PackedToFlagsTable[F];
-      A = t & 0xFF000000;
-      F = Z80Tables.FlagsToPackedTable[t & 0xFF];
+      s.AF_ = zA | Z80Tables.PackedToFlagsTable[zF];
+      zA = t & 0xFF000000;
+      zF = Z80Tables.FlagsToPackedTable[t & 0xFF];
       Z_CHARGE(4);
-    case 0x09: Z_ADD16(HL, HL >> 16, BC >> 16); Z_CHARGE(11);
-    case 0x19: Z_ADD16(HL, HL >> 16, DE >> 16); Z_CHARGE(11);
-    case 0x29: Z_ADD16(HL, HL >> 16, HL >> 16); Z_CHARGE(11);
-    case 0x39: Z_ADD16(HL, HL >> 16, SP >> 16); Z_CHARGE(11);
+    case 0x09: Z_ADD16(zHL, zHL >> 16, zBC >> 16); Z_CHARGE(11);
+    case 0x19: Z_ADD16(zHL, zHL >> 16, zDE >> 16); Z_CHARGE(11);
+    case 0x29: Z_ADD16(zHL, zHL >> 16, zHL >> 16); Z_CHARGE(11);
+    case 0x39: Z_ADD16(zHL, zHL >> 16, zSP >> 16); Z_CHARGE(11);
     case 0x10:  // DJNZ
-      BC -= 0x01000000;
-      if (BC >> 24) {
+      zBC -= 0x01000000;
+      if (zBC >> 24) {
         Z_JR();
         Z_CHARGE(13);
       }
-      pc += 1;
+      zpc += 1;
       Z_CHARGE(8);
     case 0x18: Z_JR(); Z_CHARGE(12);
     Z_JR_CASE(0) Z_JR_CASE(1) Z_JR_CASE(2) Z_JR_CASE(3)
-    case 0x22: Z_FETCH16(addr); Z_WR16(addr, HL >> 16); Z_CHARGE(16);
-    case 0x2A: Z_FETCH16(addr); Z_RD16(t, addr); HL = t << 16; Z_CHARGE(16);
+    case 0x22: Z_FETCH16(addr); Z_WR16(addr, zHL >> 16); Z_CHARGE(16);
+    case 0x2A: Z_FETCH16(addr); Z_RD16(t, addr); zHL = t << 16; Z_CHARGE(16);
     case 0x32: Z_FETCH16(addr); Z_WR(addr, Z_A); Z_CHARGE(13);
     case 0x3A: Z_FETCH16(addr); Z_SET_A(Z_RD(addr)); Z_CHARGE(13);
     case 0x27:
-      t = Z80Tables.DaaTable[(Z_A << 3) | ((F & 0x02) << 1) | ((F & 0x20) >> 4) | ((F & 0x10) >> 4)];
+      t = Z80Tables.DaaTable[(Z_A << 3) | ((zF & 0x02) << 1) | ((zF & 0x20) >> 4) | ((zF & 0x10) >> 4)];
       Z_SET_A(t & 0xFF);
-      F = t >> 24;
+      zF = t >> 24;
       Z_CHARGE(4);
-    case 0x2F: A = ~A & 0xFF000000; F |= PackedFlags::H | PackedFlags::N; Z_CHARGE(4);
-    case 0x37: F = (F & 0xCD) | PackedFlags::C; Z_CHARGE(4);
-    case 0x3F: F = (F & 0xCD) | ((F & 0x02) << 3) | ((F & 0x02) ^ 0x02); Z_CHARGE(4);
+    case 0x2F: zA = ~zA & 0xFF000000; zF |= PackedFlags::H | PackedFlags::N; Z_CHARGE(4);
+    case 0x37: zF = (zF & 0xCD) | PackedFlags::C; Z_CHARGE(4);
+    case 0x3F: zF = (zF & 0xCD) | ((zF & 0x02) << 3) | ((zF & 0x02) ^ 0x02); Z_CHARGE(4);
 
     Z_LD_CASE(0x41, B, C) Z_LD_CASE(0x42, B, D) Z_LD_CASE(0x43, B, E)
     Z_LD_CASE(0x44, B, H) Z_LD_CASE(0x45, B, L) Z_LD_CASE(0x47, B, A)
@@ -367,23 +400,23 @@ test_fetch:
     Z_LD_CASE(0x6B, L, E) Z_LD_CASE(0x6C, L, H) Z_LD_CASE(0x6F, L, A)
     Z_LD_CASE(0x78, A, B) Z_LD_CASE(0x79, A, C) Z_LD_CASE(0x7A, A, D)
     Z_LD_CASE(0x7B, A, E) Z_LD_CASE(0x7C, A, H) Z_LD_CASE(0x7D, A, L)
-    case 0x46: Z_SET_B(Z_RD(HL >> 16)); Z_CHARGE(7);
-    case 0x4E: Z_SET_C(Z_RD(HL >> 16)); Z_CHARGE(7);
-    case 0x56: Z_SET_D(Z_RD(HL >> 16)); Z_CHARGE(7);
-    case 0x5E: Z_SET_E(Z_RD(HL >> 16)); Z_CHARGE(7);
-    case 0x66: Z_SET_H(Z_RD(HL >> 16)); Z_CHARGE(7);
-    case 0x6E: Z_SET_L(Z_RD(HL >> 16)); Z_CHARGE(7);
-    case 0x7E: Z_SET_A(Z_RD(HL >> 16)); Z_CHARGE(7);
-    case 0x70: Z_WR(HL >> 16, Z_B); Z_CHARGE(7);
-    case 0x71: Z_WR(HL >> 16, Z_C); Z_CHARGE(7);
-    case 0x72: Z_WR(HL >> 16, Z_D); Z_CHARGE(7);
-    case 0x73: Z_WR(HL >> 16, Z_E); Z_CHARGE(7);
-    case 0x74: Z_WR(HL >> 16, Z_H); Z_CHARGE(7);
-    case 0x75: Z_WR(HL >> 16, Z_L); Z_CHARGE(7);
-    case 0x77: Z_WR(HL >> 16, Z_A); Z_CHARGE(7);
+    case 0x46: Z_SET_B(Z_RD(zHL >> 16)); Z_CHARGE(7);
+    case 0x4E: Z_SET_C(Z_RD(zHL >> 16)); Z_CHARGE(7);
+    case 0x56: Z_SET_D(Z_RD(zHL >> 16)); Z_CHARGE(7);
+    case 0x5E: Z_SET_E(Z_RD(zHL >> 16)); Z_CHARGE(7);
+    case 0x66: Z_SET_H(Z_RD(zHL >> 16)); Z_CHARGE(7);
+    case 0x6E: Z_SET_L(Z_RD(zHL >> 16)); Z_CHARGE(7);
+    case 0x7E: Z_SET_A(Z_RD(zHL >> 16)); Z_CHARGE(7);
+    case 0x70: Z_WR(zHL >> 16, Z_B); Z_CHARGE(7);
+    case 0x71: Z_WR(zHL >> 16, Z_C); Z_CHARGE(7);
+    case 0x72: Z_WR(zHL >> 16, Z_D); Z_CHARGE(7);
+    case 0x73: Z_WR(zHL >> 16, Z_E); Z_CHARGE(7);
+    case 0x74: Z_WR(zHL >> 16, Z_H); Z_CHARGE(7);
+    case 0x75: Z_WR(zHL >> 16, Z_L); Z_CHARGE(7);
+    case 0x77: Z_WR(zHL >> 16, Z_A); Z_CHARGE(7);
     case 0x76:  // HALT ends the frame: no cost of its own
       Machine::Halt();
-      T = 0;
+      zT = 0;
       goto test_fetch;
 
     Z_ALU_ROW(0x80, Z_ADD)
@@ -394,31 +427,31 @@ test_fetch:
     Z_ALU_ROW(0xA8, Z_XOR)
     Z_ALU_ROW(0xB0, Z_OR)
     Z_ALU_ROW(0xB8, Z_CP)
-    case 0xC6: T -= 7; Z_ADD(Z_FETCH()); goto test_fetch;
-    case 0xCE: T -= 7; Z_ADC(Z_FETCH()); goto test_fetch;
-    case 0xD6: T -= 7; Z_SUB(Z_FETCH()); goto test_fetch;
-    case 0xDE: T -= 7; Z_SBC(Z_FETCH()); goto test_fetch;
-    case 0xE6: T -= 7; Z_AND(Z_FETCH()); goto test_fetch;
-    case 0xEE: T -= 7; Z_XOR(Z_FETCH()); goto test_fetch;
-    case 0xF6: T -= 7; Z_OR(Z_FETCH()); goto test_fetch;
-    case 0xFE: T -= 7; Z_CP(Z_FETCH()); goto test_fetch;
+    case 0xC6: zT -= 7; Z_ADD(Z_FETCH()); goto test_fetch;
+    case 0xCE: zT -= 7; Z_ADC(Z_FETCH()); goto test_fetch;
+    case 0xD6: zT -= 7; Z_SUB(Z_FETCH()); goto test_fetch;
+    case 0xDE: zT -= 7; Z_SBC(Z_FETCH()); goto test_fetch;
+    case 0xE6: zT -= 7; Z_AND(Z_FETCH()); goto test_fetch;
+    case 0xEE: zT -= 7; Z_XOR(Z_FETCH()); goto test_fetch;
+    case 0xF6: zT -= 7; Z_OR(Z_FETCH()); goto test_fetch;
+    case 0xFE: zT -= 7; Z_CP(Z_FETCH()); goto test_fetch;
 
     Z_RET_CASE(0) Z_RET_CASE(1) Z_RET_CASE(2) Z_RET_CASE(3)
     Z_RET_CASE(4) Z_RET_CASE(5) Z_RET_CASE(6) Z_RET_CASE(7)
     case 0xC9: Z_POP(t); Z_JP(t); Z_CHARGE(10);
-    case 0xC1: Z_POP(t); BC = t << 16; Z_CHARGE(10);
-    case 0xD1: Z_POP(t); DE = t << 16; Z_CHARGE(10);
-    case 0xE1: Z_POP(t); HL = t << 16; Z_CHARGE(10);
+    case 0xC1: Z_POP(t); zBC = t << 16; Z_CHARGE(10);
+    case 0xD1: Z_POP(t); zDE = t << 16; Z_CHARGE(10);
+    case 0xE1: Z_POP(t); zHL = t << 16; Z_CHARGE(10);
     case 0xF1:
-      F = Z80Tables.FlagsToPackedTable[mem[SP >> 16]];
-      SP += 0x10000;
-      Z_SET_A(mem[SP >> 16]);
-      SP += 0x10000;
+      zF = Z80Tables.FlagsToPackedTable[mem[zSP >> 16]];
+      zSP += 0x10000;
+      Z_SET_A(mem[zSP >> 16]);
+      zSP += 0x10000;
       Z_CHARGE(10);
-    case 0xC5: Z_PUSH(BC >> 16); Z_CHARGE(11);
-    case 0xD5: Z_PUSH(DE >> 16); Z_CHARGE(11);
-    case 0xE5: Z_PUSH(HL >> 16); Z_CHARGE(11);
-    case 0xF5: Z_PUSH((A >> 16) | Z80Tables.PackedToFlagsTable[F]); Z_CHARGE(11);
+    case 0xC5: Z_PUSH(zBC >> 16); Z_CHARGE(11);
+    case 0xD5: Z_PUSH(zDE >> 16); Z_CHARGE(11);
+    case 0xE5: Z_PUSH(zHL >> 16); Z_CHARGE(11);
+    case 0xF5: Z_PUSH((zA >> 16) | Z80Tables.PackedToFlagsTable[zF]); Z_CHARGE(11);
     Z_JP_CASE(0) Z_JP_CASE(1) Z_JP_CASE(2) Z_JP_CASE(3)
     Z_JP_CASE(4) Z_JP_CASE(5) Z_JP_CASE(6) Z_JP_CASE(7)
     case 0xC3: Z_FETCH16(t); Z_JP(t); Z_CHARGE(10);
@@ -435,20 +468,20 @@ test_fetch:
       Z_JP(op & 0x38);
       Z_CHARGE(11);
     case 0xD3:
-      if (Z_FETCH() == 0xFE) Machine::SpeakerLevel() = (A & 0x10000000) ? 0x80 : 0x00;
+      if (Z_FETCH() == 0xFE) Machine::SpeakerLevel() = (zA & 0x10000000) ? 0x80 : 0x00;
       Z_CHARGE(11);
-    case 0xDB: v = Z_FETCH(); Z_SET_A(Machine::PortRead((A >> 16) | v)); Z_CHARGE(11);
+    case 0xDB: v = Z_FETCH(); Z_SET_A(Machine::PortRead((zA >> 16) | v)); Z_CHARGE(11);
     case 0xD9:
-      t = s.BC_; s.BC_ = BC; BC = t & 0xFFFF0000;
-      t = s.DE_; s.DE_ = DE; DE = t & 0xFFFF0000;
-      t = s.HL_; s.HL_ = HL; HL = t & 0xFFFF0000;
+      t = s.BC_; s.BC_ = zBC; zBC = t & 0xFFFF0000;
+      t = s.DE_; s.DE_ = zDE; zDE = t & 0xFFFF0000;
+      t = s.HL_; s.HL_ = zHL; zHL = t & 0xFFFF0000;
       Z_CHARGE(4);
-    case 0xE3: Z_RD16(t, SP >> 16); Z_WR16(SP >> 16, HL >> 16); HL = t << 16; Z_CHARGE(19);
-    case 0xE9: Z_JP(HL >> 16); Z_CHARGE(4);
-    case 0xEB: t = DE; DE = HL; HL = t; Z_CHARGE(4);
+    case 0xE3: Z_RD16(t, zSP >> 16); Z_WR16(zSP >> 16, zHL >> 16); zHL = t << 16; Z_CHARGE(19);
+    case 0xE9: Z_JP(zHL >> 16); Z_CHARGE(4);
+    case 0xEB: t = zDE; zDE = zHL; zHL = t; Z_CHARGE(4);
     case 0xF3: s.IFF1 = kIffDisabled; s.IFF2 = kIffDisabled; Z_CHARGE(4);
     case 0xFB: s.IFF1 = kIffEnabled; s.IFF2 = kIffEnabled; Z_CHARGE(4);
-    case 0xF9: SP = HL; Z_CHARGE(6);
+    case 0xF9: zSP = zHL; Z_CHARGE(6);
     case 0xCB: goto prefix_cb;
     case 0xED: goto prefix_ed;
     case 0xDD: IR = &s.IX; goto prefix_index;
@@ -473,14 +506,14 @@ prefix_cb:
 prefix_ed:
   op = Z_FETCH();  // PC is past both bytes; repeats step back by 2
   switch (op) {
-    case 0x40: v = Machine::PortRead(BC >> 16); Z_SET_B(v); F = (F & 0x02) | szp[v]; Z_CHARGE(12);
-    case 0x48: v = Machine::PortRead(BC >> 16); Z_SET_C(v); F = (F & 0x02) | szp[v]; Z_CHARGE(12);
-    case 0x50: v = Machine::PortRead(BC >> 16); Z_SET_D(v); F = (F & 0x02) | szp[v]; Z_CHARGE(12);
-    case 0x58: v = Machine::PortRead(BC >> 16); Z_SET_E(v); F = (F & 0x02) | szp[v]; Z_CHARGE(12);
-    case 0x60: v = Machine::PortRead(BC >> 16); Z_SET_H(v); F = (F & 0x02) | szp[v]; Z_CHARGE(12);
-    case 0x68: v = Machine::PortRead(BC >> 16); Z_SET_L(v); F = (F & 0x02) | szp[v]; Z_CHARGE(12);
-    case 0x70: v = Machine::PortRead(BC >> 16); F = (F & 0x02) | szp[v]; Z_CHARGE(12);
-    case 0x78: v = Machine::PortRead(BC >> 16); Z_SET_A(v); F = (F & 0x02) | szp[v]; Z_CHARGE(12);
+    case 0x40: v = Machine::PortRead(zBC >> 16); Z_SET_B(v); zF = (zF & 0x02) | szp[v]; Z_CHARGE(12);
+    case 0x48: v = Machine::PortRead(zBC >> 16); Z_SET_C(v); zF = (zF & 0x02) | szp[v]; Z_CHARGE(12);
+    case 0x50: v = Machine::PortRead(zBC >> 16); Z_SET_D(v); zF = (zF & 0x02) | szp[v]; Z_CHARGE(12);
+    case 0x58: v = Machine::PortRead(zBC >> 16); Z_SET_E(v); zF = (zF & 0x02) | szp[v]; Z_CHARGE(12);
+    case 0x60: v = Machine::PortRead(zBC >> 16); Z_SET_H(v); zF = (zF & 0x02) | szp[v]; Z_CHARGE(12);
+    case 0x68: v = Machine::PortRead(zBC >> 16); Z_SET_L(v); zF = (zF & 0x02) | szp[v]; Z_CHARGE(12);
+    case 0x70: v = Machine::PortRead(zBC >> 16); zF = (zF & 0x02) | szp[v]; Z_CHARGE(12);
+    case 0x78: v = Machine::PortRead(zBC >> 16); Z_SET_A(v); zF = (zF & 0x02) | szp[v]; Z_CHARGE(12);
     case 0x41: v = Z_B; goto out_c;
     case 0x49: v = Z_C; goto out_c;
     case 0x51: v = Z_D; goto out_c;
@@ -489,24 +522,24 @@ prefix_ed:
     case 0x69: v = Z_L; goto out_c;
     case 0x71: v = 0; goto out_c;
     case 0x79: v = Z_A; goto out_c;
-    case 0x42: t = HL >> 16; v = BC >> 16; goto sbc16;
-    case 0x52: t = HL >> 16; v = DE >> 16; goto sbc16;
-    case 0x62: t = HL >> 16; v = t; goto sbc16;
-    case 0x72: t = HL >> 16; v = SP >> 16; goto sbc16;
-    case 0x4A: t = HL >> 16; v = BC >> 16; goto adc16;
-    case 0x5A: t = HL >> 16; v = DE >> 16; goto adc16;
-    case 0x6A: t = HL >> 16; v = t; goto adc16;
-    case 0x7A: t = HL >> 16; v = SP >> 16; goto adc16;
-    case 0x43: Z_FETCH16(addr); Z_WR16(addr, BC >> 16); Z_CHARGE(20);
-    case 0x53: Z_FETCH16(addr); Z_WR16(addr, DE >> 16); Z_CHARGE(20);
-    case 0x63: Z_FETCH16(addr); Z_WR16(addr, HL >> 16); Z_CHARGE(20);
-    case 0x73: Z_FETCH16(addr); Z_WR16(addr, SP >> 16); Z_CHARGE(20);
-    case 0x4B: Z_FETCH16(addr); Z_RD16(t, addr); BC = t << 16; Z_CHARGE(20);
-    case 0x5B: Z_FETCH16(addr); Z_RD16(t, addr); DE = t << 16; Z_CHARGE(20);
-    case 0x6B: Z_FETCH16(addr); Z_RD16(t, addr); HL = t << 16; Z_CHARGE(20);
-    case 0x7B: Z_FETCH16(addr); Z_RD16(t, addr); SP = t << 16; Z_CHARGE(20);
+    case 0x42: t = zHL >> 16; v = zBC >> 16; goto sbc16;
+    case 0x52: t = zHL >> 16; v = zDE >> 16; goto sbc16;
+    case 0x62: t = zHL >> 16; v = t; goto sbc16;
+    case 0x72: t = zHL >> 16; v = zSP >> 16; goto sbc16;
+    case 0x4A: t = zHL >> 16; v = zBC >> 16; goto adc16;
+    case 0x5A: t = zHL >> 16; v = zDE >> 16; goto adc16;
+    case 0x6A: t = zHL >> 16; v = t; goto adc16;
+    case 0x7A: t = zHL >> 16; v = zSP >> 16; goto adc16;
+    case 0x43: Z_FETCH16(addr); Z_WR16(addr, zBC >> 16); Z_CHARGE(20);
+    case 0x53: Z_FETCH16(addr); Z_WR16(addr, zDE >> 16); Z_CHARGE(20);
+    case 0x63: Z_FETCH16(addr); Z_WR16(addr, zHL >> 16); Z_CHARGE(20);
+    case 0x73: Z_FETCH16(addr); Z_WR16(addr, zSP >> 16); Z_CHARGE(20);
+    case 0x4B: Z_FETCH16(addr); Z_RD16(t, addr); zBC = t << 16; Z_CHARGE(20);
+    case 0x5B: Z_FETCH16(addr); Z_RD16(t, addr); zDE = t << 16; Z_CHARGE(20);
+    case 0x6B: Z_FETCH16(addr); Z_RD16(t, addr); zHL = t << 16; Z_CHARGE(20);
+    case 0x7B: Z_FETCH16(addr); Z_RD16(t, addr); zSP = t << 16; Z_CHARGE(20);
     case 0x44: case 0x4C: case 0x54: case 0x5C: case 0x64: case 0x6C: case 0x74: case 0x7C:
-      v = Z_A; r = 0u - v; F = z80flags::Sub8(0, v, r); Z_SET_A(r & 0xFF); Z_CHARGE(8);
+      v = Z_A; r = 0u - v; zF = z80flags::Sub8(0, v, r); Z_SET_A(r & 0xFF); Z_CHARGE(8);
     case 0x45: case 0x55: case 0x65: case 0x75:  // RETN
       Z_POP(t);
       Z_JP(t);
@@ -519,57 +552,57 @@ prefix_ed:
     case 0x46: case 0x4E: case 0x66: case 0x6E: s.IM = 0; Z_CHARGE(8);
     case 0x56: case 0x76: s.IM = 1; Z_CHARGE(8);
     case 0x5E: case 0x7E: s.IM = 2; Z_CHARGE(8);
-    case 0x47: s.I = A; Z_CHARGE(9);
+    case 0x47: s.I = zA; Z_CHARGE(9);
     case 0x4F: s.R = (uint8_t)Z_A; Z_CHARGE(9);
     case 0x57:
       v = s.I >> 24;
       Z_SET_A(v);
-      F = (F & 0x02) | (szp[v] & 0x0C) | (s.IFF1 == kIffEnabled);
+      zF = (zF & 0x02) | (szp[v] & 0x0C) | (s.IFF1 == kIffEnabled);
       Z_CHARGE(9);
     case 0x5F:
       t = Machine::RRegisterMode();
       if (t == 0) {
-        v = (T & 0x7F) | (s.R & 0x80);  // the counter before this instruction's charge
+        v = (zT & 0x7F) | (s.R & 0x80);  // the counter before this instruction's charge
       } else {
         v = ((s.R + t) & 0x7F) | (s.R & 0x80);
       }
       s.R = (uint8_t)v;
       Z_SET_A(v);
-      F = (F & 0x02) | (szp[v] & 0x0C) | (s.IFF1 == kIffEnabled);
+      zF = (zF & 0x02) | (szp[v] & 0x0C) | (s.IFF1 == kIffEnabled);
       Z_CHARGE(9);
     case 0x67:  // RRD
-      addr = HL >> 16;
+      addr = zHL >> 16;
       v = Z_RD(addr);
       t = Z_A;
       Z_WR(addr, ((t << 4) | (v >> 4)) & 0xFF);
       t = (t & 0xF0) | (v & 0x0F);
       Z_SET_A(t);
-      F = (F & 0x02) | szp[t];
+      zF = (zF & 0x02) | szp[t];
       Z_CHARGE(18);
     case 0x6F:  // RLD
-      addr = HL >> 16;
+      addr = zHL >> 16;
       v = Z_RD(addr);
       t = Z_A;
       Z_WR(addr, ((v << 4) | (t & 0x0F)) & 0xFF);
       t = (t & 0xF0) | (v >> 4);
       Z_SET_A(t);
-      F = (F & 0x02) | szp[t];
+      zF = (zF & 0x02) | szp[t];
       Z_CHARGE(18);
     case 0xA0: case 0xA8: case 0xB0: case 0xB8: {  // LDI LDD LDIR LDDR
       const uint32_t step = (op & 0x08) ? 0xFFFF0000u : 0x00010000u;
       for (;;) {
-        Z_WR(DE >> 16, Z_RD(HL >> 16));
-        HL += step;
-        DE += step;
-        BC -= 0x10000;
-        if (!(op & 0x10) || BC == 0) {
-          F = (F & 0xCE) | (BC != 0);
+        Z_WR(zDE >> 16, Z_RD(zHL >> 16));
+        zHL += step;
+        zDE += step;
+        zBC -= 0x10000;
+        if (!(op & 0x10) || zBC == 0) {
+          zF = (zF & 0xCE) | (zBC != 0);
           Z_CHARGE(16);
         }
-        T -= 21;
-        if (T < 0) {
-          F = (F & 0xCE) | PackedFlags::PV;
-          pc -= 2;
+        zT -= 21;
+        if (zT < 0) {
+          zF = (zF & 0xCE) | PackedFlags::PV;
+          zpc -= 2;
           goto test_fetch;
         }
       }
@@ -577,83 +610,83 @@ prefix_ed:
     case 0xA1: case 0xA9: case 0xB1: case 0xB9: {  // CPI CPD CPIR CPDR
       const uint32_t step = (op & 0x08) ? 0xFFFF0000u : 0x00010000u;
       for (;;) {
-        v = Z_RD(HL >> 16);
+        v = Z_RD(zHL >> 16);
         t = Z_A;
         r = t - v;
-        HL += step;
-        BC -= 0x10000;
-        F = (F & 0x02) | PackedFlags::N | (szp[r & 0xFF] & 0x0C) | ((t ^ v ^ r) & 0x10) | (BC != 0);
-        if (!(op & 0x10) || BC == 0 || t == v) Z_CHARGE(16);
-        T -= 21;
-        if (T < 0) {
-          pc -= 2;
+        zHL += step;
+        zBC -= 0x10000;
+        zF = (zF & 0x02) | PackedFlags::N | (szp[r & 0xFF] & 0x0C) | ((t ^ v ^ r) & 0x10) | (zBC != 0);
+        if (!(op & 0x10) || zBC == 0 || t == v) Z_CHARGE(16);
+        zT -= 21;
+        if (zT < 0) {
+          zpc -= 2;
           goto test_fetch;
         }
       }
     }
     case 0xA2: case 0xAA: case 0xB2: case 0xBA:  // INI IND INIR INDR
-      v = Machine::PortRead(BC >> 16);
-      Z_WR(HL >> 16, v);
-      HL += (op & 0x08) ? 0xFFFF0000u : 0x00010000u;
-      BC -= 0x01000000;
+      v = Machine::PortRead(zBC >> 16);
+      Z_WR(zHL >> 16, v);
+      zHL += (op & 0x08) ? 0xFFFF0000u : 0x00010000u;
+      zBC -= 0x01000000;
       goto block_io_end;
     case 0xA3: case 0xAB: case 0xB3: case 0xBB:  // OUTI OUTD OTIR OTDR
-      v = Z_RD(HL >> 16);
-      HL += (op & 0x08) ? 0xFFFF0000u : 0x00010000u;
-      BC -= 0x01000000;
-      if (((BC >> 16) & 0xFF) == 0xFE) Machine::SpeakerLevel() = (v & 0x10) ? 0x80 : 0x00;
+      v = Z_RD(zHL >> 16);
+      zHL += (op & 0x08) ? 0xFFFF0000u : 0x00010000u;
+      zBC -= 0x01000000;
+      if (((zBC >> 16) & 0xFF) == 0xFE) Machine::SpeakerLevel() = (v & 0x10) ? 0x80 : 0x00;
       goto block_io_end;
     default:
-      pc = mem + (Z_PC & 0xFFFF);  // no ED instruction: a two-byte no-op that costs nothing
+      zpc = mem + (Z_PC & 0xFFFF);  // no ED instruction: a two-byte no-op that costs nothing
       goto test_fetch;
   }
 
 block_io_end:
   // The repeating forms step back to their ED and set flags only when B ends at 0.
-  if ((op & 0x10) && (BC >> 24)) {
-    pc -= 2;
+  if ((op & 0x10) && (zBC >> 24)) {
+    zpc -= 2;
     Z_CHARGE(21);
   }
-  F = (F & ~0x04u) | PackedFlags::N | ((BC >> 24) ? 0 : PackedFlags::Z);
+  zF = (zF & ~0x04u) | PackedFlags::N | ((zBC >> 24) ? 0 : PackedFlags::Z);
   Z_CHARGE(16);
 
 out_c:
-  if (((BC >> 16) & 0xFF) == 0xFE) Machine::SpeakerLevel() = (v & 0x10) ? 0x80 : 0x00;
+  if (((zBC >> 16) & 0xFF) == 0xFE) Machine::SpeakerLevel() = (v & 0x10) ? 0x80 : 0x00;
   Z_CHARGE(12);
 
 adc8:
   t = Z_A;
-  r = t + v + ((F >> 1) & 1);
-  F = z80flags::Add8(t, v, r);
+  r = t + v + ((zF >> 1) & 1);
+  zF = z80flags::Add8(t, v, r);
   Z_SET_A(r & 0xFF);
   goto test_fetch;
 
 sbc8:
   t = Z_A;
-  r = t - v - ((F >> 1) & 1);
-  F = z80flags::Sub8(t, v, r);
+  r = t - v - ((zF >> 1) & 1);
+  zF = z80flags::Sub8(t, v, r);
   Z_SET_A(r & 0xFF);
   goto test_fetch;
 
 sbc16:
-  r = t - v - ((F >> 1) & 1);
-  F = z80flags::Sbc16(t, v, r);
-  HL = r << 16;
+  r = t - v - ((zF >> 1) & 1);
+  zF = z80flags::Sbc16(t, v, r);
+  zHL = r << 16;
   Z_CHARGE(15);
 
 adc16:
-  r = t + v + ((F >> 1) & 1);
-  F = z80flags::Adc16(t, v, r);
-  HL = r << 16;
+  r = t + v + ((zF >> 1) & 1);
+  zF = z80flags::Adc16(t, v, r);
+  zHL = r << 16;
   Z_CHARGE(15);
 
 prefix_index:
   op = Z_FETCH();
   switch (op) {
-    case 0x09: Z_ADD16(*IR, *IR >> 16, BC >> 16); Z_CHARGE(15);
-    case 0x19: Z_ADD16(*IR, *IR >> 16, DE >> 16); Z_CHARGE(15);
+    case 0x09: Z_ADD16(*IR, *IR >> 16, zBC >> 16); Z_CHARGE(15);
+    case 0x19: Z_ADD16(*IR, *IR >> 16, zDE >> 16); Z_CHARGE(15);
     case 0x29: Z_ADD16(*IR, *IR >> 16, *IR >> 16); Z_CHARGE(15);
-    case 0x39: Z_ADD16(*IR, *IR >> 16, SP >> 16); Z_CHARGE(15);
+    case 0x39: Z_ADD16(*IR, *IR >> 16, zSP >> 16); Z_CHARGE(15);
     case 0x21: Z_FETCH16(t); *IR = t << 16; Z_CHARGE(14);
     case 0x22: Z_FETCH16(addr); Z_WR16(addr, *IR >> 16); Z_CHARGE(20);
     case 0x2A: Z_FETCH16(addr); Z_RD16(t, addr); *IR = t << 16; Z_CHARGE(20);
@@ -716,16 +749,16 @@ prefix_index:
     Z_ALU_ROW_X(0xB8, Z_CP)
     case 0xE1: Z_POP(t); *IR = t << 16; Z_CHARGE(14);
     case 0xE5: Z_PUSH(*IR >> 16); Z_CHARGE(15);
-    case 0xE3: Z_RD16(t, SP >> 16); Z_WR16(SP >> 16, *IR >> 16); *IR = t << 16; Z_CHARGE(23);
+    case 0xE3: Z_RD16(t, zSP >> 16); Z_WR16(zSP >> 16, *IR >> 16); *IR = t << 16; Z_CHARGE(23);
     case 0xE9: Z_JP(*IR >> 16); Z_CHARGE(8);
-    case 0xF9: SP = *IR & 0xFFFF0000; Z_CHARGE(10);
+    case 0xF9: zSP = *IR & 0xFFFF0000; Z_CHARGE(10);
     case 0xCB:
       addr = Z_IDX();
       v = Z_RD(addr);
       op = Z_FETCH();
       goto prefix_index_cb;
     default:
-      pc = mem + (Z_PC & 0xFFFF);  // no index form: prefix and byte consumed, nothing charged
+      zpc = mem + (Z_PC & 0xFFFF);  // no index form: prefix and byte consumed, nothing charged
       goto test_fetch;
   }
 
@@ -762,6 +795,9 @@ template <class Machine>
 void Z80Run() {
   Z80RunInline<Machine>();
 }
+
+#define Z80_DEFINE_CORE(name, Machine) \
+  Z80_IWRAM_CODE("z80core") void name() { Z80RunInline<Machine>(); }
 
 #undef Z_RD
 #undef Z_WR
@@ -814,6 +850,7 @@ void Z80Run() {
 #undef Z_ALU_ROW_X
 #undef Z_LD_CASE
 #undef Z_CB_ROT_ROW
+#undef Z_ROT
 #undef Z_BITF
 #undef Z_CB_BIT_ROW
 #undef Z_CB_RES_ROW

@@ -1,12 +1,12 @@
 #include "boot/display_setup.h"
 
 #include "boot/globals.h"
-#include "boot/interrupt.h"
-#include "boot/later.h"
 #include "boot/memory_map.h"
 #include "data/menu_art.h"
 #include "data/spectrum_palettes.h"
 #include "gba/registers.h"
+#include "machine/sound.h"
+#include "machine/video.h"
 
 namespace tmb {
 
@@ -94,7 +94,7 @@ void setUpTimersSoundAndInterrupt() {
   REG_SOUNDCNT_L = 0x0077;
   REG_SOUNDCNT_H = 0xCB0E;  // FIFO A on both sides from timer 0, reset
 
-  *at<volatile uint32_t>(BIOS_IRQ_VECTOR) = timerInterruptAddress();
+  *at<volatile uint32_t>(BIOS_IRQ_VECTOR) = frameTickInterruptAddress();
   REG_IE = IRQ_TIMER1;
   REG_IME = 1;
 }

@@ -4,7 +4,8 @@
 #   TMB_INTRO_SNA     the intro snapshot, a 48K .SNA
 #   TMB_SPECTRUM_ROM  the 16,384-byte Spectrum ROM
 #   TMB_GBA_OUT       where the finished image goes
-foreach(var TMB_GBAFIX TMB_INTRO_SNA TMB_SPECTRUM_ROM TMB_GBA_OUT)
+#   TMB_Z80_TABLES_CPP, TMB_MACHINE_TABLES_CPP  the generated lookup tables
+foreach(var TMB_GBAFIX TMB_INTRO_SNA TMB_SPECTRUM_ROM TMB_GBA_OUT TMB_Z80_TABLES_CPP TMB_MACHINE_TABLES_CPP)
   if(NOT ${var})
     message(FATAL_ERROR "the image build needs ${var}")
   endif()
@@ -40,23 +41,39 @@ configure_file(${gen}/intro_snapshot.s.in ${gen}/intro_snapshot.s @ONLY)
 set_source_files_properties(${gen}/spectrum_rom.s PROPERTIES OBJECT_DEPENDS ${TMB_SPECTRUM_ROM})
 set_source_files_properties(${gen}/intro_snapshot.s PROPERTIES OBJECT_DEPENDS ${TMB_INTRO_SNA})
 
+include(${emu}/input/sources.cmake)
+include(${emu}/frontend/sources.cmake)
 add_executable(tmb_elf
   ${emu}/boot/crt0.s
   ${emu}/boot/boot.cpp
+  ${emu}/boot/core_entry.cpp
   ${emu}/boot/display_setup.cpp
-  ${emu}/boot/game_directory.cpp
+  ${emu}/boot/front_end.cpp
   ${emu}/boot/image_layout.cpp
-  ${emu}/boot/interrupt.cpp
   ${emu}/boot/later.cpp
   ${emu}/boot/settings.cpp
-  ${emu}/boot/standin_core.cpp
   ${emu}/data/menu_art.cpp
   ${emu}/data/spectrum_palettes.cpp
   ${emu}/gba/bios.cpp
   ${emu}/gba/dma.cpp
+  ${emu}/z80/z80_control.cpp
+  ${TMB_Z80_TABLES_CPP}
+  ${emu}/machine/frame_loop.cpp
+  ${emu}/machine/game_screen_renderer.cpp
+  ${emu}/machine/ports.cpp
+  ${emu}/machine/preview_renderer.cpp
+  ${emu}/machine/renderer_slot.cpp
+  ${emu}/machine/sound.cpp
+  ${emu}/machine/spectrum_core.cpp
+  ${emu}/machine/video.cpp
+  ${TMB_MACHINE_TABLES_CPP}
+  ${TMB_INPUT_SOURCES}
+  ${TMB_FRONTEND_SOURCES}
   ${gen}/spectrum_rom.s
   ${gen}/intro_snapshot.s)
-target_include_directories(tmb_elf PRIVATE ${emu})
+# The core's unit is ARM code with r4-r11 pinned to the Z80's hot registers.
+set_source_files_properties(${emu}/machine/spectrum_core.cpp PROPERTIES COMPILE_OPTIONS "-marm")
+target_include_directories(tmb_elf PRIVATE ${emu} ${emu}/z80)
 target_compile_options(tmb_elf PRIVATE
   $<$<COMPILE_LANGUAGE:CXX>:-O2 -Wall -Wextra -ffunction-sections -fdata-sections>)
 set(ld_script ${emu}/boot/gba.ld)

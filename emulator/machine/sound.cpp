@@ -24,7 +24,7 @@ inline uint32_t exchange(uint32_t* word, uint32_t value) {
 
 }  // namespace
 
-void silenceFrame() {
+TMB_IWRAM_CODE void silenceFrame() {
   uint8_t* samples = writeSampleBuffer();
   for (uint32_t i = 0; i < kSamplesPerFrame; ++i) samples[i] = 0;
 }

@@ -1,0 +1,210 @@
+#include "frontend/game_selector.h"
+
+#include "boot/globals.h"
+#include "boot/image_layout.h"
+#include "boot/memory_map.h"
+#include "data/menu_art.h"
+#include "frontend/game_directory.h"
+#include "frontend/menu.h"
+#include "frontend/state_slots.h"
+#include "gba/memory.h"
+#include "gba/registers.h"
+#include "machine/screen.h"
+
+namespace tmb {
+
+using namespace gba;
+
+namespace {
+
+constexpr char kTitle[] = "Load New ROM";
+constexpr uint8_t kTitleIcon = 2;
+constexpr char kBlankRow[] = " ";
+constexpr uint32_t kPanelRows = 10;
+constexpr int32_t kNoneLoaded = -1;
+constexpr uint16_t kSelectorKeys = KEY_A | KEY_B | KEY_RIGHT | KEY_LEFT | KEY_UP | KEY_DOWN;
+
+// BG2 scroll of the preview panel per slide step; window 0 follows its top edge.
+constexpr uint32_t kSlideSteps = 32;
+constexpr uint8_t kPanelSlide[kSlideSteps] = {120, 125, 130, 135, 140, 145, 150, 155, 159, 164, 169,
+                                               173, 177, 181, 185, 189, 193, 196, 200, 203, 206, 208,
+                                               211, 213, 215, 217, 219, 220, 221, 222, 223, 224};
+constexpr uint32_t kWindowBottom = 136;
+
+// The StatusLine frame's top row while the preview panel stands on it.
+// Placeholder of the final size until the menu artwork is drawn.
+constexpr uint32_t kStatusLineRowEntries = 32;
+alignas(4) const uint16_t kStatusLineJoinedTopRow[kStatusLineRowEntries] = {};
+
+void setStatusLineTopRow(const uint16_t* entries) {
+  // VRAM takes no byte writes.
+  volatile uint16_t* map = at<volatile uint16_t>(kStatusLineMapBase);
+  for (uint32_t i = 0; i < kStatusLineRowEntries; ++i) map[i] = entries[i];
+}
+
+// Page in the low half, row in the high half: the word at GlobalsBlock 0x74.
+uint32_t position() {
+  const GlobalsBlock& g = globals();
+  return g.page | static_cast<uint32_t>(g.row) << 16;
+}
+
+void setPosition(uint32_t p) {
+  GlobalsBlock& g = globals();
+  g.page = static_cast<uint16_t>(p);
+  g.row = static_cast<uint16_t>(p >> 16);
+}
+
+uint32_t entriesOnPage() {
+  const GlobalsBlock& g = globals();
+  return g.page >= g.lastPage ? g.lastPageEntries : kPanelRows;
+}
+
+uint32_t entryAddress(uint32_t index) { return imageLayout().imageEnd + kRomEntrySize * index; }
+
+void drawList() {
+  const GlobalsBlock& g = globals();
+  drawPanelTitle(kTitle, kTitleIcon);
+  const uint32_t rows = entriesOnPage();
+  uint32_t r = 0;
+  for (; r < rows && r < kPanelRows; ++r) {
+    const uint32_t entry = entryAddress(g.page * kEntriesPerPage + r);
+    const char* name = at<const char>(entry);
+    if (*name == 0) break;
+    drawPanelRow(r, name);
+  }
+  for (; r < kPanelRows; ++r) drawPanelRow(r, kBlankRow);
+}
+
+void slideTo(uint32_t step) {
+  const uint32_t t = kPanelSlide[step];
+  REG_BG2VOFS = static_cast<uint16_t>(t);
+  REG_WIN0V = static_cast<uint16_t>((256 - t) * 256 + kWindowBottom);
+}
+
+void beginOpening() {
+  GlobalsBlock& g = globals();
+  REG_DISPCNT |= DISPCNT_BG2;
+  g.selectorSavedPosition = position();
+  g.selectorLoadedPosition = kNoneLoaded;
+  loadPreviewRenderer();
+  setStatusLineTopRow(kStatusLineJoinedTopRow);
+}
+
+void finishClosing() {
+  GlobalsBlock& g = globals();
+  REG_DISPCNT &= static_cast<uint16_t>(~DISPCNT_BG2);
+  loadGameScreenRenderer();
+  setStatusLineTopRow(kStatusLineMap);
+  g.frontEndMode = kModeMenu;
+  if (g.selectorLoadedPosition == kNoneLoaded) {
+    setPosition(g.selectorSavedPosition);
+    loadState(kSelectorBackupState);
+  }
+}
+
+void close() {
+  GlobalsBlock& g = globals();
+  g.frontEndMode = kModeSelectorClosing;
+  setRowHighlight(g.row, false);
+  redrawCurrentMenu();
+}
+
+void takeOrPreview() {
+  GlobalsBlock& g = globals();
+  // No entry under the cursor (an empty directory): nothing to load.
+  if (g.entryCount == 0) return;
+  loadCurrentGame();
+  drawStatusLine();
+  const uint32_t here = position();
+  if (static_cast<uint32_t>(g.selectorLoadedPosition) == here) {
+    close();
+  } else {
+    g.selectorLoadedPosition = static_cast<int32_t>(here);
+  }
+}
+
+void openFrame() {
+  GlobalsBlock& g = globals();
+  const uint16_t keys = menuRepeatKeys(kSelectorKeys);
+  if (keys == 0) return;
+  if (keys & KEY_A) {
+    takeOrPreview();
+    return;
+  }
+  if (keys & KEY_B) {
+    g.selectorLoadedPosition = kNoneLoaded;
+    close();
+    return;
+  }
+
+  const uint32_t oldRow = g.row;
+  if (keys & KEY_UP) {
+    if (g.row > 0) --g.row;
+  } else {
+    const uint32_t rows = entriesOnPage();
+    if ((keys & KEY_DOWN) && g.row + 1u < rows) ++g.row;
+    if (keys & KEY_RIGHT) {
+      if (g.page < g.lastPage) {
+        ++g.page;
+        const uint32_t last = entriesOnPage();
+        if (last > 0 && g.row >= last) g.row = static_cast<uint16_t>(last - 1);
+        drawList();
+      }
+    } else if (keys & KEY_LEFT) {
+      if (g.page > 0) {
+        --g.page;
+        drawList();
+      }
+    }
+  }
+  if (g.row != oldRow) {
+    setRowHighlight(oldRow, false);
+    setRowHighlight(g.row, true);
+  }
+}
+
+}  // namespace
+
+void openSelector() {
+  GlobalsBlock& g = globals();
+  g.frontEndMode = kModeSelectorOpening;
+  g.selectorSlideStep = 0;
+  // The row selected in the menu on top of the MenuStack: entry = menu, row.
+  const uint32_t menuRow = *at<const uint32_t>(g.menuStack + 4);
+  setRowHighlight(menuRow, false);
+  drawList();
+  setRowHighlight(g.row, true);
+  saveState(kSelectorBackupState);
+}
+
+void selectorFrame(uint8_t mode) {
+  GlobalsBlock& g = globals();
+  switch (mode) {
+    case kModeSelectorOpening: {
+      const uint32_t step = g.selectorSlideStep;
+      if (step == 0) beginOpening();
+      slideTo(step < kSlideSteps ? step : kSlideSteps - 1);
+      g.selectorSlideStep = static_cast<uint8_t>(step + 1);
+      if (g.selectorSlideStep >= kSlideSteps) {
+        g.selectorSlideStep = kSlideSteps;
+        g.frontEndMode = kModeSelector;
+      }
+      break;
+    }
+    case kModeSelector:
+      openFrame();
+      break;
+    case kModeSelectorClosing: {
+      uint32_t step = g.selectorSlideStep;
+      step = step > kSlideSteps ? kSlideSteps - 1 : (step > 0 ? step - 1 : 0);
+      g.selectorSlideStep = static_cast<uint8_t>(step);
+      slideTo(step);
+      if (step == 0) finishClosing();
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+}  // namespace tmb

@@ -1,0 +1,143 @@
+#include "frontend/state_slots.h"
+
+#include "boot/globals.h"
+#include "boot/memory_map.h"
+#include "frontend/menu.h"
+#include "gba/dma.h"
+#include "gba/memory.h"
+#include "input/button_actions.h"
+
+namespace tmb {
+
+namespace {
+
+// SavedState layout.
+constexpr char kSignature[] = "Tamberlin!!!";
+constexpr uint32_t kSignatureSize = 12;
+constexpr uint32_t kNameOffset = 12;
+constexpr uint32_t kGlobalsOffset = 44;
+constexpr uint32_t kGlobalsKept = 92;  // Z80StateRecord, ControlMap, spare
+constexpr uint32_t kRamOffset = 136;
+constexpr uint32_t kRamStart = 0x4000;
+constexpr uint32_t kRamSize = 0xC000;
+static_assert(kRamOffset + kRamSize == kSavedStateSize, "SavedState size");
+static_assert(kNameOffset + kNameBufferSize == kGlobalsOffset, "name field");
+static_assert(kGlobalsKept == offsetof(GlobalsBlock, spare5A) + 2, "the kept globals end with the spare bytes");
+
+constexpr char kEmptyName[] = "* Empty *";
+
+// Addresses of the core's own tables and code: a state carries zeros there
+// and a load keeps the running build's words, so any slot, SRAM included,
+// loads into any build.
+bool isMachineWord(uint32_t offset) {
+  const uint32_t word = offset & ~3u;
+  return word == offsetof(Z80StateRecord, szpTable) || word == offsetof(Z80StateRecord, memoryBase) ||
+         word == offsetof(Z80StateRecord, resume);
+}
+
+// SRAM sits on an 8-bit bus: every access is one byte, through volatile so
+// the compiler never merges them. EWRAM slots take the same path except for
+// the RAM block, which they copy by DMA.
+bool inSram(uint32_t slot) { return slot >= gba::SRAM_BASE; }
+
+uint8_t readByte(uint32_t address) { return *gba::at<volatile uint8_t>(address); }
+void writeByte(uint32_t address, uint8_t value) { *gba::at<volatile uint8_t>(address) = value; }
+
+bool isFull(uint32_t slot) {
+  for (uint32_t i = 0; i < kSignatureSize; ++i) {
+    if (readByte(slot + i) != static_cast<uint8_t>(kSignature[i])) return false;
+  }
+  return true;
+}
+
+uint8_t* globalsBytes() { return reinterpret_cast<uint8_t*>(&globals()); }
+
+void copyRamTo(uint32_t slot) {
+  const uint32_t ram = kZ80Memory + kRamStart;
+  if (!inSram(slot)) {
+    gba::dma3Copy32(ram, slot + kRamOffset, kRamSize);
+    return;
+  }
+  for (uint32_t i = 0; i < kRamSize; ++i) writeByte(slot + kRamOffset + i, readByte(ram + i));
+}
+
+void copyRamFrom(uint32_t slot) {
+  const uint32_t ram = kZ80Memory + kRamStart;
+  if (!inSram(slot)) {
+    gba::dma3Copy32(slot + kRamOffset, ram, kRamSize);
+    return;
+  }
+  for (uint32_t i = 0; i < kRamSize; ++i) writeByte(ram + i, readByte(slot + kRamOffset + i));
+}
+
+}  // namespace
+
+void saveState(uint32_t slot) {
+  for (uint32_t i = 0; i < kSignatureSize; ++i) writeByte(slot + i, static_cast<uint8_t>(kSignature[i]));
+
+  // The name and its NUL; the bytes behind it keep what the slot held.
+  const uint32_t name = slot + kNameOffset;
+  uint32_t n = 0;
+  for (; n < kNameBufferSize - 1; ++n) {
+    const uint8_t c = readByte(kNameBuffer + n);
+    if (c == 0) break;
+    writeByte(name + n, c);
+  }
+  writeByte(name + n, 0);
+
+  const uint8_t* g = globalsBytes();
+  for (uint32_t i = 0; i < kGlobalsKept; ++i) writeByte(slot + kGlobalsOffset + i, isMachineWord(i) ? 0 : g[i]);
+
+  copyRamTo(slot);
+
+  // The slot's menu row shows the new name at once. The SRAM save is only
+  // ever made from the menu, so it does not ask.
+  if (inSram(slot) || globals().frontEndMode == kModeMenu) redrawHighlightedRow();
+}
+
+void loadState(uint32_t slot) {
+  if (!isFull(slot)) return;
+
+  // At most 31 characters and always a NUL, whatever a damaged slot holds.
+  const uint32_t name = slot + kNameOffset;
+  uint32_t n = 0;
+  for (; n < kNameBufferSize - 1; ++n) {
+    const uint8_t c = readByte(name + n);
+    if (c == 0) break;
+    writeByte(kNameBuffer + n, c);
+  }
+  writeByte(kNameBuffer + n, 0);
+
+  uint8_t* g = globalsBytes();
+  for (uint32_t i = 0; i < kGlobalsKept; ++i) {
+    if (!isMachineWord(i)) g[i] = readByte(slot + kGlobalsOffset + i);
+  }
+  // A counter far out of a line's range would hold off the next line end for
+  // minutes; a parked core never has more than one line to run.
+  Z80StateRecord& z = globals().z80;
+  if (z.tStateCounter > kTStatesPerLine || z.tStateCounter < -kTStatesPerLine) z.tStateCounter = kTStatesPerLine;
+
+  copyRamFrom(slot);
+
+  drawStatusLine();
+  applyControlMap();
+}
+
+void slotName(uint32_t slot, char out[32]) {
+  uint32_t n = 0;
+  if (isFull(slot)) {
+    for (; n < kNameBufferSize - 1; ++n) {
+      const char c = static_cast<char>(readByte(slot + kNameOffset + n));
+      if (c == 0) break;
+      out[n] = c;
+    }
+  } else {
+    for (; kEmptyName[n] != 0; ++n) out[n] = kEmptyName[n];
+  }
+  out[n] = 0;
+}
+
+void saveSlotRoutine(uint32_t slot) { saveState(slot); }
+void loadSlotRoutine(uint32_t slot) { loadState(slot); }
+
+}  // namespace tmb

@@ -1,0 +1,303 @@
+// The game selector: opening and closing slides, paging and the cursor, the
+// preview-then-take of A, and B bringing back the game from before.
+#include "frontend/game_selector.h"
+
+#include <string>
+
+#include "frontend/game_directory.h"
+#include "frontend/state_slots.h"
+#include "gba/registers.h"
+#include "input/button_actions.h"
+#include "machine/screen.h"
+#include "frontend_fixture.h"
+#include "frontend_stubs.h"
+#include "snapshot_builders.h"
+
+namespace tmb::test {
+namespace {
+
+using namespace gba;
+using gba::host::io16;
+
+const uint8_t kSlide[32] = {120, 125, 130, 135, 140, 145, 150, 155, 159, 164, 169, 173, 177, 181, 185, 189,
+                            193, 196, 200, 203, 206, 208, 211, 213, 215, 217, 219, 220, 221, 222, 223, 224};
+
+std::string gameName(uint32_t i) { return "game " + std::to_string(i); }
+std::string nameBuffer() { return std::string(at<const char>(kNameBuffer)); }
+
+class SelectorTest : public FrontendTest {
+ protected:
+  void SetUp() override {
+    FrontendTest::SetUp();
+    resetPanelLog();
+    loadGameScreenRenderer();
+  }
+
+  // `count` games; game i is a .SNA with SP 0x8000 + i, RAM filled with i and
+  // key code i on every button.
+  void directory(uint32_t count) {
+    const uint32_t dirSize = (count + 1) * kRomEntrySize;
+    for (uint32_t i = 0; i < count; ++i) {
+      Bytes e(32, 0);
+      const std::string name = gameName(i);
+      std::copy(name.begin(), name.end(), e.begin());
+      put16(e, 16, dirSize + i * kSnaSize);
+      put16(e, 18, (dirSize + i * kSnaSize) >> 16);
+      for (uint32_t b = 0; b < 10; ++b) e[22 + b] = static_cast<uint8_t>(i % 46);
+      append(e);
+    }
+    append(Bytes(32, 0));
+    for (uint32_t i = 0; i < count; ++i) append(sna(0x8000 + i, static_cast<uint8_t>(i)));
+    startCheck();
+    ASSERT_EQ(g.entryCount, count);
+  }
+
+  // The menu on screen: "Load New ROM" selected at `menuRow` of the main menu.
+  void menuOpenAt(uint32_t menuRow) {
+    uint32_t* stack = at<uint32_t>(kMenuStack);
+    stack[0] = stack[1] = 0;
+    at<uint32_t>(kMenuStack + 8)[0] = 0x08001000;
+    *at<uint32_t>(kMenuStack + 12) = menuRow;
+    g.menuStack = kMenuStack + 8;
+    g.frontEndMode = kModeMenu;
+    panelLog().highlighted[menuRow] = true;
+  }
+
+  // Open and slide in: the selector ready for keys.
+  void open() {
+    openSelector();
+    for (int s = 0; s < 32; ++s) selectorFrame(g.frontEndMode);
+    ASSERT_EQ(g.frontEndMode, kModeSelector);
+  }
+
+  void press(uint16_t keys) {
+    panelLog().heldKeys = keys;
+    selectorFrame(g.frontEndMode);
+    panelLog().heldKeys = 0;
+  }
+
+  void slideOut() {
+    ASSERT_EQ(g.frontEndMode, kModeSelectorClosing);
+    for (int s = 0; s < 32; ++s) selectorFrame(g.frontEndMode);
+    ASSERT_EQ(g.frontEndMode, kModeMenu);
+  }
+
+  int highlightedRows() const {
+    int n = 0;
+    for (bool h : panelLog().highlighted) n += h;
+    return n;
+  }
+};
+
+TEST_F(SelectorTest, OpenDrawsTheListAndKeepsABackup) {
+  directory(3);
+  menuOpenAt(0);
+  g.row = 1;
+  openSelector();
+  EXPECT_EQ(g.frontEndMode, kModeSelectorOpening);
+  EXPECT_EQ(panelLog().title, "Load New ROM");
+  EXPECT_EQ(panelLog().icon, 2);
+  EXPECT_EQ(panelLog().rows[0], "game 0");
+  EXPECT_EQ(panelLog().rows[2], "game 2");
+  for (int r = 3; r < 10; ++r) EXPECT_EQ(panelLog().rows[r], " ") << r;
+  // The menu's row lost its highlight, the cursor row has it.
+  EXPECT_TRUE(panelLog().highlighted[1]);
+  EXPECT_EQ(highlightedRows(), 1);
+  EXPECT_EQ(std::string(at<const char>(kSelectorBackupState), 12), "Tamberlin!!!");
+}
+
+TEST_F(SelectorTest, SlidesInAndOut) {
+  directory(2);
+  menuOpenAt(0);
+  g.page = 0;
+  g.row = 1;
+  openSelector();
+  for (uint32_t s = 0; s < 32; ++s) {
+    SCOPED_TRACE(s);
+    EXPECT_EQ(g.frontEndMode, kModeSelectorOpening);
+    selectorFrame(g.frontEndMode);
+    EXPECT_EQ(io16(REG_BG2VOFS.address), kSlide[s]);
+    EXPECT_EQ(io16(REG_WIN0V.address), (256 - kSlide[s]) * 256 + 136);
+    if (s == 0) {
+      EXPECT_TRUE(io16(REG_DISPCNT.address) & DISPCNT_BG2);
+      EXPECT_EQ(rendererTarget(), kPreviewTarget);
+      EXPECT_EQ(g.selectorSavedPosition, 0x10000u);
+      EXPECT_EQ(g.selectorLoadedPosition, -1);
+    }
+  }
+  EXPECT_EQ(g.frontEndMode, kModeSelector);
+
+  press(KEY_B);
+  for (int s = 31; s >= 0; --s) {
+    SCOPED_TRACE(s);
+    EXPECT_EQ(g.frontEndMode, kModeSelectorClosing);
+    EXPECT_EQ(rendererTarget(), kPreviewTarget);
+    selectorFrame(g.frontEndMode);
+    EXPECT_EQ(io16(REG_BG2VOFS.address), kSlide[s]);
+    EXPECT_EQ(io16(REG_WIN0V.address), (256 - kSlide[s]) * 256 + 136);
+  }
+  EXPECT_EQ(g.frontEndMode, kModeMenu);
+  EXPECT_FALSE(io16(REG_DISPCNT.address) & DISPCNT_BG2);
+  EXPECT_EQ(rendererTarget(), kGameScreenTarget);
+}
+
+TEST_F(SelectorTest, Paging) {
+  struct Step {
+    uint16_t keys;
+    uint16_t page, row;  // after the key
+  };
+  struct Case {
+    const char* label;
+    uint32_t count;
+    uint16_t page, row;  // when opened
+    std::vector<Step> steps;
+  };
+  const Case cases[] = {
+      {"1 game", 1, 0, 0, {{KEY_DOWN, 0, 0}, {KEY_RIGHT, 0, 0}, {KEY_UP, 0, 0}, {KEY_LEFT, 0, 0}}},
+      {"10 games", 10, 0, 8, {{KEY_DOWN, 0, 9}, {KEY_DOWN, 0, 9}, {KEY_RIGHT, 0, 9}, {KEY_UP, 0, 8}}},
+      {"11 games", 11, 0, 7, {{KEY_RIGHT, 1, 0}, {KEY_DOWN, 1, 0}, {KEY_RIGHT, 1, 0}, {KEY_LEFT, 0, 0}}},
+      {"25 games", 25, 1, 8, {{KEY_RIGHT, 2, 4}, {KEY_LEFT, 1, 4}, {KEY_LEFT, 0, 4}, {KEY_LEFT, 0, 4}}},
+      // Down then, in the same frame, Right; Up wins over both.
+      {"25 games, keys together", 25, 1, 3,
+       {{KEY_DOWN | KEY_RIGHT, 2, 4}, {KEY_UP | KEY_DOWN | KEY_LEFT, 2, 3}, {KEY_DOWN | KEY_LEFT, 1, 4}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    gba::host::regions().rom.resize(kImageSize);
+    resetPanelLog();
+    directory(c.count);
+    menuOpenAt(0);
+    g.page = c.page;
+    g.row = c.row;
+    open();
+    const std::string before = nameBuffer();
+    for (const Step& s : c.steps) {
+      SCOPED_TRACE(s.keys);
+      press(s.keys);
+      EXPECT_EQ(g.page, s.page);
+      EXPECT_EQ(g.row, s.row);
+      EXPECT_EQ(g.frontEndMode, kModeSelector);
+      // The list shows the page, the cursor row alone is highlighted.
+      const uint32_t onPage = g.page == g.lastPage ? g.lastPageEntries : 10;
+      for (uint32_t r = 0; r < 10; ++r) {
+        EXPECT_EQ(panelLog().rows[r], r < onPage ? gameName(g.page * 10 + r) : " ") << r;
+      }
+      EXPECT_TRUE(panelLog().highlighted[g.row]);
+      EXPECT_EQ(highlightedRows(), 1);
+    }
+    EXPECT_EQ(nameBuffer(), before);  // moving loads nothing
+  }
+}
+
+TEST_F(SelectorTest, ASecondAOnTheSameGameTakesIt) {
+  directory(12);
+  loadCurrentGame();  // game 0 runs
+  menuOpenAt(0);
+  open();
+  for (int i = 0; i < 3; ++i) press(KEY_DOWN);
+
+  press(KEY_A);  // preview game 3
+  EXPECT_EQ(g.frontEndMode, kModeSelector);
+  EXPECT_EQ(nameBuffer(), gameName(3));
+  EXPECT_EQ(z.SP, 0x8005u);  // the .SNA loader pops PC
+  EXPECT_EQ(g.controlMap[0], 3);
+  EXPECT_EQ(g.selectorLoadedPosition, 0x30000);
+  EXPECT_EQ(panelLog().statusLineDraws, 1);
+
+  z.PC = 0x1234;  // the preview plays on
+  press(KEY_A);   // taken: restarted from its snapshot and closing
+  EXPECT_EQ(z.PC, 0x0303u);
+  EXPECT_EQ(g.frontEndMode, kModeSelectorClosing);
+  EXPECT_EQ(highlightedRows(), 0);
+  EXPECT_EQ(panelLog().menuRedraws, 1);
+  slideOut();
+  EXPECT_EQ(nameBuffer(), gameName(3));
+  EXPECT_EQ(g.controlMap[9], 3);
+  EXPECT_EQ(z80Byte(0x9000), 3);
+  EXPECT_EQ(g.row, 3);
+}
+
+TEST_F(SelectorTest, AOnAnotherGamePreviewsThatOne) {
+  directory(12);
+  menuOpenAt(0);
+  open();
+  for (int i = 0; i < 3; ++i) press(KEY_DOWN);
+  press(KEY_A);
+  press(KEY_DOWN);
+  press(KEY_DOWN);
+  press(KEY_A);
+  EXPECT_EQ(g.frontEndMode, kModeSelector);
+  EXPECT_EQ(nameBuffer(), gameName(5));
+  press(KEY_A);
+  EXPECT_EQ(g.frontEndMode, kModeSelectorClosing);
+  slideOut();
+  EXPECT_EQ(nameBuffer(), gameName(5));
+
+  // The same row on another page is another game.
+  menuOpenAt(0);
+  open();
+  press(KEY_A);  // game 5 again: loaded position was reset on opening
+  EXPECT_EQ(g.frontEndMode, kModeSelector);
+  press(KEY_RIGHT);  // page 1, row 1 (game 11)
+  EXPECT_EQ(g.row, 1);
+  press(KEY_A);
+  EXPECT_EQ(g.frontEndMode, kModeSelector);
+  EXPECT_EQ(nameBuffer(), gameName(11));
+}
+
+TEST_F(SelectorTest, BBringsBackTheGameFromBefore) {
+  directory(25);
+  g.page = 1;
+  g.row = 2;
+  loadCurrentGame();  // game 12, then played and redefined
+  z.PC = 0x6789;
+  z.IX = 0xABCD0000;
+  z80Memory()[0xC000] = 0xEE;
+  g.controlMap[0] = 30;
+  applyControlMap();
+  const ButtonAction redefined = ButtonActions[0];
+  menuOpenAt(3);
+
+  open();
+  press(KEY_RIGHT);
+  press(KEY_A);  // game 22 in the preview
+  ASSERT_EQ(nameBuffer(), gameName(22));
+  press(KEY_B);
+  EXPECT_EQ(g.frontEndMode, kModeSelectorClosing);
+  EXPECT_EQ(g.selectorLoadedPosition, -1);
+  EXPECT_EQ(highlightedRows(), 0);
+  EXPECT_EQ(panelLog().menuRedraws, 1);
+  // The preview goes on until the panel has slid out.
+  EXPECT_EQ(nameBuffer(), gameName(22));
+  resetPanelLog();
+  slideOut();
+
+  EXPECT_EQ(nameBuffer(), gameName(12));
+  EXPECT_EQ(z.PC, 0x6789u);
+  EXPECT_EQ(z.IX, 0xABCD0000u);
+  EXPECT_EQ(z80Byte(0xC000), 0xEE);
+  EXPECT_EQ(z80Byte(0x9000), 12);
+  EXPECT_EQ(g.controlMap[0], 30);
+  EXPECT_EQ(ButtonActions[0].clear, redefined.clear);
+  EXPECT_EQ(ButtonActions[0].target, redefined.target);
+  EXPECT_EQ(g.page, 1);
+  EXPECT_EQ(g.row, 2);
+  EXPECT_EQ(panelLog().statusLineDraws, 1);
+}
+
+TEST_F(SelectorTest, EmptyDirectoryLoadsNothing) {
+  directory(0);
+  menuOpenAt(0);
+  open();
+  const std::string before = nameBuffer();
+  press(KEY_A);
+  press(KEY_DOWN);
+  press(KEY_RIGHT);
+  EXPECT_EQ(g.frontEndMode, kModeSelector);
+  EXPECT_EQ(nameBuffer(), before);
+  EXPECT_EQ(g.row, 0);
+  EXPECT_EQ(g.page, 0);
+}
+
+}  // namespace
+}  // namespace tmb::test

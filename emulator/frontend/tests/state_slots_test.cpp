@@ -1,0 +1,272 @@
+// SavedStates: save and load round trips for every slot, the names the menu
+// shows, empty and damaged slots, and the SRAM slot across builds.
+#include "frontend/state_slots.h"
+
+#include <cstring>
+#include <string>
+
+#include "input/button_actions.h"
+#include "frontend_fixture.h"
+#include "frontend_stubs.h"
+
+namespace tmb::test {
+namespace {
+
+constexpr uint32_t kRam = 0x4000;
+constexpr uint32_t kRamSize = 0xC000;
+
+struct SlotCase {
+  const char* label;
+  uint32_t address;
+};
+const SlotCase kSlots[] = {
+    {"slot 1", kStateSlot1},
+    {"slot 2", kStateSlot2},
+    {"selector backup", kSelectorBackupState},
+    {"SRAM", kSramStateSlot},
+};
+
+uint8_t slotByte(uint32_t slot, uint32_t offset) { return *gba::at<uint8_t>(slot + offset); }
+
+std::string nameBuffer() { return std::string(gba::at<const char>(kNameBuffer)); }
+void setName(const std::string& name) {
+  char* b = gba::at<char>(kNameBuffer);
+  std::memcpy(b, name.c_str(), name.size() + 1);
+}
+
+std::string nameOf(uint32_t slot) {
+  char out[32];
+  std::memset(out, 0x55, sizeof out);
+  slotName(slot, out);
+  return std::string(out, strnlen(out, sizeof out));
+}
+
+class StateSlotTest : public FrontendTest {
+ protected:
+  void SetUp() override {
+    FrontendTest::SetUp();
+    resetPanelLog();
+    g.frontEndMode = kModeMenu;
+    machineWords(0x03001000, 0x02002200, 0x03002000);
+  }
+
+  // The core's own addresses, which belong to the build that runs.
+  void machineWords(uint32_t szp, uint32_t memory, uint32_t resume) {
+    z.szpTable = szp;
+    z.memoryBase = memory;
+    z.resume = resume;
+  }
+
+  // A recognisable machine: every register, RAM, controls, spare bytes and name.
+  void machine(uint8_t seed, const std::string& name) {
+    z.IX = 0x1234u << 16 ^ seed << 16;
+    z.IY = 0x5678u << 16;
+    z.I = static_cast<uint32_t>(0x3F ^ seed) << 24;
+    z.IFF1 = kIffDisabled;
+    z.IFF2 = kIffEnabled;
+    z.IM = 2;
+    z.AF_ = 0xA5000000u | seed;
+    z.BC_ = 0xBC00u << 16;
+    z.DE_ = 0xDE00u << 16;
+    z.HL_ = (0x4711u ^ seed) << 16;
+    z.R = static_cast<uint8_t>(0x80 | seed);
+    z.tStateCounter = 200 - seed;
+    z.A = static_cast<uint32_t>(seed) << 24;
+    z.F = PackedFlags::Z | PackedFlags::C;
+    z.BC = 0x0102u << 16;
+    z.DE = 0x0304u << 16;
+    z.HL = static_cast<uint32_t>(0x4000 + seed) << 16;
+    z.SP = 0xFF00u + seed;
+    z.PC = 0x8000u + seed;
+    for (uint32_t i = 0; i < 10; ++i) g.controlMap[i] = static_cast<uint8_t>((seed + i) % 46);
+    g.spare5A[0] = seed;
+    g.spare5A[1] = static_cast<uint8_t>(~seed);
+    for (uint32_t a = kRam; a < 0x10000; ++a) z80Memory()[a] = static_cast<uint8_t>(a * 7 + seed);
+    setName(name);
+  }
+
+  // The 92 kept bytes (the machine words aside), RAM and name as they are now.
+  struct Snapshot {
+    uint8_t globals[92];
+    std::vector<uint8_t> ram;
+    std::string name;
+  };
+  Snapshot snapshot() const {
+    Snapshot s;
+    std::memcpy(s.globals, &g, sizeof s.globals);
+    s.ram.assign(z80Memory() + kRam, z80Memory() + kRam + kRamSize);
+    s.name = nameBuffer();
+    return s;
+  }
+  void expectMachine(const Snapshot& s) {
+    const uint8_t* now = reinterpret_cast<const uint8_t*>(&g);
+    for (uint32_t i = 0; i < sizeof s.globals; ++i) {
+      if ((i >= 0x24 && i < 0x28) || (i >= 0x2C && i < 0x30) || (i >= 0x4C && i < 0x50)) continue;
+      EXPECT_EQ(now[i], s.globals[i]) << "GlobalsBlock byte 0x" << std::hex << i;
+    }
+    EXPECT_TRUE(std::equal(s.ram.begin(), s.ram.end(), z80Memory() + kRam)) << "Z80 RAM";
+    EXPECT_EQ(nameBuffer(), s.name);
+  }
+};
+
+TEST_F(StateSlotTest, SaveThenLoadBringsBackTheSavedInstant) {
+  for (const SlotCase& c : kSlots) {
+    SCOPED_TRACE(c.label);
+    machine(3, "Manic Miner");
+    const Snapshot saved = snapshot();
+    saveState(c.address);
+
+    EXPECT_EQ(std::string(gba::at<const char>(c.address), 12), "Tamberlin!!!");
+    EXPECT_EQ(nameOf(c.address), "Manic Miner");
+
+    // Play on: another game with other controls (as after "Redefine Controls").
+    machine(9, "Jet Set Willy");
+    resetPanelLog();
+    loadState(c.address);
+
+    expectMachine(saved);
+    EXPECT_EQ(ButtonActions[0].target, actionForKey(saved.globals[0x50]).target);
+    EXPECT_EQ(ButtonActions[9].clear, actionForKey(saved.globals[0x59]).clear);
+    EXPECT_EQ(ButtonActions[9].set, actionForKey(saved.globals[0x59]).set);
+    EXPECT_EQ(panelLog().statusLineDraws, 1);
+    // The running build's machine words stay.
+    EXPECT_EQ(z.szpTable, 0x03001000u);
+    EXPECT_EQ(z.memoryBase, 0x02002200u);
+    EXPECT_EQ(z.resume, 0x03002000u);
+  }
+}
+
+TEST_F(StateSlotTest, SlotsAreIndependent) {
+  machine(1, "one");
+  saveState(kStateSlot1);
+  machine(2, "two");
+  saveState(kStateSlot2);
+  EXPECT_EQ(nameOf(kStateSlot1), "one");
+  EXPECT_EQ(nameOf(kStateSlot2), "two");
+  EXPECT_EQ(nameOf(kSramStateSlot), "* Empty *");
+  EXPECT_EQ(nameOf(kSelectorBackupState), "* Empty *");
+  loadState(kStateSlot1);
+  EXPECT_EQ(nameBuffer(), "one");
+  EXPECT_EQ(z.PC, 0x8001u);
+}
+
+TEST_F(StateSlotTest, NameField) {
+  // 31 characters: all kept, NUL at offset 43.
+  const std::string longest(31, 'W');
+  machine(1, longest);
+  saveState(kStateSlot1);
+  EXPECT_EQ(slotByte(kStateSlot1, 12 + 30), 'W');
+  EXPECT_EQ(slotByte(kStateSlot1, 43), 0);
+  EXPECT_EQ(nameOf(kStateSlot1), longest);
+
+  // A shorter name: its NUL follows, the old tail stays behind it unseen.
+  setName("Zip");
+  saveState(kStateSlot1);
+  EXPECT_EQ(nameOf(kStateSlot1), "Zip");
+  EXPECT_EQ(slotByte(kStateSlot1, 15), 0);
+  EXPECT_EQ(slotByte(kStateSlot1, 16), 'W');
+  setName("other");
+  loadState(kStateSlot1);
+  EXPECT_EQ(nameBuffer(), "Zip");
+}
+
+TEST_F(StateSlotTest, EmptyOrForeignSlotLoadsNothing) {
+  // Never saved (random EWRAM, erased SRAM), or one signature byte off.
+  machine(4, "running");
+  saveState(kStateSlot2);
+  *gba::at<uint8_t>(kStateSlot2 + 11) = '?';
+  for (const SlotCase& c : kSlots) {
+    SCOPED_TRACE(c.label);
+    EXPECT_EQ(nameOf(c.address), "* Empty *");
+    const Snapshot before = snapshot();
+    rememberMemory();
+    resetPanelLog();
+    loadState(c.address);
+    expectMachine(before);
+    expectOnlyLoaderStateChanged();
+    EXPECT_EQ(nameBuffer(), "running");
+    EXPECT_EQ(panelLog().statusLineDraws, 0);
+  }
+}
+
+TEST_F(StateSlotTest, SavedStateLayout) {
+  machine(5, "Layout");
+  saveState(kSramStateSlot);
+  const uint8_t* sram = gba::host::regions().sram;
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(sram + 0x100), 12), "Tamberlin!!!");
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(sram + 0x100 + 12)), "Layout");
+  // Registers at offset 44 as in the GlobalsBlock; machine words stored as zeros.
+  const uint8_t* globalsPart = sram + 0x100 + 44;
+  EXPECT_EQ(globalsPart[0x20], z.R);
+  EXPECT_EQ(globalsPart[0x48] | globalsPart[0x49] << 8, 0x8005);
+  EXPECT_EQ(globalsPart[0x50], g.controlMap[0]);
+  EXPECT_EQ(globalsPart[0x5B], g.spare5A[1]);
+  for (uint32_t i : {0x24u, 0x2Cu, 0x4Cu}) {
+    EXPECT_EQ(globalsPart[i] | globalsPart[i + 1] | globalsPart[i + 2] | globalsPart[i + 3], 0) << i;
+  }
+  EXPECT_EQ(sram[0x100 + 136], z80Byte(0x4000));
+  EXPECT_EQ(sram[0xC187], z80Byte(0xFFFF));
+  EXPECT_EQ(sram[0xC188], 0xFF);  // nothing past the slot
+  EXPECT_EQ(sram[0xFF], 0xFF);    // nor before it
+}
+
+TEST_F(StateSlotTest, SramSlotLoadsAfterPowerOffInAnotherBuild) {
+  machine(6, "Lasting");
+  const Snapshot saved = snapshot();
+  saveState(kSramStateSlot);
+
+  // Power off and on with another build: only SRAM survives, the core's
+  // addresses differ.
+  std::vector<uint8_t> sram(gba::host::regions().sram, gba::host::regions().sram + 0x10000);
+  FrontendTest::SetUp();
+  std::copy(sram.begin(), sram.end(), gba::host::regions().sram);
+  machineWords(0x03003000, 0x02002200, 0x03004444);
+  loadState(kSramStateSlot);
+
+  expectMachine(saved);
+  EXPECT_EQ(z.szpTable, 0x03003000u);
+  EXPECT_EQ(z.resume, 0x03004444u);
+}
+
+TEST_F(StateSlotTest, SaveRedrawsTheSlotRowOnlyInTheMenu) {
+  struct Case {
+    uint32_t slot;
+    uint8_t mode;
+    int redraws;
+  };
+  for (const Case c : {Case{kStateSlot1, kModeMenu, 1}, Case{kSelectorBackupState, kModeSelectorOpening, 0},
+                       Case{kSramStateSlot, kModeMenu, 1}, Case{kSramStateSlot, kModeSelector, 1}}) {
+    SCOPED_TRACE(c.slot);
+    g.frontEndMode = c.mode;
+    resetPanelLog();
+    saveState(c.slot);
+    EXPECT_EQ(panelLog().highlightedRowRedraws, c.redraws);
+  }
+}
+
+TEST_F(StateSlotTest, DamagedSlotLoadsWithoutBreakingTheMachine) {
+  machine(7, "ok");
+  saveState(kStateSlot1);
+  // A name with no NUL in its 32 bytes and a counter far off a line.
+  std::memset(gba::at<uint8_t>(kStateSlot1 + 12), 'X', 32);
+  const int32_t counter = 0x7FFFFFF0;
+  std::memcpy(gba::at<uint8_t>(kStateSlot1 + 44 + 0x28), &counter, 4);
+  loadState(kStateSlot1);
+  EXPECT_EQ(nameBuffer(), std::string(31, 'X'));
+  EXPECT_EQ(nameOf(kStateSlot1), std::string(31, 'X'));
+  EXPECT_LE(z.tStateCounter, kTStatesPerLine);
+  EXPECT_GT(z.tStateCounter, 0);
+  EXPECT_EQ(z.PC, 0x8007u);  // the rest loaded as it stands
+}
+
+TEST_F(StateSlotTest, SlotRoutinesAreSaveAndLoad) {
+  machine(8, "routine");
+  saveSlotRoutine(kStateSlot2);
+  machine(1, "else");
+  loadSlotRoutine(kStateSlot2);
+  EXPECT_EQ(nameBuffer(), "routine");
+  EXPECT_EQ(z.SP, 0xFF08u);
+}
+
+}  // namespace
+}  // namespace tmb::test

@@ -17,6 +17,8 @@ namespace tmb {
 
 namespace {
 
+constexpr uint16_t kFastRomWaitStates = 0x4317;
+
 void zero32(uint32_t from, uint32_t to) {
   volatile uint32_t* p = gba::at<volatile uint32_t>(from);
   for (uint32_t n = (to - from) / 4; n != 0; --n) *p++ = 0;
@@ -80,6 +82,10 @@ void introFrame() {
 }
 
 void bootMachine() {
+  // Cartridge ROM at 3/1 wait states with the prefetch: the loaders, the menu
+  // and this boot run from ROM, and every cartridge that carries a GBA
+  // program supports these timings.
+  gba::REG_WAITCNT = kFastRomWaitStates;
   clearMemory();  // step 2
   loadSettings();  // step 3
   startCheck();  // step 4

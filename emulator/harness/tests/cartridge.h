@@ -1,0 +1,139 @@
+// Cartridges for the tests that run the real image in mGBA: the image as the
+// build wrote it, small 48K snapshots made from Z80 code, a directory the
+// way the builder appends one, and SRAM with chosen settings.
+#ifndef TAMBERLIN_HARNESS_TESTS_CARTRIDGE_H
+#define TAMBERLIN_HARNESS_TESTS_CARTRIDGE_H
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "gba_harness.h"
+
+namespace tmb::test {
+
+using Bytes = std::vector<uint8_t>;
+using harness::Gba;
+
+// Addresses the outside world sees: the globals block, the Z80 address space.
+constexpr uint32_t kGlobals = 0x03000000;
+constexpr uint32_t kZ80 = 0x02002200;
+constexpr uint32_t kNameBuffer = 0x02012700;
+constexpr uint32_t kFrontEndMode = kGlobals + 0x64;
+constexpr uint32_t kFrameCounter = kGlobals + 0x8C;
+constexpr uint32_t kControlMap = kGlobals + 0x50;
+
+inline Bytes readFile(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+}
+
+inline const Bytes& emulatorImage() {
+  static const Bytes image = readFile(TMB_GBA_IMAGE);
+  return image;
+}
+
+// A 48K .SNA whose RAM holds `code` at 0x8000 and starts there with
+// interrupts off, IM 1 and SP at 0xFF00 (PC pushed below it, as the format keeps it).
+inline Bytes snapshot(const Bytes& code, uint16_t start = 0x8000) {
+  Bytes sna(27 + 49152, 0);
+  const uint16_t sp = 0xFEFE;
+  sna[23] = sp & 0xFF;
+  sna[24] = sp >> 8;
+  sna[25] = 1;  // IM 1
+  for (size_t i = 0; i < code.size(); ++i) sna[27 + 0x4000 + i] = code[i];
+  sna[27 + sp - 0x4000] = start & 0xFF;
+  sna[27 + sp - 0x4000 + 1] = start >> 8;
+  return sna;
+}
+
+struct Game {
+  std::string name;
+  Bytes file;
+  uint8_t type = 0;  // 0 .SNA, 1 .Z80
+  std::array<uint8_t, 10> controls{};
+};
+
+// The image, the 32-byte entries, the zero terminator and the files.
+inline Bytes cartridge(const std::vector<Game>& games) {
+  Bytes out = emulatorImage();
+  const size_t end = out.size();
+  uint32_t offset = static_cast<uint32_t>(32 * (games.size() + 1));
+  Bytes data;
+  for (const Game& g : games) {
+    Bytes entry(32, 0);
+    for (size_t i = 0; i < g.name.size() && i < 15; ++i) entry[i] = static_cast<uint8_t>(g.name[i]);
+    for (int i = 0; i < 4; ++i) entry[16 + i] = static_cast<uint8_t>((offset + data.size()) >> (8 * i));
+    entry[20] = g.type;
+    for (int i = 0; i < 10; ++i) entry[22 + i] = g.controls[i];
+    out.insert(out.end(), entry.begin(), entry.end());
+    data.insert(data.end(), g.file.begin(), g.file.end());
+  }
+  out.resize(out.size() + 32, 0);
+  out.insert(out.end(), data.begin(), data.end());
+  EXPECT_EQ(out.size(), end + offset + data.size());
+  return out;
+}
+
+// SRAM offset -> value; everything else as the defaults after a first boot.
+inline Bytes settingsSram(const std::map<uint32_t, uint8_t>& values = {}) {
+  Bytes s(0x8000, 0xFF);
+  const std::string sig = "Tamberlin!!!";
+  for (size_t i = 0; i < sig.size(); ++i) s[i] = static_cast<uint8_t>(sig[i]);
+  const std::map<uint32_t, uint8_t> defaults = {
+      {0x0C, 0},  {0x0E, 0}, {0x0F, 0}, {0x10, 0}, {0x11, 0}, {0x12, 0}, {0x13, 1}, {0x14, 64}, {0x15, 0},
+      {0x16, 64}, {0x17, 0}, {0x18, 64}, {0x19, 0}, {0x1A, 0}, {0x1B, 0}, {0x1C, 0}, {0x1D, 1}, {0x1E, 0},
+      {0x1F, 0},  {0x20, 0}, {0x21, 0}, {0x22, 1}, {0x23, 0}, {0x24, 0}, {0x25, 1}};
+  for (auto [at, v] : defaults) s[at] = v;
+  for (auto [at, v] : values) s[at] = v;
+  return s;
+}
+
+constexpr uint32_t kSramShowIntro = 0x25;
+constexpr uint32_t kSramThrottle = 0x22;
+constexpr uint32_t kSramVideoMode = 0x0C;
+constexpr uint32_t kSramFrameskip = 0x1E;
+
+// The boot is done when the first emulated frame has ended.
+inline void waitForBoot(Gba& gba) {
+  ASSERT_TRUE(gba.runUntil([](Gba& g) { return g.read8(kFrameCounter) != 0; }, 60)) << "the boot never finished";
+}
+
+inline void start(Gba& gba, Bytes image, Bytes sram) {
+  gba.loadImage(std::move(image));
+  gba.presetSram(std::move(sram));
+  std::string error;
+  ASSERT_TRUE(gba.start(&error)) << error;
+  waitForBoot(gba);
+}
+
+// From boot to the game running with its keys read: the menu that opens
+// over the first game is closed with B.
+inline void runToGame(Gba& gba) {
+  ASSERT_TRUE(gba.runUntil([](Gba& g) { return g.read8(kFrontEndMode) == 0 || g.read8(kFrontEndMode) == 2; }, 300));
+  for (int i = 0; i < 10 && gba.read8(kFrontEndMode) != 0; ++i) {
+    gba.setKeys(harness::kKeyB);
+    gba.runFrames(2);
+    gba.setKeys(0);
+    gba.runUntil([](Gba& g) { return g.read8(kFrontEndMode) == 0 || g.read8(kFrontEndMode) == 2; }, 120);
+  }
+  ASSERT_EQ(gba.read8(kFrontEndMode), 0);
+}
+
+inline uint8_t z80Byte(const Gba& gba, uint16_t address) { return gba.read8(kZ80 + address); }
+
+// The address of Spectrum pixel (x, y) in the display file, and its attribute.
+inline uint16_t displayAddress(int x, int y) {
+  return static_cast<uint16_t>(0x4000 | (y & 0xC0) << 5 | (y & 7) << 8 | (y & 0x38) << 2 | x >> 3);
+}
+inline uint16_t attributeAddress(int x, int y) { return static_cast<uint16_t>(0x5800 + (y >> 3) * 32 + (x >> 3)); }
+
+}  // namespace tmb::test
+
+#endif  // TAMBERLIN_HARNESS_TESTS_CARTRIDGE_H

@@ -75,7 +75,7 @@ add_executable(tmb_elf
 set_source_files_properties(${emu}/machine/spectrum_core.cpp PROPERTIES COMPILE_OPTIONS "-marm")
 target_include_directories(tmb_elf PRIVATE ${emu} ${emu}/z80)
 target_compile_options(tmb_elf PRIVATE
-  $<$<COMPILE_LANGUAGE:CXX>:-O2 -Wall -Wextra -ffunction-sections -fdata-sections>)
+  $<$<COMPILE_LANGUAGE:CXX>:-O2 -Wall -Wextra -Werror -ffunction-sections -fdata-sections>)
 set(ld_script ${emu}/boot/gba.ld)
 target_link_options(tmb_elf PRIVATE
   -nostartfiles -T ${ld_script} -Wl,--gc-sections -Wl,-Map=${CMAKE_CURRENT_BINARY_DIR}/tmb.map)

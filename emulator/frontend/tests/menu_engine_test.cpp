@@ -20,7 +20,7 @@
 #include "input/button_actions.h"
 #include "input/control_menu_data.h"
 #include "machine/video.h"
-#include "menu_test_stubs.h"
+#include "menu_fixture.h"
 
 namespace tmb::test {
 namespace {
@@ -28,9 +28,7 @@ namespace {
 using namespace gba;
 using gba::host::io16;
 
-constexpr uint32_t kImageSize = 0x1000;
-constexpr uint32_t kRowStrip0 = 0x06001B00;
-constexpr uint32_t kTitleStrip = 0x06001900;
+using MenuTest = MenuFixture;
 
 const uint8_t kPanel[32] = {164, 157, 148, 140, 132, 126, 118, 110, 102, 96, 88, 82, 76, 68, 62, 56,
                             50,  46,  40,  36,  30,  26,  22,  20,  16,  14, 10, 8,  8,  6,  4,  4};
@@ -43,90 +41,6 @@ const uint8_t kKeyboardBottom[32] = {128, 126, 125, 123, 122, 120, 119, 117, 116
                                      112, 110, 109, 108, 107, 106, 104, 103, 102, 102, 101,
                                      100, 99,  99,  98,  98,  97,  97,  97,  96,  96};
 
-// Main menu rows.
-constexpr uint32_t kRowLoadNewRom = 0, kRowReset = 1, kRowSave = 2, kRowVideo = 4, kRowAudio = 5,
-                   kRowEmulation = 6, kRowControl = 7, kRowCheats = 8;
-
-class MenuTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    host::resetTwin();
-    resetMenuCalls();
-    ImageLayout layout{};
-    layout.imageEnd = ROM_BASE + kImageSize;
-    setImageLayout(layout);
-    host::regions().rom.assign(kImageSize, 0xA5);
-    loadSettings();  // SRAM of a new cartridge: the defaults
-    std::memset(ButtonActions, 0, sizeof ButtonActions);
-    release();
-    initMenuStack();
-    drawMenuPanel();
-    g.frontEndMode = kModeMenu;
-    g.menuSlideStep = 32;
-    std::memset(host::regions().sram, 0xFF, 0x100);  // so a save shows
-  }
-
-  void hold(uint16_t keys) { REG_KEYINPUT = static_cast<uint16_t>(~keys & 0x03FF); }
-  void release() { hold(0); }
-  void frame() { menuFrame(g.frontEndMode); }
-  void frames(int n) {
-    for (int i = 0; i < n; ++i) frame();
-  }
-  // One press: held for a frame, then let go for a frame.
-  void press(uint16_t keys) {
-    hold(keys);
-    frame();
-    release();
-    frame();
-  }
-  void goToRow(uint32_t row) {
-    while (selectedRow() != row) press(KEY_DOWN);
-  }
-  // A on each row in turn, from the menu on screen.
-  void enter(std::initializer_list<uint32_t> rows) {
-    for (uint32_t row : rows) {
-      goToRow(row);
-      press(KEY_A);
-    }
-  }
-
-  uint32_t stackWord(uint32_t i) const { return *at<uint32_t>(g.menuStack + 4 * i); }
-  uint32_t menuOnScreen() const { return stackWord(0); }
-  uint32_t selectedRow() const { return stackWord(1); }
-  uint32_t depth() const { return (g.menuStack - kMenuStack) / 8; }
-
-  uint16_t cell(uint32_t line, uint32_t column) const {
-    return *at<uint16_t>(kMenuPanelMapBase + 2 * (line * 32 + column));
-  }
-  uint16_t indicator(uint32_t row) const { return cell(4 + row, 4) & 0x0FFF; }
-  // The row's highlight bank, when all 16 cells agree.
-  int rowBank(uint32_t row) const {
-    const int bank = cell(4 + row, 2) >> 12;
-    for (uint32_t c = 2; c < 18; ++c) {
-      if ((cell(4 + row, c) >> 12) != bank) return -1;
-    }
-    return bank;
-  }
-  std::vector<uint32_t> highlightedRows() const {
-    std::vector<uint32_t> rows;
-    for (uint32_t r = 0; r < 10; ++r) {
-      if (rowBank(r) != 0) rows.push_back(r);
-    }
-    return rows;
-  }
-  std::string strip(uint32_t destination) const {
-    const auto found = menuCalls().strips.find(destination);
-    return found == menuCalls().strips.end() ? "<none>" : found->second;
-  }
-  std::string rowText(uint32_t row) const { return strip(kRowStrip0 + 512 * row); }
-  std::vector<uint8_t> rowValue(uint32_t row) const {
-    const std::string s = strip(kRowStrip0 + 512 * row + 256);
-    return {s.begin(), s.end()};
-  }
-  std::string title() const { return strip(kTitleStrip); }
-
-  GlobalsBlock& g = globals();
-};
 
 // ---- slides ----------------------------------------------------------------
 

@@ -1,6 +1,7 @@
-// Recording stand-ins for what the menu calls but other parts provide (text
-// drawing, the game selector, the state slots, the restart), so the engine's
-// tests see every call and the strips as they were last drawn.
+// Recording stand-ins for what the menu calls but other parts provide: text
+// drawing and the restart (menu_test_common_stubs.cpp), the game selector and
+// the state slots (menu_test_stubs.cpp), so a test sees every call and the
+// strips as they were last drawn.
 #ifndef TAMBERLIN_FRONTEND_TESTS_MENU_TEST_STUBS_H
 #define TAMBERLIN_FRONTEND_TESTS_MENU_TEST_STUBS_H
 

@@ -128,9 +128,22 @@ void quickCursor(uint32_t) { quickPreset(QuickPresets[1]); }
 void saveSlot(uint32_t slot) { saveSlotRoutine(slot); }
 void loadSlot(uint32_t slot) { loadSlotRoutine(slot); }
 
+// In RoutineId order.
 void (*const kRoutines[kRoutineCount])(uint32_t) = {
-    nullptr,       resetRom,       resetEmulator, leaveForPogoshell, videoMode,   customMode, customGeometry,
-    colours,       scanlines,      audio,         quickKempston,     quickCursor, saveSlot,   loadSlot,
+    nullptr,
+    resetRom,
+    resetEmulator,
+    leaveForPogoshell,
+    videoMode,
+    customMode,
+    customGeometry,
+    colours,
+    scanlines,
+    audio,
+    quickKempston,
+    quickCursor,
+    saveSlot,
+    loadSlot,
 };
 
 void runRoutine(uint32_t id, uint32_t argument) {

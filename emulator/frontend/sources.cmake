@@ -6,4 +6,5 @@ set(TMB_FRONTEND_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/menu.cpp
   ${CMAKE_CURRENT_LIST_DIR}/menu_tree.cpp
   ${CMAKE_CURRENT_LIST_DIR}/snapshot_loaders.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/state_slots.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/state_slots.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/text_renderer.cpp)

@@ -31,15 +31,12 @@ constexpr uint8_t kPanelSlide[kSlideSteps] = {120, 125, 130, 135, 140, 145, 150,
                                                211, 213, 215, 217, 219, 220, 221, 222, 223, 224};
 constexpr uint32_t kWindowBottom = 136;
 
-// The StatusLine frame's top row while the preview panel stands on it.
-// Placeholder of the final size until the menu artwork is drawn.
-constexpr uint32_t kStatusLineRowEntries = 32;
-alignas(4) const uint16_t kStatusLineJoinedTopRow[kStatusLineRowEntries] = {};
-
+// The StatusLine frame's top row: joined to the preview panel while the
+// selector is open, the plain one from the StatusLine map otherwise.
 void setStatusLineTopRow(const uint16_t* entries) {
   // VRAM takes no byte writes.
   volatile uint16_t* map = at<volatile uint16_t>(kStatusLineMapBase);
-  for (uint32_t i = 0; i < kStatusLineRowEntries; ++i) map[i] = entries[i];
+  for (uint32_t i = 0; i < kStatusLineJoinedRowEntries; ++i) map[i] = entries[i];
 }
 
 // Page in the low half, row in the high half: the word at GlobalsBlock 0x74.
@@ -87,7 +84,7 @@ void beginOpening() {
   g.selectorSavedPosition = position();
   g.selectorLoadedPosition = kNoneLoaded;
   loadPreviewRenderer();
-  setStatusLineTopRow(kStatusLineJoinedTopRow);
+  setStatusLineTopRow(kStatusLineJoinedRow);
 }
 
 void finishClosing() {

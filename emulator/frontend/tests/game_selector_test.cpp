@@ -2,12 +2,14 @@
 // preview-then-take of A, and B bringing back the game from before.
 #include "frontend/game_selector.h"
 
+#include <algorithm>
 #include <string>
 
 #include "frontend/game_directory.h"
 #include "frontend/state_slots.h"
 #include "gba/registers.h"
 #include "input/button_actions.h"
+#include "data/menu_art.h"
 #include "machine/screen.h"
 #include "frontend_fixture.h"
 #include "frontend_stubs.h"
@@ -82,6 +84,12 @@ class SelectorTest : public FrontendTest {
     ASSERT_EQ(g.frontEndMode, kModeMenu);
   }
 
+  // The StatusLine frame's top row as the map shows it.
+  static bool statusLineTopRowIs(const uint16_t* entries) {
+    const uint16_t* map = at<const uint16_t>(kStatusLineMapBase);
+    return std::equal(entries, entries + kStatusLineJoinedRowEntries, map);
+  }
+
   int highlightedRows() const {
     int n = 0;
     for (bool h : panelLog().highlighted) n += h;
@@ -107,6 +115,7 @@ TEST_F(SelectorTest, OpenDrawsTheListAndKeepsABackup) {
 }
 
 TEST_F(SelectorTest, SlidesInAndOut) {
+  ASSERT_FALSE(std::equal(kStatusLineMap, kStatusLineMap + 32, kStatusLineJoinedRow));
   directory(2);
   menuOpenAt(0);
   g.page = 0;
@@ -123,6 +132,7 @@ TEST_F(SelectorTest, SlidesInAndOut) {
       EXPECT_EQ(rendererTarget(), kPreviewTarget);
       EXPECT_EQ(g.selectorSavedPosition, 0x10000u);
       EXPECT_EQ(g.selectorLoadedPosition, -1);
+      EXPECT_TRUE(statusLineTopRowIs(kStatusLineJoinedRow));
     }
   }
   EXPECT_EQ(g.frontEndMode, kModeSelector);
@@ -139,6 +149,7 @@ TEST_F(SelectorTest, SlidesInAndOut) {
   EXPECT_EQ(g.frontEndMode, kModeMenu);
   EXPECT_FALSE(io16(REG_DISPCNT.address) & DISPCNT_BG2);
   EXPECT_EQ(rendererTarget(), kGameScreenTarget);
+  EXPECT_TRUE(statusLineTopRowIs(kStatusLineMap));
 }
 
 TEST_F(SelectorTest, Paging) {

@@ -5,7 +5,8 @@
 #   TMB_SPECTRUM_ROM  the 16,384-byte Spectrum ROM
 #   TMB_GBA_OUT       where the finished image goes
 #   TMB_Z80_TABLES_CPP, TMB_MACHINE_TABLES_CPP  the generated lookup tables
-foreach(var TMB_GBAFIX TMB_INTRO_SNA TMB_SPECTRUM_ROM TMB_GBA_OUT TMB_Z80_TABLES_CPP TMB_MACHINE_TABLES_CPP)
+#   TMB_MENU_ART_CPP  the generated menu artwork and font
+foreach(var TMB_GBAFIX TMB_INTRO_SNA TMB_SPECTRUM_ROM TMB_GBA_OUT TMB_Z80_TABLES_CPP TMB_MACHINE_TABLES_CPP TMB_MENU_ART_CPP)
   if(NOT ${var})
     message(FATAL_ERROR "the image build needs ${var}")
   endif()
@@ -50,9 +51,8 @@ add_executable(tmb_elf
   ${emu}/boot/display_setup.cpp
   ${emu}/boot/front_end.cpp
   ${emu}/boot/image_layout.cpp
-  ${emu}/boot/later.cpp
   ${emu}/boot/settings.cpp
-  ${emu}/data/menu_art.cpp
+  ${TMB_MENU_ART_CPP}
   ${emu}/data/spectrum_palettes.cpp
   ${emu}/gba/bios.cpp
   ${emu}/gba/dma.cpp

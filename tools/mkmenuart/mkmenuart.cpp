@@ -539,20 +539,24 @@ Maps buildMaps(Art& art, const Font& font) {
     for (int c = 5; c <= 16; ++c) panel(4 + r, c, entry(kRowStripTile + 16 * r + c - 5, kPanelBank));
   }
 
-  // Status line: BG1 rows 17-19, "ROM:" and the name in columns 1-16.
+  // Status line: BG1 rows 17-19, columns 6-29 (screen x 48-239), "ROM:" and
+  // the name in columns 7-22. The line waits at a horizontal offset of -193
+  // while the menu is closed, where the screen shows map x 319-511 and 0-46:
+  // nothing of it may lie left of x 47, or its start would show at the right
+  // edge over the game.
   auto status = [&](int row, int col, uint16_t e) { m.status[32 * row + col] = e; };
-  status(0, 0, entry(T("status_tl"), kPanelBank));
-  status(1, 0, entry(T("edge_l"), kPanelBank));
-  status(2, 0, entry(T("status_bl"), kPanelBank));
-  for (int c = 1; c <= 28; ++c) {
+  status(0, 6, entry(T("status_tl"), kPanelBank));
+  status(1, 6, entry(T("edge_l"), kPanelBank));
+  status(2, 6, entry(T("status_bl"), kPanelBank));
+  for (int c = 7; c <= 28; ++c) {
     status(0, c, entry(T("status_t"), kPanelBank));
     status(2, c, entry(T("status_b"), kPanelBank));
   }
   status(0, 29, entry(T("status_tr"), kPanelBank));
   status(1, 29, entry(T("edge_r"), kPanelBank));
   status(2, 29, entry(T("status_br"), kPanelBank));
-  for (int c = 1; c <= 16; ++c) status(1, c, entry(kStatusTextTile + c - 1, kPanelBank));
-  for (int c = 17; c <= 24; ++c) status(1, c, entry(T("bg"), kPanelBank));
+  for (int c = 7; c <= 22; ++c) status(1, c, entry(kStatusTextTile + c - 7, kPanelBank));
+  for (int c = 23; c <= 24; ++c) status(1, c, entry(T("bg"), kPanelBank));
   for (int i = 0; i < 4; ++i) status(1, 25 + i, entry(statusStripes + i, kPanelBank));
 
   // The preview panel (BG2, horizontal offset 160, so map column 0 is screen

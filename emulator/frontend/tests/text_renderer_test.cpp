@@ -348,6 +348,12 @@ TEST(MenuArt, StatusLineShowsTiles384To399OnItsMiddleRow) {
   }
   ASSERT_EQ(text.size(), 16u);
   for (uint32_t k = 0; k < 16; ++k) EXPECT_EQ(text[k], 384 + k);  // left to right
+  // Parked at a horizontal offset of -193 the line shows its map x 0-46 at the
+  // screen's right edge: those columns stay empty in both forms of the line.
+  for (uint32_t row = 0; row < 3; ++row) {
+    for (uint32_t c = 0; c < 6; ++c) EXPECT_EQ(kStatusLineMap[32 * row + c], 0) << row << "/" << c;
+  }
+  for (uint32_t c = 0; c < 6; ++c) EXPECT_EQ(kStatusLineJoinedRow[c], 0) << c;
 }
 
 TEST(MenuArt, PreviewPanelFramesTheSixteenByTwelvePreviewTiles) {

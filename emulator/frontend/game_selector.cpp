@@ -93,6 +93,7 @@ void finishClosing() {
   loadGameScreenRenderer();
   setStatusLineTopRow(kStatusLineMap);
   g.frontEndMode = kModeMenu;
+  armMenuRepeat(kMenuKeys);
   if (g.selectorLoadedPosition == kNoneLoaded) {
     setPosition(g.selectorSavedPosition);
     loadState(kSelectorBackupState);
@@ -185,6 +186,7 @@ void selectorFrame(uint8_t mode) {
       if (g.selectorSlideStep >= kSlideSteps) {
         g.selectorSlideStep = kSlideSteps;
         g.frontEndMode = kModeSelector;
+        armMenuRepeat(kSelectorKeys);
       }
       break;
     }

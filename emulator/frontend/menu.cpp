@@ -50,7 +50,6 @@ constexpr uint16_t kIconBottomTile = 104;
 constexpr uint16_t kHighlightBank = 1;
 constexpr uint16_t kIconBank = 2;
 
-constexpr uint16_t kMenuKeys = KEY_A | KEY_B | KEY_UP | KEY_DOWN;
 constexpr uint8_t kKeyRepeatFrames = 24;
 constexpr uint8_t kValueRepeatFrames = kRedefineRepeatFrames;
 
@@ -361,6 +360,7 @@ void openingStep() {
   if (step < kSlideSteps) return;
   hideVirtualKeyboard();
   g.frontEndMode = kModeMenu;
+  armMenuRepeat(kMenuKeys);
 }
 
 void closingStep() {
@@ -427,6 +427,11 @@ uint16_t menuRepeatKeys(uint16_t mask) {
   }
   g.keyRepeat = kKeyRepeatFrames;
   return held;
+}
+
+void armMenuRepeat(uint16_t mask) {
+  const uint16_t held = static_cast<uint16_t>(~static_cast<uint16_t>(REG_KEYINPUT) & mask);
+  globals().keyRepeat = held ? kKeyRepeatFrames : 0;
 }
 
 void drawPanelTitle(const char* text, uint8_t icon) {

@@ -6,6 +6,8 @@
 
 #include <stdint.h>
 
+#include "gba/registers.h"
+
 namespace tmb {
 
 // Boot: the stack with its sentinel and the main menu (standalone or
@@ -14,6 +16,9 @@ void initMenuStack();
 void drawMenuPanel();
 void drawStatusLine();
 
+// The keys the open menu reads (KEYINPUT bits): A, B, Up, Down.
+constexpr uint16_t kMenuKeys = gba::KEY_A | gba::KEY_B | gba::KEY_UP | gba::KEY_DOWN;
+
 // Frame-end handler of FrontEndMode 1, 2 and 3.
 void menuFrame(uint8_t mode);
 
@@ -21,6 +26,12 @@ void menuFrame(uint8_t mode);
 // frame under the menu's auto-repeat: on the first frame of a press, then
 // every 24 frames while any of them stays held.
 uint16_t menuRepeatKeys(uint16_t mask);
+
+// Called when a mode that reads keys begins (menu or selector open): keys are
+// not read during the slides, so a countdown left from the last press would
+// swallow the next one. Nothing of `mask` held: the next press acts at once;
+// a key still held from before waits for its repeat.
+void armMenuRepeat(uint16_t mask);
 
 // The panel, for the game selector: title text and icon, text of row r (0-9),
 // the row highlight, and the menu on top of the stack drawn again.

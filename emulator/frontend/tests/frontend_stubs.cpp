@@ -18,6 +18,7 @@ namespace tmb {
 using test::panelLog;
 
 uint16_t menuRepeatKeys(uint16_t mask) { return panelLog().heldKeys & mask; }
+void armMenuRepeat(uint16_t) {}
 
 void drawPanelTitle(const char* text, uint8_t icon) {
   panelLog().title = text;

@@ -8,6 +8,7 @@
 #include <mgba/core/log.h>
 #include <mgba/core/timing.h>
 #include <mgba/internal/gba/gba.h>
+#include <mgba/internal/gba/savedata.h>
 #include <mgba-util/vfs.h>
 
 #include <cstdarg>
@@ -23,7 +24,6 @@ namespace tmb::harness {
 
 namespace {
 
-constexpr size_t kSramSize = 0x8000;
 
 struct CapturingLogger {
   mLogger d;
@@ -61,6 +61,7 @@ struct Gba::State {
   bool started = false;
   std::vector<uint8_t> image;
   std::vector<uint8_t> sram;
+  size_t sramSize = kSram64K;
   std::vector<std::pair<uint32_t, std::vector<uint8_t>>> pokes;
   std::vector<color_t> video = std::vector<color_t>(kScreenWidth * kScreenHeight);
   std::vector<int16_t> audio;
@@ -91,6 +92,7 @@ bool Gba::loadImageFile(const std::string& path, std::string* error) {
 
 void Gba::loadImage(std::vector<uint8_t> image) { s_->image = std::move(image); }
 void Gba::presetSram(std::vector<uint8_t> sram) { s_->sram = std::move(sram); }
+void Gba::setSramSize(size_t bytes) { s_->sramSize = bytes == kSram32K ? kSram32K : kSram64K; }
 void Gba::pokeBeforeStart(uint32_t address, std::vector<uint8_t> bytes) {
   s_->pokes.emplace_back(address, std::move(bytes));
 }
@@ -115,7 +117,7 @@ bool Gba::start(std::string* error) {
   mCoreConfigSetIntValue(&core->config, "useBios", 0);
   mCoreConfigSetIntValue(&core->config, "volume", 0x100);
   mCoreConfigSetValue(&core->config, "idleOptimization", "detect");
-  mCoreConfigSetValue(&core->config, "savetype", "SRAM");
+  mCoreConfigSetValue(&core->config, "savetype", s_->sramSize == kSram32K ? "SRAM" : "SRAM512");
   mCoreLoadForeignConfig(core, &core->config);
   core->setVideoBuffer(core, s_->video.data(), kScreenWidth);
 
@@ -126,10 +128,13 @@ bool Gba::start(std::string* error) {
   VFile* rom = VFileMemChunk(s_->image.data(), s_->image.size());
   if (!rom || !core->loadROM(core, rom)) return fail("mGBA refused the cartridge image");
   std::vector<uint8_t> sram = s_->sram;
-  sram.resize(kSramSize, 0xFF);
+  sram.resize(s_->sramSize, 0xFF);
   VFile* save = VFileMemChunk(sram.data(), sram.size());
   if (!save || !core->loadSave(core, save)) return fail("mGBA refused the SRAM contents");
   core->reset(core);
+  // The image's marker says SRAM, which mGBA takes for 32 KB; a flash cart's is
+  // larger. After the reset, which applies the marker's type.
+  GBASavedataForceType(&s_->board()->memory.savedata, s_->sramSize == kSram32K ? SAVEDATA_SRAM : SAVEDATA_SRAM512);
   for (const auto& poke : s_->pokes) write(poke.first, poke.second);
   s_->started = true;
   return true;

@@ -16,6 +16,10 @@ constexpr int kScreenWidth = 240;
 constexpr int kScreenHeight = 160;
 constexpr uint32_t kCyclesPerFrame = 280896;  // one GBA video frame
 constexpr uint32_t kAudioRate = 32768;        // stereo samples per second captured
+// Battery SRAM of a flash cartridge (64 KB: the settings and a state slot) or
+// of an ordinary one (32 KB, mirrored above).
+constexpr size_t kSram64K = 0x10000;
+constexpr size_t kSram32K = 0x8000;
 
 // Button bits, in KEYINPUT order; a set bit is a held button.
 enum Key : uint16_t {
@@ -43,6 +47,7 @@ class Gba {
   bool loadImageFile(const std::string& path, std::string* error);
   void loadImage(std::vector<uint8_t> image);
   void presetSram(std::vector<uint8_t> sram);
+  void setSramSize(size_t bytes);  // kSram64K (the default) or kSram32K
   void pokeBeforeStart(uint32_t address, std::vector<uint8_t> bytes);
   bool start(std::string* error);
 

@@ -30,7 +30,7 @@ TEST(Boot, HeaderCarriesTitleCodesComplementAndLength) {
 
 TEST(Boot, NewSramGetsSignatureAndDefaultsAndTheIntroRuns) {
   Gba gba;
-  start(gba, emulatorImage(), Bytes(0x8000, 0xFF));
+  start(gba, emulatorImage(), Bytes(harness::kSram64K, 0xFF));
   gba.runFrames(30);
   const Bytes s = gba.sram();
   EXPECT_EQ(std::string(s.begin(), s.begin() + 12), "Tamberlin!!!");
@@ -72,7 +72,7 @@ TEST(Boot, StoredSettingsReachTheGlobalsBlockAsTheyAre) {
 
 TEST(Boot, DisplayTimersSoundAndInterruptAreSetUp) {
   Gba gba;
-  start(gba, emulatorImage(), Bytes(0x8000, 0xFF));
+  start(gba, emulatorImage(), Bytes(harness::kSram64K, 0xFF));
   gba.runFrames(5);
   struct Reg {
     uint32_t address;
@@ -101,7 +101,7 @@ TEST(Boot, DisplayTimersSoundAndInterruptAreSetUp) {
 
 TEST(Boot, IntroCountsDownThenTheFirstGameLoadsUnderTheMenu) {
   Gba gba;
-  start(gba, cartridge({{"First", snapshot({0xF3, 0x76, 0x18, 0xFD})}}), Bytes(0x8000, 0xFF));
+  start(gba, cartridge({{"First", snapshot({0xF3, 0x76, 0x18, 0xFD})}}), Bytes(harness::kSram64K, 0xFF));
   gba.runFrames(60);
   const uint32_t countdown = gba.read32(kGlobals + 0xFC);
   EXPECT_LT(countdown, 2656u);

@@ -83,7 +83,7 @@ inline Bytes cartridge(const std::vector<Game>& games) {
 
 // SRAM offset -> value; everything else as the defaults after a first boot.
 inline Bytes settingsSram(const std::map<uint32_t, uint8_t>& values = {}) {
-  Bytes s(0x8000, 0xFF);
+  Bytes s(harness::kSram64K, 0xFF);
   const std::string sig = "Tamberlin!!!";
   for (size_t i = 0; i < sig.size(); ++i) s[i] = static_cast<uint8_t>(sig[i]);
   const std::map<uint32_t, uint8_t> defaults = {

@@ -1,0 +1,218 @@
+// The in-game front end on a real cartridge: the menu over a running game,
+// settings that reach SRAM when it closes, state slots, and the selector.
+#include "cartridge.h"
+
+namespace tmb::test {
+namespace {
+
+using harness::kKeyA;
+using harness::kKeyB;
+using harness::kKeyDown;
+using harness::kKeySelect;
+using harness::kKeyStart;
+using harness::kKeyUp;
+
+constexpr uint32_t kSram = 0x0E000000;
+constexpr uint32_t kMenuSlideStep = kGlobals + 0x66;
+
+uint8_t mode(Gba& gba) { return gba.read8(kFrontEndMode); }
+
+// Runs until two more frame ends have passed. An action may keep one frame
+// end busy for several GBA frames (a slot in SRAM is copied a byte at a time).
+void frameEnds(Gba& gba) {
+  const uint8_t from = gba.read8(kFrameCounter);
+  ASSERT_TRUE(gba.runUntil([from](Gba& g) { return static_cast<uint8_t>(g.read8(kFrameCounter) - from) >= 2; }, 120));
+}
+
+// A press that a frame end sees, then a release that one sees.
+void press(Gba& gba, uint16_t keys) {
+  gba.setKeys(keys);
+  frameEnds(gba);
+  gba.setKeys(0);
+  frameEnds(gba);
+}
+
+void openMenu(Gba& gba) {
+  ASSERT_EQ(mode(gba), 0);
+  gba.setKeys(kKeySelect | kKeyStart);
+  ASSERT_TRUE(gba.runUntil([](Gba& g) { return g.read8(kFrontEndMode) == 1; }, 5));
+  gba.setKeys(0);
+  ASSERT_TRUE(gba.runUntil([](Gba& g) { return g.read8(kFrontEndMode) == 2; }, 60));
+}
+
+// B until the menu has closed at the top level.
+void closeMenu(Gba& gba) {
+  for (int i = 0; i < 8 && mode(gba) == 2; ++i) press(gba, kKeyB);
+  ASSERT_TRUE(gba.runUntil([](Gba& g) { return g.read8(kFrontEndMode) == 0; }, 60));
+}
+
+// Rows of the main menu and the menus below it.
+enum MainRow { kLoadNewRom, kReset, kSave, kLoad, kVideo, kAudio, kEmulation, kControl, kCheats };
+
+// The selected row of the menu on screen: the top MenuStack entry holds the
+// menu's address and its row.
+uint32_t currentRow(Gba& gba) { return gba.read32(gba.read32(kGlobals + 0x60) + 4); }
+
+// Moves the highlight to `row` of the menu on screen and presses A there.
+void enter(Gba& gba, uint32_t row) {
+  for (int i = 0; i < 12 && currentRow(gba) != row; ++i) press(gba, currentRow(gba) < row ? kKeyDown : kKeyUp);
+  ASSERT_EQ(currentRow(gba), row);
+  press(gba, kKeyA);
+}
+
+Bytes ram(Gba& gba) { return gba.read(kZ80 + 0x4000, 0xC000); }
+std::string name(Gba& gba) { return reinterpret_cast<const char*>(gba.read(kNameBuffer, 32).data()); }
+
+// Two games that differ in name, controls and screen: the mover sample.
+std::vector<Game> twoGames() {
+  const Bytes mover = readFile(TMB_SAMPLES_DIR "/mover.sna");
+  return {{"Alpha", mover, 0, {5, 3, 25, 10, 15, 14, 30, 35, 11, 2}},
+          {"Beta", mover, 0, {45, 5, 25, 10, 41, 42, 44, 43, 11, 2}}};
+}
+
+Gba& boot(Gba& gba, std::map<uint32_t, uint8_t> settings = {}) {
+  settings[kSramShowIntro] = 0;
+  start(gba, cartridge(twoGames()), settingsSram(settings));
+  runToGame(gba);
+  return gba;
+}
+
+TEST(FrontEnd, SelectStartOpensTheMenuAndTheSlideEndsOnScreen) {
+  Gba gba;
+  boot(gba);
+  gba.setKeys(kKeySelect);
+  gba.runFrames(10);
+  EXPECT_EQ(mode(gba), 0) << "Select alone";
+  openMenu(gba);
+  EXPECT_EQ(gba.read8(kMenuSlideStep), 32);
+  EXPECT_EQ(gba.ioRegister(0x04000012), 4) << "panel down: BG0VOFS at the last opening step";
+  EXPECT_EQ(gba.ioRegister(0x04000014), 0) << "StatusLine in: BG1HOFS 0";
+  gba.writePng(TMB_TEST_OUTPUT "/menu-main.png", nullptr);
+  closeMenu(gba);
+}
+
+TEST(FrontEnd, SettingsChangedInTheTreeAreInSramAfterTheClose) {
+  Gba gba;
+  boot(gba);
+  openMenu(gba);
+  enter(gba, kEmulation);
+  enter(gba, 0);  // "Frameskip"
+  enter(gba, 2);  // "2"
+  press(gba, kKeyB);
+  enter(gba, 4);  // "Throttle" off
+  gba.writePng(TMB_TEST_OUTPUT "/menu-emulation.png", nullptr);
+  EXPECT_EQ(gba.read8(kGlobals + 0x84), 2);
+  EXPECT_EQ(gba.read8(kGlobals + 0x81), 0);
+  EXPECT_EQ(gba.read8(kSram + kSramThrottle), 1) << "not saved while the menu is open";
+  press(gba, kKeyB);
+  EXPECT_EQ(currentRow(gba), static_cast<uint32_t>(kEmulation)) << "back on the main menu's row";
+  enter(gba, kVideo);
+  enter(gba, 0);  // "Mode"
+  enter(gba, 3);  // "Scale X & Y"
+  EXPECT_EQ(gba.read8(kGlobals + 0x9F), 3);
+  EXPECT_EQ(gba.read16(kGlobals + 0x96), 53) << "geometry of the mode applied at once";
+  closeMenu(gba);
+  EXPECT_EQ(gba.read8(kSram + kSramFrameskip), 2);
+  EXPECT_EQ(gba.read8(kSram + kSramThrottle), 0);
+  EXPECT_EQ(gba.read8(kSram + kSramVideoMode), 3);
+}
+
+TEST(FrontEnd, SlotOneSavesAndRestoresRegistersRamControlsAndName) {
+  Gba gba;
+  boot(gba, {{0x21, 1}});  // "Pause on menu": the machine stands still while we look
+  gba.setKeys(harness::kKeyRight);
+  gba.runFrames(20);
+  gba.setKeys(0);
+  openMenu(gba);
+  const Bytes savedRam = ram(gba);
+  const Bytes savedRegisters = gba.read(kGlobals, 0x24);
+  const Bytes savedControls = gba.read(kControlMap, 10);
+  enter(gba, kSave);
+  enter(gba, 0);  // "Snapshot"
+  enter(gba, 0);  // "Save Snapshot 1"
+  gba.writePng(TMB_TEST_OUTPUT "/menu-save-slot.png", nullptr);
+  closeMenu(gba);
+
+  gba.setKeys(harness::kKeyLeft | harness::kKeyDown);
+  gba.runFrames(30);
+  gba.setKeys(0);
+  openMenu(gba);
+  ASSERT_NE(ram(gba), savedRam) << "the game moved on";
+  // Other controls before the load: "Control", "Quick Redefine", "Kempston".
+  enter(gba, kControl);
+  enter(gba, 1);  // "Quick Redefine"
+  enter(gba, 0);  // "Kempston": back on "Control Menu"
+  ASSERT_NE(gba.read(kControlMap, 10), savedControls);
+  press(gba, kKeyB);
+  enter(gba, kLoad);
+  enter(gba, 0);  // "Snapshot"
+  enter(gba, 0);  // "Load Slot 1"
+  EXPECT_EQ(ram(gba), savedRam);
+  EXPECT_EQ(gba.read(kGlobals, 0x24), savedRegisters);
+  EXPECT_EQ(gba.read(kControlMap, 10), savedControls);
+  EXPECT_EQ(name(gba).substr(0, 5), "Alpha");
+  closeMenu(gba);
+}
+
+TEST(FrontEnd, SramSlotSurvivesARestartWithTheSameSram) {
+  Bytes sram;
+  Bytes savedRam;
+  {
+    Gba gba;
+    boot(gba, {{0x21, 1}});
+    gba.setKeys(harness::kKeyRight);
+    gba.runFrames(15);
+    gba.setKeys(0);
+    openMenu(gba);
+    savedRam = ram(gba);
+    enter(gba, kSave);
+    enter(gba, 1);  // "SRAM"
+    enter(gba, 0);  // "Save SRAM"
+    closeMenu(gba);
+    sram = gba.sram();
+  }
+  Gba gba;
+  start(gba, cartridge(twoGames()), sram);
+  runToGame(gba);
+  openMenu(gba);
+  ASSERT_NE(ram(gba), savedRam) << "a fresh start of the first game";
+  enter(gba, kLoad);
+  enter(gba, 1);  // "SRAM"
+  enter(gba, 0);  // "Load SRAM"
+  EXPECT_EQ(ram(gba), savedRam);
+  closeMenu(gba);
+}
+
+TEST(FrontEnd, SelectorPreviewsTakesAndCancels) {
+  Gba gba;
+  boot(gba);
+  openMenu(gba);
+  enter(gba, kLoadNewRom);
+  ASSERT_TRUE(gba.runUntil([](Gba& g) { return g.read8(kFrontEndMode) == 5; }, 60));
+  press(gba, kKeyDown);
+  press(gba, kKeyA);  // preview "Beta"
+  EXPECT_EQ(mode(gba), 5) << "the first A only previews";
+  EXPECT_EQ(name(gba).substr(0, 4), "Beta");
+  gba.runFrames(10);
+  gba.writePng(TMB_TEST_OUTPUT "/selector.png", nullptr);
+  press(gba, kKeyA);  // take it
+  ASSERT_TRUE(gba.runUntil([](Gba& g) { return g.read8(kFrontEndMode) == 2; }, 60));
+  EXPECT_EQ(name(gba).substr(0, 4), "Beta");
+  EXPECT_EQ(gba.read8(kControlMap), 45);
+
+  // Again: preview "Alpha", then B brings "Beta" back.
+  enter(gba, kLoadNewRom);
+  ASSERT_TRUE(gba.runUntil([](Gba& g) { return g.read8(kFrontEndMode) == 5; }, 60));
+  press(gba, kKeyUp);
+  press(gba, kKeyA);
+  EXPECT_EQ(name(gba).substr(0, 5), "Alpha");
+  press(gba, kKeyB);
+  ASSERT_TRUE(gba.runUntil([](Gba& g) { return g.read8(kFrontEndMode) == 2; }, 60));
+  EXPECT_EQ(name(gba).substr(0, 4), "Beta");
+  EXPECT_EQ(gba.read8(kControlMap), 45);
+  EXPECT_EQ(gba.read16(kGlobals + 0x76), 1) << "the list position from before";
+  closeMenu(gba);
+}
+
+}  // namespace
+}  // namespace tmb::test

@@ -43,6 +43,24 @@ bool inSram(uint32_t slot) { return slot >= gba::SRAM_BASE; }
 uint8_t readByte(uint32_t address) { return *gba::at<volatile uint8_t>(address); }
 void writeByte(uint32_t address, uint8_t value) { *gba::at<volatile uint8_t>(address) = value; }
 
+// The SRAM slot reaches to 0x0E00C188: it needs the 64 KB of SRAM that flash
+// cartridges carry. A 32 KB SRAM repeats itself from 0x0E008000, where the
+// slot would overwrite the settings and its own start. Tell the two apart by
+// writing an unused byte through the upper half and looking for it in the
+// lower; both bytes are put back.
+bool sramHoldsSlot() {
+  constexpr uint32_t kProbe = gba::SRAM_BASE + 0xFF;  // unused by the settings
+  constexpr uint32_t kMirror = kProbe + 0x8000;
+  const uint8_t low = readByte(kProbe);
+  const uint8_t high = readByte(kMirror);
+  const uint8_t mark = static_cast<uint8_t>(~low);
+  writeByte(kMirror, mark);
+  const bool mirrored = readByte(kProbe) == mark;
+  writeByte(kProbe, low);
+  if (!mirrored) writeByte(kMirror, high);
+  return !mirrored;
+}
+
 bool isFull(uint32_t slot) {
   for (uint32_t i = 0; i < kSignatureSize; ++i) {
     if (readByte(slot + i) != static_cast<uint8_t>(kSignature[i])) return false;
@@ -73,6 +91,7 @@ void copyRamFrom(uint32_t slot) {
 }  // namespace
 
 void saveState(uint32_t slot) {
+  if (inSram(slot) && !sramHoldsSlot()) return;
   for (uint32_t i = 0; i < kSignatureSize; ++i) writeByte(slot + i, static_cast<uint8_t>(kSignature[i]));
 
   // The name and its NUL; the bytes behind it keep what the slot held.

@@ -183,6 +183,45 @@ TEST(FrontEnd, SramSlotSurvivesARestartWithTheSameSram) {
   closeMenu(gba);
 }
 
+TEST(FrontEnd, SramSlotIsNotWrittenOnA32KilobyteSram) {
+  // The slot would wrap onto the settings there: the save leaves SRAM alone.
+  Gba gba;
+  gba.setSramSize(harness::kSram32K);
+  start(gba, cartridge(twoGames()), settingsSram({{kSramShowIntro, 0}, {kSramFrameskip, 2}}));
+  runToGame(gba);
+  const Bytes before = gba.sram();
+  ASSERT_EQ(before.size(), harness::kSram32K);
+  openMenu(gba);
+  enter(gba, kSave);
+  enter(gba, 1);  // "SRAM"
+  enter(gba, 0);  // "Save SRAM"
+  EXPECT_EQ(gba.sram(), before);
+  closeMenu(gba);
+  const Bytes after = gba.sram();
+  EXPECT_EQ(std::string(after.begin(), after.begin() + 12), "Tamberlin!!!");
+  EXPECT_EQ(after[kSramFrameskip], 2);
+}
+
+TEST(FrontEnd, ResetEmulatorRestartsAndSlotOneSurvives) {
+  Gba gba;
+  boot(gba);
+  openMenu(gba);
+  enter(gba, kSave);
+  enter(gba, 0);  // "Snapshot"
+  enter(gba, 0);  // "Save Snapshot 1"
+  press(gba, kKeyB);
+  press(gba, kKeyB);
+  enter(gba, kReset);
+  enter(gba, 1);  // "Reset Emulator"
+  enter(gba, 1);  // "Yes"
+  // The image boots again: the menu opens over the first game.
+  ASSERT_TRUE(gba.runUntil([](Gba& g) { return g.read8(kFrontEndMode) == 1; }, 60));
+  ASSERT_TRUE(gba.runUntil([](Gba& g) { return g.read8(kFrontEndMode) == 2; }, 60));
+  EXPECT_EQ(currentRow(gba), 0u) << "a new MenuStack";
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(gba.read(0x02014000 + 12, 32).data())).substr(0, 5), "Alpha")
+      << "EWRAM, and slot 1 with it, survives the restart";
+}
+
 TEST(FrontEnd, SelectorPreviewsTakesAndCancels) {
   Gba gba;
   boot(gba);

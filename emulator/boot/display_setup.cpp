@@ -5,6 +5,7 @@
 #include "data/menu_art.h"
 #include "data/spectrum_palettes.h"
 #include "gba/registers.h"
+#include "input/virtual_keyboard.h"
 #include "machine/sound.h"
 #include "machine/video.h"
 
@@ -42,6 +43,8 @@ void setUpDisplay() {
   GlobalsBlock& g = globals();
   copy16(kSpectrumPalettes, PALETTE_OBJ, kSpectrumPaletteColours);
   copy16(kMenuPalette, PALETTE_BG, kMenuPaletteColours);
+  // Bank 5 is the virtual keyboard's selected key, outside the menu's colours.
+  copy16(kHighlightColours, PALETTE_BG + kHighlightPalette * 32, sizeof kHighlightColours / 2);
   // Banks 8-13 again, for the game selector's preview.
   copy16(kSpectrumPalettes, PALETTE_BG + 8 * 32, kSpectrumPaletteColours);
   copy16(kMenuTiles, kMenuTileBase, kMenuTileBytes / 2);

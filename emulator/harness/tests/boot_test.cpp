@@ -94,6 +94,7 @@ TEST(Boot, DisplayTimersSoundAndInterruptAreSetUp) {
   EXPECT_EQ(gba.timerReload(1), 0xFEC0);
   EXPECT_EQ(gba.read32(kGlobals + 0xB0) ^ gba.read32(kGlobals + 0xB4), 0x02012300u ^ 0x02012440u)
       << "the two sample buffers";
+  EXPECT_EQ(gba.read16(0x05000000 + 5 * 32 + 2), 0x001F) << "bank 5: the virtual keyboard's selected key";
   const uint32_t vector = gba.read32(0x03007FFC);
   EXPECT_GE(vector, 0x03000100u) << "interrupt handler in IWRAM";
   EXPECT_LT(vector, 0x03008000u);

@@ -222,6 +222,22 @@ TEST(FrontEnd, ResetEmulatorRestartsAndSlotOneSurvives) {
       << "EWRAM, and slot 1 with it, survives the restart";
 }
 
+TEST(FrontEnd, VirtualKeyboardSlidesAwayUnderTheMenuAndBack) {
+  Gba gba;
+  boot(gba, {{0x24, 3}});  // "Bottom Left"
+  gba.runFrames(5);
+  gba.writePng(TMB_TEST_OUTPUT "/virtual-keyboard.png", nullptr);
+  const uint16_t kBg2 = 0x0400;
+  EXPECT_TRUE(gba.ioRegister(0x04000000) & kBg2) << "keyboard layer shown";
+  EXPECT_EQ(gba.ioRegister(0x0400000C), 0x1700) << "the keyboard map";
+  EXPECT_EQ(gba.ioRegister(0x04000018), 0) << "left";
+  openMenu(gba);
+  EXPECT_FALSE(gba.ioRegister(0x04000000) & kBg2) << "hidden while the menu is open";
+  closeMenu(gba);
+  EXPECT_TRUE(gba.ioRegister(0x04000000) & kBg2);
+  EXPECT_EQ(gba.ioRegister(0x0400001A), 128) << "slid back to the bottom";
+}
+
 TEST(FrontEnd, SelectorPreviewsTakesAndCancels) {
   Gba gba;
   boot(gba);

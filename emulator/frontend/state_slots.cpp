@@ -68,6 +68,18 @@ bool isFull(uint32_t slot) {
   return true;
 }
 
+// A game name up to its NUL, at most 31 characters, then a NUL: whatever a
+// damaged slot holds, the NameBuffer stays terminated.
+void copyName(uint32_t from, uint32_t to) {
+  uint32_t n = 0;
+  for (; n < kNameBufferSize - 1; ++n) {
+    const uint8_t c = readByte(from + n);
+    if (c == 0) break;
+    writeByte(to + n, c);
+  }
+  writeByte(to + n, 0);
+}
+
 uint8_t* globalsBytes() { return reinterpret_cast<uint8_t*>(&globals()); }
 
 void copyRamTo(uint32_t slot) {
@@ -95,14 +107,7 @@ void saveState(uint32_t slot) {
   for (uint32_t i = 0; i < kSignatureSize; ++i) writeByte(slot + i, static_cast<uint8_t>(kSignature[i]));
 
   // The name and its NUL; the bytes behind it keep what the slot held.
-  const uint32_t name = slot + kNameOffset;
-  uint32_t n = 0;
-  for (; n < kNameBufferSize - 1; ++n) {
-    const uint8_t c = readByte(kNameBuffer + n);
-    if (c == 0) break;
-    writeByte(name + n, c);
-  }
-  writeByte(name + n, 0);
+  copyName(kNameBuffer, slot + kNameOffset);
 
   const uint8_t* g = globalsBytes();
   for (uint32_t i = 0; i < kGlobalsKept; ++i) writeByte(slot + kGlobalsOffset + i, isMachineWord(i) ? 0 : g[i]);
@@ -117,15 +122,7 @@ void saveState(uint32_t slot) {
 void loadState(uint32_t slot) {
   if (!isFull(slot)) return;
 
-  // At most 31 characters and always a NUL, whatever a damaged slot holds.
-  const uint32_t name = slot + kNameOffset;
-  uint32_t n = 0;
-  for (; n < kNameBufferSize - 1; ++n) {
-    const uint8_t c = readByte(name + n);
-    if (c == 0) break;
-    writeByte(kNameBuffer + n, c);
-  }
-  writeByte(kNameBuffer + n, 0);
+  copyName(slot + kNameOffset, kNameBuffer);
 
   uint8_t* g = globalsBytes();
   for (uint32_t i = 0; i < kGlobalsKept; ++i) {

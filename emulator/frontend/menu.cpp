@@ -4,6 +4,7 @@
 #include "boot/globals.h"
 #include "boot/memory_map.h"
 #include "boot/settings.h"
+#include "data/menu_art.h"
 #include "frontend/exit_to_pogoshell.h"
 #include "frontend/game_directory.h"
 #include "frontend/game_selector.h"
@@ -42,9 +43,9 @@ constexpr uint32_t kIndicatorColumn = 4;
 constexpr uint32_t kIconLine = 1;
 constexpr uint32_t kIconColumn = 3;
 
-constexpr uint16_t kTileBlank = 1;
-constexpr uint16_t kTileEmptyBox = 0x42;
-constexpr uint16_t kTileTickedBox = 0x44;
+constexpr uint16_t kTileBlank = kIndicatorBlankTile;
+constexpr uint16_t kTileEmptyBox = kIndicatorBoxTile;
+constexpr uint16_t kTileTickedBox = kIndicatorTickedTile;
 constexpr uint16_t kIconTopTile = 72;
 constexpr uint16_t kIconBottomTile = 104;
 constexpr uint16_t kHighlightBank = 1;

@@ -29,6 +29,7 @@ struct Games : ::testing::Test {
     std::ofstream ini(dir / "TMB.INI", std::ios::app);
     ini << text;
   }
+  Bytes plugin();
   int tmb(const std::string& args) {
     const std::string cmd = "cd '" + dir.string() + "' && '" TMB_BINARY "' " + args + " </dev/null >out.txt 2>&1";
     const int status = std::system(cmd.c_str());
@@ -77,12 +78,42 @@ TEST_F(Games, CartridgeFromTheBuilderPlaysItsFirstGameWithItsControls) {
   gba.writePng(TMB_TEST_OUTPUT "/mover.png", nullptr);
 }
 
-TEST_F(Games, PogoshellStartRunsTheNamedFileWithItsRecordOrTheDefault) {
+// The plug-in `tmb create` writes for a Pogoshell tree whose settings know "mover".
+Bytes Games::plugin() {
   const fs::path P = dir / "Pogoshell";
   for (const char* sub : {"plugins", "theme", "root/.shell"}) fs::create_directories(P / sub);
   appendSettings("[Settings]\nPogoshell=" + P.string() + "\n[mover]\nFilename=Mover\nControl=QAOP\n");
-  ASSERT_EQ(tmb("create"), 0);
-  const Bytes plugin = readFile((P / "root" / ".plugins" / "tmb.gba").string());
+  EXPECT_EQ(tmb("create"), 0);
+  return readFile((P / "root" / ".plugins" / "tmb.gba").string());
+}
+
+// Starts `cart` as Pogoshell would for the snapshot at `snapshotAddress`, named by `path`.
+void pogoshellStart(Gba& gba, const Bytes& cart, uint32_t snapshotAddress, const std::string& path) {
+  Bytes block(12, 0);
+  for (int i = 0; i < 4; ++i) block[i] = static_cast<uint8_t>(snapshotAddress >> (8 * i));
+  const uint32_t magic = 0xFAB0BABE;
+  for (int i = 0; i < 4; ++i) block[4 + i] = static_cast<uint8_t>(magic >> (8 * i));
+  const std::string strings = std::string("/shell/tmb.gba") + '\0' + path + '\0';
+  block.insert(block.end(), strings.begin(), strings.end());
+  gba.loadImage(cart);
+  gba.presetSram(settingsSram({{kSramShowIntro, 0}}));
+  gba.pokeBeforeStart(0x0203FBFC, block);
+  std::string error;
+  ASSERT_TRUE(gba.start(&error)) << error;
+  waitForBoot(gba);
+}
+
+// The plug-in with the mover sample behind it, word aligned; its address.
+uint32_t withSnapshot(Bytes& cart) {
+  cart.resize((cart.size() + 3) & ~size_t{3}, 0xFF);
+  const uint32_t address = 0x08000000 + static_cast<uint32_t>(cart.size());
+  const Bytes mover = readFile(TMB_SAMPLES_DIR "/mover.sna");
+  cart.insert(cart.end(), mover.begin(), mover.end());
+  return address;
+}
+
+TEST_F(Games, PogoshellStartRunsTheNamedFileWithItsRecordOrTheDefault) {
+  const Bytes plugin = this->plugin();
   ASSERT_FALSE(plugin.empty());
 
   struct Case {
@@ -97,27 +128,10 @@ TEST_F(Games, PogoshellStartRunsTheNamedFileWithItsRecordOrTheDefault) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
-    // The snapshot lies in the cartridge behind the plug-in, word aligned.
     Bytes cart = plugin;
-    cart.resize((cart.size() + 3) & ~size_t{3}, 0xFF);
-    const uint32_t snapshotAddress = 0x08000000 + static_cast<uint32_t>(cart.size());
-    const Bytes mover = readFile(TMB_SAMPLES_DIR "/mover.sna");
-    cart.insert(cart.end(), mover.begin(), mover.end());
-
-    Bytes block(12, 0);
-    for (int i = 0; i < 4; ++i) block[i] = static_cast<uint8_t>(snapshotAddress >> (8 * i));
-    const uint32_t magic = 0xFAB0BABE;
-    for (int i = 0; i < 4; ++i) block[4 + i] = static_cast<uint8_t>(magic >> (8 * i));
-    const std::string strings = std::string("/shell/tmb.gba") + '\0' + c.path + '\0';
-    block.insert(block.end(), strings.begin(), strings.end());
-
+    const uint32_t snapshotAddress = withSnapshot(cart);
     Gba gba;
-    gba.loadImage(cart);
-    gba.presetSram(settingsSram({{kSramShowIntro, 0}}));
-    gba.pokeBeforeStart(0x0203FBFC, block);
-    std::string error;
-    ASSERT_TRUE(gba.start(&error)) << error;
-    waitForBoot(gba);
+    pogoshellStart(gba, cart, snapshotAddress, c.path);
     runToGame(gba);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(gba.read(kNameBuffer, 32).data())), c.shown);
     EXPECT_EQ(gba.read32(kGlobals + 0xD0), snapshotAddress);
@@ -130,6 +144,27 @@ TEST_F(Games, PogoshellStartRunsTheNamedFileWithItsRecordOrTheDefault) {
       EXPECT_TRUE(kempstonShown(gba, 0)) << "Right is the joystick's right";
     }
   }
+}
+
+TEST_F(Games, ExitToPogoshellSavesTheSettingsAndLeavesThroughTheBios) {
+  Bytes cart = plugin();
+  const uint32_t snapshotAddress = withSnapshot(cart);
+  Gba gba;
+  pogoshellStart(gba, cart, snapshotAddress, "/games/mover.sna");
+  // The menu that opens at the start is the Pogoshell one: "Exit to Pogoshell" on row 0.
+  ASSERT_TRUE(gba.runUntil([](Gba& g) { return g.read8(kFrontEndMode) == 2; }, 120));
+  gba.writePng(TMB_TEST_OUTPUT "/menu-pogoshell.png", nullptr);
+  const uint32_t frameCounter = kFrameCounter;
+  gba.write(kGlobals + 0x84, {3});  // frameskip 3: must reach SRAM on the way out
+  gba.setKeys(harness::kKeyA);
+  // The cartridge here ignores the return sequence, so the BIOS restarts this
+  // image, which finds the start block again and boots as before.
+  ASSERT_TRUE(gba.runUntil([frameCounter](Gba& g) { return g.read8(frameCounter) == 0; }, 60)) << "restarted";
+  gba.setKeys(0);
+  EXPECT_EQ(gba.sram()[kSramFrameskip], 3);
+  waitForBoot(gba);
+  EXPECT_EQ(gba.read8(kFrontEndMode), 1) << "booted again, menu opening";
+  EXPECT_EQ(gba.read32(kGlobals + 0xD0), snapshotAddress);
 }
 
 }  // namespace

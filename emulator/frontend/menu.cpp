@@ -43,9 +43,6 @@ constexpr uint32_t kIndicatorColumn = 4;
 constexpr uint32_t kIconLine = 1;
 constexpr uint32_t kIconColumn = 3;
 
-constexpr uint16_t kTileBlank = kIndicatorBlankTile;
-constexpr uint16_t kTileEmptyBox = kIndicatorBoxTile;
-constexpr uint16_t kTileTickedBox = kIndicatorTickedTile;
 constexpr uint16_t kIconTopTile = 72;
 constexpr uint16_t kIconBottomTile = 104;
 constexpr uint16_t kHighlightBank = 1;
@@ -125,9 +122,6 @@ void quickPreset(const QuickPreset& preset) {
 void quickKempston(uint32_t) { quickPreset(QuickPresets[0]); }
 void quickCursor(uint32_t) { quickPreset(QuickPresets[1]); }
 
-void saveSlot(uint32_t slot) { saveSlotRoutine(slot); }
-void loadSlot(uint32_t slot) { loadSlotRoutine(slot); }
-
 // In RoutineId order.
 void (*const kRoutines[kRoutineCount])(uint32_t) = {
     nullptr,
@@ -142,8 +136,8 @@ void (*const kRoutines[kRoutineCount])(uint32_t) = {
     audio,
     quickKempston,
     quickCursor,
-    saveSlot,
-    loadSlot,
+    saveState,
+    loadState,
 };
 
 void runRoutine(uint32_t id, uint32_t argument) {
@@ -165,11 +159,11 @@ void setIndicator(uint32_t row, uint16_t tile, uint16_t bank) {
 uint16_t indicatorTile(const MenuItem& item, uint32_t row) {
   switch (item.type) {
     case kItemChoice:
-      return byteVariable(item) == row ? kTileTickedBox : kTileEmptyBox;
+      return byteVariable(item) == row ? kIndicatorTickedTile : kIndicatorBoxTile;
     case kItemToggle:
-      return byteVariable(item) != 0 ? kTileTickedBox : kTileEmptyBox;
+      return byteVariable(item) != 0 ? kIndicatorTickedTile : kIndicatorBoxTile;
     default:
-      return kTileBlank;
+      return kIndicatorBlankTile;
   }
 }
 
@@ -449,7 +443,7 @@ void drawPanelRow(uint32_t row, const char* text) {
   if (row >= kMenuRows) return;
   // A list row has no box; keep the highlight the row has.
   volatile uint16_t& cell = mapEntry(kFirstRowLine + row, kIndicatorColumn);
-  cell = static_cast<uint16_t>((cell & 0xF000) | kTileBlank);
+  cell = static_cast<uint16_t>((cell & 0xF000) | kIndicatorBlankTile);
   drawText(text, rowTiles(row), kTextTiles, kTextColour);
 }
 
@@ -469,7 +463,7 @@ void redrawCurrentMenu() {
   uint32_t row = 0;
   for (; row < kMenuRows && firstTextByte(menu, row) != 0; ++row) drawItemRow(items[row], row);
   for (; row < kMenuRows; ++row) {
-    setIndicator(row, kTileBlank, 0);
+    setIndicator(row, kIndicatorBlankTile, 0);
     drawText(" ", rowTiles(row), kTextTiles, kTextColour);
   }
   const uint32_t selected = top().row;

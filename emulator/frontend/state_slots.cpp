@@ -153,7 +153,5 @@ void slotName(uint32_t slot, char out[32]) {
   out[n] = 0;
 }
 
-void saveSlotRoutine(uint32_t slot) { saveState(slot); }
-void loadSlotRoutine(uint32_t slot) { loadState(slot); }
 
 }  // namespace tmb

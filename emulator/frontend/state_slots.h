@@ -16,11 +16,6 @@ void loadState(uint32_t slot);
 // characters and a NUL.
 void slotName(uint32_t slot, char out[32]);
 
-// The slot routines that menu items of type 7 carry, with the slot address
-// as their argument.
-void saveSlotRoutine(uint32_t slot);
-void loadSlotRoutine(uint32_t slot);
-
 }  // namespace tmb
 
 #endif  // TAMBERLIN_FRONTEND_STATE_SLOTS_H

@@ -19,7 +19,7 @@ void slotName(uint32_t slot, char out[32]) {
   out[31] = 0;
 }
 
-void saveSlotRoutine(uint32_t slot) { menuCalls().slotSaves.push_back(slot); }
-void loadSlotRoutine(uint32_t slot) { menuCalls().slotLoads.push_back(slot); }
+void saveState(uint32_t slot) { menuCalls().slotSaves.push_back(slot); }
+void loadState(uint32_t slot) { menuCalls().slotLoads.push_back(slot); }
 
 }  // namespace tmb

@@ -259,11 +259,11 @@ TEST_F(StateSlotTest, DamagedSlotLoadsWithoutBreakingTheMachine) {
   EXPECT_EQ(z.PC, 0x8007u);  // the rest loaded as it stands
 }
 
-TEST_F(StateSlotTest, SlotRoutinesAreSaveAndLoad) {
+TEST_F(StateSlotTest, SlotTwoRoundTrip) {
   machine(8, "routine");
-  saveSlotRoutine(kStateSlot2);
+  saveState(kStateSlot2);
   machine(1, "else");
-  loadSlotRoutine(kStateSlot2);
+  loadState(kStateSlot2);
   EXPECT_EQ(nameBuffer(), "routine");
   EXPECT_EQ(z.SP, 0xFF08u);
 }

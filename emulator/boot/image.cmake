@@ -42,30 +42,23 @@ configure_file(${gen}/intro_snapshot.s.in ${gen}/intro_snapshot.s @ONLY)
 set_source_files_properties(${gen}/spectrum_rom.s PROPERTIES OBJECT_DEPENDS ${TMB_SPECTRUM_ROM})
 set_source_files_properties(${gen}/intro_snapshot.s PROPERTIES OBJECT_DEPENDS ${TMB_INTRO_SNA})
 
+include(${emu}/boot/sources.cmake)
+include(${emu}/machine/sources.cmake)
 include(${emu}/input/sources.cmake)
 include(${emu}/frontend/sources.cmake)
 add_executable(tmb_elf
   ${emu}/boot/crt0.s
-  ${emu}/boot/boot.cpp
+  ${TMB_BOOT_SOURCES}
   ${emu}/boot/core_entry.cpp
-  ${emu}/boot/display_setup.cpp
-  ${emu}/boot/front_end.cpp
   ${emu}/boot/image_layout.cpp
-  ${emu}/boot/settings.cpp
   ${TMB_MENU_ART_CPP}
   ${emu}/data/spectrum_palettes.cpp
   ${emu}/gba/bios.cpp
   ${emu}/gba/dma.cpp
   ${emu}/z80/z80_control.cpp
   ${TMB_Z80_TABLES_CPP}
-  ${emu}/machine/frame_loop.cpp
-  ${emu}/machine/game_screen_renderer.cpp
-  ${emu}/machine/ports.cpp
-  ${emu}/machine/preview_renderer.cpp
-  ${emu}/machine/renderer_slot.cpp
-  ${emu}/machine/sound.cpp
+  ${TMB_MACHINE_SOURCES}
   ${emu}/machine/spectrum_core.cpp
-  ${emu}/machine/video.cpp
   ${TMB_MACHINE_TABLES_CPP}
   ${TMB_INPUT_SOURCES}
   ${TMB_FRONTEND_SOURCES}

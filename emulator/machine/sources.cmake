@@ -1,0 +1,11 @@
+# The machine's sources, for the host library and the image build. The image
+# adds the core's unit (spectrum_core.cpp), the host its input stand-in; both
+# add the generated tables.
+set(TMB_MACHINE_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/frame_loop.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/game_screen_renderer.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ports.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/preview_renderer.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/renderer_slot.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/sound.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/video.cpp)

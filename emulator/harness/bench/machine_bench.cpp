@@ -9,12 +9,6 @@
 namespace tmb::test {
 namespace {
 
-constexpr double kGbaHz = 16777216;
-
-// DI; JP 0: the ROM starts up and waits for a key.
-const Bytes kRomIdle = {0xF3, 0xC3, 0x00, 0x00};
-// DI; HALT; JR -3: the frame loop alone.
-const Bytes kHalted = {0xF3, 0x76, 0x18, 0xFD};
 // Never halts: loads, ALU, stores, 16-bit steps and a DJNZ loop over RAM.
 const Bytes kBusy = {0xF3, 0x21, 0x00, 0x40, 0x11, 0x00, 0xC0, 0x06, 0x00, 0x7E, 0x80, 0x12, 0x23, 0x13, 0xCB, 0x27,
                      0xB1, 0x4F, 0x10, 0xF5, 0x7C, 0xE6, 0x5F, 0xF6, 0x40, 0x67, 0x7A, 0xF6, 0xC0, 0x57, 0x18, 0xE7};
@@ -26,16 +20,7 @@ double framesPerSecond(const Bytes& program, uint8_t frameskip, double seconds, 
         settingsSram({{kSramShowIntro, 0}, {kSramThrottle, 0}, {kSramFrameskip, frameskip}}));
   runToGame(gba);
   gba.runFrames(warmUp);
-  const uint64_t from = gba.cycles();
-  uint32_t frames = 0;
-  uint8_t last = gba.read8(kFrameCounter);
-  while (gba.cycles() - from < seconds * kGbaHz) {
-    gba.runFrames(1);
-    const uint8_t now = gba.read8(kFrameCounter);
-    frames += static_cast<uint8_t>(now - last);
-    last = now;
-  }
-  return frames / (static_cast<double>(gba.cycles() - from) / kGbaHz);
+  return spectrumFrameRate(gba, seconds);
 }
 
 }  // namespace
@@ -48,8 +33,8 @@ int main() {
     const Bytes* program;
     int warmUp;
   };
-  const Row rows[] = {{"halted (frame loop only)", &kHalted, 10},
-                      {"ROM idle screen", &kRomIdle, 200},
+  const Row rows[] = {{"halted (frame loop only)", &kHaltedProgram, 10},
+                      {"ROM idle screen", &kRomStartProgram, 200},
                       {"busy program, never halts", &kBusy, 10}};
   std::printf("Spectrum frames per emulated second, Throttle off (a real Spectrum makes 50):\n");
   std::printf("  %-28s %12s %12s\n", "program", "frameskip 0", "frameskip 3");
@@ -58,7 +43,7 @@ int main() {
     const double f0 = framesPerSecond(*r.program, 0, 3, r.warmUp);
     const double f3 = framesPerSecond(*r.program, 3, 3, r.warmUp);
     std::printf("  %-28s %12.1f %12.1f\n", r.name, f0, f3);
-    if (r.program == &kHalted) {
+    if (r.program == &kHaltedProgram) {
       halted0 = f0;
       halted3 = f3;
     }

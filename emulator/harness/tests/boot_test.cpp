@@ -60,7 +60,7 @@ TEST(Boot, StoredSettingsReachTheGlobalsBlockAsTheyAre) {
       {0x16, 0xA8}, {0x18, 0xAA}, {0x1A, 0x9C}, {0x1B, 0x9E}, {0x1C, 0x9D}, {0x1D, 0xBC}, {0x1E, 0x84},
       {0x1F, 0x85}, {0x20, 0x86}, {0x21, 0x80}, {0x22, 0x81}, {0x23, 0x82}, {0x24, 0xCC}, {0x25, 0xFB}};
   Gba gba;
-  start(gba, cartridge({{"Halt", snapshot({0xF3, 0x76, 0x18, 0xFD})}}), settingsSram(stored));
+  start(gba, cartridge({{"Halt", snapshot(kHaltedProgram)}}), settingsSram(stored));
   gba.runFrames(10);
   for (auto [sram, value] : stored) {
     EXPECT_EQ(gba.read8(kGlobals + globalsOffset.at(sram)), value) << "SRAM byte " << sram;
@@ -102,7 +102,7 @@ TEST(Boot, DisplayTimersSoundAndInterruptAreSetUp) {
 
 TEST(Boot, IntroCountsDownThenTheFirstGameLoadsUnderTheMenu) {
   Gba gba;
-  start(gba, cartridge({{"First", snapshot({0xF3, 0x76, 0x18, 0xFD})}}), Bytes(harness::kSram64K, 0xFF));
+  start(gba, cartridge({{"First", snapshot(kHaltedProgram)}}), Bytes(harness::kSram64K, 0xFF));
   gba.runFrames(60);
   const uint32_t countdown = gba.read32(kGlobals + 0xFC);
   EXPECT_LT(countdown, 2656u);

@@ -53,6 +53,11 @@ inline Bytes snapshot(const Bytes& code, uint16_t start = 0x8000) {
   return sna;
 }
 
+// DI; HALT; JR -3: the frame loop runs on, the Z80 does nothing.
+const Bytes kHaltedProgram = {0xF3, 0x76, 0x18, 0xFD};
+// DI; JP 0: the Spectrum ROM starts up and waits for a key.
+const Bytes kRomStartProgram = {0xF3, 0xC3, 0x00, 0x00};
+
 struct Game {
   std::string name;
   Bytes file;
@@ -127,6 +132,22 @@ inline void runToGame(Gba& gba) {
 }
 
 inline uint8_t z80Byte(const Gba& gba, uint16_t address) { return gba.read8(kZ80 + address); }
+
+// Spectrum frames per emulated second over `seconds` of GBA time, counted
+// from the frame counter at every GBA frame.
+constexpr double kGbaHz = 16777216;  // GBA cycles a second
+inline double spectrumFrameRate(Gba& gba, double seconds) {
+  const uint64_t from = gba.cycles();
+  uint32_t frames = 0;
+  uint8_t last = gba.read8(kFrameCounter);
+  while (gba.cycles() - from < seconds * kGbaHz) {
+    gba.runFrames(1);
+    const uint8_t now = gba.read8(kFrameCounter);
+    frames += static_cast<uint8_t>(now - last);
+    last = now;
+  }
+  return frames / (static_cast<double>(gba.cycles() - from) / kGbaHz);
+}
 
 // The address of Spectrum pixel (x, y) in the display file, and its attribute.
 inline uint16_t displayAddress(int x, int y) {

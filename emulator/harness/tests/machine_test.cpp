@@ -7,8 +7,6 @@
 namespace tmb::test {
 namespace {
 
-// DI; HALT; JR -3: the frame loop runs on, the Z80 does nothing.
-const Bytes kIdle = {0xF3, 0x76, 0x18, 0xFD};
 
 // RAM offset in a snapshot file of a Z80 address.
 constexpr size_t ram(uint16_t address) { return 27 + address - 0x4000; }
@@ -16,7 +14,7 @@ constexpr size_t ram(uint16_t address) { return 27 + address - 0x4000; }
 // A screen made of an idle program and a display file of our choosing.
 Bytes screenSnapshot(const std::function<uint8_t(int x8, int y)>& pixels,
                      const std::function<uint8_t(int column, int row)>& attributes) {
-  Bytes sna = snapshot(kIdle);
+  Bytes sna = snapshot(kHaltedProgram);
   for (int y = 0; y < 192; ++y) {
     for (int c = 0; c < 32; ++c) sna[ram(displayAddress(8 * c, y))] = pixels(c, y);
   }
@@ -52,7 +50,7 @@ Gba& boot(Gba& gba, Bytes game, std::map<uint32_t, uint8_t> settings = {}) {
 
 TEST(Machine, RomStartsUpToItsScreen) {
   Gba gba;
-  boot(gba, snapshot({0xF3, 0xC3, 0x00, 0x00}), {{kSramVideoMode, 3}});  // DI; JP 0
+  boot(gba, snapshot(kRomStartProgram), {{kSramVideoMode, 3}});
   gba.runFrames(240);
   gba.writePng(TMB_TEST_OUTPUT "/rom-start-up.png", nullptr);
   // The ROM has cleared the screen and printed its message on the bottom lines.
@@ -199,27 +197,13 @@ TEST(Machine, BeeperPlaysTheSquareWaveTheProgramMakes) {
   EXPECT_NEAR(crossings / 2 / seconds, expected, expected * 0.02);
 }
 
-// Spectrum frames per emulated second over `seconds` of GBA time.
-double frameRate(Gba& gba, double seconds) {
-  const uint64_t from = gba.cycles();
-  uint32_t frames = 0;
-  uint8_t last = gba.read8(kFrameCounter);
-  while (gba.cycles() - from < seconds * 16777216) {
-    gba.runFrames(1);
-    const uint8_t now = gba.read8(kFrameCounter);
-    frames += static_cast<uint8_t>(now - last);
-    last = now;
-  }
-  return frames / (static_cast<double>(gba.cycles() - from) / 16777216);
-}
-
 TEST(Machine, ThrottleHoldsFiftyFramesASecondAndOffRunsFaster) {
   Gba on;
-  boot(on, snapshot(kIdle));
-  EXPECT_NEAR(frameRate(on, 4), 50.03, 0.3);
+  boot(on, snapshot(kHaltedProgram));
+  EXPECT_NEAR(spectrumFrameRate(on, 4), 50.03, 0.3);
   Gba off;
-  boot(off, snapshot(kIdle), {{kSramThrottle, 0}});
-  EXPECT_GT(frameRate(off, 2), 60);
+  boot(off, snapshot(kHaltedProgram), {{kSramThrottle, 0}});
+  EXPECT_GT(spectrumFrameRate(off, 2), 60);
 }
 
 }  // namespace

@@ -24,7 +24,6 @@ namespace tmb::harness {
 
 namespace {
 
-
 struct CapturingLogger {
   mLogger d;
   std::vector<std::string>* lines;
@@ -117,7 +116,6 @@ bool Gba::start(std::string* error) {
   mCoreConfigSetIntValue(&core->config, "useBios", 0);
   mCoreConfigSetIntValue(&core->config, "volume", 0x100);
   mCoreConfigSetValue(&core->config, "idleOptimization", "detect");
-  mCoreConfigSetValue(&core->config, "savetype", s_->sramSize == kSram32K ? "SRAM" : "SRAM512");
   mCoreLoadForeignConfig(core, &core->config);
   core->setVideoBuffer(core, s_->video.data(), kScreenWidth);
 
@@ -132,8 +130,9 @@ bool Gba::start(std::string* error) {
   VFile* save = VFileMemChunk(sram.data(), sram.size());
   if (!save || !core->loadSave(core, save)) return fail("mGBA refused the SRAM contents");
   core->reset(core);
-  // The image's marker says SRAM, which mGBA takes for 32 KB; a flash cart's is
-  // larger. After the reset, which applies the marker's type.
+  // The save type is forced, so detection never guesses: the image's marker
+  // says SRAM, which mGBA takes for 32 KB, and a flash cart's is larger. After
+  // the reset, which applies the marker's type.
   GBASavedataForceType(&s_->board()->memory.savedata, s_->sramSize == kSram32K ? SAVEDATA_SRAM : SAVEDATA_SRAM512);
   for (const auto& poke : s_->pokes) write(poke.first, poke.second);
   s_->started = true;

@@ -12,19 +12,6 @@ volatile uint8_t* sram() { return gba::at<volatile uint8_t>(kSettingsBlock); }
 
 uint8_t* globalsBytes() { return reinterpret_cast<uint8_t*>(&globals()); }
 
-bool signaturePresent() {
-  volatile uint8_t* s = sram();
-  for (uint32_t i = 0; i < kSettingsSignatureSize; ++i) {
-    if (s[i] != static_cast<uint8_t>(kSettingsSignature[i])) return false;
-  }
-  return true;
-}
-
-void writeSignature() {
-  volatile uint8_t* s = sram();
-  for (uint32_t i = 0; i < kSettingsSignatureSize; ++i) s[i] = static_cast<uint8_t>(kSettingsSignature[i]);
-}
-
 void writeSetting(const SettingEntry& e, uint16_t value) {
   volatile uint8_t* s = sram();
   s[e.sramOffset] = static_cast<uint8_t>(value);
@@ -33,9 +20,22 @@ void writeSetting(const SettingEntry& e, uint16_t value) {
 
 }  // namespace
 
+bool signatureAt(uint32_t address) {
+  volatile const uint8_t* s = gba::at<volatile const uint8_t>(address);
+  for (uint32_t i = 0; i < kSettingsSignatureSize; ++i) {
+    if (s[i] != static_cast<uint8_t>(kSettingsSignature[i])) return false;
+  }
+  return true;
+}
+
+void writeSignatureAt(uint32_t address) {
+  volatile uint8_t* s = gba::at<volatile uint8_t>(address);
+  for (uint32_t i = 0; i < kSettingsSignatureSize; ++i) s[i] = static_cast<uint8_t>(kSettingsSignature[i]);
+}
+
 void loadSettings() {
-  if (!signaturePresent()) {
-    writeSignature();
+  if (!signatureAt(kSettingsBlock)) {
+    writeSignatureAt(kSettingsBlock);
     for (const SettingEntry& e : kSettings) writeSetting(e, e.defaultValue);
   }
   volatile uint8_t* s = sram();
@@ -47,7 +47,7 @@ void loadSettings() {
 }
 
 void saveSettings() {
-  writeSignature();
+  writeSignatureAt(kSettingsBlock);
   volatile uint8_t* s = sram();
   const uint8_t* g = globalsBytes();
   for (const SettingEntry& e : kSettings) {

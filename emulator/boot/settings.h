@@ -41,6 +41,11 @@ constexpr SettingEntry kSettings[] = {
     {0x25, 0xFB, 1, 1},    // "Show Intro"
 };
 
+// The signature at `address`, one byte at a time (SRAM or EWRAM): it opens
+// the SettingsBlock and every SavedState.
+bool signatureAt(uint32_t address);
+void writeSignatureAt(uint32_t address);
+
 // Writes the signature and the defaults when the signature is missing, then
 // copies every setting into the GlobalsBlock. Values behind a good signature
 // are taken as they are.

@@ -2,6 +2,7 @@
 
 #include "boot/globals.h"
 #include "boot/memory_map.h"
+#include "boot/settings.h"
 #include "frontend/menu.h"
 #include "gba/dma.h"
 #include "gba/memory.h"
@@ -11,10 +12,8 @@ namespace tmb {
 
 namespace {
 
-// SavedState layout.
-constexpr char kSignature[] = "Tamberlin!!!";
-constexpr uint32_t kSignatureSize = 12;
-constexpr uint32_t kNameOffset = 12;
+// SavedState layout: the signature, then the name.
+constexpr uint32_t kNameOffset = kSettingsSignatureSize;
 constexpr uint32_t kGlobalsOffset = 44;
 constexpr uint32_t kGlobalsKept = 92;  // Z80StateRecord, ControlMap, spare
 constexpr uint32_t kRamOffset = 136;
@@ -61,13 +60,6 @@ bool sramHoldsSlot() {
   return !mirrored;
 }
 
-bool isFull(uint32_t slot) {
-  for (uint32_t i = 0; i < kSignatureSize; ++i) {
-    if (readByte(slot + i) != static_cast<uint8_t>(kSignature[i])) return false;
-  }
-  return true;
-}
-
 // A game name up to its NUL, at most 31 characters, then a NUL: whatever a
 // damaged slot holds, the NameBuffer stays terminated.
 void copyName(uint32_t from, uint32_t to) {
@@ -104,7 +96,7 @@ void copyRamFrom(uint32_t slot) {
 
 void saveState(uint32_t slot) {
   if (inSram(slot) && !sramHoldsSlot()) return;
-  for (uint32_t i = 0; i < kSignatureSize; ++i) writeByte(slot + i, static_cast<uint8_t>(kSignature[i]));
+  writeSignatureAt(slot);
 
   // The name and its NUL; the bytes behind it keep what the slot held.
   copyName(kNameBuffer, slot + kNameOffset);
@@ -120,7 +112,7 @@ void saveState(uint32_t slot) {
 }
 
 void loadState(uint32_t slot) {
-  if (!isFull(slot)) return;
+  if (!signatureAt(slot)) return;
 
   copyName(slot + kNameOffset, kNameBuffer);
 
@@ -141,7 +133,7 @@ void loadState(uint32_t slot) {
 
 void slotName(uint32_t slot, char out[32]) {
   uint32_t n = 0;
-  if (isFull(slot)) {
+  if (signatureAt(slot)) {
     for (; n < kNameBufferSize - 1; ++n) {
       const char c = static_cast<char>(readByte(slot + kNameOffset + n));
       if (c == 0) break;

@@ -218,6 +218,9 @@ void redrawRow(uint32_t row) {
 
 // ---- keys -------------------------------------------------------------------
 
+// The buttons of `mask` held now (KEYINPUT has 0 for a held button).
+uint16_t heldKeys(uint16_t mask) { return static_cast<uint16_t>(~static_cast<uint16_t>(REG_KEYINPUT) & mask); }
+
 void back() {
   GlobalsBlock& g = globals();
   if (g.menuStack > kMenuStack + sizeof(MenuStackEntry)) {
@@ -409,7 +412,7 @@ void menuFrame(uint8_t mode) {
 
 uint16_t menuRepeatKeys(uint16_t mask) {
   GlobalsBlock& g = globals();
-  const uint16_t held = static_cast<uint16_t>(~static_cast<uint16_t>(REG_KEYINPUT) & mask);
+  const uint16_t held = heldKeys(mask);
   if (held == 0) {
     g.keyRepeat = 0;
     return 0;
@@ -425,8 +428,7 @@ uint16_t menuRepeatKeys(uint16_t mask) {
 }
 
 void armMenuRepeat(uint16_t mask) {
-  const uint16_t held = static_cast<uint16_t>(~static_cast<uint16_t>(REG_KEYINPUT) & mask);
-  globals().keyRepeat = held ? kKeyRepeatFrames : 0;
+  globals().keyRepeat = heldKeys(mask) ? kKeyRepeatFrames : 0;
 }
 
 void drawPanelTitle(const char* text, uint8_t icon) {

@@ -3,9 +3,9 @@
 #include "boot/globals.h"
 #include "boot/memory_map.h"
 #include "data/menu_art.h"
-#include "data/spectrum_palettes.h"
 #include "gba/registers.h"
 #include "input/virtual_keyboard.h"
+#include "machine/machine_tables.h"
 #include "machine/sound.h"
 #include "machine/video.h"
 
@@ -27,6 +27,7 @@ void fill16(uint16_t value, uint32_t dst, uint32_t count) {
   for (uint32_t i = 0; i < count; ++i) d[i] = value;
 }
 
+constexpr uint32_t kSpectrumPaletteColours = sizeof SpectrumPalettes / sizeof SpectrumPalettes[0];
 constexpr uint16_t kScanlineEntry = 0x203F;      // tile 63, palette 2
 constexpr uint16_t kHiddenSpriteAttr2 = 0x0FFF;  // last tile, priority 3, bank 0
 constexpr uint32_t kSprites = 128;
@@ -41,12 +42,12 @@ constexpr uint16_t kBg3Scanlines = 0x1900;        // map 0xC800
 
 void setUpDisplay() {
   GlobalsBlock& g = globals();
-  copy16(kSpectrumPalettes, PALETTE_OBJ, kSpectrumPaletteColours);
+  copy16(SpectrumPalettes, PALETTE_OBJ, kSpectrumPaletteColours);
   copy16(kMenuPalette, PALETTE_BG, kMenuPaletteColours);
   // Bank 5 is the virtual keyboard's selected key, outside the menu's colours.
   copy16(kHighlightColours, PALETTE_BG + kHighlightPalette * 32, sizeof kHighlightColours / 2);
   // Banks 8-13 again, for the game selector's preview.
-  copy16(kSpectrumPalettes, PALETTE_BG + 8 * 32, kSpectrumPaletteColours);
+  copy16(SpectrumPalettes, PALETTE_BG + 8 * 32, kSpectrumPaletteColours);
   copy16(kMenuTiles, kMenuTileBase, kMenuTileBytes / 2);
   copy16(kMenuPanelMap, tmb::kMenuPanelMapBase, kMenuPanelMapEntries);
   copy16(kStatusLineMap, tmb::kStatusLineMapBase, kStatusLineMapEntries);

@@ -52,7 +52,6 @@ add_executable(tmb_elf
   ${emu}/boot/core_entry.cpp
   ${emu}/boot/image_layout.cpp
   ${TMB_MENU_ART_CPP}
-  ${emu}/data/spectrum_palettes.cpp
   ${emu}/gba/bios.cpp
   ${emu}/gba/dma.cpp
   ${emu}/z80/z80_control.cpp

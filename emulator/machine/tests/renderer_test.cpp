@@ -6,7 +6,6 @@
 #include "machine/screen.h"
 #include "machine_fixture.h"
 #if defined(TMB_FRONT_END_PALETTES)
-#include "data/spectrum_palettes.h"
 #endif
 
 namespace tmb {
@@ -132,11 +131,6 @@ TEST(MachineTables, ScaleTableAndPalettesAsTheBootLoadsThem) {
       {83, 0x294A}, {86, 0x294A}, {91, 0x5294}, {95, 0x7FFF},
   };
   for (const auto& s : spots) EXPECT_EQ(SpectrumPalettes[s.index], s.colour) << "colour " << s.index;
-#if defined(TMB_FRONT_END_PALETTES)
-  // The boot's own copy of the palettes must not drift from the generated one.
-  for (uint32_t i = 0; i < kSpectrumPaletteColours; ++i)
-    EXPECT_EQ(SpectrumPalettes[i], kSpectrumPalettes[i]) << "colour " << i;
-#endif
 }
 
 }  // namespace

@@ -146,15 +146,6 @@ std::string SettingsFile::text() const {
   return out;
 }
 
-void SettingsFile::save(FileSystem& fs) const {
-  const std::string fresh = path_ + ".new";
-  try {
-    fs.writeFile(fresh, ByteView::of(text()));
-    fs.replaceFile(fresh, path_);
-  } catch (const FileError&) {
-    fs.removeFile(fresh);
-    throw;
-  }
-}
+void SettingsFile::save(FileSystem& fs) const { replaceWholeFile(fs, path_, ByteView::of(text())); }
 
 }  // namespace tmb

@@ -28,7 +28,8 @@ class SettingsFile {
   // The whole file as saved: "[name]", its lines, an empty line; CRLF line ends.
   std::string text() const;
   // Writes a new file beside the old one and moves it over only when the write succeeded, so a
-  // failed save leaves both the old file and this store as they were. Throws FileError.
+  // failed save leaves both the old file and this store as they were; a symbolic link, the
+  // file's permissions and a read-only file are respected. Throws FileError.
   void save(FileSystem& fs) const;
   const std::string& path() const { return path_; }
 

@@ -13,7 +13,9 @@ class SettingsFile {
  public:
   SettingsFile() = default;
 
-  // Missing file: an empty store that will be created at the first save.
+  // Missing file: an empty store that will be created at the first save. UTF-16 text (behind its
+  // byte order mark) is read as well as UTF-8 or ANSI. Throws FileError for a file that is not
+  // INI text (NUL bytes, or text without a single section header): saving over it would lose it.
   static SettingsFile load(FileSystem& fs, const std::string& path);
   static SettingsFile parse(const std::string& text);
 

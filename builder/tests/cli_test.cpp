@@ -183,6 +183,17 @@ TEST_F(Cli, PogoshellFailuresAndNameWarnings) {
   EXPECT_EQ(fs::file_size(P / "root" / ".plugins" / "tmb.gba"), readFile(TMB_GBA_IMAGE).size() + 3 * 42 + 1);
 }
 
+// A typo in --settings names a snapshot: it must not become 131 bytes of INI text.
+TEST_F(Cli, ASettingsFileThatIsNoIniTextIsLeftAlone) {
+  writeFile(dir / "games" / "cave.sna", test::snaSnapshot(1));
+  EXPECT_EQ(tmb("create --settings games/cave.sna games/cave.sna"), 1);
+  EXPECT_NE(err.find("games/cave.sna\" as the settings file: it holds NUL bytes"), std::string::npos) << err;
+  EXPECT_EQ(readFile(dir / "games" / "cave.sna"), test::snaSnapshot(1));
+  EXPECT_FALSE(fs::exists(dir / "tmb.gba"));
+  EXPECT_EQ(tmb("list --settings games/cave.sna"), 1);
+  EXPECT_EQ(readFile(dir / "games" / "cave.sna"), test::snaSnapshot(1));
+}
+
 // `tmb create --yes *` in the output folder: the glob takes tmb.gba and TMB.INI along with the
 // games. Nothing may change, and the refusal names each file that cannot be a game.
 TEST_F(Cli, WildcardOverTheOutputFolderIsRefusedAndChangesNothing) {

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <optional>
 #include <system_error>
+#include <vector>
 
 #ifdef _WIN32
 #include <io.h>
@@ -119,13 +120,20 @@ class DiskReplacement : public OutputFile {
       error = errno;
     }
     std::error_code ec;
-    const fs::path fresh = fs::u8path(fresh_);
+    const fs::path fresh = fs::u8path(fresh_), target = fs::u8path(target_);
     if (!ok) {
       fs::remove(fresh, ec);
       fail("Cannot write to file", fresh_, error ? error : EIO);
     }
+    // A file with other names (hard links) is rewritten in place, so that all of them see the new
+    // contents; the complete new file is the fallback if that fails.
+    if (fs::hard_link_count(target, ec) > 1 && !ec) {
+      copyInPlace();
+      fs::remove(fresh, ec);
+      return;
+    }
     if (permissions_) fs::permissions(fresh, *permissions_, ec);
-    fs::rename(fresh, fs::u8path(target_), ec);
+    fs::rename(fresh, target, ec);
     if (ec) {
       std::error_code ignored;
       fs::remove(fresh, ignored);
@@ -134,6 +142,26 @@ class DiskReplacement : public OutputFile {
   }
 
  private:
+  void copyInPlace() {
+    const std::string kept = ". The new contents are in \"" + fresh_ + "\"";
+    try {
+      {
+        const FilePtr from = openOrFail(fresh_, "rb", "Cannot open file");
+        const FilePtr to = openOrFail(target_, "r+b", "Cannot open file");
+        std::vector<std::uint8_t> chunk(1 << 16);
+        for (std::size_t n; (n = std::fread(chunk.data(), 1, chunk.size(), from.get())) > 0;)
+          writeAll(to.get(), {chunk.data(), n}, shown_);
+        if (std::ferror(from.get())) fail("Cannot read file", fresh_, errno ? errno : EIO);
+        if (!flushToMedium(to.get())) fail("Cannot write to file", shown_, errno ? errno : EIO);
+      }
+      std::error_code ec;
+      fs::resize_file(fs::u8path(target_), fs::file_size(fs::u8path(fresh_)), ec);
+      if (ec) fail("Cannot write to file", shown_, ec.message());
+    } catch (const FileError& e) {
+      throw FileError(e.what() + kept);
+    }
+  }
+
   std::string shown_, target_, fresh_;
   std::optional<fs::perms> permissions_;
   FilePtr file_;

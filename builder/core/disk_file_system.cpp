@@ -1,6 +1,7 @@
 #include "core/disk_file_system.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -83,6 +84,17 @@ fs::path realTarget(const fs::path& path) {
   return ec ? path : real;  // a dangling link is replaced by a file
 }
 
+// The replacement being written, for a signal handler to remove (pendingReplacement).
+char g_pending[4096];
+volatile std::sig_atomic_t g_hasPending = 0;
+
+void setPending(const std::string& path) {
+  g_hasPending = 0;
+  if (path.size() >= sizeof g_pending) return;
+  std::memcpy(g_pending, path.c_str(), path.size() + 1);
+  g_hasPending = 1;
+}
+
 class DiskReplacement : public OutputFile {
  public:
   explicit DiskReplacement(const std::string& path) : shown_(path) {
@@ -99,9 +111,11 @@ class DiskReplacement : public OutputFile {
       permissions_ = old.permissions();
     }
     file_ = openOrFail(fresh_, "wb", "Cannot create file");
+    setPending(fs::u8path(fresh_).string());
   }
   ~DiskReplacement() override {
     if (!file_) return;
+    g_hasPending = 0;
     file_.reset();
     std::error_code ec;
     fs::remove(fs::u8path(fresh_), ec);
@@ -121,6 +135,7 @@ class DiskReplacement : public OutputFile {
     }
     std::error_code ec;
     const fs::path fresh = fs::u8path(fresh_), target = fs::u8path(target_);
+    g_hasPending = 0;  // from here on it is the new contents, or gone
     if (!ok) {
       fs::remove(fresh, ec);
       fail("Cannot write to file", fresh_, error ? error : EIO);
@@ -220,6 +235,8 @@ void DiskFileSystem::writeFile(const std::string& path, ByteView bytes) {
 std::unique_ptr<OutputFile> DiskFileSystem::openForAppend(const std::string& path) {
   return std::make_unique<DiskOutputFile>(openOrFail(path, "ab", "Cannot open file"), path);
 }
+
+const char* DiskFileSystem::pendingReplacement() noexcept { return g_hasPending ? g_pending : nullptr; }
 
 std::unique_ptr<OutputFile> DiskFileSystem::createReplacement(const std::string& path) {
   return std::make_unique<DiskReplacement>(path);

@@ -12,6 +12,10 @@ constexpr std::size_t kRomNameLength = 15;
 // A snapshot's file name without folder and extension, lower-cased: the name of its section.
 std::string gameKey(const std::string& path);
 
+// A name as a row and its section keep it: at most 15 bytes, cut between characters, without
+// line breaks or blanks at either end (which the settings file would not give back).
+std::string romNameOf(const std::string& name);
+
 struct RomListEntry {
   std::string romName;   // at most 15 characters
   std::string control;   // a preset name or "Custom"

@@ -74,6 +74,10 @@ cp "$build/samples/mover.sna" "$work/games/Mid.SNA"
   printf '\n[alpha]\nFilename=Zebra Run\n'
 } >"$work/main/TMB.INI"
 cp "$work/main/TMB.INI" "$work/main-start.INI"
+unicode="$work/ünï 名前"
+mkdir -p "$unicode"
+cp "$build/samples/mover.sna" "$unicode/Ärger Über.sna"
+printf '[Settings]\r\nLastDir=%s\\\r\n' "$(winpath "$unicode")" >"$unicode/TMB.INI"
 
 status=0
 wine "$bin/tmb_gui_driver.exe" "$(winpath "$bin/TMB.exe")" "$(winpath "$work")" "$(winpath "$shots")" \

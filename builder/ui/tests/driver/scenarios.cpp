@@ -5,6 +5,7 @@
 //                     Pogoshell (pogo\), and the sections zeta ("Aardvark", Custom, own keys)
 //                     and alpha ("Zebra Run")
 //   pogo\             plugins\, theme\, root\ (a Pogoshell tree)
+//   ünï 名前\         TMB.INI (LastDir: this folder) and Ärger Über.sna: names beyond ASCII
 #include "ui/tests/driver/scenarios.h"
 
 #include <windows.h>
@@ -205,6 +206,30 @@ void mainWindow() {
   EXPECT_EQ_TEXT(s.readString("TMB", "Version", ""), "1.0.1.0");
 }
 
+// A folder and a snapshot whose names are not ASCII: the settings load and save there, the
+// snapshot is added, and the image is written beside it (the working directory after Add).
+void unicodeNames() {
+  const std::string folder = at("ünï 名前");
+  const std::string game = "Ärger Über";
+  {
+    App app(folder);
+    if (!app.main()) return;
+    RemoteList list(child(app.main(), ids::kList), app.pid());
+    addThroughDialog(app, "\"" + game + ".sna\"");
+    EXPECT(waitFor([&] { return list.count() == 1; }), "the snapshot is added");
+    EXPECT_EQ_TEXT(list.cell(0, 0), game);
+    EXPECT_EQ_TEXT(list.cell(0, 2), game + ".sna");
+    EXPECT_EQ_TEXT(list.cell(0, 3), folder + "\\");
+    click(child(app.main(), ids::kCreate));
+    app.answer("TMB", "TMB binary created. Have fun!", IDOK);
+    app.shot(app.main(), "main_unicode.png");
+    EXPECT(app.close() == 0, "closing ends TMB.exe with 0");
+  }
+  const std::string image = readFile(folder + "\\tmb.gba");
+  EXPECT(image.size() == readFile(paths.image).size() + 64 + 49179, "tmb.gba holds the one game");
+  EXPECT_EQ_TEXT(savedSettings(folder).readString(game, "Filename", ""), game);
+}
+
 void aboutAndHelp() {
   App app(at("first"));
   if (!app.main()) return;
@@ -240,6 +265,7 @@ const std::vector<Scenario>& scenarios() {
       {"first_start", firstStart},
       {"carries_emulator_image", carriesTheEmulatorImage},
       {"main_window", mainWindow},
+      {"unicode_names", unicodeNames},
       {"about_and_help", aboutAndHelp},
   };
   return all;

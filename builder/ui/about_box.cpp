@@ -21,7 +21,7 @@ void AboutBox::create(HWND owner, std::string homepage) {
   // Siblings clip each other, the first made on top: the texts go before the pictures they
   // overlap (the link lies on the logo's foot, the version line on the picture's).
   const VersionInfo& v = versionInfo();
-  addLabel(panel, {187, 74, 110, 14}, "Tamberlin Homepage", {DT_LEFT, false, true}, ids::kAboutLink);
+  addLabel(panel, {187, 74, 120, 14}, "Tamberlin Homepage", {DT_LEFT, false, true}, ids::kAboutLink);
   addLabel(panel, {6, 210, 309, 16}, "Version " + v.fileVersion, {DT_LEFT, true, false}, ids::kAboutVersion);
   addLabel(panel, {6, 226, 309, 16}, v.legalNotice, {DT_LEFT, true, false}, ids::kAboutLegal);
   addLabel(panel, {6, 242, 309, 16}, v.comments, {DT_LEFT, true, false}, ids::kAboutComments);

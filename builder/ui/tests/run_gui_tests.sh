@@ -45,15 +45,13 @@ if [ ! -f "$WINEPREFIX/.tamberlin-ready" ]; then
   wineserver -w
   # Debian's Wine looks for its fonts in the wrong place; without them captions show letters.
   cp /usr/share/wine/fonts/* "$WINEPREFIX/drive_c/windows/Fonts/" 2>/dev/null || true
-  # A virtual desktop gives title bars without a window manager; a crash ends the program
-  # instead of waiting for a click.
-  reg=$(mktemp --suffix=.reg)
-  printf 'REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Wine\\Explorer]\r\n"Desktop"="Default"\r\n\r\n[HKEY_CURRENT_USER\\Software\\Wine\\Explorer\\Desktops]\r\n"Default"="800x600"\r\n\r\n[HKEY_CURRENT_USER\\Software\\Wine\\WineDbg]\r\n"ShowCrashDialog"=dword:00000000\r\n' >"$reg"
-  wine regedit "$reg" >>"$log" 2>&1 </dev/null
-  wineserver -w
-  rm -f "$reg"
   touch "$WINEPREFIX/.tamberlin-ready"
 fi
+# A virtual desktop as large as the display gives title bars without a window manager (and
+# room for the windows at 150 %); a crash ends the program instead of waiting for a click.
+printf 'REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Wine\\Explorer]\r\n"Desktop"="Default"\r\n\r\n[HKEY_CURRENT_USER\\Software\\Wine\\Explorer\\Desktops]\r\n"Default"="1024x768"\r\n\r\n[HKEY_CURRENT_USER\\Software\\Wine\\WineDbg]\r\n"ShowCrashDialog"=dword:00000000\r\n\r\n[HKEY_CURRENT_USER\\Control Panel\\Desktop]\r\n"LogPixels"=dword:00000060\r\n' >"$build/wine-settings.reg"
+wine regedit "$build/wine-settings.reg" >>"$log" 2>&1 </dev/null
+wineserver -w
 wineserver -p
 wine wineboot >>"$log" 2>&1 </dev/null
 say "Wine ready after $(( $(date +%s) - start )) s"
@@ -84,6 +82,23 @@ wine "$bin/tmb_gui_driver.exe" "$(winpath "$bin/TMB.exe")" "$(winpath "$work")" 
   "$(winpath "$bin/tmb.gba")" "$@" >"$work/driver.out" 2>&1 </dev/null || true
 tr -d '\r' <"$work/driver.out" | tee -a "$log"
 grep -q '^gui scenarios: [0-9]* passed, 0 failed$' <(tr -d '\r' <"$work/driver.out") || status=1
+
+# Once more at 144 DPI (150 %), which Wine takes from the registry when its server starts.
+dpi() {
+  printf 'REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Control Panel\\Desktop]\r\n"LogPixels"=dword:%08x\r\n' "$1" >"$work/dpi.reg"
+  wine regedit "$work/dpi.reg" >>"$log" 2>&1 </dev/null
+  wineserver -k >/dev/null 2>&1 || true
+  wineserver -w
+  wineserver -p
+}
+if [ $# -eq 0 ]; then
+  dpi 144
+  wine "$bin/tmb_gui_driver.exe" "$(winpath "$bin/TMB.exe")" "$(winpath "$work")" "$(winpath "$shots")" \
+    "$(winpath "$bin/tmb.gba")" high_dpi >"$work/driver-dpi.out" 2>&1 </dev/null || true
+  dpi 96
+  tr -d '\r' <"$work/driver-dpi.out" | tee -a "$log"
+  grep -q '^gui scenarios: 1 passed, 0 failed$' <(tr -d '\r' <"$work/driver-dpi.out") || status=1
+fi
 
 # The GUI's image against the Linux tmb from the same settings and snapshots.
 mkdir -p "$work/cli" "$work/cli-win/out"

@@ -3,6 +3,7 @@
 #include "ui/tests/driver/driver.h"
 
 #include <cstdio>
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <vector>
@@ -109,7 +110,8 @@ int wmain(int argc, wchar_t** argv) {
   for (int i = 5; i < argc; ++i) only.push_back(narrow(argv[i]));
   int passed = 0, failed = 0;
   for (const Scenario& s : scenarios()) {
-    if (!only.empty() && std::find(only.begin(), only.end(), s.name) == only.end()) continue;
+    const bool named = std::find(only.begin(), only.end(), s.name) != only.end();
+    if (only.empty() ? s.onlyWhenNamed : !named) continue;
     const int before = failures;
     const ULONGLONG start = GetTickCount64();
     s.run();

@@ -258,6 +258,31 @@ void aboutAndHelp() {
   EXPECT(app.close() == 0, "closing ends TMB.exe with 0");
 }
 
+// Run with Windows set to 144 DPI (150 %): the forms keep their layout, scaled, with their
+// fonts and pictures drawn for that DPI.
+void highDpi() {
+  App app(at("first"));
+  if (!app.main()) return;
+  const UINT dpi = GetDpiForWindow(app.main());
+  EXPECT(dpi == 144, "the main window runs at 144 DPI (it has " + std::to_string(dpi) + ")");
+  RECT client;
+  GetClientRect(app.main(), &client);
+  EXPECT(client.right == MulDiv(545, static_cast<int>(dpi), 96) && client.bottom == MulDiv(329, static_cast<int>(dpi), 96),
+         "the client area is 545 x 329 scaled (it is " + std::to_string(client.right) + " x " +
+             std::to_string(client.bottom) + ")");
+  RECT button;
+  GetWindowRect(child(app.main(), ids::kCreate), &button);
+  EXPECT(button.right - button.left == MulDiv(75, static_cast<int>(dpi), 96), "the buttons are scaled");
+  app.shot(app.main(), "main_144dpi.png");
+  PostMessageW(app.main(), WM_COMMAND, ids::kMenuAbout, 0);
+  if (HWND about = form(app, L"TForm3")) {
+    app.shot(about, "about_144dpi.png");
+    click(child(about, ids::kAboutOk));
+    EXPECT(hidden(about), "OK closes the about box");
+  }
+  EXPECT(app.close() == 0, "closing ends TMB.exe with 0");
+}
+
 }  // namespace
 
 const std::vector<Scenario>& scenarios() {
@@ -267,6 +292,7 @@ const std::vector<Scenario>& scenarios() {
       {"main_window", mainWindow},
       {"unicode_names", unicodeNames},
       {"about_and_help", aboutAndHelp},
+      {"high_dpi", highDpi, true},
   };
   return all;
 }

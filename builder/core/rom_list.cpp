@@ -35,7 +35,7 @@ void RomList::addGames(SettingsFile& settings, const std::vector<std::string>& p
     row.folder = folderOf(path);
     row.diskName = fileNameOf(path);
     const std::string key = row.gameKey();
-    row.romName = settings.readString(key, "Filename", key).substr(0, kRomNameLength);
+    row.romName = cutRomName(settings.readString(key, "Filename", key));
     row.control = settings.readString(key, "Control", defaultPreset);
     rows_.push_back(row);
     settings.writeString(key, "Filename", row.romName);

@@ -2,6 +2,7 @@
 
 #include "core/file_system.h"
 #include "core/path.h"
+#include "core/rom_list.h"
 #include "core/settings_file.h"
 #include "core/startup.h"
 #include "core/user_interface.h"
@@ -44,15 +45,20 @@ int bitOf(std::uint8_t mask) {
 
 bool isDosSeparator(char c) { return c == '\\' || c == '/' || c == ':'; }
 
+// The settings file trims names and values when it loads them; so do we before writing them.
+std::string trimmed(const std::string& text) {
+  const auto first = text.find_first_not_of(" \t");
+  if (first == std::string::npos) return "";
+  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
 // Text up to the first 0 byte, with control characters (which would break the settings file's
-// lines) shown as "?" and the blanks that the settings file trims taken off both ends.
+// lines) shown as "?".
 std::string fieldText(const std::uint8_t* p, std::size_t length) {
   std::string text;
   for (std::size_t i = 0; i < length && p[i] != 0; ++i)
     text += (p[i] < 0x20 || p[i] == 0x7F) ? '?' : static_cast<char>(p[i]);
-  const auto first = text.find_first_not_of(" \t");
-  if (first == std::string::npos) return "";
-  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+  return trimmed(text);
 }
 
 std::size_t pathLength(const std::uint8_t* record) { return record[1] | record[2] << 8; }
@@ -74,7 +80,7 @@ std::string importGameKey(const std::string& path) {
     if (c == '[') c = '{';
     if (c == ']') c = '}';
   }
-  return key;
+  return trimmed(key);
 }
 
 void writeImportEntry(SettingsFile& settings, const std::string& gameKey, const ImportRecord& record) {
@@ -111,6 +117,9 @@ ImportCounts importRecords(ByteView file, SettingsFile& settings, ImportOptions 
     entry.path = fieldText(record + kHeader, n);
     const std::string key = importGameKey(entry.path);
     entry.name = fieldText(record + kHeader + n + kNameOffset, kNameLength);
+    // A blank ROM name is one the control dialog refuses; the game's key stands in, as it
+    // does for a game without a name.
+    if (entry.name.empty()) entry.name = key.substr(0, kRomNameLength);
     const std::uint8_t* assignment = record + kHeader + n + kAssignmentsOffset;
     entry.keys.fill("<unassigned>");
     for (int a = 0; a < 10; ++a, assignment += 4)

@@ -34,7 +34,8 @@ constexpr const char* kImportCaption = "Quarn INI Import";
 std::string assignmentKeyName(std::uint8_t type, std::uint8_t row, std::uint8_t mask);
 
 // The settings section of a record's path: file name without folder and extension, lower
-// case, with "[" and "]" turned into "{" and "}" (section names cannot hold brackets). Quarn's
+// case, with "[" and "]" turned into "{" and "}" (section names cannot hold brackets) and the
+// blanks at either end taken off (the settings file would lose them on loading). Quarn's
 // paths are DOS paths: "\", "/" and ":" all end a folder, whatever the system we run on.
 std::string importGameKey(const std::string& path);
 

@@ -41,13 +41,13 @@ int runCreate(const Options& options) {
   TerminalUi ui(options.yes);
 
   std::vector<std::string> snapshots;
-  for (const std::string& s : options.snapshots) {
-    const std::string path = fullPath(s);
-    if (!fs.fileExists(path)) {
-      std::fprintf(stderr, "tmb: cannot find the snapshot \"%s\"\n", s.c_str());
-      return kExitFailed;
-    }
-    snapshots.push_back(path);
+  for (const std::string& s : options.snapshots) snapshots.push_back(fullPath(s));
+  // A file that cannot be a game is refused before the settings learn of it.
+  if (const auto problems = checkSnapshots(fs, snapshots); !problems.empty()) {
+    std::fprintf(stderr, "tmb: nothing written. %s\n",
+                 problems.size() == 1 ? "This file cannot be a game:" : "These files cannot be games:");
+    for (const std::string& problem : problems) std::fprintf(stderr, "  %s\n", problem.c_str());
+    return kExitFailed;
   }
   SettingsFile settings;
   try {

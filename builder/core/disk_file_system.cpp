@@ -4,7 +4,14 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <system_error>
+
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
 
 namespace tmb {
 namespace fs = std::filesystem;
@@ -54,6 +61,82 @@ class DiskOutputFile : public OutputFile {
  private:
   FilePtr file_;
   std::string path_;
+};
+
+// Pushes what the C library holds, then what the system holds, to the medium: a replacement
+// must be whole on the disk before the old file goes.
+bool flushToMedium(std::FILE* f) {
+  if (std::fflush(f) != 0) return false;
+#ifdef _WIN32
+  return _commit(_fileno(f)) == 0;
+#else
+  return fsync(fileno(f)) == 0 || errno == EINVAL;  // some file systems cannot sync; fine
+#endif
+}
+
+// The file a path names, behind any symbolic links, so that replacing it keeps the link.
+fs::path realTarget(const fs::path& path) {
+  std::error_code ec;
+  if (!fs::is_symlink(fs::symlink_status(path, ec))) return path;
+  const fs::path real = fs::canonical(path, ec);
+  return ec ? path : real;  // a dangling link is replaced by a file
+}
+
+class DiskReplacement : public OutputFile {
+ public:
+  explicit DiskReplacement(const std::string& path) : shown_(path) {
+    const fs::path target = realTarget(fs::u8path(path));
+    target_ = target.u8string();
+    fresh_ = target_ + ".new";
+    std::error_code ec;
+    const fs::file_status old = fs::status(target, ec);
+    if (!ec && fs::exists(old)) {
+      if (fs::is_directory(old)) fail("Cannot create file", shown_, "Is a directory");
+      // Renaming would replace a read-only file all the same; the user made it read-only to keep it.
+      if ((old.permissions() & fs::perms::owner_write) == fs::perms::none)
+        fail("Cannot replace file", shown_, "it is read-only");
+      permissions_ = old.permissions();
+    }
+    file_ = openOrFail(fresh_, "wb", "Cannot create file");
+  }
+  ~DiskReplacement() override {
+    if (!file_) return;
+    file_.reset();
+    std::error_code ec;
+    fs::remove(fs::u8path(fresh_), ec);
+  }
+  void append(ByteView bytes) override {
+    if (!file_) throw FileError("Cannot write to file \"" + shown_ + "\": it is closed");
+    writeAll(file_.get(), bytes, fresh_);
+  }
+  void close() override {
+    if (!file_) return;
+    errno = 0;
+    bool ok = flushToMedium(file_.get());
+    int error = errno;
+    if (std::fclose(file_.release()) != 0 && ok) {
+      ok = false;
+      error = errno;
+    }
+    std::error_code ec;
+    const fs::path fresh = fs::u8path(fresh_);
+    if (!ok) {
+      fs::remove(fresh, ec);
+      fail("Cannot write to file", fresh_, error ? error : EIO);
+    }
+    if (permissions_) fs::permissions(fresh, *permissions_, ec);
+    fs::rename(fresh, fs::u8path(target_), ec);
+    if (ec) {
+      std::error_code ignored;
+      fs::remove(fresh, ignored);
+      fail("Cannot replace file", shown_, ec.message());
+    }
+  }
+
+ private:
+  std::string shown_, target_, fresh_;
+  std::optional<fs::perms> permissions_;
+  FilePtr file_;
 };
 
 }  // namespace
@@ -108,6 +191,10 @@ void DiskFileSystem::writeFile(const std::string& path, ByteView bytes) {
 
 std::unique_ptr<OutputFile> DiskFileSystem::openForAppend(const std::string& path) {
   return std::make_unique<DiskOutputFile>(openOrFail(path, "ab", "Cannot open file"), path);
+}
+
+std::unique_ptr<OutputFile> DiskFileSystem::createReplacement(const std::string& path) {
+  return std::make_unique<DiskReplacement>(path);
 }
 
 void DiskFileSystem::replaceFile(const std::string& from, const std::string& to) {

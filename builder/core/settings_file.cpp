@@ -1,5 +1,8 @@
 #include "core/settings_file.h"
 
+#include <cstdint>
+#include <optional>
+
 #include "core/path.h"
 
 namespace tmb {
@@ -36,13 +39,71 @@ std::vector<std::string> splitLines(const std::string& text) {
   return lines;
 }
 
+void appendUtf8(std::string& out, std::uint32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | c >> 6);
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | c >> 12);
+    out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | c >> 18);
+    out += static_cast<char>(0x80 | (c >> 12 & 0x3F));
+    out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+// Windows editors save "Unicode" text as UTF-16 behind a byte order mark; the store keeps UTF-8.
+std::string decodeText(const Bytes& bytes) {
+  const bool little = bytes.size() >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE;
+  const bool big = bytes.size() >= 2 && bytes[0] == 0xFE && bytes[1] == 0xFF;
+  if (!little && !big) return std::string(bytes.begin(), bytes.end());
+  std::string out;
+  auto unit = [&](std::size_t i) -> std::uint32_t {
+    return little ? bytes[i] | bytes[i + 1] << 8 : bytes[i] << 8 | bytes[i + 1];
+  };
+  for (std::size_t i = 2; i + 1 < bytes.size(); i += 2) {
+    std::uint32_t c = unit(i);
+    if (c >= 0xD800 && c < 0xDC00 && i + 3 < bytes.size() && unit(i + 2) >= 0xDC00 && unit(i + 2) < 0xE000) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (unit(i + 2) - 0xDC00);
+      i += 2;
+    } else if (c >= 0xD800 && c < 0xE000) {
+      c = 0xFFFD;  // half a pair
+    }
+    appendUtf8(out, c);
+  }
+  return out;
+}
+
+// Why these bytes are no settings text, if they are not: saving over such a file would destroy
+// whatever it is.
+std::optional<std::string> notSettingsText(const std::string& text) {
+  if (text.find('\0') != std::string::npos) return std::string("it holds NUL bytes, which INI text never does");
+  bool content = false;
+  for (const std::string& raw : splitLines(text)) {
+    const std::string line = trim(raw);
+    if (line.empty() || line[0] == ';') continue;
+    if (line.size() >= 2 && line.front() == '[' && line.back() == ']') return std::nullopt;
+    content = true;
+  }
+  if (content) return std::string("none of its lines is a [section] header");
+  return std::nullopt;  // empty, or comments only: an empty store
+}
+
 }  // namespace
 
 SettingsFile SettingsFile::load(FileSystem& fs, const std::string& path) {
   SettingsFile store;
   if (fs.fileExists(path)) {
-    const Bytes bytes = fs.readFile(path);
-    store = parse(std::string(bytes.begin(), bytes.end()));
+    const std::string text = decodeText(fs.readFile(path));
+    if (const auto problem = notSettingsText(text))
+      throw FileError("Cannot use \"" + path + "\" as the settings file: " + *problem +
+                      ". The file is left as it is.");
+    store = parse(text);
   }
   store.path_ = path;
   return store;
@@ -146,15 +207,6 @@ std::string SettingsFile::text() const {
   return out;
 }
 
-void SettingsFile::save(FileSystem& fs) const {
-  const std::string fresh = path_ + ".new";
-  try {
-    fs.writeFile(fresh, ByteView::of(text()));
-    fs.replaceFile(fresh, path_);
-  } catch (const FileError&) {
-    fs.removeFile(fresh);
-    throw;
-  }
-}
+void SettingsFile::save(FileSystem& fs) const { replaceWholeFile(fs, path_, ByteView::of(text())); }
 
 }  // namespace tmb

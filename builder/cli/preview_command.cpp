@@ -3,9 +3,9 @@
 
 #include "cli/commands.h"
 #include "cli/dialog_args.h"
+#include "cli/png_file.h"
 #include "core/disk_file_system.h"
 #include "core/snapshot_preview.h"
-#include "png_writer.h"
 
 namespace tmb::cli {
 
@@ -38,9 +38,8 @@ int runPreviewCommand(int argc, char** argv) {
   }
   SnapshotPreview preview;
   preview.draw(*memory);
-  std::string error;
-  if (!harness::writeRgbPng(files[1], preview.pixels(), kScreenWidth, kScreenHeight, &error)) {
-    std::fprintf(stderr, "tmb: cannot write the picture: %s\n", error.c_str());
+  if (!writePng(files[1], preview.pixels(), kScreenWidth, kScreenHeight)) {
+    std::fprintf(stderr, "tmb: cannot write the picture \"%s\"\n", files[1].c_str());
     return kExitFailed;
   }
   return kExitOk;

@@ -26,15 +26,13 @@ constexpr const char* kHalfRows[8][5] = {
 // Kempston bits 0-5.
 constexpr const char* kKempston[6] = {"JOY RIGHT", "JOY LEFT", "JOY DOWN", "JOY UP", "JOY FIRE", "JOY FIRE 2"};
 
-// Which settings key each of the ten assignments fills; the seventh fills none ("Start" is
-// always written unassigned).
-constexpr int kUnused = -1;
-// Settings keys in the order an entry writes them.
+// Settings keys in the order an entry writes them (the control dialog's order too).
 constexpr const char* kEntryKeys[10] = {"Back Left", "Back Right", "DPad Left", "DPad Right", "DPad Up",
                                         "DPad Down", "Select",     "Start",     "Button A",   "Button B"};
-// Assignment n (0-based) -> index into kEntryKeys.
+// Which entry key (an index into kEntryKeys) each of the ten assignments fills; the seventh
+// fills none: "Start" is always written unassigned.
+constexpr int kUnused = -1;
 constexpr int kAssignmentKey[10] = {0, 1, 5, 4, 2, 3, kUnused, 6, 9, 8};
-constexpr int kStartKey = 7;
 
 // The bit number of a one-bit mask, or -1.
 int bitOf(std::uint8_t mask) {
@@ -121,11 +119,10 @@ ImportCounts importRecords(ByteView file, SettingsFile& settings, ImportOptions 
     // does for a game without a name.
     if (entry.name.empty()) entry.name = key.substr(0, kRomNameLength);
     const std::uint8_t* assignment = record + kHeader + n + kAssignmentsOffset;
-    entry.keys.fill("<unassigned>");
+    entry.keys.fill("<unassigned>");  // "Start" among them, which no assignment fills
     for (int a = 0; a < 10; ++a, assignment += 4)
       if (kAssignmentKey[a] != kUnused)
         entry.keys[kAssignmentKey[a]] = assignmentKeyName(assignment[0], assignment[1], assignment[2]);
-    entry.keys[kStartKey] = "<unassigned>";
 
     if (key.empty()) {
       ++counts.nameless;

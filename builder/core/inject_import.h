@@ -72,7 +72,9 @@ std::string importMessage(const ImportCounts& counts, ImportOptions options);
 // What the dialog's Import button does once the file is chosen: reads the file (a failure is
 // shown with the file system's message and nothing is written), imports, saves the settings,
 // shows the completion message and resets the progress. False when the file could not be read
-// or the settings not saved.
+// or the settings not saved. A form: enable "Import" with importEnabled(); on "Import" run the
+// open-file dialog, then runImport() with the boxes' states and the dialog's progress bar
+// (through `ui`), then close.
 bool runImport(FileSystem& fs, const std::string& path, SettingsFile& settings, ImportOptions options,
                UserInterface& ui, ImportCounts* counts = nullptr);
 

@@ -6,7 +6,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config
-  libgtest-dev libpng-dev
+  libgtest-dev libpng-dev libstb-dev
   gcc-arm-none-eabi binutils-arm-none-eabi libnewlib-arm-none-eabi libstdc++-arm-none-eabi-newlib
   libmgba-dev libz80ex-dev libspectrum-dev fuse-emulator-utils
   pasmo opense-basic

@@ -69,6 +69,9 @@ case "$job" in
     [ -f build/out/TMB.INI ] || cp builder/data/TMB.INI build/out/TMB.INI
     (cd build/out && ../bin/tmb create --yes ../samples/*.sna ../samples/*.z80)
     echo "Wrote $(pwd)/build/out/tmb.gba"
+    if [ -f build/bin/TMB.exe ]; then
+      echo "Windows builder: $(pwd)/build/bin/TMB.exe (on Linux: cd build/out && wine ../bin/TMB.exe)"
+    fi
     ;;
   test)
     ctest --test-dir build --output-on-failure -j 2

@@ -35,7 +35,13 @@ using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
 FilePtr openOrFail(const std::string& path, const char* mode, const char* what) {
   errno = 0;
+#ifdef _WIN32
+  // Windows' narrow file names are in the ANSI code page; ours are UTF-8.
+  const std::string m = mode;
+  FilePtr f(_wfopen(fs::u8path(path).c_str(), std::wstring(m.begin(), m.end()).c_str()));
+#else
   FilePtr f(std::fopen(path.c_str(), mode));
+#endif
   if (!f) fail(what, path, errno ? errno : EIO);
   return f;
 }

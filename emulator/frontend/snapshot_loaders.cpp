@@ -1,7 +1,7 @@
 #include "frontend/snapshot_loaders.h"
 
-#include "boot/globals.h"
-#include "boot/memory_map.h"
+#include "system/globals.h"
+#include "system/memory_map.h"
 #include "z80/z80_tables.h"
 
 namespace tmb {

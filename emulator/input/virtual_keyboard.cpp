@@ -1,9 +1,9 @@
 #include "input/virtual_keyboard.h"
 
-#include "boot/globals.h"
-#include "boot/memory_map.h"
 #include "gba/registers.h"
 #include "input/spectrum_keys.h"
+#include "system/globals.h"
+#include "system/memory_map.h"
 #if __has_include("machine/input_hooks.h")
 #include "machine/input_hooks.h"
 #endif

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <vector>
 
-#include "boot/globals.h"
-#include "boot/memory_map.h"
+#include "system/globals.h"
+#include "system/memory_map.h"
 #include "frontend/snapshot_loaders.h"
 #include "gba/host/host_twin.h"
 

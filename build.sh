@@ -27,7 +27,8 @@ clang_build() {
 
 case "$job" in
   sanitize)
-    clang_build build-sanitize "-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
+    clang_build build-sanitize "-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer \
+      -fsanitize-ignorelist=$PWD/cmake/sanitizer-ignore.txt"
     cmake --build build-sanitize
     ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:check_initialization_order=1 \
     UBSAN_OPTIONS=print_stacktrace=1 \

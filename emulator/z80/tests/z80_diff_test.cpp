@@ -242,14 +242,16 @@ struct Decoded {
   int op;
   int idle;
 };
-Decoded Decode(const uint8_t* code) {
+Decoded Decode(const std::vector<uint8_t>& code) {
+  // Past the last byte reads as 0: a one-byte instruction has no byte after it.
+  auto at = [&](size_t i) -> int { return i < code.size() ? code[i] : 0; };
   int idle = 0;
-  for (;; ++code) {
-    const int b = code[0], next = code[1];
+  for (size_t i = 0;; ++i) {
+    const int b = at(i), next = at(i + 1);
     if (b == 0xCB) return {kCB, next, idle};
     if (b == 0xED) return {kED, next, idle};
     if (b != 0xDD && b != 0xFD) return {kMain, b, idle};
-    if (next == 0xCB) return {b == 0xDD ? kDDCB : kFDCB, code[3], idle};
+    if (next == 0xCB) return {b == 0xDD ? kDDCB : kFDCB, at(i + 3), idle};
     if (HasIndexForm(next)) return {b == 0xDD ? kDD : kFD, next, idle};
     ++idle;
   }
@@ -356,7 +358,7 @@ class Z80Diff : public ::testing::Test {
   // One instruction given as bytes at a random PC from a random state;
   // `af`, when given, replaces the random AF.
   bool RunCode(const std::vector<uint8_t>& code, std::string* why, const uint16_t* af = nullptr) {
-    const Decoded d = Decode(code.data());
+    const Decoded d = Decode(code);
     const unsigned mask = MaskFor(d.group, d.op);
     Regs in = RandomState(mask);
     if (af) in.AF = *af;
@@ -430,7 +432,7 @@ TEST_F(Z80Diff, PrefixChains) {
         for (int i = 0, k = seq; i < length; ++i, k /= 4) code.push_back(kPrefixes[k % 4]);
         code.push_back(uint8_t(op));
         for (int i = 0; i < 3; ++i) code.push_back(uint8_t(gen_.Next()));
-        const Decoded d = Decode(code.data());
+        const Decoded d = Decode(code);
         if (d.group == kMain && d.op == 0x76) continue;  // HALT ends our frame
         for (int i = 0; i < kChainStates; ++i) {
           std::string why;

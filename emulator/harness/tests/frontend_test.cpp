@@ -263,6 +263,7 @@ TEST(FrontEnd, SelectorPreviewsTakesAndCancels) {
   EXPECT_EQ(name(gba).substr(0, 5), "Alpha");
   press(gba, kKeyB);
   ASSERT_TRUE(gba.runUntil([](Gba& g) { return g.read8(kFrontEndMode) == 2; }, 60));
+  frameEnds(gba);  // the mode turns before the backup is back: let that frame end finish
   EXPECT_EQ(name(gba).substr(0, 4), "Beta");
   EXPECT_EQ(gba.read8(kControlMap), 45);
   EXPECT_EQ(gba.read16(kGlobals + 0x76), 1) << "the list position from before";

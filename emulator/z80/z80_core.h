@@ -61,9 +61,9 @@ __attribute__((always_inline)) inline z80flags::Result Rotate(uint32_t v, uint32
 
 namespace z80core {
 
-// A machine that wants to hear of every store to RAM (the Spectrum's screen
-// marks) defines static void NoteWrite(uint8_t* mem, uint32_t address);
-// for any other machine the call is nothing.
+// A machine that wants to hear of every store (the Spectrum's screen marks)
+// defines static void NoteWrite(uint8_t* mem, uint32_t address), called
+// after each one, ROM included; for any other machine the call is nothing.
 template <class Machine>
 __attribute__((always_inline)) inline auto NoteWrite(uint8_t* mem, uint32_t a, int)
     -> decltype(Machine::NoteWrite(mem, a)) {
@@ -79,10 +79,8 @@ __attribute__((always_inline)) inline void NoteWrite(uint8_t*, uint32_t, long) {
 #define Z_WR(a, val)                                   \
   do {                                                 \
     const uint32_t wa_ = (a);                          \
-    if (wa_ >= 0x4000) {                               \
-      mem[wa_] = (uint8_t)(val);                       \
-      z80core::NoteWrite<Machine>(mem, wa_, 0);        \
-    }                                                  \
+    if (wa_ >= 0x4000) mem[wa_] = (uint8_t)(val);      \
+    z80core::NoteWrite<Machine>(mem, wa_, 0);          \
   } while (0)
 #if Z80_PINNED_REGISTERS
 // Spelled out so that GCC uses the post-indexed load instead of keeping a

@@ -50,6 +50,8 @@ class RomList {
   // `defaultPreset`), the list is re-sorted by ROM name, and the section is written back.
   void addGames(SettingsFile& settings, const std::vector<std::string>& paths, const std::string& defaultPreset);
   const std::vector<RomListEntry>& rows() const { return rows_; }
+  // One row to change in place, as the control dialog does (its name through renameRow's rule).
+  RomListEntry& row(std::size_t index) { return rows_.at(index); }
   bool empty() const { return rows_.empty(); }
 
   // The selection, as the window's list shows it. Rows out of range are ignored.

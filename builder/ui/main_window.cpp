@@ -260,8 +260,13 @@ void MainWindow::chooseGames() {
 
 void MainWindow::addGames(const std::vector<std::string>& paths) {
   if (paths.empty()) return;
-  list_.addGames(settings_, paths, startup_.defaultPreset);
+  const auto problems = list_.addCheckedGames(settings_, fs_, paths, startup_.defaultPreset);
   refill();
+  if (problems.empty()) return;
+  std::string text = problems.size() == 1 ? "This file cannot be a game and was not added:"
+                                          : "These files cannot be games and were not added:";
+  for (const std::string& problem : problems) text += "\r" + problem;
+  ui_.message(text, "Warning", MessageIcon::Exclamation);
 }
 
 // Files dropped from Explorer are added as Add adds them; other files are named and left out.

@@ -1,6 +1,6 @@
 // The GUI scenarios. The runner prepares the folders under WORK:
 //   first\            empty: the first start, without TMB.INI
-//   games\            zeta.sna, alpha.z80, Mid.SNA (black screens); screen.sna, whose screen has
+//   games\            zeta.sna, alpha.z80, Mid.SNA (black screens), junk.sna (no game); screen.sna, whose screen has
 //                     cells of ink (r/4 mod 8) over paper 7 - ink, ink on their upper half
 //   main\TMB.INI      the shipped settings, plus LastDir (games\), TMBBinary (main\out) and
 //                     Pogoshell (pogo\), and the sections zeta ("Aardvark", Custom, own keys)
@@ -122,8 +122,10 @@ void mainWindow() {
   HWND main = app.main();
   RemoteList list(child(main, ids::kList), app.pid());
 
-  // Three files at once, in an order that is not the names' order.
-  addThroughDialog(app, "\"zeta.sna\" \"alpha.z80\" \"Mid.SNA\"");
+  // Three files at once, in an order that is not the names' order, and one that is no game.
+  addThroughDialog(app, "\"zeta.sna\" \"junk.sna\" \"alpha.z80\" \"Mid.SNA\"");
+  if (HWND box = app.messageBox()) app.shot(box, "add_refused.png");
+  app.answer("Warning", "This file cannot be a game and was not added:", IDOK);
   using Rows = std::vector<std::vector<std::string>>;
   const Rows wanted = {{"Aardvark", "Custom", "zeta.sna", games},
                        {"mid", "Kempston", "mid.sna", games},

@@ -2,6 +2,7 @@
 
 #include "core/file_system.h"
 #include "core/path.h"
+#include "core/rom_list.h"
 #include "core/settings_file.h"
 #include "core/startup.h"
 #include "core/user_interface.h"
@@ -25,15 +26,13 @@ constexpr const char* kHalfRows[8][5] = {
 // Kempston bits 0-5.
 constexpr const char* kKempston[6] = {"JOY RIGHT", "JOY LEFT", "JOY DOWN", "JOY UP", "JOY FIRE", "JOY FIRE 2"};
 
-// Which settings key each of the ten assignments fills; the seventh fills none ("Start" is
-// always written unassigned).
-constexpr int kUnused = -1;
-// Settings keys in the order an entry writes them.
+// Settings keys in the order an entry writes them (the control dialog's order too).
 constexpr const char* kEntryKeys[10] = {"Back Left", "Back Right", "DPad Left", "DPad Right", "DPad Up",
                                         "DPad Down", "Select",     "Start",     "Button A",   "Button B"};
-// Assignment n (0-based) -> index into kEntryKeys.
+// Which entry key (an index into kEntryKeys) each of the ten assignments fills; the seventh
+// fills none: "Start" is always written unassigned.
+constexpr int kUnused = -1;
 constexpr int kAssignmentKey[10] = {0, 1, 5, 4, 2, 3, kUnused, 6, 9, 8};
-constexpr int kStartKey = 7;
 
 // The bit number of a one-bit mask, or -1.
 int bitOf(std::uint8_t mask) {
@@ -44,15 +43,20 @@ int bitOf(std::uint8_t mask) {
 
 bool isDosSeparator(char c) { return c == '\\' || c == '/' || c == ':'; }
 
+// The settings file trims names and values when it loads them; so do we before writing them.
+std::string trimmed(const std::string& text) {
+  const auto first = text.find_first_not_of(" \t");
+  if (first == std::string::npos) return "";
+  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
 // Text up to the first 0 byte, with control characters (which would break the settings file's
-// lines) shown as "?" and the blanks that the settings file trims taken off both ends.
+// lines) shown as "?".
 std::string fieldText(const std::uint8_t* p, std::size_t length) {
   std::string text;
   for (std::size_t i = 0; i < length && p[i] != 0; ++i)
     text += (p[i] < 0x20 || p[i] == 0x7F) ? '?' : static_cast<char>(p[i]);
-  const auto first = text.find_first_not_of(" \t");
-  if (first == std::string::npos) return "";
-  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+  return trimmed(text);
 }
 
 std::size_t pathLength(const std::uint8_t* record) { return record[1] | record[2] << 8; }
@@ -74,7 +78,7 @@ std::string importGameKey(const std::string& path) {
     if (c == '[') c = '{';
     if (c == ']') c = '}';
   }
-  return key;
+  return trimmed(key);
 }
 
 void writeImportEntry(SettingsFile& settings, const std::string& gameKey, const ImportRecord& record) {
@@ -111,12 +115,14 @@ ImportCounts importRecords(ByteView file, SettingsFile& settings, ImportOptions 
     entry.path = fieldText(record + kHeader, n);
     const std::string key = importGameKey(entry.path);
     entry.name = fieldText(record + kHeader + n + kNameOffset, kNameLength);
+    // A blank ROM name is one the control dialog refuses; the game's key stands in, as it
+    // does for a game without a name.
+    if (entry.name.empty()) entry.name = key.substr(0, kRomNameLength);
     const std::uint8_t* assignment = record + kHeader + n + kAssignmentsOffset;
-    entry.keys.fill("<unassigned>");
+    entry.keys.fill("<unassigned>");  // "Start" among them, which no assignment fills
     for (int a = 0; a < 10; ++a, assignment += 4)
       if (kAssignmentKey[a] != kUnused)
         entry.keys[kAssignmentKey[a]] = assignmentKeyName(assignment[0], assignment[1], assignment[2]);
-    entry.keys[kStartKey] = "<unassigned>";
 
     if (key.empty()) {
       ++counts.nameless;

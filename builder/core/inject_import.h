@@ -34,7 +34,8 @@ constexpr const char* kImportCaption = "Quarn INI Import";
 std::string assignmentKeyName(std::uint8_t type, std::uint8_t row, std::uint8_t mask);
 
 // The settings section of a record's path: file name without folder and extension, lower
-// case, with "[" and "]" turned into "{" and "}" (section names cannot hold brackets). Quarn's
+// case, with "[" and "]" turned into "{" and "}" (section names cannot hold brackets) and the
+// blanks at either end taken off (the settings file would lose them on loading). Quarn's
 // paths are DOS paths: "\", "/" and ":" all end a folder, whatever the system we run on.
 std::string importGameKey(const std::string& path);
 
@@ -71,7 +72,9 @@ std::string importMessage(const ImportCounts& counts, ImportOptions options);
 // What the dialog's Import button does once the file is chosen: reads the file (a failure is
 // shown with the file system's message and nothing is written), imports, saves the settings,
 // shows the completion message and resets the progress. False when the file could not be read
-// or the settings not saved.
+// or the settings not saved. A form: enable "Import" with importEnabled(); on "Import" run the
+// open-file dialog, then runImport() with the boxes' states and the dialog's progress bar
+// (through `ui`), then close.
 bool runImport(FileSystem& fs, const std::string& path, SettingsFile& settings, ImportOptions options,
                UserInterface& ui, ImportCounts* counts = nullptr);
 

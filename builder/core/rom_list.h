@@ -14,6 +14,10 @@ constexpr std::size_t kRomNameLength = 15;
 // A snapshot's file name without folder and extension, lower-cased: the name of its section.
 std::string gameKey(const std::string& path);
 
+// A name as a row and its section keep it: at most 15 bytes, cut between characters, without
+// line breaks or blanks at either end (which the settings file would not give back).
+std::string romNameOf(const std::string& name);
+
 struct RomListEntry {
   std::string romName;   // at most 15 characters
   std::string control;   // a preset name or "Custom"
@@ -26,10 +30,6 @@ struct RomListEntry {
   std::string gameKey() const;
   std::string path() const { return folder + (diskName.empty() ? fileName : diskName); }
 };
-
-// A ROM name cut to its first 15 characters. The image stores one byte per character, so a
-// name beyond plain ASCII is cut to at most 15 bytes, never inside a UTF-8 sequence.
-std::string cutRomName(const std::string& name);
 
 // Ordering of the list: the names compared as a locale-aware, case-sensitive comparison does
 // for plain text (letters first by their case-blind value, lower case before upper on a tie).

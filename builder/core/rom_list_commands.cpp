@@ -8,14 +8,6 @@
 
 namespace tmb {
 
-std::string cutRomName(const std::string& name) {
-  if (name.size() <= kRomNameLength) return name;
-  std::size_t end = kRomNameLength;
-  // Back up over continuation bytes (10xxxxxx) to the start of the character they belong to.
-  while (end > 0 && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80) --end;
-  return name.substr(0, end);
-}
-
 CommandEnabling commandEnabling(std::size_t selectedRows) {
   const bool any = selectedRows > 0, one = selectedRows == 1;
   return {any, one, any, one, any, any, any};
@@ -73,7 +65,7 @@ void RomList::applyPreset(SettingsFile& settings, const std::string& preset) {
 std::string RomList::renameRow(SettingsFile& settings, std::size_t row, const std::string& name) {
   if (row >= rows_.size()) return {};
   RomListEntry& entry = rows_[row];
-  entry.romName = cutRomName(name);
+  entry.romName = romNameOf(name);
   settings.writeString(entry.gameKey(), "Filename", entry.romName);
   return entry.romName;
 }

@@ -3,6 +3,13 @@
 // plug-in the Pogoshell folder (only one holding "plugins", "root" and "theme" is taken), the
 // theme files and the build script. A form shows the state below, runs the folder pickers and
 // reports the user's actions; Cancel or the close box simply drop the object.
+//
+// A form, on "Settings": construct a SettingsDialog with the working directory's drive (driveOf);
+// show binaryFolder(), pogoshellFolder(), associations(), theme() (none: no selection) and
+// compile(); enable the two boxes with pluginControlsEnabled() and the list with themeEnabled().
+// Report each picker's folder with chooseBinaryFolder() or choosePogoshellFolder() (then
+// re-read the folder and the enabling), a click on the box with clickAssociations(), a theme
+// with chooseTheme(), the compile box with setCompile(); OK calls ok() and closes.
 #include <array>
 #include <optional>
 #include <string>

@@ -158,6 +158,7 @@ TEST(InjectImport, NamesAndPathsAsTheFieldsHoldThem) {
       {std::string("A:\\SHORT.SNA\0junk", 17), "Ab\0cd", "short", "Ab"},  // path and name end at a 0 byte
       {"A:\\CR.SNA", "a\rb\nc", "cr", "a?b?c"},  // line breaks would split the settings line
       {"A:\\PAD.SNA", "  Pad  ", "pad", "Pad"},
+      {"A:\\  Blank .SNA", "", "blank", "blank"},  // no name: the game key stands in
   };
   for (const Case& c : cases) {
     SettingsFile settings;

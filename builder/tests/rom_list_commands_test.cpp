@@ -38,7 +38,7 @@ TEST(CutRomName, FifteenCharactersNeverInsideAUtf8Sequence) {
       // A name beyond ASCII keeps whole characters within 15 bytes.
       {"\xC3\x84\xC3\x84\xC3\x84\xC3\x84\xC3\x84\xC3\x84\xC3\x84\xC3\x84", "\xC3\x84\xC3\x84\xC3\x84\xC3\x84\xC3\x84\xC3\x84\xC3\x84"},
   };
-  for (const Case& c : cases) EXPECT_EQ(cutRomName(c.in), c.out) << c.in;
+  for (const Case& c : cases) EXPECT_EQ(romNameOf(c.in), c.out) << c.in;
 }
 
 TEST(CommandEnabling, FollowsTheNumberOfSelectedRows) {

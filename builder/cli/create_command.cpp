@@ -1,7 +1,16 @@
 // tmb create: the main window's Add for each snapshot, then "Create TMB", then the save that
 // closing the window does.
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
+
+#ifdef _WIN32
+#include <io.h>
+#define TMB_UNLINK _unlink
+#else
+#include <unistd.h>
+#define TMB_UNLINK unlink
+#endif
 
 #include "cli/commands.h"
 #include "cli/launcher.h"
@@ -34,9 +43,18 @@ void warnAboutNameClashes(const SettingsFile& settings) {
                  clash.first.c_str(), clash.second.c_str(), kPogoNameField, pogoRecordName(clash.first).c_str());
 }
 
+// Ctrl-C or a kill request while the image is written: the old tmb.gba is untouched anyway,
+// and the part-written new one goes too.
+extern "C" void removeUnfinishedImage(int signal) {
+  if (const char* path = DiskFileSystem::pendingReplacement()) TMB_UNLINK(path);
+  std::signal(signal, SIG_DFL);
+  std::raise(signal);
+}
+
 }  // namespace
 
 int runCreate(const Options& options) {
+  for (int signal : {SIGINT, SIGTERM}) std::signal(signal, removeUnfinishedImage);
   DiskFileSystem fs;
   TerminalUi ui(options.yes);
 

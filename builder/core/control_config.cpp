@@ -85,7 +85,7 @@ bool ControlConfig::close(const std::string& name, UserInterface& ui) {
     ui.message(kBlankNameMessage, kBlankNameCaption, MessageIcon::Error);
     return false;
   }
-  row_.romName = name.substr(0, kRomNameLength);
+  row_.romName = romNameOf(name);
   settings_.writeString(row_.gameKey(), "Filename", row_.romName);
   return true;
 }

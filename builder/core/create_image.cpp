@@ -20,11 +20,6 @@ std::string targetFolderFor(bool plugin, const SettingsFile& settings, const Bui
   return joinPath(joinPath(settings.readString("Settings", "Pogoshell", ""), "root"), ".plugins");
 }
 
-std::uint32_t directoryOffset(std::uint64_t offset) {
-  // Under the cartridge limit, checked before anything is written, every offset fits.
-  return static_cast<std::uint32_t>(offset);
-}
-
 constexpr std::size_t kMostLinesShown = 10;
 
 // Lines under a message, each on a line of its own; a long list is cut short.
@@ -50,8 +45,9 @@ std::optional<std::string> sizeProblem(const std::vector<RomListEntry>& rows, co
          "\rThese games do not fit:" + listedLines(over);
 }
 
-// Steps 5 to 13 of the build, into a new file that replaces the target only when it is
-// complete; throws FileError where a file operation fails, and the old target stays.
+// The image (and for no games the plug-in's table and theme), into a new file that replaces the
+// target only when it is complete; throws FileError where a file operation fails, and the old
+// target stays.
 bool writeImage(const std::vector<RomListEntry>& rows, const std::vector<Bytes>& contents, const std::string& folder,
                 const std::string& target, const SettingsFile& settings, BuildEnvironment& env) {
   Progress& progress = env.ui.progress();
@@ -63,7 +59,8 @@ bool writeImage(const std::vector<RomListEntry>& rows, const std::vector<Bytes>&
   Bytes directory;
   std::uint64_t offset = kRomEntrySize * n + kRomEntrySize;
   for (std::size_t i = 0; i < n; ++i) {
-    appendRomEntry(directory, rows[i].romName, directoryOffset(offset), snapshotType(rows[i].fileName),
+    // Under the cartridge's size, checked before, every offset fits in 32 bits.
+    appendRomEntry(directory, rows[i].romName, static_cast<std::uint32_t>(offset), snapshotType(rows[i].fileName),
                    resolveControlMap(settings, rows[i].gameKey()));
     offset += contents[i].size();
   }

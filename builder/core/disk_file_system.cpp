@@ -1,11 +1,13 @@
 #include "core/disk_file_system.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <optional>
 #include <system_error>
+#include <vector>
 
 #ifdef _WIN32
 #include <io.h>
@@ -33,7 +35,13 @@ using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
 FilePtr openOrFail(const std::string& path, const char* mode, const char* what) {
   errno = 0;
+#ifdef _WIN32
+  // Windows' narrow file names are in the ANSI code page; ours are UTF-8.
+  const std::string m = mode;
+  FilePtr f(_wfopen(fs::u8path(path).c_str(), std::wstring(m.begin(), m.end()).c_str()));
+#else
   FilePtr f(std::fopen(path.c_str(), mode));
+#endif
   if (!f) fail(what, path, errno ? errno : EIO);
   return f;
 }
@@ -82,6 +90,17 @@ fs::path realTarget(const fs::path& path) {
   return ec ? path : real;  // a dangling link is replaced by a file
 }
 
+// The replacement being written, for a signal handler to remove (pendingReplacement).
+char g_pending[4096];
+volatile std::sig_atomic_t g_hasPending = 0;
+
+void setPending(const std::string& path) {
+  g_hasPending = 0;
+  if (path.size() >= sizeof g_pending) return;
+  std::memcpy(g_pending, path.c_str(), path.size() + 1);
+  g_hasPending = 1;
+}
+
 class DiskReplacement : public OutputFile {
  public:
   explicit DiskReplacement(const std::string& path) : shown_(path) {
@@ -98,9 +117,11 @@ class DiskReplacement : public OutputFile {
       permissions_ = old.permissions();
     }
     file_ = openOrFail(fresh_, "wb", "Cannot create file");
+    setPending(fs::u8path(fresh_).string());
   }
   ~DiskReplacement() override {
     if (!file_) return;
+    g_hasPending = 0;
     file_.reset();
     std::error_code ec;
     fs::remove(fs::u8path(fresh_), ec);
@@ -119,13 +140,21 @@ class DiskReplacement : public OutputFile {
       error = errno;
     }
     std::error_code ec;
-    const fs::path fresh = fs::u8path(fresh_);
+    const fs::path fresh = fs::u8path(fresh_), target = fs::u8path(target_);
+    g_hasPending = 0;  // from here on it is the new contents, or gone
     if (!ok) {
       fs::remove(fresh, ec);
       fail("Cannot write to file", fresh_, error ? error : EIO);
     }
+    // A file with other names (hard links) is rewritten in place, so that all of them see the new
+    // contents; the complete new file is the fallback if that fails.
+    if (fs::hard_link_count(target, ec) > 1 && !ec) {
+      copyInPlace();
+      fs::remove(fresh, ec);
+      return;
+    }
     if (permissions_) fs::permissions(fresh, *permissions_, ec);
-    fs::rename(fresh, fs::u8path(target_), ec);
+    fs::rename(fresh, target, ec);
     if (ec) {
       std::error_code ignored;
       fs::remove(fresh, ignored);
@@ -134,6 +163,26 @@ class DiskReplacement : public OutputFile {
   }
 
  private:
+  void copyInPlace() {
+    const std::string kept = ". The new contents are in \"" + fresh_ + "\"";
+    try {
+      {
+        const FilePtr from = openOrFail(fresh_, "rb", "Cannot open file");
+        const FilePtr to = openOrFail(target_, "r+b", "Cannot open file");
+        std::vector<std::uint8_t> chunk(1 << 16);
+        for (std::size_t n; (n = std::fread(chunk.data(), 1, chunk.size(), from.get())) > 0;)
+          writeAll(to.get(), {chunk.data(), n}, shown_);
+        if (std::ferror(from.get())) fail("Cannot read file", fresh_, errno ? errno : EIO);
+        if (!flushToMedium(to.get())) fail("Cannot write to file", shown_, errno ? errno : EIO);
+      }
+      std::error_code ec;
+      fs::resize_file(fs::u8path(target_), fs::file_size(fs::u8path(fresh_)), ec);
+      if (ec) fail("Cannot write to file", shown_, ec.message());
+    } catch (const FileError& e) {
+      throw FileError(e.what() + kept);
+    }
+  }
+
   std::string shown_, target_, fresh_;
   std::optional<fs::perms> permissions_;
   FilePtr file_;
@@ -192,6 +241,8 @@ void DiskFileSystem::writeFile(const std::string& path, ByteView bytes) {
 std::unique_ptr<OutputFile> DiskFileSystem::openForAppend(const std::string& path) {
   return std::make_unique<DiskOutputFile>(openOrFail(path, "ab", "Cannot open file"), path);
 }
+
+const char* DiskFileSystem::pendingReplacement() noexcept { return g_hasPending ? g_pending : nullptr; }
 
 std::unique_ptr<OutputFile> DiskFileSystem::createReplacement(const std::string& path) {
   return std::make_unique<DiskReplacement>(path);

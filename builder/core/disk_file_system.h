@@ -16,6 +16,10 @@ class DiskFileSystem : public FileSystem {
   std::unique_ptr<OutputFile> createReplacement(const std::string& path) override;
   void replaceFile(const std::string& from, const std::string& to) override;
   void removeFile(const std::string& path) noexcept override;
+
+  // The unfinished replacement file being written now, or nullptr. A signal handler may remove
+  // it (it is a plain array in static storage), so an interrupted build leaves nothing behind.
+  static const char* pendingReplacement() noexcept;
 };
 
 }  // namespace tmb

@@ -18,6 +18,21 @@ std::string trim(const std::string& s) {
   return s.substr(b, e - b);
 }
 
+// Section names, keys and values as a load gives them back: line breaks (which would split the
+// line) become blanks, and the ends are trimmed as a load trims them.
+std::string storable(const std::string& s) {
+  std::string out;
+  out.reserve(s.size());
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (s[i] != '\r' && s[i] != '\n') {
+      out += s[i];
+    } else if (i == 0 || (s[i - 1] != '\r' && s[i - 1] != '\n')) {
+      out += ' ';
+    }
+  }
+  return trim(out);
+}
+
 // The key part of a stored line: the text before its first "=", or the whole line without one.
 std::string lineName(const std::string& line) { return line.substr(0, line.find('=')); }
 
@@ -139,9 +154,12 @@ SettingsFile SettingsFile::parse(const std::string& input) {
   return store;
 }
 
+std::string SettingsFile::storedForm(const std::string& text) { return storable(text); }
+
 const SettingsFile::Section* SettingsFile::findSection(const std::string& name) const {
+  const std::string stored = storable(name);
   for (const auto& s : sections_)
-    if (equalsIgnoreCase(s.name, name)) return &s;
+    if (equalsIgnoreCase(s.name, stored)) return &s;
   return nullptr;
 }
 
@@ -153,8 +171,9 @@ std::string SettingsFile::readString(const std::string& section, const std::stri
                                      const std::string& defaultValue) const {
   const Section* s = findSection(section);
   if (!s) return defaultValue;
+  const std::string name = storable(key);
   for (const auto& line : s->lines) {
-    if (!equalsIgnoreCase(lineName(line), key)) continue;
+    if (!equalsIgnoreCase(lineName(line), name)) continue;
     const auto eq = line.find('=');
     return eq == std::string::npos ? std::string() : line.substr(eq + 1);
   }
@@ -164,25 +183,27 @@ std::string SettingsFile::readString(const std::string& section, const std::stri
 void SettingsFile::writeString(const std::string& section, const std::string& key, const std::string& value) {
   Section* s = findSection(section);
   if (!s) {
-    sections_.push_back({section, {}});
+    sections_.push_back({storable(section), {}});
     s = &sections_.back();
   }
-  for (auto& line : s->lines) {
-    if (equalsIgnoreCase(lineName(line), key)) {
-      line = key + "=" + value;
+  const std::string name = storable(key), line = name + "=" + storable(value);
+  for (auto& existing : s->lines) {
+    if (equalsIgnoreCase(lineName(existing), name)) {
+      existing = line;
       return;
     }
   }
-  s->lines.push_back(key + "=" + value);
+  s->lines.push_back(line);
 }
 
 void SettingsFile::deleteKey(const std::string& section, const std::string& key) {
   Section* s = findSection(section);
   if (!s) return;
   // Every matching line goes, so a hand-made duplicate cannot reappear in its place.
+  const std::string name = storable(key);
   auto& lines = s->lines;
   for (auto it = lines.begin(); it != lines.end();)
-    it = equalsIgnoreCase(lineName(*it), key) ? lines.erase(it) : it + 1;
+    it = equalsIgnoreCase(lineName(*it), name) ? lines.erase(it) : it + 1;
 }
 
 bool SettingsFile::sectionExists(const std::string& section) const {

@@ -27,6 +27,10 @@ class SettingsFile {
   bool sectionExists(const std::string& section) const;
   std::vector<std::string> sectionNames() const;
 
+  // Names and values are kept as a load of the saved file gives them back: line breaks become
+  // blanks and the ends are trimmed. Lookups see names the same way, so " cave " finds "cave".
+  static std::string storedForm(const std::string& text);
+
   // The whole file as saved: "[name]", its lines, an empty line; CRLF line ends.
   std::string text() const;
   // Writes a new file beside the old one and moves it over only when the write succeeded, so a

@@ -177,44 +177,52 @@ TEST_F(Cli, WildcardOverTheOutputFolderIsRefusedAndChangesNothing) {
   EXPECT_EQ(readText(dir / "TMB.INI"), ini);
 }
 
-// A build killed while it writes leaves the previous cartridge as it was.
+// A build killed while it writes leaves the previous cartridge as it was; Ctrl-C (or a polite
+// kill) also removes the part-written new one.
 TEST_F(Cli, KilledInTheMiddleOfALargeBuildKeepsTheOldImage) {
   writeFile(dir / "games" / "cave.sna", test::snaSnapshot(1));
-  writeFile(dir / "tmb.gba", test::bytesOf("the cartridge that works"));
   std::vector<std::string> args{TMB_BINARY, "create", "--yes"};
   args.resize(args.size() + 650, "games/cave.sna");  // about 32 MB: just fits
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
-
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    if (::chdir(dir.c_str()) != 0) ::_exit(127);
-    ::freopen("/dev/null", "w", stdout);
-    ::freopen("/dev/null", "w", stderr);
-    ::execv(TMB_BINARY, argv.data());
-    ::_exit(127);
-  }
-  // Kill it once the new image has grown past the emulator, in the middle of the games.
   const fs::path fresh = dir / "tmb.gba.new";
-  int status = 0;
-  bool killed = false;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (!killed && std::chrono::steady_clock::now() < deadline) {
-    std::error_code ec;
-    if (fs::file_size(fresh, ec) > 4u << 20 && !ec) {
-      ::kill(child, SIGKILL);
-      killed = true;
-    } else if (::waitpid(child, &status, WNOHANG) == child) {
-      break;
-    } else {
-      ::usleep(500);
+
+  for (int signal : {SIGKILL, SIGINT, SIGTERM}) {
+    SCOPED_TRACE(signal);
+    writeFile(dir / "tmb.gba", test::bytesOf("the cartridge that works"));
+    fs::remove(fresh);  // what the run before left
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      if (::chdir(dir.c_str()) != 0) ::_exit(127);
+      if (!::freopen("/dev/null", "w", stdout) || !::freopen("/dev/null", "w", stderr)) ::_exit(127);
+      ::execv(TMB_BINARY, argv.data());
+      ::_exit(127);
+    }
+    // Signal it once the new image has grown past the emulator, in the middle of the games.
+    int status = 0;
+    bool signalled = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!signalled && std::chrono::steady_clock::now() < deadline) {
+      std::error_code ec;
+      if (fs::file_size(fresh, ec) > 4u << 20 && !ec) {
+        ::kill(child, signal);
+        signalled = true;
+      } else if (::waitpid(child, &status, WNOHANG) == child) {
+        break;
+      } else {
+        ::usleep(500);
+      }
+    }
+    if (signalled) ::waitpid(child, &status, 0);
+    ASSERT_TRUE(signalled && WIFSIGNALED(status) && WTERMSIG(status) == signal)
+        << "the build ended before it could be stopped";
+    EXPECT_EQ(readText(dir / "tmb.gba"), "the cartridge that works");
+    if (signal != SIGKILL) {
+      EXPECT_FALSE(fs::exists(fresh)) << "the unfinished image is removed";
     }
   }
-  if (killed) ::waitpid(child, &status, 0);
-  ASSERT_TRUE(killed && WIFSIGNALED(status)) << "the build ended before it could be killed";
-  EXPECT_EQ(readText(dir / "tmb.gba"), "the cartridge that works");
 
   // The next run replaces what the killed one left.
   EXPECT_EQ(tmb("create --yes games/cave.sna"), 0) << err;

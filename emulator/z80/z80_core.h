@@ -640,19 +640,44 @@ prefix_ed:
       Z_SET_A(t);
       zF = (zF & 0x02) | szp[t];
       Z_CHARGE(18);
-    case 0xA0: case 0xA8: case 0xB0: case 0xB8: {  // LDI LDD LDIR LDDR
+    case 0xA0: case 0xA8: {  // LDI LDD
+      Z_WR(zDE >> 16, Z_RD(zHL >> 16));
+      t = (op & 0x08) ? 0xFFFF0000u : 0x00010000u;
+      zHL += t;
+      zDE += t;
+      zBC -= 0x10000;
+      zF = (zF & 0xCE) | (zBC != 0);
+      Z_CHARGE(16);
+    }
+    case 0xB0: case 0xB8: {  // LDIR LDDR
       const uint32_t step = (op & 0x08) ? 0xFFFF0000u : 0x00010000u;
+      // A copy that writes over the instruction's own two bytes must stop
+      // there, so that they are fetched afresh. v: the writes before the
+      // first that lands on them (rising: the ED is reached first, falling:
+      // the byte after it). When that falls within this line, part of the
+      // counter (r) is held back so that the loop's own line test stops it
+      // right after that write: the copy loop itself stays as it is.
+      const uint32_t at = (Z_PC - 2) & 0xFFFF;
+      v = ((op & 0x08) ? (zDE >> 16) - at - 1 : at - (zDE >> 16)) & 0xFFFF;
+      if (v == 0xFFFF) v = 0;
+      r = 0;
+      if ((int32_t)(v * 21 + 20) < zT) {
+        r = zT - (v * 21 + 20);
+        zT -= r;
+      }
       for (;;) {
         Z_WR(zDE >> 16, Z_RD(zHL >> 16));
         zHL += step;
         zDE += step;
         zBC -= 0x10000;
-        if (!(op & 0x10) || zBC == 0) {
-          zF = (zF & 0xCE) | (zBC != 0);
+        if (zBC == 0) {
+          zT += r;
+          zF &= 0xCE;
           Z_CHARGE(16);
         }
         zT -= 21;
         if (zT < 0) {
+          zT += r;
           zF = (zF & 0xCE) | PackedFlags::PV;
           zpc -= 2;
           goto test_fetch;
@@ -681,25 +706,32 @@ prefix_ed:
       Z_WR(zHL >> 16, v);
       zHL += (op & 0x08) ? 0xFFFF0000u : 0x00010000u;
       zBC -= 0x01000000;
+      t = (Z_C + ((op & 0x08) ? 0xFF : 1)) & 0xFF;  // C + 1 or C - 1
       goto block_io_end;
     case 0xA3: case 0xAB: case 0xB3: case 0xBB:  // OUTI OUTD OTIR OTDR
       v = Z_RD(zHL >> 16);
       zHL += (op & 0x08) ? 0xFFFF0000u : 0x00010000u;
       zBC -= 0x01000000;
       if (((zBC >> 16) & 0xFF) == 0xFE) Machine::SpeakerLevel() = (v & 0x10) ? 0x80 : 0x00;
+      t = Z_L;  // L after the step
       goto block_io_end;
     default:
-      zpc = mem + (Z_PC & 0xFFFF);  // no ED instruction: a two-byte no-op that costs nothing
-      goto test_fetch;
+      zpc = mem + (Z_PC & 0xFFFF);  // no ED instruction: a two-byte no-op of two M1 cycles
+      Z_CHARGE(8);
   }
 
 block_io_end:
-  // The repeating forms step back to their ED and set flags only when B ends at 0.
-  if ((op & 0x10) && (zBC >> 24)) {
+  // v is the byte moved, t the value added to it for H, C and P/V. S and Z
+  // come from the new B, N from bit 7 of the byte; every execution sets them.
+  t += v;
+  r = zBC >> 24;
+  zF = (szp[r] & 0x0C) | ((v >> 2) & PackedFlags::N) | (t > 0xFF ? PackedFlags::H | PackedFlags::C : 0) |
+       (szp[(t & 7) ^ r] & PackedFlags::PV);
+  // The repeating forms step back to their ED while B is not 0.
+  if ((op & 0x10) && r) {
     zpc -= 2;
     Z_CHARGE(21);
   }
-  zF = (zF & ~0x04u) | PackedFlags::N | ((zBC >> 24) ? 0 : PackedFlags::Z);
   Z_CHARGE(16);
 
 out_c:
@@ -810,8 +842,10 @@ prefix_index:
       op = Z_FETCH();
       goto prefix_index_cb;
     default:
-      zpc = mem + (Z_PC & 0xFFFF);  // no index form: prefix and byte consumed, nothing charged
-      goto test_fetch;
+      // No index form: the prefix alone was a 4 T-state no-operation; the
+      // byte is decoded afresh (a new prefix included: the last one counts).
+      zpc -= 1;
+      Z_CHARGE(4);
   }
 
 prefix_index_cb:

@@ -32,26 +32,18 @@ uint8_t Szp(unsigned v) {
   return static_cast<uint8_t>(((v & 0x80) ? 0x08 : 0) | (v == 0 ? 0x04 : 0) | ((ones & 1) ? 0 : 0x01));
 }
 
-// The emulator's decimal adjust: both corrections test A before adjusting;
-// after a subtraction the carry and half carry alone decide.
+// The Z80's decimal adjust: the correction (0x06 for a half carry or a low
+// digit above 9, 0x60 for a carry or A above 0x99) is added after an
+// addition and subtracted after a subtraction; C and H follow from A before
+// the correction, S, Z and parity from the result, N is kept.
 uint32_t Daa(unsigned a, bool c, bool n, bool h) {
-  unsigned result = a;
-  bool carry = c;
-  if (!n) {
-    unsigned add = 0;
-    if (h || (a & 0x0F) > 9) add += 0x06;
-    if (c || (a > 0x99 && !h) || a > 0x9F) {
-      add += 0x60;
-      carry = true;
-    }
-    result = (a + add) & 0xFF;
-  } else {
-    unsigned sub = 0;
-    if (h) sub += 0x06;
-    if (c) sub += 0x60;
-    result = (a - sub) & 0xFF;
-  }
-  unsigned flags = Szp(result) | (carry ? 0x02 : 0) | (n ? 0x20 : 0);
+  const bool lowAbove9 = (a & 0x0F) > 9;
+  unsigned correction = (h || lowAbove9) ? 0x06 : 0;
+  const bool carry = c || a > 0x99;
+  if (carry) correction += 0x60;
+  const unsigned result = (n ? a - correction : a + correction) & 0xFF;
+  const bool half = n ? (h && (a & 0x0F) < 6) : lowAbove9;
+  const unsigned flags = Szp(result) | (carry ? 0x02 : 0) | (half ? 0x10 : 0) | (n ? 0x20 : 0);
   return result | (flags << 24);
 }
 

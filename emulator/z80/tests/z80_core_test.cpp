@@ -54,6 +54,36 @@ TEST_F(Z80Core, PrefixesChargeOnlyTheWholeInstruction) {
   }
 }
 
+TEST_F(Z80Core, PrefixWithoutEffectIdlesAndTheNextByteRunsAsItStands) {
+  struct Case {
+    std::initializer_list<uint8_t> code;
+    int cost;              // all steps together
+    uint32_t Z80StateRecord::*reg;
+    uint32_t want;
+  };
+  const Case cases[] = {
+      {{0xDD, 0x3E, 0x05}, 4 + 7, &Z80StateRecord::A, 0x05000000},                   // LD A,5
+      {{0xDD, 0x78}, 4 + 4, &Z80StateRecord::A, 0x12000000},                         // LD A,B
+      {{0xFD, 0x01, 0x34, 0x12}, 4 + 10, &Z80StateRecord::BC, 0x12340000},           // LD BC,nn
+      {{0xDD, 0xFD, 0x21, 0x34, 0x12}, 4 + 14, &Z80StateRecord::IY, 0x12340000},     // the last prefix counts
+      {{0xFD, 0xDD, 0xDD, 0x21, 0x34, 0x12}, 8 + 14, &Z80StateRecord::IX, 0x12340000},
+      {{0xDD, 0xED, 0x44}, 4 + 8, &Z80StateRecord::A, 0xEE000000},                   // NEG
+      {{0xED, 0x00}, 8, &Z80StateRecord::A, 0x12000000},                             // no ED instruction
+      {{0xED, 0x77}, 8, &Z80StateRecord::A, 0x12000000},
+  };
+  for (const Case& c : cases) {
+    M::Reset();
+    M::Load(0x8000, c.code);
+    Rec().A = 0x12000000;
+    Rec().BC = 0x12000000;
+    int cost = 0;
+    for (Rec().PC = 0x8000; Rec().PC < 0x8000u + c.code.size();) cost += Step(Rec().PC);
+    EXPECT_EQ(Rec().PC, 0x8000u + c.code.size()) << std::hex << int(*c.code.begin()) << " " << int(c.code.begin()[1]);
+    EXPECT_EQ(cost, c.cost) << std::hex << int(*c.code.begin()) << " " << int(c.code.begin()[1]);
+    EXPECT_EQ(Rec().*c.reg, c.want) << std::hex << int(*c.code.begin()) << " " << int(c.code.begin()[1]);
+  }
+}
+
 TEST_F(Z80Core, LdirResumesAcrossLineEnds) {
   for (int i = 0; i < 1000; ++i) M::memory[0x8000 + i] = uint8_t(i * 7 + 1);
   M::Load(0x6000, {0xED, 0xB0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00});
@@ -253,18 +283,19 @@ TEST_F(Z80Core, LdAROfTheFourModes) {
   }
 }
 
-TEST_F(Z80Core, DaaFollowsTheTableRule) {
+TEST_F(Z80Core, DaaAdjustsAsTheZ80Does) {
   struct Case {
     uint8_t a, f;  // f in PackedFlags
     uint8_t wantA, wantF;
   };
   using namespace PackedFlags;
   const Case cases[] = {
-      {0x9A, 0, 0x00, Z | PV | C},
-      {0x9A, H, 0xA0, S | PV},  // H set: no 0x60 correction below 0xA0
+      {0x9A, 0, 0x00, Z | PV | C | H},
+      {0x9A, H, 0x00, Z | PV | C | H},
+      {0x9A, N, 0x34, N | C},  // after SUB with a non-BCD operand
       {0x0F, N | H, 0x09, N | PV},
-      {0x3C, 0, 0x42, PV},      // 0x27 + 0x15
-      {0xFF, X | Y, 0x65, C | PV},
+      {0x3C, 0, 0x42, PV | H},  // 0x27 + 0x15
+      {0xFF, X | Y, 0x65, C | PV | H},
   };
   for (const Case& c : cases) {
     M::Reset();
@@ -290,25 +321,26 @@ TEST_F(Z80Core, UndocumentedFlagBitsSurvivePopPushAndClearOnInc) {
   EXPECT_EQ(M::memory[0x8FFE] & 0x28, 0);
 }
 
-TEST_F(Z80Core, BlockInputSetsZAndNOnlyWhenItEnds) {
-  M::portRead = [](uint32_t) -> uint8_t { return 0x01; };  // bit 7 clear: N is ours, not the data's
+TEST_F(Z80Core, BlockInputAndOutputSetFlagsOnEveryExecution) {
+  using namespace PackedFlags;
+  M::portRead = [](uint32_t) -> uint8_t { return 0xF0; };  // bit 7 gives N; 0xF0 + C + 1 carries
   M::Load(0x8000, {0xED, 0xB2});  // INIR
   Rec().HL = 0x90000000;
   Rec().BC = 0x02100000;
   Rec().F = 0;
   EXPECT_EQ(Step(0x8000), 21);
   EXPECT_EQ(Rec().PC, 0x8000u);
-  EXPECT_EQ(Rec().F, 0u) << "flags untouched while repeating";
+  EXPECT_EQ(Rec().F, unsigned(N | H | C | PV)) << "B = 1: parity of (0x101 & 7) ^ 1";
   EXPECT_EQ(Step(0x8000), 16);
   EXPECT_EQ(Rec().PC, 0x8002u);
-  EXPECT_EQ(Rec().F, unsigned(PackedFlags::Z | PackedFlags::N));
-  M::Load(0x8000, {0xED, 0xA3});  // OUTI to port 0xFE
+  EXPECT_EQ(Rec().F, unsigned(Z | N | H | C));
+  M::Load(0x8000, {0xED, 0xA3});  // OUTI to port 0xFE: 0x10 + L (0x03 after the step)
   M::memory[0x9002] = 0x10;
   Rec().BC = 0x05FE0000;
-  Rec().F = 0;
+  Rec().F = 0xFF;
   Step(0x8000);
   EXPECT_EQ(M::speaker, 0x80);
-  EXPECT_EQ(Rec().F, unsigned(PackedFlags::N));
+  EXPECT_EQ(Rec().F, 0u);
 }
 
 TEST_F(Z80Core, OtirRepeatsOutiUntilBIsZero) {

@@ -23,13 +23,10 @@ const char* const kGroupName[] = {"", "CB ", "ED ", "DD ", "FD ", "DD CB d ", "F
 // What may differ from z80ex, by design.
 enum : unsigned {
   kIgnoreXY = 1u << 0,        // F bits 3 and 5
-  kOnlyZ = 1u << 1,           // compare only Z of F
-  kIgnoreF = 1u << 2,         // F not compared
-  kIgnoreH = 1u << 3,         // F bit 4 not compared
-  kCost9 = 1u << 4,           // our cost is 9 T-states, not z80ex's
-  kIff1EqualsIff2 = 1u << 5,  // run only from states with IFF1 = IFF2
-  kValidBcdOnly = 1u << 6,    // run only where both decimal-adjust rules agree
-  kRMode2 = 1u << 7,          // R read in mode "Increment +2" (z80ex counts two M1 cycles)
+  kCostPlus1 = 1u << 1,       // we charge 9 where z80ex charges the published 8
+  kCostMinus2 = 1u << 2,      // we charge 9 where z80ex charges the published 11
+  kIff1EqualsIff2 = 1u << 3,  // run only from states with IFF1 = IFF2
+  kRMode2 = 1u << 4,          // R read in mode "Increment +2" (z80ex counts two M1 cycles)
 };
 
 bool In(int op, std::initializer_list<int> set) {
@@ -55,15 +52,9 @@ struct Deviation {
 const Deviation kDeviations[] = {
     {"undocumented X/Y flags are never computed", [](Group, int) { return true; }, kIgnoreXY},
     {"DD/FD 8-bit forms on IXH, IXL, IYH, IYL charge 9",
-     [](Group g, int op) { return IsIndexPrefix(g) && IsIndexRegisterForm(op); }, kCost9},
+     [](Group g, int op) { return IsIndexPrefix(g) && IsIndexRegisterForm(op); }, kCostPlus1},
     {"LD IXH,n / LD IXL,n / LD IYH,n / LD IYL,n charge 9",
-     [](Group g, int op) { return IsIndexPrefix(g) && (op == 0x26 || op == 0x2E); }, kCost9},
-    {"INI/IND/OUTI/OUTD and repeats set only Z (and N always, focused tests)",
-     [](Group g, int op) { return g == kED && (op & 0xE6) == 0xA2; }, kOnlyZ},
-    {"INIR/INDR/OTIR/OTDR leave F as it was until B reaches 0",
-     [](Group g, int op) { return g == kED && (op & 0xF6) == 0xB2; }, kIgnoreF},
-    {"DAA clears H; invalid BCD follows the DaaTable rule (focused tests)",
-     [](Group g, int op) { return g == kMain && op == 0x27; }, kIgnoreH | kValidBcdOnly},
+     [](Group g, int op) { return IsIndexPrefix(g) && (op == 0x26 || op == 0x2E); }, kCostMinus2},
     {"LD A,I / LD A,R take P/V from IFF1 (z80ex: IFF2)",
      [](Group g, int op) { return g == kED && (op == 0x57 || op == 0x5F); }, kIff1EqualsIff2},
     {"LD A,R: R is produced when read, not counted",
@@ -71,10 +62,8 @@ const Deviation kDeviations[] = {
     {"RETI and its copies ED 5D/6D/7D keep the flip-flops (z80ex: IFF1 = IFF2)",
      [](Group g, int op) { return g == kED && In(op, {0x4D, 0x5D, 0x6D, 0x7D}); }, kIff1EqualsIff2},
 };
-// Not compared with z80ex at all, each checked against our own rule below or
-// in the focused tests: HALT (ends the frame), ED bytes without an ED
-// instruction and DD/FD before a byte without an index form (two-byte
-// no-operations that charge nothing), and R after every instruction.
+// Not compared with z80ex at all, each checked against our own rule in the
+// focused tests: HALT (ends the frame) and R after every instruction.
 
 unsigned MaskFor(Group g, int op) {
   unsigned m = 0;
@@ -83,10 +72,6 @@ unsigned MaskFor(Group g, int op) {
   return m;
 }
 
-bool EdExecutes(int op) {
-  if (op >= 0x40 && op < 0x80) return op != 0x77 && op != 0x7F;
-  return (op & 0xE4) == 0xA0;  // A0-A3, A8-AB, B0-B3, B8-BB
-}
 bool HasIndexForm(int op) {
   static const int kForms[][2] = {
       {0x09, 0x09}, {0x19, 0x19}, {0x21, 0x26}, {0x29, 0x2E}, {0x34, 0x36}, {0x39, 0x39},
@@ -236,14 +221,6 @@ struct Gen {
   uint8_t B() { return (Next() % 4 == 0) ? kEdge8[Next() % std::size(kEdge8)] : uint8_t(Next()); }
 };
 
-// The DAA rules agree on A and C except for invalid BCD inputs.
-bool DaaRulesAgree(uint16_t af) {
-  const unsigned a = af >> 8, f = af & 0xFF;
-  const bool c = f & 0x01, n = f & 0x02, h = f & 0x10;
-  if (!n) return !(h && a >= 0x9A && a <= 0x9F);
-  return !((!h && (a & 0x0F) > 9) || (!c && a > 0x99));
-}
-
 std::vector<uint8_t> Encode(Group g, int op) {
   switch (g) {
     case kMain: return {uint8_t(op)};
@@ -257,6 +234,33 @@ std::vector<uint8_t> Encode(Group g, int op) {
   return {};
 }
 
+// The instruction that a byte sequence ends in once the DD and FD prefixes
+// that have no effect (before another prefix or a byte with no index form)
+// are passed over; `idle` counts those.
+struct Decoded {
+  Group group;
+  int op;
+  int idle;
+};
+Decoded Decode(const uint8_t* code) {
+  int idle = 0;
+  for (;; ++code) {
+    const int b = code[0], next = code[1];
+    if (b == 0xCB) return {kCB, next, idle};
+    if (b == 0xED) return {kED, next, idle};
+    if (b != 0xDD && b != 0xFD) return {kMain, b, idle};
+    if (next == 0xCB) return {b == 0xDD ? kDDCB : kFDCB, code[3], idle};
+    if (HasIndexForm(next)) return {b == 0xDD ? kDD : kFD, next, idle};
+    ++idle;
+  }
+}
+
+// Registers, memory and speaker after a run, in comparable form.
+struct Outcome {
+  Regs regs;
+  int badAddr;  // first differing address, or -1
+};
+
 class Z80Diff : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -267,15 +271,9 @@ class Z80Diff : public ::testing::Test {
   }
   void TearDown() override { z80ex_destroy(ref_); }
 
-  // Runs one instruction from a random state in both cores; returns false
-  // (with a message) on the first disagreement.
-  bool RunOne(Group g, int op, unsigned mask, std::string* why) {
+  Regs RandomState(unsigned mask) {
     Regs in{};
-    uint8_t R;
-    do {
-      in.AF = gen_.W();
-      in.AF = uint16_t((gen_.B() << 8) | (in.AF & 0xFF));
-    } while ((mask & kValidBcdOnly) && !DaaRulesAgree(in.AF));
+    in.AF = uint16_t((gen_.B() << 8) | (gen_.W() & 0xFF));
     in.BC = gen_.W(); in.DE = gen_.W(); in.HL = gen_.W(); in.SP = gen_.W();
     in.IX = gen_.W(); in.IY = gen_.W();
     in.AF_ = uint16_t(gen_.Next()); in.BC_ = gen_.W(); in.DE_ = gen_.W(); in.HL_ = gen_.W();
@@ -283,53 +281,66 @@ class Z80Diff : public ::testing::Test {
     in.IM = uint8_t(gen_.Next() % 3);
     in.IFF1 = gen_.Next() & 1;
     in.IFF2 = (mask & kIff1EqualsIff2) ? in.IFF1 : (gen_.Next() & 1);
-    R = uint8_t(gen_.Next());
     // Mostly in RAM; sometimes straddling the top of memory into the ROM.
     const uint32_t where = gen_.Next() % 16;
     in.PC = where == 0 ? uint16_t(0xFFFC + gen_.Next() % 4) : uint16_t(0x4000 + gen_.Next() % 0xBFF0);
+    return in;
+  }
 
-    std::vector<uint8_t> code = Encode(g, op);
-    if (g == kDDCB || g == kFDCB) code[2] = gen_.B();
-    for (size_t i = 0; i < code.size(); ++i) base_[(in.PC + i) & 0xFFFF] = code[i];
-
-    // z80ex
+  // Runs both cores from `in` on memory base_ (code already placed): z80ex
+  // for one whole instruction, or for at least `budget` T-states when it is
+  // not 0; ours for as many of its own steps as make up the same T-states
+  // (a prefix without effect is a step of its own in our core). Returns
+  // false, with a message, when they disagree.
+  bool Compare(const Regs& in, unsigned mask, uint8_t rMode, int budget, const std::string& what, std::string* why) {
+    const uint8_t R = uint8_t(gen_.Next());
     std::memcpy(gRefMem, base_, sizeof base_);
     gRefSpeaker = -1;
     RefSet(ref_, in, R);
     int refT = 0;
-    do refT += z80ex_step(ref_);
-    while (z80ex_last_op_type(ref_) != 0);
+    if (budget == 0) {
+      do refT += z80ex_step(ref_);
+      while (z80ex_last_op_type(ref_) != 0);
+    }
     Regs want = RefGet(ref_);
-    want.tstates = refT;
+    if (mask & kCostPlus1) refT += 1;
+    if (mask & kCostMinus2) refT -= 2;
 
-    // ours
     std::memcpy(TestMachine::memory, base_, sizeof base_);
     TestMachine::SyncMirror();
     TestMachine::speaker = 0x55;
-    TestMachine::rMode = (mask & kRMode2) ? 2 : 0;
+    TestMachine::rMode = rMode;
     OursSet(in, R);
-    TestMachine::state.tStateCounter = 1;
-    Z80Run<TestMachine>();
+    int oursT = 0;
+    for (int steps = 0; steps < 64 && oursT < (budget ? budget : refT); ++steps) {
+      // The counter at `left` runs whole instructions until it is spent.
+      const int left = budget ? budget - oursT : 1;
+      TestMachine::state.tStateCounter = left;
+      Z80Run<TestMachine>();
+      oursT += left - TestMachine::state.tStateCounter;
+    }
+    if (budget) {  // z80ex catches up with the instruction boundary ours stopped at
+      while (refT < oursT) {
+        do refT += z80ex_step(ref_);
+        while (z80ex_last_op_type(ref_) != 0);
+      }
+      want = RefGet(ref_);
+    }
+    want.tstates = refT;
     Regs got = OursGet();
-    got.tstates = 1 - TestMachine::state.tStateCounter;
+    got.tstates = oursT;
     got.speaker = TestMachine::speaker == 0x55 ? -1 : TestMachine::speaker;
 
-    // Apply the masks.
-    unsigned fmask = 0xFF;
-    if (mask & kIgnoreXY) fmask &= ~0x28u;
-    if (mask & kIgnoreH) fmask &= ~0x10u;
-    if (mask & kOnlyZ) fmask &= 0x40;
-    if (mask & kIgnoreF) fmask = 0;
+    const unsigned fmask = (mask & kIgnoreXY) ? 0xD7 : 0xFF;
     want.AF &= uint16_t(0xFF00 | fmask);
     got.AF &= uint16_t(0xFF00 | fmask);
-    if (mask & kCost9) want.tstates = 9;
 
     std::string diff;
     if (std::memcmp(&want, &got, sizeof want) != 0) diff = "registers differ";
     int badAddr = -1;
     if (std::memcmp(gRefMem, TestMachine::memory, 0x10000) != 0)
       for (int a = 0; a < 0x10000 && badAddr < 0; ++a)
-      if (gRefMem[a] != TestMachine::memory[a]) badAddr = a;
+        if (gRefMem[a] != TestMachine::memory[a]) badAddr = a;
     if (badAddr >= 0) {
       char buf[96];
       std::snprintf(buf, sizeof buf, "memory differs at %04X: want %02X got %02X", badAddr, gRefMem[badAddr],
@@ -337,21 +348,40 @@ class Z80Diff : public ::testing::Test {
       diff += diff.empty() ? buf : std::string("; ") + buf;
     }
     if (diff.empty()) return true;
-    char head[64];
-    std::snprintf(head, sizeof head, "%s%02X: ", kGroupName[g], op);
-    *why = head + diff + "\n  from " + Describe(in) + "\n  want " + Describe(want) + "\n  got  " + Describe(got);
+    *why = what + ": " + diff + "\n  from " + Describe(in) + "\n  want " + Describe(want) + "\n  got  " +
+           Describe(got);
     return false;
+  }
+
+  // One instruction given as bytes at a random PC from a random state;
+  // `af`, when given, replaces the random AF.
+  bool RunCode(const std::vector<uint8_t>& code, std::string* why, const uint16_t* af = nullptr) {
+    const Decoded d = Decode(code.data());
+    const unsigned mask = MaskFor(d.group, d.op);
+    Regs in = RandomState(mask);
+    if (af) in.AF = *af;
+    for (size_t i = 0; i < code.size(); ++i) base_[(in.PC + i) & 0xFFFF] = code[i];
+    std::string what;
+    for (uint8_t b : code) {
+      char hex[4];
+      std::snprintf(hex, sizeof hex, "%02X ", b);
+      what += hex;
+    }
+    // z80ex counts R once more for every idle prefix.
+    const uint8_t rMode = (mask & kRMode2) ? uint8_t(2 + d.idle) : 0;
+    return Compare(in, mask, rMode, 0, what, why);
   }
 
   void CheckGroup(Group g, bool (*executes)(int)) {
     int failures = 0;
     for (int op = 0; op < 256; ++op) {
       if (!executes(op)) continue;
-      const unsigned mask = MaskFor(g, op);
       for (auto& b : base_) b = uint8_t(gen_.Next());  // fresh memory per opcode
       for (int i = 0; i < kStatesPerOpcode; ++i) {
+        std::vector<uint8_t> code = Encode(g, op);
+        if (g == kDDCB || g == kFDCB) code[2] = gen_.B();
         std::string why;
-        if (!RunOne(g, op, mask, &why)) {
+        if (!RunCode(code, &why)) {
           ADD_FAILURE() << why;
           if (++failures > 20) return;
           break;
@@ -360,29 +390,8 @@ class Z80Diff : public ::testing::Test {
     }
   }
 
-  // A byte our core consumes with its prefix: PC + 2, nothing else, no charge.
-  void CheckNoOps(uint8_t prefix, bool (*executes)(int)) {
-    for (int op = 0; op < 256; ++op) {
-      if (executes(op)) continue;
-      TestMachine::Reset();
-      TestMachine::Load(0x8000, {prefix, uint8_t(op), 0x00});
-      Z80StateRecord& s = TestMachine::state;
-      s.PC = 0x8000; s.A = 0x12000000; s.F = 0x5A; s.BC = 0x34560000; s.HL = 0x789A0000; s.SP = 0x9000;
-      s.tStateCounter = 1;
-      Z80StateRecord before = s;
-      Z80Run<TestMachine>();
-      EXPECT_EQ(s.PC, 0x8003u) << std::hex << int(prefix) << " " << op;
-      EXPECT_EQ(s.tStateCounter, 1 - 4) << "the no-op charged: " << std::hex << int(prefix) << " " << op;
-      EXPECT_EQ(s.A, before.A);
-      EXPECT_EQ(s.F, before.F);
-      EXPECT_EQ(s.BC, before.BC);
-      EXPECT_EQ(s.HL, before.HL);
-      EXPECT_EQ(s.SP, before.SP);
-      EXPECT_EQ(s.IX, before.IX);
-    }
-  }
-
   static constexpr int kStatesPerOpcode = 300;
+  static constexpr int kChainStates = 4;
   Gen gen_;
   Z80EX_CONTEXT* ref_ = nullptr;
   uint8_t base_[0x10000];
@@ -394,20 +403,113 @@ TEST_F(Z80Diff, DeviationTable) {
   SUCCEED();
 }
 
+bool IsPrefix(int op) { return op == 0xCB || op == 0xDD || op == 0xED || op == 0xFD; }
+
 TEST_F(Z80Diff, Unprefixed) {
-  CheckGroup(kMain, [](int op) { return op != 0x76 && op != 0xCB && op != 0xDD && op != 0xED && op != 0xFD; });
+  CheckGroup(kMain, [](int op) { return op != 0x76 && !IsPrefix(op); });
 }
 TEST_F(Z80Diff, CB) { CheckGroup(kCB, [](int) { return true; }); }
-TEST_F(Z80Diff, ED) { CheckGroup(kED, EdExecutes); }
-TEST_F(Z80Diff, DD) { CheckGroup(kDD, [](int op) { return HasIndexForm(op) && op != 0xCB; }); }
-TEST_F(Z80Diff, FD) { CheckGroup(kFD, [](int op) { return HasIndexForm(op) && op != 0xCB; }); }
+TEST_F(Z80Diff, ED) { CheckGroup(kED, [](int) { return true; }); }
+// DD/FD before a byte without an index form: the prefix idles, the byte runs
+// as it stands (HALT aside). Prefixes after prefixes are the chains below.
+TEST_F(Z80Diff, DD) { CheckGroup(kDD, [](int op) { return op != 0x76 && !IsPrefix(op); }); }
+TEST_F(Z80Diff, FD) { CheckGroup(kFD, [](int op) { return op != 0x76 && !IsPrefix(op); }); }
 TEST_F(Z80Diff, DDCB) { CheckGroup(kDDCB, [](int) { return true; }); }
 TEST_F(Z80Diff, FDCB) { CheckGroup(kFDCB, [](int) { return true; }); }
 
-TEST_F(Z80Diff, UndefinedEdAndIndexFormsAreFreeNoOps) {
-  CheckNoOps(0xED, EdExecutes);
-  CheckNoOps(0xDD, HasIndexForm);
-  CheckNoOps(0xFD, HasIndexForm);
+TEST_F(Z80Diff, PrefixChains) {
+  // Every sequence of two and three prefixes before every byte, with random
+  // bytes behind for operands and displacements.
+  const uint8_t kPrefixes[] = {0xDD, 0xFD, 0xED, 0xCB};
+  int failures = 0;
+  for (int length = 2; length <= 3; ++length) {
+    const int sequences = length == 2 ? 16 : 64;
+    for (int seq = 0; seq < sequences; ++seq) {
+      for (int op = 0; op < 256; ++op) {
+        std::vector<uint8_t> code;
+        for (int i = 0, k = seq; i < length; ++i, k /= 4) code.push_back(kPrefixes[k % 4]);
+        code.push_back(uint8_t(op));
+        for (int i = 0; i < 3; ++i) code.push_back(uint8_t(gen_.Next()));
+        const Decoded d = Decode(code.data());
+        if (d.group == kMain && d.op == 0x76) continue;  // HALT ends our frame
+        for (int i = 0; i < kChainStates; ++i) {
+          std::string why;
+          if (!RunCode(code, &why)) {
+            ADD_FAILURE() << why;
+            if (++failures > 20) return;
+            break;
+          }
+        }
+      }
+    }
+  }
+}
+
+TEST_F(Z80Diff, DaaOnEveryInput) {
+  int failures = 0;
+  for (int i = 0; i < 2048; ++i) {
+    // A, and the C, N and H bits of F; the other F bits random.
+    const unsigned a = i >> 3, f = (gen_.Next() & 0xEC) | ((i & 4) ? 0x01 : 0) | ((i & 2) ? 0x02 : 0) |
+                                    ((i & 1) ? 0x10 : 0);
+    const uint16_t af = uint16_t((a << 8) | f);
+    std::string why;
+    if (!RunCode({0x27}, &why, &af)) {
+      ADD_FAILURE() << why;
+      if (++failures > 20) return;
+    }
+  }
+}
+
+// Self-overwriting copies: LDIR/LDDR whose destination runs into their own
+// two bytes, copying single-byte instructions that then run, compared over a
+// few hundred T-states. The code around the copy is kept to instructions
+// whose outcome both cores define alike.
+TEST_F(Z80Diff, BlockCopyOverItself) {
+  const uint8_t kSafe[] = {0x00, 0x04, 0x0C, 0x3C, 0x3D, 0x47, 0x4F, 0x78, 0x80, 0x91,
+                           0xA9, 0xB2, 0x07, 0x17, 0x2F, 0x37, 0x3F, 0xEB, 0x27};
+  int failures = 0;
+  for (int i = 0; i < 4000; ++i) {
+    for (auto& b : base_) b = kSafe[gen_.Next() % std::size(kSafe)];
+    const bool down = i & 1;
+    Regs in = RandomState(0);
+    in.PC = uint16_t(0x8000 + gen_.Next() % 0x4000);
+    base_[in.PC] = 0xED;
+    base_[(in.PC + 1) & 0xFFFF] = down ? 0xB8 : 0xB0;
+    const int gap = int(gen_.Next() % 24);
+    in.DE = uint16_t(down ? in.PC + 1 + gap : in.PC - gap);
+    in.BC = uint16_t(gen_.Next() % 4 == 0 ? gen_.W() : gen_.Next() % 40);
+    if (gen_.Next() % 4 == 0) in.HL = uint16_t(in.DE + (down ? 1 : -1));  // the fill idiom
+    std::string why;
+    if (!Compare(in, kIgnoreXY, 0, 200 + int(gen_.Next() % 400), down ? "LDDR" : "LDIR", &why)) {
+      ADD_FAILURE() << why;
+      if (++failures > 20) return;
+    }
+  }
+}
+
+// A fill with LDIR that clears its own code: on a Z80 the copy stops once
+// the ED byte is cleared and the program goes on through the NOPs it wrote.
+TEST_F(Z80Diff, FillThatClearsItsOwnLdirEndsAsOnTheReference) {
+  for (auto& b : base_) b = 0x00;
+  const uint8_t program[] = {
+      0x21, 0x00, 0x7F,  // 7FF0 LD HL,0x7F00
+      0x11, 0x01, 0x7F,  // 7FF3 LD DE,0x7F01
+      0x01, 0x00, 0x02,  // 7FF6 LD BC,0x0200: would run 0x100 bytes past the LDIR
+      0x36, 0x00,        // 7FF9 LD (HL),0
+      0xED, 0xB0,        // 7FFB LDIR
+      0x3E, 0x42,        // 7FFD LD A,0x42
+      0x18, 0xFE,        // 7FFF JR $
+  };
+  std::memcpy(base_ + 0x7FF0, program, sizeof program);
+  for (int a = 0x8100; a < 0x8200; ++a) base_[a] = uint8_t(a);  // what the runaway copy would clear
+  Regs in{};
+  in.PC = 0x7FF0;
+  in.SP = 0xF000;
+  std::string why;
+  EXPECT_TRUE(Compare(in, kIgnoreXY, 0, 30000, "fill", &why)) << why;
+  EXPECT_EQ(TestMachine::memory[0x7FFB], 0x00) << "the LDIR cleared itself";
+  EXPECT_EQ(TestMachine::memory[0x8150], 0x50) << "and copied no further";
+  EXPECT_EQ(TestMachine::state.PC & 0xFFFF, 0x7FFFu);
 }
 
 TEST_F(Z80Diff, InterruptAcceptance) {

@@ -51,6 +51,8 @@ class RomList {
   void addGames(SettingsFile& settings, const std::vector<std::string>& paths, const std::string& defaultPreset);
   const std::vector<RomListEntry>& rows() const { return rows_; }
   bool empty() const { return rows_.empty(); }
+  // One row to change in place: the control dialog (ControlConfig) edits its name and control.
+  RomListEntry& row(std::size_t index) { return rows_.at(index); }
 
   // The selection, as the window's list shows it. Rows out of range are ignored.
   void select(std::size_t row, bool on);

@@ -20,4 +20,10 @@ struct Options {
 int runCreate(const Options& options);
 int runList(const Options& options);
 
+// The dialogs' commands read their own arguments (those after the command's name).
+int runImportCommand(int argc, char** argv);
+int runPreviewCommand(int argc, char** argv);
+int runConfigCommand(int argc, char** argv);
+int runSettingsCommand(int argc, char** argv);
+
 }  // namespace tmb::cli

@@ -1,7 +1,16 @@
 // tmb create: the main window's Add for each snapshot, then "Create TMB", then the save that
 // closing the window does.
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
+
+#ifdef _WIN32
+#include <io.h>
+#define TMB_UNLINK _unlink
+#else
+#include <unistd.h>
+#define TMB_UNLINK unlink
+#endif
 
 #include "cli/commands.h"
 #include "cli/launcher.h"
@@ -34,20 +43,29 @@ void warnAboutNameClashes(const SettingsFile& settings) {
                  clash.first.c_str(), clash.second.c_str(), kPogoNameField, pogoRecordName(clash.first).c_str());
 }
 
+// Ctrl-C or a kill request while the image is written: the old tmb.gba is untouched anyway,
+// and the part-written new one goes too.
+extern "C" void removeUnfinishedImage(int signal) {
+  if (const char* path = DiskFileSystem::pendingReplacement()) TMB_UNLINK(path);
+  std::signal(signal, SIG_DFL);
+  std::raise(signal);
+}
+
 }  // namespace
 
 int runCreate(const Options& options) {
+  for (int signal : {SIGINT, SIGTERM}) std::signal(signal, removeUnfinishedImage);
   DiskFileSystem fs;
   TerminalUi ui(options.yes);
 
   std::vector<std::string> snapshots;
-  for (const std::string& s : options.snapshots) {
-    const std::string path = fullPath(s);
-    if (!fs.fileExists(path)) {
-      std::fprintf(stderr, "tmb: cannot find the snapshot \"%s\"\n", s.c_str());
-      return kExitFailed;
-    }
-    snapshots.push_back(path);
+  for (const std::string& s : options.snapshots) snapshots.push_back(fullPath(s));
+  // A file that cannot be a game is refused before the settings learn of it.
+  if (const auto problems = checkSnapshots(fs, snapshots); !problems.empty()) {
+    std::fprintf(stderr, "tmb: nothing written. %s\n",
+                 problems.size() == 1 ? "This file cannot be a game:" : "These files cannot be games:");
+    for (const std::string& problem : problems) std::fprintf(stderr, "  %s\n", problem.c_str());
+    return kExitFailed;
   }
   SettingsFile settings;
   try {

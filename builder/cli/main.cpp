@@ -11,6 +11,11 @@ namespace {
 const char* const kUsage =
     "usage: tmb create [--out DIR] [--yes] [--settings FILE] [SNAPSHOT...]\n"
     "       tmb list [--settings FILE]\n"
+    "       tmb import INJECT.INI [--add] [--update] [--settings FILE]\n"
+    "       tmb preview GAME.sna|GAME.z80 OUT.png\n"
+    "       tmb config GAME [--name NAME] [--preset NAME | --key BUTTON=KEY ...] [--settings FILE]\n"
+    "       tmb settings [--binary DIR] [--pogoshell DIR] [--theme NAME | --no-associations]\n"
+    "                    [--compile | --no-compile] [--settings FILE]\n"
     "       tmb --help | --version\n"
     "\n"
     "create   adds the .SNA/.Z80 snapshots as the builder's Add does and writes tmb.gba:\n"
@@ -20,6 +25,16 @@ const char* const kUsage =
     "         The theme files are written when \"Associations\" is \"Maintain\", and GO.BAT\n"
     "         is started when \"Compile\" is \"Yes\" (section \"Settings\"; Windows only).\n"
     "list     shows the games the settings know and the control presets.\n"
+    "import   reads Quarn's INJECT.INI into the settings: games it does not know are added\n"
+    "         (--add, the default), games it knows are updated (--update); both may be given.\n"
+    "preview  draws the screen stored in a snapshot as a 256 x 192 PNG.\n"
+    "config   shows and changes one game's controls (GAME: its name or its snapshot):\n"
+    "         --name sets its ROM name, --preset a preset (or Custom), --key one button\n"
+    "         (A B Select Start Right Left Up Down R L) of a custom mapping, as Q, SPACE,\n"
+    "         \"JOY FIRE\" or unassigned.\n"
+    "settings shows and changes the folders and the Pogoshell options: --binary is where\n"
+    "         tmb.gba goes, --pogoshell the Pogoshell folder (it must hold plugins, root\n"
+    "         and theme); --theme (Amiga, Original, PogoXP, XPSmall) and --compile need it.\n"
     "\n"
     "  --out DIR        write tmb.gba into DIR for this run (instead of the configured folder;\n"
     "                   for the plug-in the theme then goes to DIR/../.shell)\n"
@@ -47,6 +62,13 @@ int main(int argc, char** argv) {
     std::printf("%s %s\n", tmb::version::kProductName, tmb::version::kFileVersion);
     return kExitOk;
   }
+  const struct {
+    const char* name;
+    int (*run)(int, char**);
+  } dialogCommands[] = {{"import", runImportCommand}, {"preview", runPreviewCommand},
+                        {"config", runConfigCommand}, {"settings", runSettingsCommand}};
+  for (const auto& c : dialogCommands)
+    if (command == c.name) return c.run(argc - 2, argv + 2);
   if (command != "create" && command != "list") return usageError("unknown command \"" + command + "\"");
 
   Options options;

@@ -1,7 +1,6 @@
 #include "core/create_image.h"
 
 #include <cstdint>
-#include <limits>
 
 #include "core/image_layout.h"
 #include "core/key_codes.h"
@@ -9,6 +8,7 @@
 #include "core/path.h"
 #include "core/pogo_plugin.h"
 #include "core/settings_file.h"
+#include "core/snapshot_check.h"
 
 namespace tmb {
 
@@ -20,45 +20,54 @@ std::string targetFolderFor(bool plugin, const SettingsFile& settings, const Bui
   return joinPath(joinPath(settings.readString("Settings", "Pogoshell", ""), "root"), ".plugins");
 }
 
-std::uint32_t directoryOffset(std::uint64_t offset, const RomListEntry& row) {
-  // Offsets are 32-bit in the directory; a larger image could only be written wrong.
-  if (offset > std::numeric_limits<std::uint32_t>::max())
-    throw FileError("Cannot add \"" + row.path() + "\": the image would pass 4 GiB");
-  return static_cast<std::uint32_t>(offset);
+constexpr std::size_t kMostLinesShown = 10;
+
+// Lines under a message, each on a line of its own; a long list is cut short.
+std::string listedLines(const std::vector<std::string>& lines) {
+  std::string text;
+  for (std::size_t i = 0; i < lines.size() && i < kMostLinesShown; ++i) text += "\r" + lines[i];
+  if (lines.size() > kMostLinesShown) text += "\r... and " + std::to_string(lines.size() - kMostLinesShown) + " more";
+  return text;
 }
 
-// Steps 5 to 13 of the build; throws FileError where a file operation fails.
-bool writeImage(const std::vector<RomListEntry>& rows, const std::string& folder, const std::string& target,
-                const SettingsFile& settings, BuildEnvironment& env, std::unique_ptr<OutputFile>& out) {
+// The games whose bytes would lie beyond the cartridge's end; nullopt when all fit.
+std::optional<std::string> sizeProblem(const std::vector<RomListEntry>& rows, const std::vector<Bytes>& contents,
+                                       std::size_t imageLength) {
+  std::uint64_t end = imageLength + kRomEntrySize * (rows.size() + 1);
+  std::vector<std::string> over;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    end += contents[i].size();
+    if (end > kCartridgeSize) over.push_back(rows[i].romName + " (" + rows[i].path() + ")");
+  }
+  if (end <= kCartridgeSize) return std::nullopt;
+  return "TMB binary not created: the image would be " + groupedNumber(end) + " bytes, " +
+         groupedNumber(end - kCartridgeSize) + " more than the 33,554,432 bytes (32 MiB) of a GBA cartridge." +
+         "\rThese games do not fit:" + listedLines(over);
+}
+
+// The image (and for no games the plug-in's table and theme), into a new file that replaces the
+// target only when it is complete; throws FileError where a file operation fails, and the old
+// target stays.
+bool writeImage(const std::vector<RomListEntry>& rows, const std::vector<Bytes>& contents, const std::string& folder,
+                const std::string& target, const SettingsFile& settings, BuildEnvironment& env) {
   Progress& progress = env.ui.progress();
   const std::size_t n = rows.size();
+  const std::unique_ptr<OutputFile> out = env.fs.createReplacement(target);
+  out->append(env.emulatorImage);
 
-  env.fs.writeFile(target, env.emulatorImage);
-  out = env.fs.openForAppend(target);
-  progress.setMinimum(0);
-  progress.setMaximum(static_cast<int>(2 * n));
-  progress.setStep(1);
-
-  // The whole directory goes out before any snapshot byte, so the sizes are taken first...
-  std::vector<std::uint64_t> sizes;
+  // The whole directory goes out before any snapshot byte.
+  Bytes directory;
   std::uint64_t offset = kRomEntrySize * n + kRomEntrySize;
-  for (const RomListEntry& row : rows) {
-    Bytes entry;
-    appendRomEntry(entry, row.romName, directoryOffset(offset, row), snapshotType(row.fileName),
-                   resolveControlMap(settings, row.gameKey()));
-    out->append(entry);
-    sizes.push_back(env.fs.fileSize(row.path()));
-    offset += sizes.back();
-    progress.stepIt();
-  }
-  if (n > 0) out->append(Bytes(kRomEntrySize, 0));
-
-  // ...and the files must still have them when they are copied, or every later offset is wrong.
   for (std::size_t i = 0; i < n; ++i) {
-    const Bytes data = env.fs.readFile(rows[i].path());
-    if (data.size() != sizes[i])
-      throw FileError("The file \"" + rows[i].path() + "\" changed while the image was written (" +
-                      std::to_string(sizes[i]) + " bytes, now " + std::to_string(data.size()) + ")");
+    // Under the cartridge's size, checked before, every offset fits in 32 bits.
+    appendRomEntry(directory, rows[i].romName, static_cast<std::uint32_t>(offset), snapshotType(rows[i].fileName),
+                   resolveControlMap(settings, rows[i].gameKey()));
+    offset += contents[i].size();
+  }
+  if (n > 0) directory.resize(directory.size() + kRomEntrySize, 0);
+  out->append(directory);
+
+  for (const Bytes& data : contents) {
     out->append(data);
     progress.stepIt();
   }
@@ -69,6 +78,30 @@ bool writeImage(const std::vector<RomListEntry>& rows, const std::string& folder
 }
 
 }  // namespace
+
+std::vector<std::string> checkSnapshots(FileSystem& fs, const std::vector<std::string>& paths,
+                                        std::vector<Bytes>* contents, Progress* progress) {
+  std::vector<std::string> problems;
+  for (const std::string& path : paths) {
+    Bytes bytes;
+    try {
+      if (fs.folderExists(path)) throw FileError("\"" + path + "\" is a folder, not a snapshot");
+      // A file larger than a cartridge is not read at all.
+      const std::uint64_t size = fs.fileSize(path);
+      if (size > kCartridgeSize) {
+        problems.push_back("\"" + path + "\" is " + groupedNumber(size) + " bytes, more than a GBA cartridge holds");
+      } else {
+        bytes = fs.readFile(path);
+        if (const auto problem = snapshotProblem(bytes, path)) problems.push_back("\"" + path + "\" " + *problem);
+      }
+    } catch (const FileError& e) {
+      problems.push_back(e.what());
+    }
+    if (contents) contents->push_back(std::move(bytes));
+    if (progress) progress->stepIt();
+  }
+  return problems;
+}
 
 CreateResult createImage(const std::vector<RomListEntry>& rows, const SettingsFile& settings,
                          BuildEnvironment& env) {
@@ -83,24 +116,35 @@ CreateResult createImage(const std::vector<RomListEntry>& rows, const SettingsFi
     }
   }
 
-  // Only the last level; a failure shows up when the image is written.
-  if (!env.fs.folderExists(folder)) env.fs.createFolder(folder);
+  // Every snapshot is read and checked before anything is written or asked.
+  Progress& progress = env.ui.progress();
+  progress.setMinimum(0);
+  progress.setMaximum(static_cast<int>(2 * rows.size()));
+  progress.setStep(1);
+  std::vector<std::string> paths;
+  for (const RomListEntry& row : rows) paths.push_back(row.path());
+  std::vector<Bytes> contents;
+  const std::vector<std::string> problems = checkSnapshots(env.fs, paths, &contents, &progress);
+  if (!problems.empty()) {
+    env.ui.message(std::string(problems.size() == 1 ? kNotASnapshot : kNotSnapshots) + listedLines(problems),
+                   kErrorCaption, MessageIcon::Error);
+    return CreateResult::Failed;
+  }
+  if (const auto tooLarge = sizeProblem(rows, contents, env.emulatorImage.size)) {
+    env.ui.message(*tooLarge, kErrorCaption, MessageIcon::Error);
+    return CreateResult::Failed;
+  }
 
   const std::string target = joinPath(folder, "tmb.gba");
   if (env.fs.fileExists(target) && !env.ui.askYesNo(plugin ? kReplacePlugin : kReplaceImage, kWarningCaption))
     return CreateResult::Stopped;
 
-  std::unique_ptr<OutputFile> out;
+  // Only the last level; a failure shows up when the image is written.
+  if (!env.fs.folderExists(folder)) env.fs.createFolder(folder);
   try {
-    if (!writeImage(rows, folder, target, settings, env, out)) return CreateResult::Failed;
+    if (!writeImage(rows, contents, folder, target, settings, env)) return CreateResult::Failed;
   } catch (const FileError& e) {
-    // The target keeps what was written so far; the progress stays where it stopped.
-    if (out) {
-      try {
-        out->close();
-      } catch (const FileError&) {
-      }
-    }
+    // The old target is as it was; the progress stays where it stopped.
     env.ui.message(e.what(), kErrorCaption, MessageIcon::Error);
     return CreateResult::Failed;
   }

@@ -1,6 +1,7 @@
 #pragma once
 // "Create TMB": the standalone image for a list of games, or the Pogoshell plug-in for an
 // empty list. Plain logic; the caller supplies files, user interface and embedded data.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -31,7 +32,18 @@ enum class CreateResult {
   Failed,   // a file or system operation failed and was reported; what was written stays
 };
 
+// A GBA cartridge holds 32 MiB; a larger image cannot be put on one.
+constexpr std::uint64_t kCartridgeSize = 32u << 20;
+
+// Nothing is written unless every snapshot can be read and can run, and the image fits on a
+// cartridge; the previous tmb.gba is replaced only once the new one is complete.
 CreateResult createImage(const std::vector<RomListEntry>& rows, const SettingsFile& settings,
                          BuildEnvironment& env);
+
+// Reads and checks each snapshot. Returns one line per file that cannot be a game, naming the
+// file and the reason; with `contents`, it also receives the bytes of every file (none for a
+// file that cannot be read). Steps the progress once per file.
+std::vector<std::string> checkSnapshots(FileSystem& fs, const std::vector<std::string>& paths,
+                                        std::vector<Bytes>* contents = nullptr, Progress* progress = nullptr);
 
 }  // namespace tmb

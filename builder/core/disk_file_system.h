@@ -13,8 +13,13 @@ class DiskFileSystem : public FileSystem {
   Bytes readFile(const std::string& path) override;
   void writeFile(const std::string& path, ByteView bytes) override;
   std::unique_ptr<OutputFile> openForAppend(const std::string& path) override;
+  std::unique_ptr<OutputFile> createReplacement(const std::string& path) override;
   void replaceFile(const std::string& from, const std::string& to) override;
   void removeFile(const std::string& path) noexcept override;
+
+  // The unfinished replacement file being written now, or nullptr. A signal handler may remove
+  // it (it is a plain array in static storage), so an interrupted build leaves nothing behind.
+  static const char* pendingReplacement() noexcept;
 };
 
 }  // namespace tmb

@@ -35,9 +35,22 @@ class FileSystem {
   virtual Bytes readFile(const std::string& path) = 0;                   // throws FileError
   virtual void writeFile(const std::string& path, ByteView bytes) = 0;   // creates or truncates
   virtual std::unique_ptr<OutputFile> openForAppend(const std::string& path) = 0;
+  // A new file that takes the place of `path` only when it is complete. It is written beside
+  // the file `path` names (behind a symbolic link, the link's target); close() flushes it to
+  // the medium, gives it the old file's permissions and moves it over the old file in one step.
+  // Destroyed without close(), or when close() fails, it is removed and the old file stays as
+  // it was. Throws FileError when the old file is read-only.
+  virtual std::unique_ptr<OutputFile> createReplacement(const std::string& path) = 0;
   // Moves `from` over `to`, replacing it in one step.
   virtual void replaceFile(const std::string& from, const std::string& to) = 0;
   virtual void removeFile(const std::string& path) noexcept = 0;
 };
+
+// A whole file written through a replacement: the old file stays unless the new one is complete.
+inline void replaceWholeFile(FileSystem& fs, const std::string& path, ByteView bytes) {
+  const std::unique_ptr<OutputFile> out = fs.createReplacement(path);
+  out->append(bytes);
+  out->close();
+}
 
 }  // namespace tmb

@@ -25,7 +25,7 @@ SnapshotType snapshotType(const std::string& fileName) {
 
 void appendRomEntry(Bytes& out, const std::string& romName, std::uint32_t dataOffset, SnapshotType type,
                     const ControlMap& controls) {
-  appendName(out, romName, kRomNameField);
+  appendName(out, cutAtCharacter(romName, kRomNameField), kRomNameField);
   appendLe32(out, dataOffset);
   out.push_back(static_cast<std::uint8_t>(type));
   out.push_back(0);

@@ -22,8 +22,7 @@ class MemoryOutputFile : public OutputFile {
   MemoryOutputFile(MemoryFileSystem& fs, std::string path) : fs_(fs), path_(std::move(path)) {}
   void append(ByteView bytes) override {
     if (closed_) fail("Cannot write to file", path_, "it is closed");
-    Bytes& file = fs_.writable(path_, false);
-    file.insert(file.end(), bytes.begin(), bytes.end());
+    fs_.grow(fs_.writable(path_, false), bytes, path_);
   }
   void close() override { closed_ = true; }
 
@@ -31,6 +30,39 @@ class MemoryOutputFile : public OutputFile {
   MemoryFileSystem& fs_;
   std::string path_;
   bool closed_ = false;
+};
+
+// Written as "<path>.new", as on disk, so a test sees it while it is open.
+class MemoryReplacement : public OutputFile {
+ public:
+  MemoryReplacement(MemoryFileSystem& fs, std::string path)
+      : fs_(fs), path_(std::move(path)), fresh_(path_ + ".new") {
+    if (fs_.fileExists(path_) && fs_.deniedWrites_.count(MemoryFileSystem::normalise(path_)))
+      fail("Cannot replace file", path_, "it is read-only");
+    fs_.writable(fresh_, true);
+  }
+  ~MemoryReplacement() override {
+    if (!done_) fs_.removeFile(fresh_);
+  }
+  void append(ByteView bytes) override {
+    if (done_) fail("Cannot write to file", path_, "it is closed");
+    fs_.grow(fs_.writable(fresh_, false), bytes, fresh_);
+  }
+  void close() override {
+    if (done_) return;
+    done_ = true;
+    try {
+      fs_.replaceFile(fresh_, path_);
+    } catch (const FileError&) {
+      fs_.removeFile(fresh_);
+      throw;
+    }
+  }
+
+ private:
+  MemoryFileSystem& fs_;
+  std::string path_, fresh_;
+  bool done_ = false;
 };
 
 MemoryFileSystem::MemoryFileSystem() { folders_.insert("/"); }
@@ -124,14 +156,28 @@ Bytes& MemoryFileSystem::writable(const std::string& path, bool truncate) {
   return file;
 }
 
+void MemoryFileSystem::grow(Bytes& file, ByteView bytes, const std::string& path) {
+  if (bytes.size > freeSpace_) {
+    // A full disk takes what fits, as a real one does.
+    file.insert(file.end(), bytes.begin(), bytes.begin() + freeSpace_);
+    freeSpace_ = 0;
+    fail("Cannot write to file", path, "No space left on device");
+  }
+  freeSpace_ -= bytes.size;
+  file.insert(file.end(), bytes.begin(), bytes.end());
+}
+
 void MemoryFileSystem::writeFile(const std::string& path, ByteView bytes) {
-  Bytes& file = writable(path, true);
-  file.assign(bytes.begin(), bytes.end());
+  grow(writable(path, true), bytes, path);
 }
 
 std::unique_ptr<OutputFile> MemoryFileSystem::openForAppend(const std::string& path) {
   writable(path, false);
   return std::make_unique<MemoryOutputFile>(*this, path);
+}
+
+std::unique_ptr<OutputFile> MemoryFileSystem::createReplacement(const std::string& path) {
+  return std::make_unique<MemoryReplacement>(*this, path);
 }
 
 void MemoryFileSystem::replaceFile(const std::string& from, const std::string& to) {

@@ -1,6 +1,7 @@
 #pragma once
 // A file system held in memory, for tests and benchmarks. Paths are normalised ("\" and "/"
 // both separate, "." and ".." are resolved), so the builder's concatenated paths work on it.
+#include <limits>
 #include <map>
 #include <set>
 #include <string>
@@ -20,6 +21,8 @@ class MemoryFileSystem : public FileSystem {
   void denyWrites(const std::string& path);
   // Reads of this file fail although it exists.
   void denyReads(const std::string& path);
+  // The medium holds only this many more bytes: writes beyond fail as on a full disk.
+  void setFreeSpace(std::uint64_t bytes) { freeSpace_ = bytes; }
   const Bytes* find(const std::string& path) const;
   std::set<std::string> files() const;
 
@@ -30,6 +33,7 @@ class MemoryFileSystem : public FileSystem {
   Bytes readFile(const std::string& path) override;
   void writeFile(const std::string& path, ByteView bytes) override;
   std::unique_ptr<OutputFile> openForAppend(const std::string& path) override;
+  std::unique_ptr<OutputFile> createReplacement(const std::string& path) override;
   void replaceFile(const std::string& from, const std::string& to) override;
   void removeFile(const std::string& path) noexcept override;
 
@@ -37,12 +41,15 @@ class MemoryFileSystem : public FileSystem {
 
  private:
   friend class MemoryOutputFile;
+  friend class MemoryReplacement;
   Bytes& writable(const std::string& path, bool truncate);
+  void grow(Bytes& file, ByteView bytes, const std::string& path);
 
   std::set<std::string> folders_;
   std::map<std::string, Bytes> files_;
   std::set<std::string> deniedWrites_;
   std::set<std::string> deniedReads_;
+  std::uint64_t freeSpace_ = std::numeric_limits<std::uint64_t>::max();
 };
 
 }  // namespace tmb

@@ -10,6 +10,9 @@ constexpr const char* kReplacePlugin = "TMB Pogoshell binary already exists.\rRe
 constexpr const char* kImageCreated = "TMB binary created. Have fun!";
 constexpr const char* kPluginCreated = "TMB4POGO binary created. Have fun!";
 
+constexpr const char* kNotASnapshot = "TMB binary not created. This file cannot be a game:";
+constexpr const char* kNotSnapshots = "TMB binary not created. These files cannot be games:";
+
 constexpr const char* kWarningCaption = "Warning";
 constexpr const char* kErrorBangCaption = "ERROR!";
 constexpr const char* kTmbCaption = "TMB";

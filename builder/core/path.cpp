@@ -40,6 +40,19 @@ std::string lowerAscii(std::string text) {
   return text;
 }
 
+std::string cutAtCharacter(const std::string& text, std::size_t maxBytes) {
+  if (text.size() <= maxBytes) return text;
+  auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  // Back to the lead byte of the character the cut falls in.
+  std::size_t lead = maxBytes;
+  while (lead > 0 && maxBytes - lead < 3 && (byte(lead) & 0xC0) == 0x80) --lead;
+  if (lead == maxBytes) return text.substr(0, maxBytes);
+  const unsigned char b = byte(lead);
+  const std::size_t length = (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : (b & 0xF8) == 0xF0 ? 4 : 0;
+  const bool splitsASequence = length > maxBytes - lead && lead + length <= text.size();
+  return text.substr(0, splitsASequence ? lead : maxBytes);
+}
+
 bool equalsIgnoreCase(const std::string& a, const std::string& b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i)

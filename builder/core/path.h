@@ -26,6 +26,10 @@ std::string withoutExtension(const std::string& fileName);
 
 // Lowers the letters A to Z only; other bytes stay as they are.
 std::string lowerAscii(std::string text);
+// The text cut to at most `maxBytes` bytes, never inside a UTF-8 sequence (bytes that are not
+// UTF-8, such as ANSI text, are cut at `maxBytes`).
+std::string cutAtCharacter(const std::string& text, std::size_t maxBytes);
+
 // Compares without regard to the case of A to Z.
 bool equalsIgnoreCase(const std::string& a, const std::string& b);
 

@@ -45,9 +45,9 @@ bool finishPlugin(OutputFile& target, const std::string& targetFolder, const Set
   if (settings.readString("Settings", "Associations", "") == "Maintain" && env.themes) {
     if (const auto theme = env.themes(settings.readString("Settings", "Theme", ""))) {
       const std::string shell = shellFolder(targetFolder);
-      env.fs.writeFile(joinPath(shell, "filetypes"), theme->filetypes);
-      env.fs.writeFile(joinPath(shell, "gui.cfg"), theme->gui);
-      env.fs.writeFile(joinPath(shell, "icons.bmp"), theme->icons);
+      replaceWholeFile(env.fs, joinPath(shell, "filetypes"), theme->filetypes);
+      replaceWholeFile(env.fs, joinPath(shell, "gui.cfg"), theme->gui);
+      replaceWholeFile(env.fs, joinPath(shell, "icons.bmp"), theme->icons);
     }
   }
 

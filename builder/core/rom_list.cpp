@@ -11,6 +11,10 @@ std::string gameKey(const std::string& path) { return lowerAscii(withoutExtensio
 
 std::string RomListEntry::gameKey() const { return lowerAscii(withoutExtension(fileName)); }
 
+std::string romNameOf(const std::string& name) {
+  return SettingsFile::storedForm(cutAtCharacter(SettingsFile::storedForm(name), kRomNameLength));
+}
+
 bool romNameLess(const std::string& a, const std::string& b) {
   auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
   const std::size_t n = std::min(a.size(), b.size());
@@ -35,7 +39,7 @@ void RomList::addGames(SettingsFile& settings, const std::vector<std::string>& p
     row.folder = folderOf(path);
     row.diskName = fileNameOf(path);
     const std::string key = row.gameKey();
-    row.romName = settings.readString(key, "Filename", key).substr(0, kRomNameLength);
+    row.romName = romNameOf(settings.readString(key, "Filename", key));
     row.control = settings.readString(key, "Control", defaultPreset);
     rows_.push_back(row);
     settings.writeString(key, "Filename", row.romName);

@@ -1,5 +1,8 @@
 #include "core/settings_file.h"
 
+#include <cstdint>
+#include <optional>
+
 #include "core/path.h"
 
 namespace tmb {
@@ -13,6 +16,21 @@ std::string trim(const std::string& s) {
   while (b < e && isBlank(s[b])) ++b;
   while (e > b && isBlank(s[e - 1])) --e;
   return s.substr(b, e - b);
+}
+
+// Section names, keys and values as a load gives them back: line breaks (which would split the
+// line) become blanks, and the ends are trimmed as a load trims them.
+std::string storable(const std::string& s) {
+  std::string out;
+  out.reserve(s.size());
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (s[i] != '\r' && s[i] != '\n') {
+      out += s[i];
+    } else if (i == 0 || (s[i - 1] != '\r' && s[i - 1] != '\n')) {
+      out += ' ';
+    }
+  }
+  return trim(out);
 }
 
 // The key part of a stored line: the text before its first "=", or the whole line without one.
@@ -36,13 +54,71 @@ std::vector<std::string> splitLines(const std::string& text) {
   return lines;
 }
 
+void appendUtf8(std::string& out, std::uint32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | c >> 6);
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | c >> 12);
+    out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | c >> 18);
+    out += static_cast<char>(0x80 | (c >> 12 & 0x3F));
+    out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+// Windows editors save "Unicode" text as UTF-16 behind a byte order mark; the store keeps UTF-8.
+std::string decodeText(const Bytes& bytes) {
+  const bool little = bytes.size() >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE;
+  const bool big = bytes.size() >= 2 && bytes[0] == 0xFE && bytes[1] == 0xFF;
+  if (!little && !big) return std::string(bytes.begin(), bytes.end());
+  std::string out;
+  auto unit = [&](std::size_t i) -> std::uint32_t {
+    return little ? bytes[i] | bytes[i + 1] << 8 : bytes[i] << 8 | bytes[i + 1];
+  };
+  for (std::size_t i = 2; i + 1 < bytes.size(); i += 2) {
+    std::uint32_t c = unit(i);
+    if (c >= 0xD800 && c < 0xDC00 && i + 3 < bytes.size() && unit(i + 2) >= 0xDC00 && unit(i + 2) < 0xE000) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (unit(i + 2) - 0xDC00);
+      i += 2;
+    } else if (c >= 0xD800 && c < 0xE000) {
+      c = 0xFFFD;  // half a pair
+    }
+    appendUtf8(out, c);
+  }
+  return out;
+}
+
+// Why these bytes are no settings text, if they are not: saving over such a file would destroy
+// whatever it is.
+std::optional<std::string> notSettingsText(const std::string& text) {
+  if (text.find('\0') != std::string::npos) return std::string("it holds NUL bytes, which INI text never does");
+  bool content = false;
+  for (const std::string& raw : splitLines(text)) {
+    const std::string line = trim(raw);
+    if (line.empty() || line[0] == ';') continue;
+    if (line.size() >= 2 && line.front() == '[' && line.back() == ']') return std::nullopt;
+    content = true;
+  }
+  if (content) return std::string("none of its lines is a [section] header");
+  return std::nullopt;  // empty, or comments only: an empty store
+}
+
 }  // namespace
 
 SettingsFile SettingsFile::load(FileSystem& fs, const std::string& path) {
   SettingsFile store;
   if (fs.fileExists(path)) {
-    const Bytes bytes = fs.readFile(path);
-    store = parse(std::string(bytes.begin(), bytes.end()));
+    const std::string text = decodeText(fs.readFile(path));
+    if (const auto problem = notSettingsText(text))
+      throw FileError("Cannot use \"" + path + "\" as the settings file: " + *problem +
+                      ". The file is left as it is.");
+    store = parse(text);
   }
   store.path_ = path;
   return store;
@@ -78,9 +154,12 @@ SettingsFile SettingsFile::parse(const std::string& input) {
   return store;
 }
 
+std::string SettingsFile::storedForm(const std::string& text) { return storable(text); }
+
 const SettingsFile::Section* SettingsFile::findSection(const std::string& name) const {
+  const std::string stored = storable(name);
   for (const auto& s : sections_)
-    if (equalsIgnoreCase(s.name, name)) return &s;
+    if (equalsIgnoreCase(s.name, stored)) return &s;
   return nullptr;
 }
 
@@ -92,8 +171,9 @@ std::string SettingsFile::readString(const std::string& section, const std::stri
                                      const std::string& defaultValue) const {
   const Section* s = findSection(section);
   if (!s) return defaultValue;
+  const std::string name = storable(key);
   for (const auto& line : s->lines) {
-    if (!equalsIgnoreCase(lineName(line), key)) continue;
+    if (!equalsIgnoreCase(lineName(line), name)) continue;
     const auto eq = line.find('=');
     return eq == std::string::npos ? std::string() : line.substr(eq + 1);
   }
@@ -103,25 +183,27 @@ std::string SettingsFile::readString(const std::string& section, const std::stri
 void SettingsFile::writeString(const std::string& section, const std::string& key, const std::string& value) {
   Section* s = findSection(section);
   if (!s) {
-    sections_.push_back({section, {}});
+    sections_.push_back({storable(section), {}});
     s = &sections_.back();
   }
-  for (auto& line : s->lines) {
-    if (equalsIgnoreCase(lineName(line), key)) {
-      line = key + "=" + value;
+  const std::string name = storable(key), line = name + "=" + storable(value);
+  for (auto& existing : s->lines) {
+    if (equalsIgnoreCase(lineName(existing), name)) {
+      existing = line;
       return;
     }
   }
-  s->lines.push_back(key + "=" + value);
+  s->lines.push_back(line);
 }
 
 void SettingsFile::deleteKey(const std::string& section, const std::string& key) {
   Section* s = findSection(section);
   if (!s) return;
   // Every matching line goes, so a hand-made duplicate cannot reappear in its place.
+  const std::string name = storable(key);
   auto& lines = s->lines;
   for (auto it = lines.begin(); it != lines.end();)
-    it = equalsIgnoreCase(lineName(*it), key) ? lines.erase(it) : it + 1;
+    it = equalsIgnoreCase(lineName(*it), name) ? lines.erase(it) : it + 1;
 }
 
 bool SettingsFile::sectionExists(const std::string& section) const {
@@ -146,15 +228,6 @@ std::string SettingsFile::text() const {
   return out;
 }
 
-void SettingsFile::save(FileSystem& fs) const {
-  const std::string fresh = path_ + ".new";
-  try {
-    fs.writeFile(fresh, ByteView::of(text()));
-    fs.replaceFile(fresh, path_);
-  } catch (const FileError&) {
-    fs.removeFile(fresh);
-    throw;
-  }
-}
+void SettingsFile::save(FileSystem& fs) const { replaceWholeFile(fs, path_, ByteView::of(text())); }
 
 }  // namespace tmb

@@ -13,7 +13,9 @@ class SettingsFile {
  public:
   SettingsFile() = default;
 
-  // Missing file: an empty store that will be created at the first save.
+  // Missing file: an empty store that will be created at the first save. UTF-16 text (behind its
+  // byte order mark) is read as well as UTF-8 or ANSI. Throws FileError for a file that is not
+  // INI text (NUL bytes, or text without a single section header): saving over it would lose it.
   static SettingsFile load(FileSystem& fs, const std::string& path);
   static SettingsFile parse(const std::string& text);
 
@@ -25,10 +27,15 @@ class SettingsFile {
   bool sectionExists(const std::string& section) const;
   std::vector<std::string> sectionNames() const;
 
+  // Names and values are kept as a load of the saved file gives them back: line breaks become
+  // blanks and the ends are trimmed. Lookups see names the same way, so " cave " finds "cave".
+  static std::string storedForm(const std::string& text);
+
   // The whole file as saved: "[name]", its lines, an empty line; CRLF line ends.
   std::string text() const;
   // Writes a new file beside the old one and moves it over only when the write succeeded, so a
-  // failed save leaves both the old file and this store as they were. Throws FileError.
+  // failed save leaves both the old file and this store as they were; a symbolic link, the
+  // file's permissions and a read-only file are respected. Throws FileError.
   void save(FileSystem& fs) const;
   const std::string& path() const { return path_; }
 

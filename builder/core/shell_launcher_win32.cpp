@@ -5,9 +5,22 @@
 
 namespace tmb {
 
+namespace {
+
+std::wstring wide(const std::string& utf8) {
+  if (utf8.empty()) return {};
+  const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+  std::wstring out(static_cast<std::size_t>(n), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), out.data(), n);
+  return out;
+}
+
+}  // namespace
+
 std::optional<std::string> ShellLauncher::open(const std::string& file, const std::string& workingFolder) {
+  // Wide names, so a Pogoshell folder with any characters in its path works.
   const auto result = reinterpret_cast<INT_PTR>(
-      ShellExecuteA(nullptr, "open", file.c_str(), nullptr, workingFolder.c_str(), SW_SHOWNORMAL));
+      ShellExecuteW(nullptr, L"open", wide(file).c_str(), nullptr, wide(workingFolder).c_str(), SW_SHOWNORMAL));
   if (result > 32) return std::nullopt;  // larger values mean the program was started
   char text[512] = {};
   const DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,

@@ -21,11 +21,14 @@ TMB_EMBEDDED(pogoxp_icons)
 TMB_EMBEDDED(xpsmall_filetypes)
 TMB_EMBEDDED(xpsmall_gui)
 TMB_EMBEDDED(xpsmall_icons)
+TMB_EMBEDDED(gba_picture)
 #undef TMB_EMBEDDED
 
 namespace tmb::data {
 
 ByteView emulatorImage() { return {emulator_image, emulator_image_size}; }
+
+ByteView gbaPicture() { return {gba_picture, gba_picture_size}; }
 
 std::optional<ThemeFiles> themeFiles(const std::string& theme) {
 #define TMB_THEME(value, name)                                                                    \

@@ -1,7 +1,10 @@
 // The real `tmb` command in a temporary folder.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -55,7 +58,7 @@ struct Cli : ::testing::Test {
 
 TEST_F(Cli, CreateWritesImageDirectoryAndSnapshotsAndSavesTheSettings) {
   writeFile(dir / "games" / "Cave.SNA", patterned(49179, 1));
-  writeFile(dir / "games" / "blocks.z80", patterned(3000, 2));
+  writeFile(dir / "games" / "blocks.z80", test::z80Snapshot(3000, 2));
   ASSERT_EQ(tmb("create games/Cave.SNA games/blocks.z80"), 0) << err;
   EXPECT_EQ(out, "TMB binary created. Have fun!\n");
 
@@ -72,7 +75,7 @@ TEST_F(Cli, CreateWritesImageDirectoryAndSnapshotsAndSavesTheSettings) {
   EXPECT_EQ(Bytes(blocks.begin() + 22, blocks.end()), kempston);
   EXPECT_EQ(Bytes(cave.begin() + 16, cave.begin() + 22), (Bytes{3096 & 0xFF, 3096 >> 8, 0, 0, 0, 0}));
   EXPECT_EQ(Bytes(f.begin() + L + 64, f.begin() + L + 96), Bytes(32, 0));
-  EXPECT_EQ(Bytes(f.begin() + L + 96, f.begin() + L + 3096), patterned(3000, 2));
+  EXPECT_EQ(Bytes(f.begin() + L + 96, f.begin() + L + 3096), test::z80Snapshot(3000, 2));
   EXPECT_EQ(Bytes(f.begin() + L + 3096, f.end()), patterned(49179, 1));
 
   const std::string ini = readText(dir / "TMB.INI");
@@ -82,7 +85,7 @@ TEST_F(Cli, CreateWritesImageDirectoryAndSnapshotsAndSavesTheSettings) {
 }
 
 TEST_F(Cli, ExistingImageNeedsYesWithoutATerminal) {
-  writeFile(dir / "games" / "cave.sna", patterned(100, 1));
+  writeFile(dir / "games" / "cave.sna", test::snaSnapshot(1));
   writeFile(dir / "tmb.gba", test::bytesOf("keep me"));
   EXPECT_EQ(tmb("create games/cave.sna"), 1);
   EXPECT_NE(err.find("TMB binary already exists.\nReplace?"), std::string::npos) << err;
@@ -90,11 +93,11 @@ TEST_F(Cli, ExistingImageNeedsYesWithoutATerminal) {
   EXPECT_NE(readText(dir / "TMB.INI").find("[cave]"), std::string::npos) << "settings are saved as on close";
 
   EXPECT_EQ(tmb("create --yes games/cave.sna"), 0) << err;
-  EXPECT_EQ(readFile(dir / "tmb.gba").size(), readFile(TMB_GBA_IMAGE).size() + 64 + 100);
+  EXPECT_EQ(readFile(dir / "tmb.gba").size(), readFile(TMB_GBA_IMAGE).size() + 64 + 49179);
 }
 
 TEST_F(Cli, OutFolderAndSettingsFile) {
-  writeFile(dir / "games" / "cave.sna", patterned(100, 1));
+  writeFile(dir / "games" / "cave.sna", test::snaSnapshot(1));
   fs::rename(dir / "TMB.INI", dir / "games" / "my.ini");
   ASSERT_EQ(tmb("create --out built --settings games/my.ini games/cave.sna"), 0) << err;
   EXPECT_TRUE(fs::exists(dir / "built" / "tmb.gba"));
@@ -117,10 +120,10 @@ TEST_F(Cli, FailuresAndWrongUsage) {
       {"create --bogus x.sna", 2, "unknown option"},
       {"create --out", 2, "--out needs a value"},
       {"list extra.sna", 2, "list takes only"},
-      {"create games/none.sna", 1, "games/none.sna"},
+      {"create games/none.sna", 1, "games/none.sna\": No such file or directory"},
       {"create --out no/such/folder games/here.sna", 1, "no/such/folder/tmb.gba"},
   };
-  writeFile(dir / "games" / "here.sna", patterned(10, 1));
+  writeFile(dir / "games" / "here.sna", test::snaSnapshot(1));
   for (const auto& c : cases) {
     EXPECT_EQ(tmb(c.args), c.status) << c.args;
     EXPECT_NE(err.find(c.says), std::string::npos) << c.args << ": " << err;
@@ -178,6 +181,88 @@ TEST_F(Cli, PogoshellFailuresAndNameWarnings) {
   EXPECT_NE(err.find("warning: the games \"" + stem + "_one\" and \"" + stem + "_two\""), std::string::npos) << err;
   EXPECT_EQ(out.find("Have fun"), std::string::npos) << out;
   EXPECT_EQ(fs::file_size(P / "root" / ".plugins" / "tmb.gba"), readFile(TMB_GBA_IMAGE).size() + 3 * 42 + 1);
+}
+
+// A typo in --settings names a snapshot: it must not become 131 bytes of INI text.
+TEST_F(Cli, ASettingsFileThatIsNoIniTextIsLeftAlone) {
+  writeFile(dir / "games" / "cave.sna", test::snaSnapshot(1));
+  EXPECT_EQ(tmb("create --settings games/cave.sna games/cave.sna"), 1);
+  EXPECT_NE(err.find("games/cave.sna\" as the settings file: it holds NUL bytes"), std::string::npos) << err;
+  EXPECT_EQ(readFile(dir / "games" / "cave.sna"), test::snaSnapshot(1));
+  EXPECT_FALSE(fs::exists(dir / "tmb.gba"));
+  EXPECT_EQ(tmb("list --settings games/cave.sna"), 1);
+  EXPECT_EQ(readFile(dir / "games" / "cave.sna"), test::snaSnapshot(1));
+}
+
+// `tmb create --yes *` in the output folder: the glob takes tmb.gba and TMB.INI along with the
+// games. Nothing may change, and the refusal names each file that cannot be a game.
+TEST_F(Cli, WildcardOverTheOutputFolderIsRefusedAndChangesNothing) {
+  writeFile(dir / "cave.sna", test::snaSnapshot(1));
+  writeFile(dir / "empty.z80", {});
+  writeFile(dir / "tmb.gba", test::bytesOf("the cartridge that works"));
+  const std::string ini = readText(dir / "TMB.INI");
+  EXPECT_EQ(tmb("create --yes *"), 1);
+  EXPECT_NE(err.find("games\" is a folder, not a snapshot"), std::string::npos) << err;
+  EXPECT_NE(err.find("TMB.INI\" is not a snapshot"), std::string::npos) << err;
+  EXPECT_NE(err.find("empty.z80\" is empty"), std::string::npos) << err;
+  EXPECT_NE(err.find("tmb.gba\" is a cartridge image"), std::string::npos) << err;
+  EXPECT_EQ(err.find("cave.sna"), std::string::npos) << "a good snapshot is not named: " << err;
+  EXPECT_EQ(out, "");
+  EXPECT_EQ(readText(dir / "tmb.gba"), "the cartridge that works");
+  EXPECT_EQ(readText(dir / "TMB.INI"), ini);
+}
+
+// A build killed while it writes leaves the previous cartridge as it was; Ctrl-C (or a polite
+// kill) also removes the part-written new one.
+TEST_F(Cli, KilledInTheMiddleOfALargeBuildKeepsTheOldImage) {
+  writeFile(dir / "games" / "cave.sna", test::snaSnapshot(1));
+  std::vector<std::string> args{TMB_BINARY, "create", "--yes"};
+  args.resize(args.size() + 650, "games/cave.sna");  // about 32 MB: just fits
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  const fs::path fresh = dir / "tmb.gba.new";
+
+  for (int signal : {SIGKILL, SIGINT, SIGTERM}) {
+    SCOPED_TRACE(signal);
+    writeFile(dir / "tmb.gba", test::bytesOf("the cartridge that works"));
+    fs::remove(fresh);  // what the run before left
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      if (::chdir(dir.c_str()) != 0) ::_exit(127);
+      if (!::freopen("/dev/null", "w", stdout) || !::freopen("/dev/null", "w", stderr)) ::_exit(127);
+      ::execv(TMB_BINARY, argv.data());
+      ::_exit(127);
+    }
+    // Signal it once the new image has grown past the emulator, in the middle of the games.
+    int status = 0;
+    bool signalled = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!signalled && std::chrono::steady_clock::now() < deadline) {
+      std::error_code ec;
+      if (fs::file_size(fresh, ec) > 4u << 20 && !ec) {
+        ::kill(child, signal);
+        signalled = true;
+      } else if (::waitpid(child, &status, WNOHANG) == child) {
+        break;
+      } else {
+        ::usleep(500);
+      }
+    }
+    if (signalled) ::waitpid(child, &status, 0);
+    ASSERT_TRUE(signalled && WIFSIGNALED(status) && WTERMSIG(status) == signal)
+        << "the build ended before it could be stopped";
+    EXPECT_EQ(readText(dir / "tmb.gba"), "the cartridge that works");
+    if (signal != SIGKILL) {
+      EXPECT_FALSE(fs::exists(fresh)) << "the unfinished image is removed";
+    }
+  }
+
+  // The next run replaces what the killed one left.
+  EXPECT_EQ(tmb("create --yes games/cave.sna"), 0) << err;
+  EXPECT_EQ(readFile(dir / "tmb.gba").size(), readFile(TMB_GBA_IMAGE).size() + 64 + 49179);
+  EXPECT_FALSE(fs::exists(fresh));
 }
 
 }  // namespace

@@ -1,12 +1,16 @@
 // The standalone image, built on an in-memory file system.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <set>
+
 #include "core/create_image.h"
 #include "core/image_layout.h"
 #include "core/memory_file_system.h"
 #include "core/messages.h"
 #include "core/path.h"
 #include "core/settings_file.h"
+#include "core/snapshot_check.h"
 #include "test_support.h"
 
 namespace tmb {
@@ -38,9 +42,13 @@ struct Build : ::testing::Test {
 
   Build() { fs.addFolder("/work"); }
 
+  // A snapshot that loads: a .SNA (49,179 bytes) or a .Z80 of `size` bytes.
   RomListEntry row(const std::string& romName, const std::string& fileName, std::size_t size, std::uint8_t seed) {
-    fs.addFile("/games/" + fileName, patterned(size, seed));
+    fs.addFile("/games/" + fileName, snapshotFile(fileName, size, seed));
     return {romName, "", fileName, "/games/", ""};
+  }
+  static Bytes snapshotFile(const std::string& fileName, std::size_t size, std::uint8_t seed) {
+    return snapshotType(fileName) == SnapshotType::Sna ? test::snaSnapshot(seed) : test::z80Snapshot(size, seed);
   }
   CreateResult create(const std::vector<RomListEntry>& rows) {
     BuildEnvironment env{fs, ui, launcher, image, nullptr, "/work", out};
@@ -64,7 +72,7 @@ TEST_F(Build, OneGameLayout) {
   EXPECT_EQ(f[L + 21], 0);
   EXPECT_EQ(slice(f, L + 22, 10), (Bytes{45, 0, 0, 0, 0, 0, 0, 0, 10, 5}));
   EXPECT_EQ(slice(f, L + 32, 32), Bytes(32, 0));
-  EXPECT_EQ(slice(f, L + 64, 49179), patterned(49179, 1));
+  EXPECT_EQ(slice(f, L + 64, 49179), test::snaSnapshot(1));
 
   EXPECT_EQ(ui.bar.minimum, 0);
   EXPECT_EQ(ui.bar.maximum, 2);
@@ -79,7 +87,7 @@ TEST_F(Build, OneGameLayout) {
 
 TEST_F(Build, TwoGamesOffsetsTypesNamesAndMaps) {
   ASSERT_EQ(create({row("Cave Quest", "cave.sna", 49179, 1), row("Exactly15chars!Extra", "game.z80", 30000, 2),
-                    row("x", "nopreset", 5, 3)}),
+                    row("x", "nopreset.z80", 900, 3)}),
             CreateResult::Created);
   const Bytes& f = written();
   const std::size_t dir = L, data = L + 4 * 32;
@@ -87,23 +95,23 @@ TEST_F(Build, TwoGamesOffsetsTypesNamesAndMaps) {
   EXPECT_EQ(le32(f, dir + 32 + 16), 128u + 49179);
   EXPECT_EQ(le32(f, dir + 64 + 16), 128u + 49179 + 30000);
   EXPECT_EQ(f[dir + 32 + 20], 1) << "z80";
-  EXPECT_EQ(f[dir + 64 + 20], 1) << "no extension";
+  EXPECT_EQ(f[dir + 64 + 20], 1);
   EXPECT_EQ(text(f, dir + 32, 16), std::string("Exactly15chars!") + '\0') << "15 characters, no blank";
   EXPECT_EQ(slice(f, dir + 32 + 22, 10), (Bytes{0, 15, 0, 0, 0, 0, 0, 0, 0, 0})) << "custom map";
   EXPECT_EQ(slice(f, dir + 64 + 22, 10), Bytes(10, 0)) << "preset without a section";
   EXPECT_EQ(slice(f, dir + 96, 32), Bytes(32, 0));
-  EXPECT_EQ(slice(f, data + 49179, 30000), patterned(30000, 2));
-  EXPECT_EQ(f.size(), data + 49179 + 30000 + 5);
+  EXPECT_EQ(slice(f, data + 49179, 30000), test::z80Snapshot(30000, 2));
+  EXPECT_EQ(f.size(), data + 49179 + 30000 + 900);
   EXPECT_EQ(ui.messages.size(), 1u) << "no message for the missing preset";
 }
 
 TEST_F(Build, SameSnapshotTwiceIsCopiedTwice) {
-  const RomListEntry cave = row("Cave", "cave.sna", 1000, 9);
+  const RomListEntry cave = row("Cave", "cave.z80", 1000, 9);
   ASSERT_EQ(create({cave, cave}), CreateResult::Created);
   const Bytes& f = written();
   EXPECT_EQ(le32(f, L + 16), 96u);
   EXPECT_EQ(le32(f, L + 48), 1096u);
-  EXPECT_EQ(slice(f, L + 1096, 1000), patterned(1000, 9));
+  EXPECT_EQ(slice(f, L + 1096, 1000), test::z80Snapshot(1000, 9));
 }
 
 TEST(SnapshotType, OnlySnaInAnyCaseIsZero) {
@@ -130,7 +138,7 @@ TEST_F(Build, TargetFolderChoice) {
     if (c.tmbBinary) settings.writeString("Settings", "TMBBinary", c.tmbBinary);
     out = c.override;
     ASSERT_EQ(create({row("Cave", "cave.sna", 10, 1)}), CreateResult::Created);
-    EXPECT_EQ(written(c.target).size(), L + 64 + 10);
+    EXPECT_EQ(written(c.target).size(), L + 64 + 49179);
   }
 }
 
@@ -145,7 +153,7 @@ TEST_F(Build, ExistingTargetIsReplacedOnlyOnYes) {
 
   ui.answer = true;
   EXPECT_EQ(create({row("Cave", "cave.sna", 10, 1)}), CreateResult::Created);
-  EXPECT_EQ(written().size(), L + 64 + 10);
+  EXPECT_EQ(written().size(), L + 64 + 49179);
 }
 
 TEST_F(Build, UncreatableFolderIsReportedNamingTheFile) {
@@ -162,35 +170,139 @@ TEST_F(Build, MissingSnapshotEndsTheBuildKeepingWhatWasWritten) {
   EXPECT_EQ(create({row("Cave", "cave.sna", 10, 1), gone, row("Zed", "zed.sna", 10, 2)}), CreateResult::Failed);
   ASSERT_EQ(ui.messages.size(), 1u);
   EXPECT_NE(ui.messages[0].text.find("/games/gone.sna"), std::string::npos) << ui.messages[0].text;
-  EXPECT_EQ(written().size(), L + 2 * 32) << "the image and the entries before the failure";
-  EXPECT_EQ(ui.bar.position, 1) << "the progress keeps its place";
+  EXPECT_EQ(fs.files(), (std::set<std::string>{"/games/cave.sna", "/games/zed.sna"})) << "nothing written";
+  EXPECT_EQ(ui.bar.position, 3) << "the progress keeps its place";
 }
 
 TEST_F(Build, UnreadableSnapshotAtTheCopy) {
   const RomListEntry zed = row("Zed", "zed.sna", 10, 2);
   fs.denyReads("/games/zed.sna");
   EXPECT_EQ(create({row("Cave", "cave.sna", 10, 1), zed}), CreateResult::Failed);
-  EXPECT_EQ(written().size(), L + 3 * 32 + 10) << "directory complete, first game copied";
+  EXPECT_EQ(fs.find("/work/tmb.gba"), nullptr) << "nothing written";
   EXPECT_NE(ui.texts().at(0).find("zed.sna"), std::string::npos);
 }
 
-// A snapshot that grows between sizing and copying would shift every later game.
+// A snapshot that grows between sizing and copying would shift every later game: the
+// directory must describe the bytes that are copied.
 struct GrowingFileSystem : MemoryFileSystem {
   std::uint64_t fileSize(const std::string& path) override {
     const auto size = MemoryFileSystem::fileSize(path);
-    addFile(path, patterned(size + 1, 0));
+    Bytes grown = *find(path);
+    grown.push_back(0xEE);
+    addFile(path, grown);
     return size;
   }
 };
 
-TEST_F(Build, SnapshotChangedDuringTheBuildIsAnError) {
+TEST_F(Build, SnapshotChangedDuringTheBuildKeepsTheDirectoryTrue) {
   GrowingFileSystem growing;
   growing.addFolder("/work");
-  growing.addFile("/games/cave.sna", patterned(10, 1));
+  growing.addFile("/games/cave.z80", test::z80Snapshot(1000, 1));
+  growing.addFile("/games/zed.z80", test::z80Snapshot(1000, 2));
   BuildEnvironment env{growing, ui, launcher, image, nullptr, "/work", std::nullopt};
-  EXPECT_EQ(createImage({{"Cave", "", "cave.sna", "/games/", ""}}, settings, env), CreateResult::Failed);
+  ASSERT_EQ(createImage({{"Cave", "", "cave.z80", "/games/", ""}, {"Zed", "", "zed.z80", "/games/", ""}}, settings,
+                        env),
+            CreateResult::Created);
+  const Bytes& f = *growing.find("/work/tmb.gba");
+  const std::uint32_t second = le32(f, L + 32 + 16);
+  EXPECT_EQ(second, 96u + 1001);
+  EXPECT_EQ(slice(f, L + second, 1001), *growing.find("/games/zed.z80"));
+}
+
+// Whatever stops a build, the tmb.gba that was there stays byte for byte, and no part-written
+// file is left beside it.
+TEST_F(Build, AFailedBuildKeepsThePreviousImage) {
+  struct Interrupted {};
+  struct Case {
+    const char* what;
+    std::function<void()> arrange;
+    const char* says;  // in the message; nullptr: no message (an interruption)
+  } cases[] = {
+      {"missing snapshot", [&] { fs.removeFile("/games/zed.sna"); }, "/games/zed.sna"},
+      {"unreadable snapshot", [&] { fs.denyReads("/games/zed.sna"); }, "Permission denied"},
+      {"full disk", [&] { fs.setFreeSpace(L + 3 * 32 + 49179 + 100); }, "No space left"},
+      {"read-only image", [&] { fs.denyWrites("/work/tmb.gba"); }, "read-only"},
+      // Stopped in the middle of writing, after the first game (as by Ctrl-C in the GUI's loop).
+      {"interrupted", [&] { ui.bar.onStep = [](int steps) { if (steps == 3) throw Interrupted{}; }; }, nullptr},
+  };
+  const Bytes old = test::bytesOf("the cartridge that works");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs = MemoryFileSystem();
+    fs.addFile("/work/tmb.gba", old);
+    ui = test::RecordingUi();
+    const std::vector<RomListEntry> rows{row("Cave", "cave.sna", 0, 1), row("Zed", "zed.sna", 0, 2)};
+    c.arrange();
+    if (c.says) {
+      EXPECT_EQ(create(rows), CreateResult::Failed);
+      ASSERT_EQ(ui.messages.size(), 1u);
+      EXPECT_NE(ui.messages[0].text.find(c.says), std::string::npos) << ui.messages[0].text;
+    } else {
+      EXPECT_THROW(create(rows), Interrupted);
+    }
+    EXPECT_EQ(written(), old);
+    EXPECT_EQ(fs.find("/work/tmb.gba.new"), nullptr);
+  }
+}
+
+TEST_F(Build, BadSnapshotsAreAllNamedAndNothingIsWritten) {
+  fs.addFile("/games/empty.sna", {});
+  fs.addFile("/games/short.sna", patterned(49000, 1));
+  fs.addFile("/games/notes.txt", test::bytesOf("hello"));
+  fs.addFolder("/out");
+  settings.writeString("Settings", "TMBBinary", "/out/new");
+  const std::vector<RomListEntry> rows{row("Cave", "cave.sna", 0, 1),
+                                       {"E", "", "empty.sna", "/games/", ""},
+                                       {"S", "", "short.sna", "/games/", ""},
+                                       {"N", "", "notes.txt", "/games/", ""}};
+  const auto before = fs.files();
+  EXPECT_EQ(create(rows), CreateResult::Failed);
   ASSERT_EQ(ui.messages.size(), 1u);
-  EXPECT_NE(ui.messages[0].text.find("changed"), std::string::npos) << ui.messages[0].text;
+  EXPECT_EQ(ui.messages[0].text,
+            std::string(messages::kNotSnapshots) +
+                "\r\"/games/empty.sna\" is empty"
+                "\r\"/games/short.sna\" is 49,000 bytes long; a .SNA snapshot is 49,179"
+                "\r\"/games/notes.txt\" is not a snapshot: its name must end in .sna or .z80");
+  EXPECT_EQ(ui.messages[0].caption, kErrorCaption);
+  EXPECT_TRUE(ui.questions.empty());
+  EXPECT_EQ(fs.files(), before);
+  EXPECT_FALSE(fs.folderExists("/out/new")) << "not even the folder";
+}
+
+TEST_F(Build, AnImageLargerThanACartridgeIsRefused) {
+  // 682 games of 49,179 bytes pass 32 MiB by 1,234 bytes; the last one does not fit.
+  const RomListEntry cave = row("Cave", "cave.sna", 0, 1);
+  std::vector<RomListEntry> rows(681, cave);
+  rows.push_back(row("Last", "last.sna", 0, 2));
+  const std::uint64_t size = L + 32 * 683 + 682ull * 49179;
+  ASSERT_GT(size, kCartridgeSize);
+  EXPECT_EQ(create(rows), CreateResult::Failed);
+  ASSERT_EQ(ui.messages.size(), 1u);
+  EXPECT_EQ(ui.messages[0].text, "TMB binary not created: the image would be " + groupedNumber(size) + " bytes, " +
+                                     groupedNumber(size - kCartridgeSize) +
+                                     " more than the 33,554,432 bytes (32 MiB) of a GBA cartridge.\r"
+                                     "These games do not fit:\rLast (/games/last.sna)");
+  EXPECT_EQ(fs.find("/work/tmb.gba"), nullptr);
+
+  rows.pop_back();  // one fewer fits
+  ui = test::RecordingUi();
+  EXPECT_EQ(create(rows), CreateResult::Created) << ui.texts().at(0);
+  EXPECT_LE(written().size(), kCartridgeSize);
+}
+
+TEST_F(Build, AFileLargerThanACartridgeIsNotEvenRead) {
+  struct HugeFileSystem : MemoryFileSystem {
+    std::uint64_t fileSize(const std::string& path) override {
+      return path.find("huge") != std::string::npos ? 200u << 20 : MemoryFileSystem::fileSize(path);
+    }
+  } huge;
+  huge.addFile("/games/huge.z80", {});
+  huge.denyReads("/games/huge.z80");
+  BuildEnvironment env{huge, ui, launcher, image, nullptr, "/", std::nullopt};
+  EXPECT_EQ(createImage({{"Huge", "", "huge.z80", "/games/", ""}}, settings, env), CreateResult::Failed);
+  EXPECT_NE(ui.texts().at(0).find("\"/games/huge.z80\" is 209,715,200 bytes, more than a GBA cartridge holds"),
+            std::string::npos)
+      << ui.texts().at(0);
 }
 
 }  // namespace

@@ -78,5 +78,54 @@ TEST(RomList, SortedByNameCaseBlindLowerFirstStableOnTies) {
   EXPECT_EQ(list.rows()[4].fileName, "one.z80");
 }
 
+// Names taken from file names must come back from the saved settings as they went in: the
+// user's own ROM name is kept, and the section does not grow from run to run.
+TEST(RomList, NamesFromFileNamesSurviveASave) {
+  for (const char* file : {" Cave .sna", "Cave\r\n.sna", "\tCave\n.sna", "cave.sna"}) {
+    SCOPED_TRACE(file);
+    SettingsFile s = SettingsFile::parse("[cave]\nFilename=My Cave\nControl=QAOP\n");
+    for (int run = 0; run < 3; ++run) {
+      RomList list;
+      list.addGames(s, {kDir + file}, "Kempston");
+      ASSERT_EQ(list.rows().size(), 1u);
+      EXPECT_EQ(list.rows()[0].romName, "My Cave");
+      EXPECT_EQ(list.rows()[0].control, "QAOP");
+      s = SettingsFile::parse(s.text());  // saved, then loaded at the next start
+    }
+    EXPECT_EQ(s.text(), "[cave]\r\nFilename=My Cave\r\nControl=QAOP\r\n\r\n[Settings]\r\nLastDir=" + kDir + "\r\n\r\n");
+  }
+  // A new game named by such a file gets the name the settings will give back.
+  SettingsFile s;
+  RomList list;
+  list.addGames(s, {kDir + "  Two\r\nLines .z80"}, "Kempston");
+  EXPECT_EQ(list.rows()[0].romName, "two lines");
+  EXPECT_EQ(SettingsFile::parse(s.text()).readString("two lines", "Filename", ""), "two lines");
+}
+
+TEST(RomList, LongNamesAreCutBetweenCharacters) {
+  struct Case {
+    const char* name;
+    const char* romName;
+  } cases[] = {
+      {"Fifteen chars!!", "Fifteen chars!!"},
+      {"Caf\xC3\xA9 de la Gare", "Caf\xC3\xA9 de la Gar"},         // 15 bytes, the two-byte é whole
+      {"Les Mis\xC3\xA9rables!", "Les Mis\xC3\xA9rables"},         // 15 bytes with é inside
+      {"Fourteen bytes\xC3\xA9", "Fourteen bytes"},                 // é would straddle the cut
+      {"Thirteen byte\xE2\x82\xAC!", "Thirteen byte"},              // so would a three-byte €
+      {"Twelve bytes\xF0\x9F\x8E\xAE", "Twelve bytes"},            // and a four-byte character
+      {"ANSI caf\xE9 bien s\xFBr", "ANSI caf\xE9 bien"},            // not UTF-8: cut at 15, trimmed
+      {"Fourteen chars \xA0x", "Fourteen chars"},                    // a stray continuation byte
+  };
+  for (const auto& c : cases) {
+    SettingsFile s;
+    s.writeString("game", "Filename", c.name);
+    RomList list;
+    list.addGames(s, {"game.sna"}, "K");
+    EXPECT_EQ(list.rows()[0].romName, c.romName) << c.name;
+  }
+  EXPECT_EQ(cutAtCharacter("abc", 15), "abc");
+  EXPECT_EQ(cutAtCharacter("\xC3\xA9\xC3\xA9", 3), "\xC3\xA9");
+}
+
 }  // namespace
 }  // namespace tmb

@@ -104,6 +104,62 @@ TEST(SettingsFile, FailedSaveKeepsTheOldFileAndTheStore) {
   EXPECT_EQ(s.readString("TMB", "Version", ""), "new");
 }
 
+Bytes utf16(const std::string& ascii, bool little, const std::vector<std::uint16_t>& extra = {}) {
+  Bytes b = little ? Bytes{0xFF, 0xFE} : Bytes{0xFE, 0xFF};
+  std::vector<std::uint16_t> units(ascii.begin(), ascii.end());
+  units.insert(units.end(), extra.begin(), extra.end());
+  for (std::uint16_t u : units) {
+    const std::uint8_t lo = u & 0xFF, hi = u >> 8;
+    b.insert(b.end(), little ? std::initializer_list<std::uint8_t>{lo, hi} : std::initializer_list<std::uint8_t>{hi, lo});
+  }
+  return b;
+}
+
+TEST(SettingsFile, TextSavedAsUnicodeByWindowsEditorsLoads) {
+  // "[cave]\r\nFilename=Café 🎮\r\n": é and a character outside the basic plane (a surrogate pair).
+  for (bool little : {true, false}) {
+    MemoryFileSystem fs;
+    fs.addFile("/TMB.INI", utf16("[cave]\r\nFilename=Caf", little, {0xE9, ' ', 0xD83C, 0xDFAE, '\r', '\n'}));
+    const auto s = SettingsFile::load(fs, "/TMB.INI");
+    EXPECT_EQ(s.readString("cave", "Filename", ""), "Caf\xC3\xA9 \xF0\x9F\x8E\xAE") << little;
+  }
+}
+
+// A file that is not INI text is refused, and so never saved over: it may be anything.
+TEST(SettingsFile, AFileThatIsNoSettingsTextIsRefused) {
+  struct Case {
+    const char* what;
+    Bytes bytes;
+    const char* reason;  // nullptr: loads
+  } cases[] = {
+      {"a snapshot", test::snaSnapshot(1), "it holds NUL bytes"},
+      {"UTF-16 without its mark", Bytes{'[', 0, 'T', 0, ']', 0}, "it holds NUL bytes"},
+      {"one huge line", Bytes(1 << 20, 'x'), "none of its lines is a [section] header"},
+      {"settings without a section", test::bytesOf("Control=Kempston\r\nFilename=Cave\r\n"),
+       "none of its lines is a [section] header"},
+      {"empty", {}, nullptr},
+      {"comments only", test::bytesOf("; nothing yet\r\n\r\n"), nullptr},
+      {"a section after junk", test::bytesOf("junk\r\n[TMB]\r\n"), nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemoryFileSystem fs;
+    fs.addFile("/mine/TMB.INI", c.bytes);
+    if (!c.reason) {
+      EXPECT_NO_THROW(SettingsFile::load(fs, "/mine/TMB.INI"));
+      continue;
+    }
+    try {
+      SettingsFile::load(fs, "/mine/TMB.INI");
+      ADD_FAILURE() << "loaded";
+    } catch (const FileError& e) {
+      EXPECT_NE(std::string(e.what()).find("\"/mine/TMB.INI\""), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find(c.reason), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(*fs.find("/mine/TMB.INI"), c.bytes);
+  }
+}
+
 TEST(SettingsFile, PresetIdentifiers) {
   EXPECT_TRUE(isPresetIdentifier("QAOP_2"));
   EXPECT_FALSE(isPresetIdentifier("2QAOP"));

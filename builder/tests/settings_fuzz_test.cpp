@@ -37,5 +37,20 @@ TEST(SettingsFuzz, LoadSaveLoadGivesTheSameStore) {
   }
 }
 
+// Sections, keys and values written with any text (as names taken from file names are) come
+// back from a save and a load as the store holds them.
+TEST(SettingsFuzz, WrittenNamesSurviveASave) {
+  std::mt19937 rng(20261212);
+  for (int round = 0; round < 5000; ++round) {
+    SettingsFile store = SettingsFile::parse(randomIni(rng));
+    const std::string section = randomIni(rng), key = randomIni(rng), value = randomIni(rng);
+    if (key.find_first_of("=[;") != std::string::npos || key.find('\0') != std::string::npos) continue;
+    store.writeString(section, key, value);
+    const SettingsFile loaded = SettingsFile::parse(store.text());
+    ASSERT_TRUE(store == loaded) << "round " << round;
+    ASSERT_EQ(loaded.readString(section, key, "<absent>"), store.readString(section, key, "<absent>"));
+  }
+}
+
 }  // namespace
 }  // namespace tmb

@@ -1,6 +1,8 @@
 #pragma once
 // Shared fixtures: a user interface that records what the builds show, and a launcher that
 // records what they start.
+#include <algorithm>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,12 +14,14 @@ namespace tmb::test {
 
 struct RecordingProgress : Progress {
   int minimum = -1, maximum = -1, step = -1, position = 0, steps = 0;
+  std::function<void(int steps)> onStep;  // after each step, with the count so far
   void setMinimum(int v) override { minimum = v; }
   void setMaximum(int v) override { maximum = v; }
   void setStep(int v) override { step = v; }
   void stepIt() override {
     position += step;
     ++steps;
+    if (onStep) onStep(steps);
   }
   void setPosition(int v) override { position = v; }
 };
@@ -64,6 +68,31 @@ inline Bytes patterned(std::size_t size, std::uint8_t seed) {
   Bytes b(size);
   for (std::size_t i = 0; i < size; ++i) b[i] = static_cast<std::uint8_t>(seed + i * 7);
   return b;
+}
+
+// A .SNA of the one size the emulator takes.
+inline Bytes snaSnapshot(std::uint8_t seed) { return patterned(27 + 49152, seed); }
+
+// Compressed memory: 49,152 bytes as runs of `fill`, in the .Z80 format.
+inline Bytes z80Runs(std::size_t bytes, std::uint8_t fill) {
+  Bytes runs;
+  for (; bytes > 0; bytes -= std::min<std::size_t>(bytes, 255))
+    runs.insert(runs.end(), {0xED, 0xED, static_cast<std::uint8_t>(std::min<std::size_t>(bytes, 255)), fill});
+  return runs;
+}
+
+// A version 1 .Z80 that loads: the header, 49,152 bytes of memory in runs, the end mark, then
+// patterned bytes up to `size` in all (at least 806).
+inline Bytes z80Snapshot(std::size_t size, std::uint8_t seed) {
+  Bytes f = patterned(30, seed);
+  f[6] = 0x00;
+  f[7] = 0x80;  // PC 0x8000: version 1
+  const Bytes runs = z80Runs(49152, seed);
+  f.insert(f.end(), runs.begin(), runs.end());
+  f.insert(f.end(), {0x00, 0xED, 0xED, 0x00});
+  const Bytes tail = patterned(size > f.size() ? size - f.size() : 0, seed);
+  f.insert(f.end(), tail.begin(), tail.end());
+  return f;
 }
 
 }  // namespace tmb::test

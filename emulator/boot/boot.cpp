@@ -2,16 +2,15 @@
 
 #include "boot/core_entry.h"
 #include "boot/display_setup.h"
-#include "boot/globals.h"
-#include "boot/image_layout.h"
-#include "boot/memory_map.h"
-#include "boot/settings.h"
 #include "frontend/game_directory.h"
 #include "frontend/menu.h"
 #include "frontend/snapshot_loaders.h"
-#include "gba/bios.h"
 #include "gba/dma.h"
 #include "gba/registers.h"
+#include "system/globals.h"
+#include "system/image_layout.h"
+#include "system/memory_map.h"
+#include "system/settings.h"
 
 namespace tmb {
 
@@ -97,16 +96,6 @@ void bootMachine() {
   setUpTimersSoundAndInterrupt();  // step 7
   resetCpuState();  // step 8
   startFirstProgram();  // step 9
-}
-
-void restartEmulator() {
-  using namespace gba;
-  REG_DMA0CNT_H = 0;
-  REG_DMA1CNT_H = 0;
-  REG_DMA2CNT_H = 0;
-  REG_DMA3CNT_H = 0;
-  REG_IME = 0;
-  softReset();
 }
 
 }  // namespace tmb

@@ -21,10 +21,6 @@ void startFirstProgram();
 // Intro countdown, once per frame in FrontEndMode 7.
 void introFrame();
 
-// "Reset Emulator": stop DMA and interrupts, restart from ROM through the BIOS.
-// The caller saves the settings first.
-[[noreturn]] void restartEmulator();
-
 }  // namespace tmb
 
 // Entered from the start-up code with the stacks set (step 1); never returns.

@@ -1,13 +1,13 @@
 #include "boot/display_setup.h"
 
-#include "boot/globals.h"
-#include "boot/memory_map.h"
 #include "data/menu_art.h"
 #include "gba/registers.h"
 #include "input/virtual_keyboard.h"
 #include "machine/machine_tables.h"
 #include "machine/sound.h"
 #include "machine/video.h"
+#include "system/globals.h"
+#include "system/memory_map.h"
 
 namespace tmb {
 

@@ -1,9 +1,9 @@
 // The frame end hands modes 1-7 to their handlers here; mode 0 never comes.
 #include "boot/boot.h"
-#include "boot/globals.h"
 #include "frontend/game_selector.h"
 #include "frontend/menu.h"
 #include "machine/front_end_hook.h"
+#include "system/globals.h"
 
 namespace tmb {
 

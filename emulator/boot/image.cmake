@@ -42,15 +42,17 @@ configure_file(${gen}/intro_snapshot.s.in ${gen}/intro_snapshot.s @ONLY)
 set_source_files_properties(${gen}/spectrum_rom.s PROPERTIES OBJECT_DEPENDS ${TMB_SPECTRUM_ROM})
 set_source_files_properties(${gen}/intro_snapshot.s PROPERTIES OBJECT_DEPENDS ${TMB_INTRO_SNA})
 
+include(${emu}/system/sources.cmake)
 include(${emu}/boot/sources.cmake)
 include(${emu}/machine/sources.cmake)
 include(${emu}/input/sources.cmake)
 include(${emu}/frontend/sources.cmake)
 add_executable(tmb_elf
   ${emu}/boot/crt0.s
+  ${TMB_SYSTEM_SOURCES}
+  ${emu}/system/image_layout.cpp
   ${TMB_BOOT_SOURCES}
   ${emu}/boot/core_entry.cpp
-  ${emu}/boot/image_layout.cpp
   ${TMB_MENU_ART_CPP}
   ${emu}/gba/bios.cpp
   ${emu}/gba/dma.cpp

@@ -1,7 +1,6 @@
 # The boot's sources that build for both targets; the image adds its start-up
-# code, the core entry and the linked layout, the host its layout stand-in.
+# code and the core entry.
 set(TMB_BOOT_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/boot.cpp
   ${CMAKE_CURRENT_LIST_DIR}/display_setup.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/front_end.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/settings.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/front_end.cpp)

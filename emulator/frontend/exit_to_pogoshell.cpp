@@ -1,6 +1,6 @@
 #include "frontend/exit_to_pogoshell.h"
 
-#include "boot/settings.h"
+#include "system/settings.h"
 
 #if defined(TMB_HOST)
 #include "gba/bios.h"

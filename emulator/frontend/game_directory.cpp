@@ -1,10 +1,10 @@
 #include "frontend/game_directory.h"
 
-#include "boot/globals.h"
-#include "boot/image_layout.h"
-#include "boot/memory_map.h"
 #include "frontend/snapshot_loaders.h"
 #include "input/button_actions.h"
+#include "system/globals.h"
+#include "system/image_layout.h"
+#include "system/memory_map.h"
 
 namespace tmb {
 

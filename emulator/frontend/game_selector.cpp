@@ -1,8 +1,5 @@
 #include "frontend/game_selector.h"
 
-#include "boot/globals.h"
-#include "boot/image_layout.h"
-#include "boot/memory_map.h"
 #include "data/menu_art.h"
 #include "frontend/game_directory.h"
 #include "frontend/menu.h"
@@ -10,6 +7,9 @@
 #include "gba/memory.h"
 #include "gba/registers.h"
 #include "machine/screen.h"
+#include "system/globals.h"
+#include "system/image_layout.h"
+#include "system/memory_map.h"
 
 namespace tmb {
 

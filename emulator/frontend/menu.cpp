@@ -1,9 +1,5 @@
 #include "frontend/menu.h"
 
-#include "boot/boot.h"
-#include "boot/globals.h"
-#include "boot/memory_map.h"
-#include "boot/settings.h"
 #include "data/menu_art.h"
 #include "frontend/exit_to_pogoshell.h"
 #include "frontend/game_directory.h"
@@ -17,6 +13,10 @@
 #include "input/virtual_keyboard.h"
 #include "machine/sound.h"
 #include "machine/video.h"
+#include "system/globals.h"
+#include "system/memory_map.h"
+#include "system/restart.h"
+#include "system/settings.h"
 
 namespace tmb {
 

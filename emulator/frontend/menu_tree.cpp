@@ -1,8 +1,8 @@
 #include "frontend/menu_tree.h"
 
-#include "boot/globals.h"
-#include "boot/memory_map.h"
 #include "input/spectrum_keys.h"
+#include "system/globals.h"
+#include "system/memory_map.h"
 
 namespace tmb {
 

@@ -1,7 +1,7 @@
 #include "frontend/snapshot_loaders.h"
 
-#include "boot/globals.h"
-#include "boot/memory_map.h"
+#include "system/globals.h"
+#include "system/memory_map.h"
 #include "z80/z80_tables.h"
 
 namespace tmb {
@@ -69,30 +69,34 @@ void store32(uint8_t* aligned, uint32_t w) { __builtin_memcpy(__builtin_assume_a
 
 // The cartridge is read a word at a time: from ROM a byte costs as much as a
 // word, and the files lie at any alignment. An unaligned source is read as
-// aligned words and shifted into place (the up to three bytes read around it
-// are cartridge bytes and harmless).
+// aligned words and shifted into place; the first word reaches up to three
+// bytes back (into the file's own header), and the words stop where the next
+// one would pass the end of the data, so the last bytes go one at a time.
 void copyRaw(const uint8_t* src, uint32_t count, uint32_t to) {
   if (to >= kAddressSpaceEnd) return;
   if (count > kAddressSpaceEnd - to) count = kAddressSpaceEnd - to;
   uint8_t* d = z80Memory() + to;
   for (; count != 0 && (reinterpret_cast<uintptr_t>(d) & 3) != 0; --count) *d++ = *src++;
   const uint32_t skew = reinterpret_cast<uintptr_t>(src) & 3;
-  const uint8_t* s = src - skew;
-  uint32_t words = count / 4;
-  if (skew == 0) {
-    for (; words != 0; --words, s += 4, d += 4) store32(d, load32(s));
-  } else {
-    const uint32_t right = 8 * skew, left = 32 - right;
-    uint32_t low = load32(s);
-    for (; words != 0; --words, d += 4) {
-      s += 4;
-      const uint32_t high = load32(s);
-      store32(d, low >> right | high << left);
-      low = high;
+  const uint32_t words = skew == 0 ? count / 4 : (count + skew >= 4 ? (count + skew - 4) / 4 : 0);
+  if (words != 0) {
+    const uint8_t* s = src - skew;
+    if (skew == 0) {
+      for (uint32_t n = words; n != 0; --n, s += 4, d += 4) store32(d, load32(s));
+    } else {
+      const uint32_t right = 8 * skew, left = 32 - right;
+      uint32_t low = load32(s);
+      for (uint32_t n = words; n != 0; --n, d += 4) {
+        s += 4;
+        const uint32_t high = load32(s);
+        store32(d, low >> right | high << left);
+        low = high;
+      }
     }
+    src += 4 * words;
+    count -= 4 * words;
   }
-  src = s + skew;
-  for (count &= 3; count != 0; --count) *d++ = *src++;
+  for (; count != 0; --count) *d++ = *src++;
 }
 
 uint32_t pageAddress(uint8_t page) {

@@ -1,12 +1,12 @@
 #include "frontend/state_slots.h"
 
-#include "boot/globals.h"
-#include "boot/memory_map.h"
-#include "boot/settings.h"
 #include "frontend/menu.h"
 #include "gba/dma.h"
 #include "gba/memory.h"
 #include "input/button_actions.h"
+#include "system/globals.h"
+#include "system/memory_map.h"
+#include "system/settings.h"
 
 namespace tmb {
 

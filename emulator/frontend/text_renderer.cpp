@@ -1,8 +1,8 @@
 #include "frontend/text_renderer.h"
 
-#include "boot/memory_map.h"
 #include "data/menu_art.h"
 #include "gba/memory.h"
+#include "system/memory_map.h"
 
 namespace tmb {
 

@@ -58,6 +58,7 @@ void postAudioFrame(mAVStream* stream, int16_t left, int16_t right) {
 struct Gba::State {
   mCore* core = nullptr;
   bool started = false;
+  bool configured = false;
   std::vector<uint8_t> image;
   std::vector<uint8_t> sram;
   size_t sramSize = kSram64K;
@@ -74,6 +75,8 @@ Gba::Gba() : s_(new State) {}
 
 Gba::~Gba() {
   if (s_->core) {
+    // The config mCoreInitConfig made is the front end's to free; deinit leaves it.
+    if (s_->configured) mCoreConfigDeinit(&s_->core->config);
     s_->core->deinit(s_->core);  // also releases the ROM and save files it was given
   }
   if (g_logger.lines == &s_->log) g_logger.lines = nullptr;
@@ -112,6 +115,7 @@ bool Gba::start(std::string* error) {
   s_->core = core;
   if (!core->init(core)) return fail("mGBA core init failed");
   mCoreInitConfig(core, nullptr);
+  s_->configured = true;
   mCoreConfigSetIntValue(&core->config, "skipBios", 1);
   mCoreConfigSetIntValue(&core->config, "useBios", 0);
   mCoreConfigSetIntValue(&core->config, "volume", 0x100);

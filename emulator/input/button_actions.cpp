@@ -2,8 +2,8 @@
 
 #include <stddef.h>
 
-#include "boot/globals.h"
 #include "gba/attributes.h"
+#include "system/globals.h"
 
 namespace tmb {
 

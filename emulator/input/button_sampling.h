@@ -6,10 +6,10 @@
 
 #include <stdint.h>
 
-#include "boot/globals.h"
 #include "gba/registers.h"
 #include "input/button_actions.h"
 #include "input/virtual_keyboard.h"
+#include "system/globals.h"
 
 namespace tmb {
 

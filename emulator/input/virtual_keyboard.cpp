@@ -1,9 +1,9 @@
 #include "input/virtual_keyboard.h"
 
-#include "boot/globals.h"
-#include "boot/memory_map.h"
 #include "gba/registers.h"
 #include "input/spectrum_keys.h"
+#include "system/globals.h"
+#include "system/memory_map.h"
 #if __has_include("machine/input_hooks.h")
 #include "machine/input_hooks.h"
 #endif
@@ -31,7 +31,8 @@ enum : uint8_t {
 
 }  // namespace
 
-const VirtualKey VirtualKeyTable[kVirtualKeyCount] = {
+// constexpr, so that the picture map below is built from it at compile time.
+constexpr VirtualKey VirtualKeyTable[kVirtualKeyCount] = {
     //  row col tiles  up      down    left    right   half-row bit
     vk(0, 3, 1, kZ, kQ, k0, k2, kRowA11, 0),  // 1
     vk(0, 4, 1, kX, kW, k1, k3, kRowA11, 1),  // 2

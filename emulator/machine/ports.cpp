@@ -1,7 +1,7 @@
 #include "machine/ports.h"
 
-#include "boot/globals.h"
 #include "machine/input_hooks.h"
+#include "system/globals.h"
 
 namespace tmb {
 

@@ -1,14 +1,14 @@
 // The RendererSlot: one renderer at a time runs from the same IWRAM address.
 // On the host both are ordinary functions and the slot is a pointer.
-#include "boot/globals.h"
-#include "boot/memory_map.h"
 #include "machine/gba_pointer.h"
 #include "machine/machine_tables.h"
 #include "machine/screen.h"
+#include "system/globals.h"
+#include "system/memory_map.h"
 
 #if !defined(TMB_HOST)
-#include "boot/image_layout.h"
 #include "gba/dma.h"
+#include "system/image_layout.h"
 extern "C" char __renderer_slot[];
 #endif
 

@@ -6,10 +6,10 @@
 
 #include <stdint.h>
 
-#include "boot/globals.h"
-#include "boot/memory_map.h"
 #include "gba/attributes.h"
 #include "machine/gba_pointer.h"
+#include "system/globals.h"
+#include "system/memory_map.h"
 
 namespace tmb {
 

@@ -5,12 +5,12 @@
 
 #include <stdint.h>
 
-#include "boot/globals.h"
-#include "boot/memory_map.h"
 #include "machine/frame_loop.h"
 #include "machine/gba_pointer.h"
 #include "machine/ports.h"
 #include "machine/sound.h"
+#include "system/globals.h"
+#include "system/memory_map.h"
 #include "z80/z80.h"
 
 namespace tmb {

@@ -6,7 +6,7 @@
 
 #include <stdint.h>
 
-#include "boot/globals.h"
+#include "system/globals.h"
 
 namespace tmb {
 

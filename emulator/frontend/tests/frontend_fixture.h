@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "boot/globals.h"
-#include "boot/image_layout.h"
-#include "boot/memory_map.h"
 #include "gba/host/host_twin.h"
+#include "system/globals.h"
+#include "system/image_layout.h"
+#include "system/memory_map.h"
 #include "z80/z80_tables.h"
 
 namespace tmb::test {

@@ -8,10 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "boot/globals.h"
-#include "boot/image_layout.h"
-#include "boot/memory_map.h"
-#include "boot/settings.h"
 #include "frontend/exit_to_pogoshell.h"
 #include "frontend/menu.h"
 #include "frontend/menu_tree.h"
@@ -21,6 +17,10 @@
 #include "input/control_menu_data.h"
 #include "machine/video.h"
 #include "menu_fixture.h"
+#include "system/globals.h"
+#include "system/image_layout.h"
+#include "system/memory_map.h"
+#include "system/settings.h"
 
 namespace tmb::test {
 namespace {

@@ -10,15 +10,15 @@
 #include <string>
 #include <vector>
 
-#include "boot/globals.h"
-#include "boot/image_layout.h"
-#include "boot/memory_map.h"
-#include "boot/settings.h"
 #include "frontend/menu.h"
 #include "gba/host/host_twin.h"
 #include "gba/registers.h"
 #include "input/button_actions.h"
 #include "menu_test_stubs.h"
+#include "system/globals.h"
+#include "system/image_layout.h"
+#include "system/memory_map.h"
+#include "system/settings.h"
 
 namespace tmb::test {
 

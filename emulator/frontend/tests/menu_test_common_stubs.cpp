@@ -1,8 +1,8 @@
 // The text renderer and the restart as recorders, for every menu test.
-#include "boot/boot.h"
 #include "frontend/text_renderer.h"
 #include "gba/bios.h"
 #include "menu_test_stubs.h"
+#include "system/restart.h"
 
 namespace tmb::test {
 

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "boot/globals.h"
-#include "boot/memory_map.h"
 #include "frontend/menu_tree.h"
 #include "input/control_menu_data.h"
+#include "system/globals.h"
+#include "system/memory_map.h"
 
 namespace tmb::test {
 namespace {

@@ -93,6 +93,22 @@ TEST_F(LoaderTest, SnaFillsAllRamAndNoRomAtAnyAlignment) {
   expectOnlyLoaderStateChanged();
 }
 
+// A complete .SNA as the last bytes of the cartridge, at every alignment: the
+// loader reads only the file (a sanitizer build catches a read past its end).
+TEST_F(LoaderTest, SnaReadsOnlyItsOwnBytes) {
+  Bytes f = sna(0x8000);
+  for (uint32_t a = 0x4000; a < 0x10000; ++a) snaRam(f, a) = static_cast<uint8_t>(a * 5 + (a >> 8));
+  for (int skew = 0; skew < 4; ++skew) {
+    SCOPED_TRACE(skew);
+    std::vector<uint8_t>& rom = gba::host::regions().rom;
+    rom.resize(kImageSize + skew);
+    const uint32_t at = append(f);
+    rom.shrink_to_fit();
+    loadSna(at);
+    for (uint32_t a = 0x4000; a < 0x10000; ++a) ASSERT_EQ(z80Byte(a), static_cast<uint8_t>(a * 5 + (a >> 8))) << a;
+  }
+}
+
 TEST_F(LoaderTest, Z80HeaderFieldsGoToTheirRegisters) {
   Bytes f = z80v1(0x8000, {0x00, 0xED, 0xED, 0x00});
   const uint8_t header[30] = {0x9A, 0xFF, 0xCC, 0xDD, 0x88, 0x99, 0x00, 0x80, 0xFE, 0xFF, 0x3F, 0xD6,

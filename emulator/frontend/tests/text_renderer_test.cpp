@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "boot/memory_map.h"
 #include "data/menu_art.h"
 #include "frontend/text_renderer.h"
 #include "gba/host/host_twin.h"
 #include "gba/memory.h"
 #include "input/virtual_keyboard.h"
+#include "system/memory_map.h"
 
 namespace tmb::test {
 namespace {

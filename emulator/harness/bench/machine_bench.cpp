@@ -1,8 +1,9 @@
-// The Spectrum machine's speed in mGBA, counted in emulated GBA cycles:
-// frames per emulated second with Throttle off at frameskip 0 and 3, on the
-// ROM's idle screen and on a program that never halts, and from those the
-// cost of one full-screen draw. Prints figures; never fails on speed.
+// The Spectrum machine's speed in mGBA, counted in emulated GBA cycles, with
+// Throttle off: Spectrum frames per emulated second at frameskip 0 and 3 for
+// game-like programs, and the cost of one draw of an unchanged, a partly
+// changed and a fully changed screen. Prints figures; never fails on speed.
 #include <cstdio>
+#include <string>
 
 #include "cartridge.h"
 
@@ -12,6 +13,19 @@ namespace {
 // Never halts: loads, ALU, stores, 16-bit steps and a DJNZ loop over RAM.
 const Bytes kBusy = {0xF3, 0x21, 0x00, 0x40, 0x11, 0x00, 0xC0, 0x06, 0x00, 0x7E, 0x80, 0x12, 0x23, 0x13, 0xCB, 0x27,
                      0xB1, 0x4F, 0x10, 0xF5, 0x7C, 0xE6, 0x5F, 0xF6, 0x40, 0x67, 0x7A, 0xF6, 0xC0, 0x57, 0x18, 0xE7};
+
+constexpr double kSpectrumHz = 16777216.0 / (1048 * 320);  // 50.03 frames a second
+
+// A program the build assembled (emulator/harness/programs).
+Bytes assembled(const char* name) {
+  const std::string path = std::string(TMB_HARNESS_PROGRAMS) + "/" + name + ".bin";
+  Bytes code = readFile(path);
+  if (code.empty()) {
+    std::fprintf(stderr, "cannot read %s\n", path.c_str());
+    std::exit(1);
+  }
+  return code;
+}
 
 // Spectrum frames per emulated second over `seconds`, after `warmUp` frames.
 double framesPerSecond(const Bytes& program, uint8_t frameskip, double seconds, int warmUp) {
@@ -23,6 +37,18 @@ double framesPerSecond(const Bytes& program, uint8_t frameskip, double seconds, 
   return spectrumFrameRate(gba, seconds);
 }
 
+struct Speed {
+  double fs0, fs3;
+};
+
+Speed measure(const Bytes& program, int warmUp) {
+  return {framesPerSecond(program, 0, 3, warmUp), framesPerSecond(program, 3, 3, warmUp)};
+}
+
+// Frameskip 3 draws one frame in four and the Z80's work per frame is the
+// same, so three quarters of a draw per frame is the difference.
+double cyclesPerDraw(const Speed& s) { return (kGbaHz / s.fs0 - kGbaHz / s.fs3) * 4 / 3; }
+
 }  // namespace
 }  // namespace tmb::test
 
@@ -30,27 +56,28 @@ int main() {
   using namespace tmb::test;
   struct Row {
     const char* name;
-    const Bytes* program;
+    Bytes program;
     int warmUp;
   };
-  const Row rows[] = {{"halted (frame loop only)", &kHaltedProgram, 10},
-                      {"ROM idle screen", &kRomStartProgram, 200},
-                      {"busy program, never halts", &kBusy, 10}};
-  std::printf("Spectrum frames per emulated second, Throttle off (a real Spectrum makes 50):\n");
-  std::printf("  %-28s %12s %12s\n", "program", "frameskip 0", "frameskip 3");
-  double halted0 = 0, halted3 = 0;
+  const Row rows[] = {{"halted (frame loop only)", kHaltedProgram, 10},
+                      {"ROM keyboard loop", kRomStartProgram, 200},
+                      {"busy program, never halts", kBusy, 10},
+                      {"sprite game (a few cells)", assembled("sprite_game"), 50},
+                      {"scroller (whole screen)", assembled("scroller"), 50}};
+  std::printf("Spectrum frames per emulated second, Throttle off (a real Spectrum makes %.2f):\n", kSpectrumHz);
+  std::printf("  %-27s %11s %9s %13s %11s\n", "program", "frameskip 0", "of 50.03", "cycles/frame", "frameskip 3");
+  Speed halted{};
   for (const Row& r : rows) {
-    const double f0 = framesPerSecond(*r.program, 0, 3, r.warmUp);
-    const double f3 = framesPerSecond(*r.program, 3, 3, r.warmUp);
-    std::printf("  %-28s %12.1f %12.1f\n", r.name, f0, f3);
-    if (r.program == &kHaltedProgram) {
-      halted0 = f0;
-      halted3 = f3;
-    }
+    const Speed s = measure(r.program, r.warmUp);
+    std::printf("  %-27s %11.1f %8.0f%% %13.0f %11.1f\n", r.name, s.fs0, 100 * s.fs0 / kSpectrumHz, kGbaHz / s.fs0,
+                s.fs3);
+    if (&r == &rows[0]) halted = s;
   }
-  // Frameskip 3 draws one frame in four: the saving on the halted program is
-  // three quarters of a draw per frame.
-  const double perDraw = (kGbaHz / halted0 - kGbaHz / halted3) * 4 / 3;
-  std::printf("GBA cycles per full-screen draw of the game screen renderer: %.0f (aim: under 60,000)\n", perDraw);
+  const Speed partly = measure(assembled("draw_partial"), 10);
+  const Speed fully = measure(assembled("draw_full"), 10);
+  std::printf("GBA cycles per draw of the game screen (aims: unchanged 15,000, fully changed 60,000):\n");
+  std::printf("  %-27s %11.0f\n", "unchanged screen", cyclesPerDraw(halted));
+  std::printf("  %-27s %11.0f\n", "24 cells changed", cyclesPerDraw(partly));
+  std::printf("  %-27s %11.0f\n", "all 768 cells changed", cyclesPerDraw(fully));
   return 0;
 }

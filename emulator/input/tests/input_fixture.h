@@ -7,12 +7,12 @@
 
 #include <initializer_list>
 
-#include "boot/globals.h"
 #include "gba/host/host_twin.h"
 #include "gba/registers.h"
 #include "input/button_actions.h"
 #include "input/button_sampling.h"
 #include "machine/ports.h"
+#include "system/globals.h"
 
 namespace tmb::test {
 

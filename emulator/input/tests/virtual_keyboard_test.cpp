@@ -4,10 +4,10 @@
 #include <set>
 #include <string>
 
-#include "boot/memory_map.h"
 #include "input/spectrum_keys.h"
 #include "input/virtual_keyboard.h"
 #include "input_fixture.h"
+#include "system/memory_map.h"
 
 namespace tmb::test {
 namespace {

@@ -8,12 +8,12 @@
 #include <cstring>
 #include <functional>
 
-#include "boot/globals.h"
-#include "boot/memory_map.h"
 #include "gba/host/host_twin.h"
 #include "gba/registers.h"
 #include "machine/frame_loop.h"
 #include "machine/screen.h"
+#include "system/globals.h"
+#include "system/memory_map.h"
 
 namespace tmb::test {
 

@@ -1,5 +1,5 @@
 // Host build: the test says where its image parts lie in the twin's ROM array.
-#include "boot/image_layout.h"
+#include "system/image_layout.h"
 
 namespace tmb {
 

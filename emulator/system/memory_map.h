@@ -1,7 +1,7 @@
 // Fixed run-time addresses. Tests, the Pogoshell loader and saved states rely
 // on these, so they never move with the code.
-#ifndef TAMBERLIN_BOOT_MEMORY_MAP_H
-#define TAMBERLIN_BOOT_MEMORY_MAP_H
+#ifndef TAMBERLIN_SYSTEM_MEMORY_MAP_H
+#define TAMBERLIN_SYSTEM_MEMORY_MAP_H
 
 #include <stdint.h>
 
@@ -53,4 +53,4 @@ constexpr uint32_t kSnaSize = 49179;
 
 }  // namespace tmb
 
-#endif  // TAMBERLIN_BOOT_MEMORY_MAP_H
+#endif  // TAMBERLIN_SYSTEM_MEMORY_MAP_H

@@ -1,7 +1,7 @@
 // Where the image keeps its parts: fixed by the link on the cartridge, set by
 // the test in the host build.
-#ifndef TAMBERLIN_BOOT_IMAGE_LAYOUT_H
-#define TAMBERLIN_BOOT_IMAGE_LAYOUT_H
+#ifndef TAMBERLIN_SYSTEM_IMAGE_LAYOUT_H
+#define TAMBERLIN_SYSTEM_IMAGE_LAYOUT_H
 
 #include <stdint.h>
 
@@ -32,4 +32,4 @@ void setImageLayout(const ImageLayout& layout);
 
 }  // namespace tmb
 
-#endif  // TAMBERLIN_BOOT_IMAGE_LAYOUT_H
+#endif  // TAMBERLIN_SYSTEM_IMAGE_LAYOUT_H

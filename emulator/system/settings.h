@@ -1,7 +1,7 @@
 // The SettingsBlock in cartridge SRAM: a 12-byte signature and one byte (or a
 // little-endian pair) per setting, read and written one byte at a time.
-#ifndef TAMBERLIN_BOOT_SETTINGS_H
-#define TAMBERLIN_BOOT_SETTINGS_H
+#ifndef TAMBERLIN_SYSTEM_SETTINGS_H
+#define TAMBERLIN_SYSTEM_SETTINGS_H
 
 #include <stdint.h>
 
@@ -56,4 +56,4 @@ void saveSettings();
 
 }  // namespace tmb
 
-#endif  // TAMBERLIN_BOOT_SETTINGS_H
+#endif  // TAMBERLIN_SYSTEM_SETTINGS_H

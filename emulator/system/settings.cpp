@@ -1,7 +1,7 @@
-#include "boot/settings.h"
+#include "system/settings.h"
 
-#include "boot/globals.h"
-#include "boot/memory_map.h"
+#include "system/globals.h"
+#include "system/memory_map.h"
 
 namespace tmb {
 

@@ -1,5 +1,5 @@
 // Cartridge build: the layout is what the linker script placed.
-#include "boot/image_layout.h"
+#include "system/image_layout.h"
 
 extern "C" {
 extern const char __image_end[];

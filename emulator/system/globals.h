@@ -1,14 +1,14 @@
 // The GlobalsBlock: 256 bytes at IWRAM 0x03000000 through which every part of
 // the emulator shares state. Saved states keep its first 92 bytes and tests
 // read it by offset, so every field offset is checked below.
-#ifndef TAMBERLIN_BOOT_GLOBALS_H
-#define TAMBERLIN_BOOT_GLOBALS_H
+#ifndef TAMBERLIN_SYSTEM_GLOBALS_H
+#define TAMBERLIN_SYSTEM_GLOBALS_H
 
 #include <stddef.h>
 #include <stdint.h>
 
-#include "boot/memory_map.h"
 #include "gba/memory.h"
+#include "system/memory_map.h"
 #include "z80/z80_state.h"
 
 namespace tmb {
@@ -154,4 +154,4 @@ inline volatile uint8_t& volatileByte(uint8_t& field) { return *const_cast<volat
 
 }  // namespace tmb
 
-#endif  // TAMBERLIN_BOOT_GLOBALS_H
+#endif  // TAMBERLIN_SYSTEM_GLOBALS_H

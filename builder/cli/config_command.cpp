@@ -1,0 +1,144 @@
+// tmb config: the control configuration dialog for one game, its choices given as options.
+#include <cstdio>
+#include <utility>
+
+#include "cli/commands.h"
+#include "cli/dialog_args.h"
+#include "cli/terminal_ui.h"
+#include "core/control_config.h"
+#include "core/disk_file_system.h"
+#include "core/key_codes.h"
+#include "core/path.h"
+#include "core/rom_list.h"
+#include "core/startup.h"
+
+namespace tmb::cli {
+
+namespace {
+
+const char* const kConfigUsage =
+    "tmb config GAME [--name NAME] [--preset NAME | --key BUTTON=KEY ...] [--settings FILE]";
+
+// Short names of the buttons, beside the settings' own ("Button A", "DPad Up", "Back Left"...).
+const std::pair<const char*, const char*> kButtonAliases[] = {
+    {"A", "Button A"},   {"B", "Button B"},  {"Right", "DPad Right"}, {"Left", "DPad Left"},
+    {"Up", "DPad Up"},   {"Down", "DPad Down"}, {"R", "Back Right"},  {"L", "Back Left"},
+};
+
+std::optional<int> buttonBox(const std::string& name) {
+  std::string key = name;
+  for (const auto& [alias, full] : kButtonAliases)
+    if (equalsIgnoreCase(name, alias)) key = full;
+  for (int box = 0; box < kButtonBoxCount; ++box)
+    if (equalsIgnoreCase(key, kButtonBoxes[static_cast<std::size_t>(box)].buttonKey)) return box;
+  return std::nullopt;
+}
+
+std::optional<int> keyEntry(const std::string& name) {
+  if (equalsIgnoreCase(name, "unassigned") || equalsIgnoreCase(name, "none")) return 0;
+  for (std::size_t i = 0; i < kKeyList.size(); ++i)
+    if (equalsIgnoreCase(name, kKeyList[i])) return static_cast<int>(i);
+  return std::nullopt;
+}
+
+std::string joined(const std::vector<std::string>& names) {
+  std::string text;
+  for (const auto& n : names) text += (text.empty() ? "" : ", ") + n;
+  return text;
+}
+
+bool isSnapshotPath(const std::string& game) {
+  const std::string ext = lowerAscii(extensionOf(fileNameOf(game)));
+  return ext == ".sna" || ext == ".z80" || fileNameOf(game) != game;
+}
+
+void show(const ControlConfig& dialog, const std::string& key) {
+  const auto choice = dialog.choice();
+  const std::string control = choice ? dialog.choices()[static_cast<std::size_t>(*choice)] : "(none offered)";
+  std::printf("Game %s\n  ROM name    %s\n  Control     %s%s\n", key.c_str(), dialog.romName().c_str(), control.c_str(),
+              dialog.boxesEnabled() ? "" : " (the preset's keys)");
+  for (const char* button : kButtonKeys) {
+    const int box = *buttonBox(button);
+    const std::string text = dialog.boxKey(box) ? dialog.boxText(box) : "(a key the list does not hold)";
+    std::printf("  %-11s %s\n", button, text.c_str());
+  }
+}
+
+}  // namespace
+
+int runConfigCommand(int argc, char** argv) {
+  Arguments args(argc, argv);
+  std::optional<std::string> game, name, preset;
+  std::vector<std::pair<int, int>> keys;  // box, key list entry
+  while (args.next()) {
+    bool missing = false;
+    const std::string arg = args.current();
+    if (args.takeSettings(missing)) {
+      if (missing) return usageError("--settings needs a value", kConfigUsage);
+    } else if (args.isOption() && (arg == "--name" || arg == "--preset" || arg == "--key")) {
+      const auto v = args.value();
+      if (!v) return usageError(arg + " needs a value", kConfigUsage);
+      if (arg == "--name") {
+        name = *v;
+      } else if (arg == "--preset") {
+        preset = *v;
+      } else {
+        const auto eq = v->find('=');
+        const auto box = eq == std::string::npos ? std::nullopt : buttonBox(v->substr(0, eq));
+        if (!box)
+          return usageError("--key takes BUTTON=KEY, BUTTON one of A, B, Select, Start, Right, Left, Up, Down, R, L",
+                            kConfigUsage);
+        const auto key = keyEntry(v->substr(eq + 1));
+        if (!key) return usageError("no Spectrum key \"" + v->substr(eq + 1) + "\" (such as Q, SPACE, JOY FIRE)", kConfigUsage);
+        keys.emplace_back(*box, *key);
+      }
+    } else if (args.isOption()) {
+      return usageError("unknown option \"" + arg + "\"", kConfigUsage);
+    } else if (game) {
+      return usageError("one game at a time", kConfigUsage);
+    } else {
+      game = arg;
+    }
+  }
+  if (!game) return usageError("no game given", kConfigUsage);
+  if (preset && !keys.empty()) return usageError("--preset and --key exclude each other", kConfigUsage);
+
+  TerminalUi ui(false);
+  auto loaded = loadSettingsFor(args, ui);
+  if (!loaded) return kExitFailed;
+  SettingsFile& settings = *loaded;
+  const StartupValues startup = startUp(settings);
+
+  // The row the main window would hold for the game; a game the settings do not know yet is
+  // added as Add does.
+  RomListEntry row;
+  row.fileName = isSnapshotPath(*game) ? lowerAscii(fileNameOf(*game)) : lowerAscii(*game) + ".sna";
+  const std::string key = row.gameKey();
+  if (key.empty()) return usageError("\"" + *game + "\" names no game", kConfigUsage);
+  row.romName = settings.readString(key, "Filename", key).substr(0, kRomNameLength);
+  row.control = settings.readString(key, "Control", startup.defaultPreset);
+  if (!settings.sectionExists(key)) {
+    std::fprintf(stderr, "tmb: \"%s\" is a new game; it starts with the preset %s\n", key.c_str(), row.control.c_str());
+    settings.writeString(key, "Filename", row.romName);
+    settings.writeString(key, "Control", row.control);
+  }
+
+  ControlConfig dialog(settings, row);
+  if (preset) {
+    std::optional<int> index;
+    for (std::size_t i = 0; i < dialog.choices().size(); ++i)
+      if (equalsIgnoreCase(*preset, dialog.choices()[i])) index = static_cast<int>(i);
+    if (!index) return usageError("no preset \"" + *preset + "\"; offered: " + joined(dialog.choices()), kConfigUsage);
+    dialog.choose(*index);
+  }
+  if (!keys.empty() && !dialog.boxesEnabled()) dialog.choose(static_cast<int>(dialog.choices().size()) - 1);
+  for (const auto& [box, entry] : keys) dialog.chooseKey(box, entry);
+  if (!dialog.close(name ? *name : dialog.romName(), ui)) return kExitFailed;
+
+  DiskFileSystem fs;
+  const bool saved = saveSettings(settings, fs, ui);
+  show(dialog, key);
+  return saved ? kExitOk : kExitFailed;
+}
+
+}  // namespace tmb::cli

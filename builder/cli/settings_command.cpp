@@ -1,0 +1,108 @@
+// tmb settings: the settings dialog, its changes given as options and OK pressed at the end.
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#include "cli/commands.h"
+#include "cli/dialog_args.h"
+#include "cli/settings_access.h"
+#include "cli/terminal_ui.h"
+#include "core/disk_file_system.h"
+#include "core/path.h"
+#include "core/settings_dialog.h"
+#include "core/startup.h"
+
+namespace tmb::cli {
+
+namespace {
+
+const char* const kSettingsUsage =
+    "tmb settings [--binary DIR] [--pogoshell DIR] [--theme NAME | --no-associations]\n"
+    "                    [--compile | --no-compile] [--settings FILE]";
+
+void show(const SettingsDialog& dialog) {
+  const auto theme = dialog.theme();
+  std::printf("Create Tamberlin in this folder:  %s\n", dialog.binaryFolder().c_str());
+  std::printf("Location of Pogoshell:            %s\n",
+              dialog.pogoshellFolder().empty() ? "(none: the plug-in options are off)" : dialog.pogoshellFolder().c_str());
+  std::printf("Pogoshell file associations:      %s\n",
+              dialog.associations() ? (std::string("yes, theme ") + (theme ? kThemes[static_cast<std::size_t>(*theme)] : "(none)")).c_str()
+                                    : "no");
+  std::printf("Compile Pogoshell:                %s\n", dialog.compile() ? "yes" : "no");
+}
+
+}  // namespace
+
+int runSettingsCommand(int argc, char** argv) {
+  Arguments args(argc, argv);
+  std::optional<std::string> binary, pogoshell, theme;
+  std::optional<bool> associations, compile;
+  while (args.next()) {
+    bool missing = false;
+    const std::string arg = args.current();
+    if (args.takeSettings(missing)) {
+      if (missing) return usageError("--settings needs a value", kSettingsUsage);
+    } else if (args.isOption() && (arg == "--binary" || arg == "--pogoshell" || arg == "--theme")) {
+      const auto v = args.value();
+      if (!v) return usageError(arg + " needs a value", kSettingsUsage);
+      (arg == "--binary" ? binary : arg == "--pogoshell" ? pogoshell : theme) = *v;
+    } else if (args.isOption() && arg == "--no-associations") {
+      associations = false;
+    } else if (args.isOption() && (arg == "--compile" || arg == "--no-compile")) {
+      compile = arg == "--compile";
+    } else {
+      return usageError((args.isOption() ? "unknown option \"" : "unexpected argument \"") + arg + "\"", kSettingsUsage);
+    }
+  }
+  if (theme && associations) return usageError("--theme and --no-associations exclude each other", kSettingsUsage);
+  std::optional<int> themeIndex;
+  if (theme) {
+    for (std::size_t i = 0; i < kThemes.size(); ++i)
+      if (equalsIgnoreCase(*theme, kThemes[i])) themeIndex = static_cast<int>(i);
+    if (!themeIndex) return usageError("no theme \"" + *theme + "\"; themes: Amiga, Original, PogoXP, XPSmall", kSettingsUsage);
+  }
+
+  TerminalUi ui(false);
+  auto loaded = loadSettingsFor(args, ui);
+  if (!loaded) return kExitFailed;
+  SettingsFile& settings = *loaded;
+  startUp(settings);
+  DiskFileSystem fs;
+  // The dialog starts from the working directory's drive; where paths have no drive, from the
+  // working directory itself.
+  const std::string cwd = workingDirectory();
+  const std::string drive = driveOf(cwd);
+  SettingsDialog dialog(settings, fs, ui, drive.empty() ? cwd : drive);
+
+  const bool changes = binary || pogoshell || theme || associations || compile;
+  if (binary) {
+    // The folder picker offers to create a folder that does not exist.
+    const std::string folder = fullPath(*binary);
+    std::error_code error;
+    if (!fs.folderExists(folder)) {
+      std::filesystem::create_directories(std::filesystem::u8path(folder), error);
+      if (error) {
+        std::fprintf(stderr, "tmb: cannot create the folder \"%s\": %s\n", folder.c_str(), error.message().c_str());
+        return kExitFailed;
+      }
+      std::printf("Created the folder %s\n", folder.c_str());
+    }
+    dialog.chooseBinaryFolder(folder);
+  }
+  if (pogoshell && !dialog.choosePogoshellFolder(fullPath(*pogoshell))) return kExitFailed;
+  if ((themeIndex || (compile && *compile)) && !dialog.pluginControlsEnabled()) {
+    std::fprintf(stderr, "tmb: %s needs a Pogoshell folder (--pogoshell DIR)\n", themeIndex ? "--theme" : "--compile");
+    return kExitFailed;
+  }
+  if (themeIndex) {
+    dialog.clickAssociations(true);
+    if (!dialog.chooseTheme(*themeIndex)) return kExitFailed;
+  }
+  if (associations) dialog.clickAssociations(false);
+  if (compile) dialog.setCompile(*compile);
+  if (changes && !dialog.ok()) return kExitFailed;
+  show(dialog);
+  return kExitOk;
+}
+
+}  // namespace tmb::cli

@@ -1,0 +1,57 @@
+// The main window's list commands beyond Add: selection, delete, presets, rename.
+#include <algorithm>
+
+#include "core/key_codes.h"
+#include "core/rom_list.h"
+#include "core/settings_file.h"
+
+namespace tmb {
+
+CommandEnabling commandEnabling(std::size_t selectedRows) {
+  const bool any = selectedRows > 0, one = selectedRows == 1;
+  return {any, one, any, one, any, any, any};
+}
+
+void RomList::select(std::size_t row, bool on) {
+  if (row < rows_.size()) rows_[row].selected = on;
+}
+
+void RomList::selectOnly(std::size_t row) {
+  for (std::size_t i = 0; i < rows_.size(); ++i) rows_[i].selected = i == row;
+}
+
+std::size_t RomList::selectedCount() const {
+  return static_cast<std::size_t>(
+      std::count_if(rows_.begin(), rows_.end(), [](const RomListEntry& r) { return r.selected; }));
+}
+
+std::optional<std::size_t> RomList::selectedRow() const {
+  for (std::size_t i = 0; i < rows_.size(); ++i)
+    if (rows_[i].selected) return i;
+  return std::nullopt;
+}
+
+void RomList::deleteSelected() {
+  rows_.erase(std::remove_if(rows_.begin(), rows_.end(), [](const RomListEntry& r) { return r.selected; }),
+              rows_.end());
+}
+
+void RomList::applyPreset(SettingsFile& settings, const std::string& preset) {
+  for (RomListEntry& row : rows_) {
+    if (!row.selected) continue;
+    row.control = preset;
+    const std::string key = row.gameKey();
+    settings.writeString(key, "Control", preset);
+    for (const char* button : kButtonKeys) settings.deleteKey(key, button);
+  }
+}
+
+std::string RomList::renameRow(SettingsFile& settings, std::size_t row, const std::string& name) {
+  if (row >= rows_.size()) return {};
+  RomListEntry& entry = rows_[row];
+  entry.romName = romNameOf(name);
+  settings.writeString(entry.gameKey(), "Filename", entry.romName);
+  return entry.romName;
+}
+
+}  // namespace tmb

@@ -1,0 +1,128 @@
+#include "core/snapshot_check.h"
+
+#include <cstdint>
+
+#include "core/path.h"
+
+namespace tmb {
+
+namespace {
+
+constexpr std::size_t kZ80Header = 30;
+constexpr std::size_t kRamSize = 49152;
+constexpr std::size_t kPageSize = 16384;
+constexpr std::uint16_t kRawBlock = 0xFFFF;  // a version 3 block stored without compression
+
+std::uint16_t word(ByteView b, std::size_t at) { return static_cast<std::uint16_t>(b.data[at] | b.data[at + 1] << 8); }
+
+// What the emulator's decompression does with these bytes: it reads until its input budget
+// is spent or it meets 0xED 0xED 0x00, and takes whatever follows the file for input.
+struct Unpacked {
+  std::size_t read = 0, written = 0;
+  bool endMark = false;
+  bool pastTheEnd = false;  // it would read beyond the bytes given
+};
+
+Unpacked unpack(const std::uint8_t* in, std::size_t available, std::int32_t budget, std::size_t enough) {
+  Unpacked u;
+  auto next = [&](std::uint8_t& byte) {
+    if (u.read >= available) return u.pastTheEnd = true, false;
+    byte = in[u.read++];
+    return true;
+  };
+  std::uint8_t x = 0, y = 0, n = 0, b = 0;
+  while (budget > 0 && u.written < enough) {
+    if (!next(x)) break;
+    if (x != 0xED) {
+      u.written += 1;
+      budget -= 1;
+      continue;
+    }
+    if (!next(y)) break;
+    if (y != 0xED) {
+      u.written += 2;
+      budget -= 2;
+      continue;
+    }
+    if (!next(n)) break;
+    if (n == 0) {
+      u.endMark = true;
+      break;
+    }
+    if (!next(b)) break;
+    u.written += n;
+    budget -= 4;
+  }
+  return u;
+}
+
+std::optional<std::string> version1Problem(ByteView f) {
+  const Unpacked u = unpack(f.data + kZ80Header, f.size - kZ80Header, 65535, kRamSize);
+  if (u.written >= kRamSize) return std::nullopt;
+  return "holds only " + groupedNumber(u.written) + " of the 49,152 bytes of Spectrum memory" +
+         (u.endMark ? "" : " and has no end mark");
+}
+
+// The machines whose snapshots a 48K Spectrum can run: 48K, and 48K with Interface 1 (and, in
+// version 3, with an MGT disc interface).
+bool is48K(std::uint8_t mode, bool version3) { return mode == 0 || mode == 1 || (version3 && mode == 3); }
+
+std::optional<std::string> version2Problem(ByteView f) {
+  if (f.size < 32) return std::string("is cut short in its second header");
+  const std::uint16_t extra = word(f, 30);
+  if (extra != 23 && extra != 54 && extra != 55)
+    return "has a second header of an unknown length (" + std::to_string(extra) + " bytes)";
+  std::size_t at = 32 + extra;
+  if (f.size < at) return std::string("is cut short in its second header");
+  const std::uint8_t mode = f.data[34];
+  // Bit 7 of byte 37 turns the 48K machine into a 16K one.
+  if (!is48K(mode, extra != 23) || (f.data[37] & 0x80))
+    return "is a snapshot of another machine (hardware mode " + std::to_string(mode) + "), not of a 48K Spectrum";
+
+  bool seen[3] = {false, false, false};  // pages 4, 5 and 8
+  for (int block = 0; block < 3; ++block) {
+    if (f.size - at < 3) return std::string("ends before its three memory blocks");
+    const std::uint16_t length = word(f, at);
+    const std::uint8_t page = f.data[at + 2];
+    const std::size_t stored = length == kRawBlock ? kPageSize : length;
+    at += 3;
+    if (f.size - at < stored) return std::string("has a memory block that runs past the end of the file");
+    const int slot = page == 4 ? 0 : page == 5 ? 1 : page == 8 ? 2 : -1;
+    if (slot < 0) return "has a memory block for page " + std::to_string(page) + ", which a 48K Spectrum does not have";
+    if (seen[slot]) return "holds page " + std::to_string(page) + " twice";
+    seen[slot] = true;
+    if (length != kRawBlock && unpack(f.data + at, f.size - at, length, SIZE_MAX).read > stored)
+      return std::string("has a damaged memory block (its last run is cut off)");
+    at += stored;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::string groupedNumber(std::uint64_t value) {
+  std::string digits = std::to_string(value), out;
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+    out += digits[i];
+  }
+  return out;
+}
+
+std::optional<std::string> snapshotProblem(ByteView bytes, const std::string& fileName) {
+  const std::string name = lowerAscii(fileNameOf(fileName));
+  const std::string extension = extensionOf(name);
+  if (name == "tmb.gba") return std::string("is a cartridge image, not a snapshot");
+  if (extension != ".sna" && extension != ".z80")
+    return std::string("is not a snapshot: its name must end in .sna or .z80");
+  if (bytes.size == 0) return std::string("is empty");
+  if (extension == ".sna") {
+    if (bytes.size == kSnaFileSize) return std::nullopt;
+    return "is " + groupedNumber(bytes.size) + " bytes long; a .SNA snapshot is " + groupedNumber(kSnaFileSize);
+  }
+  if (bytes.size < kZ80Header)
+    return "is " + groupedNumber(bytes.size) + " bytes long, too short for a .Z80 header (30 bytes)";
+  return word(bytes, 6) != 0 ? version1Problem(bytes) : version2Problem(bytes);
+}
+
+}  // namespace tmb

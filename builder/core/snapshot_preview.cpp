@@ -1,0 +1,137 @@
+#include "core/snapshot_preview.h"
+
+#include <algorithm>
+
+#include "core/file_system.h"
+#include "core/path.h"
+#include "core/user_interface.h"
+
+namespace tmb {
+
+namespace {
+
+constexpr std::size_t kSnaHeader = 27;
+constexpr std::size_t kZ80Header = 30;
+constexpr std::uint8_t kScreenPage = 8;     // .Z80 page number of the memory at 16384
+constexpr unsigned kRawBlock = 0xFFFF;      // version 3 block length of a block stored as is
+constexpr std::uint32_t kInitialColour = 0xC0C0C0;
+
+// Copies up to out.size() bytes from [p, end) into out; returns the bytes taken.
+std::size_t copyRaw(const std::uint8_t* p, const std::uint8_t* end, Bytes& out) {
+  const std::size_t n = std::min(out.size(), static_cast<std::size_t>(end - p));
+  std::copy(p, p + n, out.begin());
+  return n;
+}
+
+// ED ED n v stands for n bytes v; any other byte, a lone ED included, stands for itself.
+// Stops when `out` is full or the input ends; a run never writes past `out`, and a run whose
+// count or value lies past the end is dropped.
+void expandRuns(const std::uint8_t* p, const std::uint8_t* end, Bytes& out) {
+  std::size_t n = 0;
+  while (n < out.size() && p < end) {
+    const std::uint8_t b = *p++;
+    if (b != 0xED || p == end || *p != 0xED) {
+      out[n++] = b;
+      continue;
+    }
+    ++p;  // the second ED
+    if (end - p < 2) break;
+    const std::size_t count = std::min<std::size_t>(p[0], out.size() - n);
+    std::fill_n(out.begin() + static_cast<std::ptrdiff_t>(n), count, p[1]);
+    n += count;
+    p += 2;
+  }
+}
+
+std::uint8_t byteAt(ByteView file, std::size_t offset) { return offset < file.size ? file.data[offset] : 0; }
+
+std::optional<Bytes> z80Memory(ByteView file) {
+  Bytes memory(kScreenPageSize, 0);
+  const std::uint8_t* const end = file.end();
+  if (byteAt(file, 6) != 0 || byteAt(file, 7) != 0) {
+    // Version 1: one stream of the 48K from offset 30. Byte 12 bit 5 says it is compressed
+    // (255 stands for 1, as old writers put it).
+    if (file.size <= kZ80Header) return memory;
+    const std::uint8_t flags = byteAt(file, 12) == 0xFF ? 1 : byteAt(file, 12);
+    const std::uint8_t* data = file.data + kZ80Header;
+    if (flags & 0x20)
+      expandRuns(data, end, memory);
+    else
+      copyRaw(data, end, memory);
+    return memory;
+  }
+  // Versions 2 and 3: an extra header whose length is the word at 30, then blocks of
+  // (length low, length high, page) and data.
+  std::size_t pos = kZ80Header + 2 + byteAt(file, 30);
+  while (pos + 3 <= file.size) {
+    const unsigned length = file.data[pos] | file.data[pos + 1] << 8;
+    const std::uint8_t page = file.data[pos + 2];
+    pos += 3;
+    const std::size_t stored = length == kRawBlock ? kScreenPageSize : length;
+    if (page == kScreenPage) {
+      const std::uint8_t* data = file.data + pos;
+      if (length == kRawBlock)
+        copyRaw(data, end, memory);
+      else
+        expandRuns(data, end, memory);
+      return memory;
+    }
+    if (stored > file.size - pos) break;
+    pos += stored;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::uint32_t spectrumColour(unsigned colour, bool bright) {
+  const std::uint32_t level = bright ? 0xFF : 0xC0;
+  const std::uint32_t red = (colour & 2) ? level : 0, green = (colour & 4) ? level : 0, blue = (colour & 1) ? level : 0;
+  return red << 16 | green << 8 | blue;
+}
+
+std::size_t screenOffset(int y, int c) {
+  return static_cast<std::size_t>(2048 * (y / 64) + 256 * (y % 8) + 32 * ((y / 8) % 8) + c);
+}
+
+std::size_t attributeOffset(int y, int c) { return static_cast<std::size_t>(6144 + 32 * (y / 8) + c); }
+
+bool isSnaFileName(const std::string& path) { return equalsIgnoreCase(extensionOf(fileNameOf(path)), ".sna"); }
+
+std::optional<Bytes> snapshotScreenMemory(ByteView file, bool sna) {
+  if (!sna) return z80Memory(file);
+  Bytes memory(kScreenPageSize, 0);
+  if (file.size > kSnaHeader) copyRaw(file.data + kSnaHeader, file.end(), memory);
+  return memory;
+}
+
+SnapshotPreview::SnapshotPreview() : pixels_(static_cast<std::size_t>(kScreenWidth) * kScreenHeight, kInitialColour) {}
+
+void SnapshotPreview::draw(ByteView memory) {
+  auto at = [&](std::size_t offset) { return byteAt(memory, offset); };
+  for (int y = 0; y < kScreenHeight; ++y) {
+    for (int c = 0; c < kScreenWidth / 8; ++c) {
+      const std::uint8_t bits = at(screenOffset(y, c)), attr = at(attributeOffset(y, c));
+      const bool bright = attr & 0x40;
+      const std::uint32_t ink = spectrumColour(attr & 7, bright), paper = spectrumColour((attr >> 3) & 7, bright);
+      std::uint32_t* row = &pixels_[static_cast<std::size_t>(y) * kScreenWidth + 8 * c];
+      for (int b = 0; b < 8; ++b) row[b] = (bits & (0x80 >> b)) ? ink : paper;
+    }
+  }
+}
+
+bool SnapshotPreview::show(FileSystem& fs, const std::string& path, UserInterface& ui) {
+  Bytes file;
+  try {
+    file = fs.readFile(path);
+  } catch (const FileError& e) {
+    ui.message(e.what(), kErrorCaption, MessageIcon::Error);
+    return false;
+  }
+  const auto memory = snapshotScreenMemory(file, isSnaFileName(path));
+  if (!memory) return false;
+  draw(*memory);
+  return true;
+}
+
+}  // namespace tmb

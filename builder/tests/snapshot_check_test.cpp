@@ -1,0 +1,131 @@
+// Which files the builder takes as games: those the emulator's loaders can run.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "core/snapshot_check.h"
+#include "test_support.h"
+
+namespace tmb {
+namespace {
+
+using test::patterned;
+
+// A version 2 or 3 .Z80: the header with PC 0, the second header of `extra` bytes for
+// `mode`, and three blocks of 16 KB in runs for pages 8, 4 and 5.
+Bytes z80Version2(std::uint16_t extra, std::uint8_t mode) {
+  Bytes f = patterned(30, 3);
+  f[6] = f[7] = 0;
+  f.push_back(static_cast<std::uint8_t>(extra));
+  f.push_back(static_cast<std::uint8_t>(extra >> 8));
+  Bytes second(extra, 0);
+  second[0] = 0x00;
+  second[1] = 0x80;  // PC
+  second[2] = mode;
+  f.insert(f.end(), second.begin(), second.end());
+  for (std::uint8_t page : {8, 4, 5}) {
+    const Bytes runs = test::z80Runs(16384, page);
+    f.push_back(static_cast<std::uint8_t>(runs.size()));
+    f.push_back(static_cast<std::uint8_t>(runs.size() >> 8));
+    f.push_back(page);
+    f.insert(f.end(), runs.begin(), runs.end());
+  }
+  return f;
+}
+
+std::size_t firstBlock(const Bytes& f) { return 32 + f[30]; }
+
+// The n-th block's offset in a file made by z80Version2.
+std::size_t block(const Bytes& f, int n) {
+  std::size_t at = firstBlock(f);
+  for (; n > 0; --n) at += 3 + (f[at] | f[at + 1] << 8);
+  return at;
+}
+
+Bytes edited(Bytes f, const std::function<void(Bytes&)>& edit) {
+  edit(f);
+  return f;
+}
+
+TEST(SnapshotCheck, WhatLoadsAndWhatNot) {
+  const Bytes v1 = test::z80Snapshot(900, 1), v2 = z80Version2(23, 0), v3 = z80Version2(54, 0);
+  Bytes raw = patterned(30 + 49152, 5);  // version 1 without compression and without an end mark
+  raw[6] = 1;
+  struct Case {
+    const char* name;
+    Bytes bytes;
+    const char* problem;  // nullptr: loads
+  } cases[] = {
+      {"cave.sna", test::snaSnapshot(1), nullptr},
+      {"CAVE.SNA", test::snaSnapshot(1), nullptr},
+      {"empty.sna", {}, "is empty"},
+      {"short.sna", patterned(49178, 1), "is 49,178 bytes long; a .SNA snapshot is 49,179"},
+      {"long.sna", patterned(49180, 1), "is 49,180 bytes long; a .SNA snapshot is 49,179"},
+      {"notes.txt", test::bytesOf("some text"), "is not a snapshot: its name must end in .sna or .z80"},
+      {"TMB.INI", test::bytesOf("[TMB]\r\n"), "is not a snapshot: its name must end in .sna or .z80"},
+      {"noextension", test::snaSnapshot(1), "is not a snapshot: its name must end in .sna or .z80"},
+      {"/out/TMB.GBA", patterned(1000, 1), "is a cartridge image, not a snapshot"},
+      {"empty.z80", {}, "is empty"},
+      {"tiny.z80", patterned(29, 1), "is 29 bytes long, too short for a .Z80 header (30 bytes)"},
+      {"v1.z80", v1, nullptr},
+      {"v1.Z80", raw, nullptr},
+      {"v1-cut.z80", Bytes(v1.begin(), v1.begin() + 500),
+       "holds only 29,835 of the 49,152 bytes of Spectrum memory and has no end mark"},
+      {"v1-early-end.z80", edited(v1, [](Bytes& f) { f[30 + 4 * 10 + 2] = 0; }),
+       "holds only 2,550 of the 49,152 bytes of Spectrum memory"},
+      {"v2.z80", v2, nullptr},
+      {"v2-if1.z80", z80Version2(23, 1), nullptr},
+      {"v3.z80", v3, nullptr},
+      {"v3-55.z80", z80Version2(55, 0), nullptr},
+      {"v3-mgt.z80", z80Version2(54, 3), nullptr},
+      {"v2-128k.z80", z80Version2(23, 3), "is a snapshot of another machine (hardware mode 3), not of a 48K Spectrum"},
+      {"v3-128k.z80", z80Version2(54, 4), "is a snapshot of another machine (hardware mode 4), not of a 48K Spectrum"},
+      {"v3-samram.z80", z80Version2(54, 2), "is a snapshot of another machine (hardware mode 2), not of a 48K Spectrum"},
+      {"v3-16k.z80", edited(v3, [](Bytes& f) { f[37] |= 0x80; }),
+       "is a snapshot of another machine (hardware mode 0), not of a 48K Spectrum"},
+      {"v2-odd-header.z80", edited(v2, [](Bytes& f) { f[30] = 40; }),
+       "has a second header of an unknown length (40 bytes)"},
+      {"v2-header-cut.z80", Bytes(v2.begin(), v2.begin() + 40), "is cut short in its second header"},
+      {"v2-31.z80", Bytes(v2.begin(), v2.begin() + 31), "is cut short in its second header"},
+      {"v2-no-blocks.z80", Bytes(v2.begin(), v2.begin() + 55), "ends before its three memory blocks"},
+      {"v2-cut.z80", Bytes(v2.begin(), v2.end() - 1), "has a memory block that runs past the end of the file"},
+      {"v2-page3.z80", edited(v2, [](Bytes& f) { f[block(f, 1) + 2] = 3; }),
+       "has a memory block for page 3, which a 48K Spectrum does not have"},
+      {"v2-twice.z80", edited(v2, [](Bytes& f) { f[block(f, 2) + 2] = 8; }), "holds page 8 twice"},
+      // The last run of the middle block lost its fill byte: the loader would read on into the next block.
+      {"v2-run-cut.z80", edited(v2, [](Bytes& f) { f[block(f, 1)] -= 1; }),
+       "has a damaged memory block (its last run is cut off)"},
+  };
+  for (const auto& c : cases) {
+    const auto problem = snapshotProblem(c.bytes, c.name);
+    if (c.problem)
+      EXPECT_EQ(problem.value_or("(loads)"), c.problem) << c.name;
+    else
+      EXPECT_FALSE(problem) << c.name << ": " << *problem;
+  }
+}
+
+TEST(SnapshotCheck, UncompressedVersion3Blocks) {
+  Bytes f = patterned(30, 3);
+  f[6] = f[7] = 0;
+  f.insert(f.end(), {54, 0});
+  f.resize(f.size() + 54, 0);
+  for (std::uint8_t page : {5, 8, 4}) {
+    f.insert(f.end(), {0xFF, 0xFF, page});
+    const Bytes data = patterned(16384, page);
+    f.insert(f.end(), data.begin(), data.end());
+  }
+  EXPECT_FALSE(snapshotProblem(f, "raw.z80"));
+  f.pop_back();
+  EXPECT_EQ(snapshotProblem(f, "raw.z80").value_or(""), "has a memory block that runs past the end of the file");
+}
+
+TEST(SnapshotCheck, GroupedNumbers) {
+  EXPECT_EQ(groupedNumber(0), "0");
+  EXPECT_EQ(groupedNumber(999), "999");
+  EXPECT_EQ(groupedNumber(1000), "1,000");
+  EXPECT_EQ(groupedNumber(33554432), "33,554,432");
+}
+
+}  // namespace
+}  // namespace tmb

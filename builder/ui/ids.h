@@ -1,0 +1,46 @@
+#pragma once
+// Control and command identifiers of the forms; the GUI test driver finds controls by them.
+namespace tmb::ui::ids {
+
+// Main window controls.
+constexpr int kList = 100;
+constexpr int kAdd = 101;
+constexpr int kDelete = 102;
+constexpr int kConfigure = 103;
+constexpr int kCreate = 104;
+constexpr int kBanner = 105;
+constexpr int kProgress = 106;
+constexpr int kVersion = 107;
+
+// Menu bar and context menu commands.
+constexpr int kMenuAdd = 201;
+constexpr int kMenuDelete = 202;
+constexpr int kMenuConfigure = 203;
+constexpr int kMenuExit = 204;
+constexpr int kMenuSettings = 205;
+constexpr int kMenuImport = 206;
+constexpr int kMenuHelp = 207;
+constexpr int kMenuAbout = 208;
+constexpr int kContextConfigure = 210;
+constexpr int kContextDelete = 211;
+constexpr int kFirstPreset = 300;  // one command per offered preset, in order
+
+// About box.
+constexpr int kAboutLogo = 400;
+constexpr int kAboutLink = 401;
+constexpr int kAboutPicture = 402;
+constexpr int kAboutVersion = 403;
+constexpr int kAboutLegal = 404;
+constexpr int kAboutComments = 405;
+constexpr int kAboutOk = 406;
+
+// Control configuration dialog.
+constexpr int kRomName = 500;
+constexpr int kQuickConfig = 501;
+constexpr int kConfigOk = 502;
+
+// Help window.
+constexpr int kHelpText = 600;
+constexpr int kHelpOk = 601;
+
+}  // namespace tmb::ui::ids

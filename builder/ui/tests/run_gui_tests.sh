@@ -1,0 +1,128 @@
+#!/usr/bin/env bash
+# The GUI tests: TMB.exe under Wine in a virtual X display, driven by tmb_gui_driver.exe.
+#   run_gui_tests.sh BUILD_DIR SHIPPED_TMB.INI
+# Uses its own Wine prefix in BUILD_DIR/wine (made once, quietly, without network) and its own
+# Xvfb; screenshots go to BUILD_DIR/tests. Also checks that tmb.exe under Wine writes the same
+# image as the Linux tmb.
+set -euo pipefail
+build=$(cd "$1" && pwd)
+shipped=$2
+shift 2  # the rest: scenario names, to run only those
+bin=$build/bin
+shots=$build/tests
+work=$build/gui-work
+mkdir -p "$shots"
+start=$(date +%s)
+
+export WINEPREFIX=$build/wine WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+unset DISPLAY WAYLAND_DISPLAY
+
+log=$build/gui-tests.log
+: >"$log"
+say() { echo "$*" | tee -a "$log"; }
+
+xvfb_pid=""
+cleanup() {
+  wineserver -k >/dev/null 2>&1 || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+}
+trap cleanup EXIT
+
+# A display of our own: Xvfb picks a free number and writes it once it accepts clients.
+display_file=$(mktemp)
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$display_file" >/dev/null 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 100); do [ -s "$display_file" ] && break; sleep 0.1; done
+[ -s "$display_file" ] || { say "Xvfb did not start"; exit 1; }
+export DISPLAY=:$(cat "$display_file")
+rm -f "$display_file"
+
+# Output of wine commands goes to files, never into a pipe: Wine's background processes
+# inherit it and keep it open.
+if [ ! -f "$WINEPREFIX/.tamberlin-ready" ]; then
+  rm -rf "$WINEPREFIX"
+  wineboot --init >>"$log" 2>&1 </dev/null
+  wineserver -w
+  # Debian's Wine looks for its fonts in the wrong place; without them captions show letters.
+  cp /usr/share/wine/fonts/* "$WINEPREFIX/drive_c/windows/Fonts/" 2>/dev/null || true
+  touch "$WINEPREFIX/.tamberlin-ready"
+fi
+# A virtual desktop as large as the display gives title bars without a window manager (and
+# room for the windows at 150 %); a crash ends the program instead of waiting for a click.
+printf 'REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Wine\\Explorer]\r\n"Desktop"="Default"\r\n\r\n[HKEY_CURRENT_USER\\Software\\Wine\\Explorer\\Desktops]\r\n"Default"="1024x768"\r\n\r\n[HKEY_CURRENT_USER\\Software\\Wine\\WineDbg]\r\n"ShowCrashDialog"=dword:00000000\r\n\r\n[HKEY_CURRENT_USER\\Control Panel\\Desktop]\r\n"LogPixels"=dword:00000060\r\n' >"$build/wine-settings.reg"
+wine regedit "$build/wine-settings.reg" >>"$log" 2>&1 </dev/null
+wineserver -w
+wineserver -p
+wine wineboot >>"$log" 2>&1 </dev/null
+say "Wine ready after $(( $(date +%s) - start )) s"
+
+winpath() { echo "Z:$1" | sed 's#/#\\#g'; }
+
+# The fixture folders the scenarios expect (see scenarios.cpp).
+rm -rf "$work"
+mkdir -p "$work/first" "$work/games" "$work/main" "$work/pogo/plugins" "$work/pogo/theme" "$work/pogo/root"
+cp "$build/samples/mover.sna" "$work/games/zeta.sna"
+cp "$build/samples/tones.z80" "$work/games/alpha.z80"
+cp "$build/samples/mover.sna" "$work/games/Mid.SNA"
+{
+  cat "$shipped"
+  printf '\n[Settings]\nLastDir=%s\\\nTMBBinary=%s\nPogoshell=%s\n' \
+    "$(winpath "$work/games")" "$(winpath "$work/main/out")" "$(winpath "$work/pogo")"
+  printf '\n[zeta]\nFilename=Aardvark\nControl=Custom\nButton A=Q\nDPad Up=O\n'
+  printf '\n[alpha]\nFilename=Zebra Run\n'
+} >"$work/main/TMB.INI"
+cp "$work/main/TMB.INI" "$work/main-start.INI"
+unicode="$work/ünï 名前"
+mkdir -p "$unicode"
+cp "$build/samples/mover.sna" "$unicode/Ärger Über.sna"
+printf '[Settings]\r\nLastDir=%s\\\r\n' "$(winpath "$unicode")" >"$unicode/TMB.INI"
+
+status=0
+wine "$bin/tmb_gui_driver.exe" "$(winpath "$bin/TMB.exe")" "$(winpath "$work")" "$(winpath "$shots")" \
+  "$(winpath "$bin/tmb.gba")" "$@" >"$work/driver.out" 2>&1 </dev/null || true
+tr -d '\r' <"$work/driver.out" | tee -a "$log"
+grep -q '^gui scenarios: [0-9]* passed, 0 failed$' <(tr -d '\r' <"$work/driver.out") || status=1
+
+# Once more at 144 DPI (150 %), which Wine takes from the registry when its server starts.
+dpi() {
+  printf 'REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Control Panel\\Desktop]\r\n"LogPixels"=dword:%08x\r\n' "$1" >"$work/dpi.reg"
+  wine regedit "$work/dpi.reg" >>"$log" 2>&1 </dev/null
+  wineserver -k >/dev/null 2>&1 || true
+  wineserver -w
+  wineserver -p
+}
+if [ $# -eq 0 ]; then
+  dpi 144
+  wine "$bin/tmb_gui_driver.exe" "$(winpath "$bin/TMB.exe")" "$(winpath "$work")" "$(winpath "$shots")" \
+    "$(winpath "$bin/tmb.gba")" high_dpi >"$work/driver-dpi.out" 2>&1 </dev/null || true
+  dpi 96
+  tr -d '\r' <"$work/driver-dpi.out" | tee -a "$log"
+  grep -q '^gui scenarios: 1 passed, 0 failed$' <(tr -d '\r' <"$work/driver-dpi.out") || status=1
+fi
+
+# The GUI's image against the Linux tmb from the same settings and snapshots.
+mkdir -p "$work/cli" "$work/cli-win/out"
+cp "$work/main-start.INI" "$work/cli/TMB.INI"
+(cd "$work/cli" && "$bin/tmb" create --yes --out "$work/cli/out" \
+   "$work/games/zeta.sna" "$work/games/alpha.z80" "$work/games/Mid.SNA" >"$work/cli.out" 2>&1) || true
+if [ -f "$work/main/out/tmb.gba" ] && cmp -s "$work/main/out/tmb.gba" "$work/cli/out/tmb.gba"; then
+  say "PASS gui_image_matches_tmb_create"
+else
+  say "FAIL gui_image_matches_tmb_create: build/gui-work/main/out/tmb.gba differs from tmb create's"
+  status=1
+fi
+
+# tmb.exe, the same command built for Windows, writes the same image too.
+cp "$work/main-start.INI" "$work/cli-win/TMB.INI"
+(cd "$work/cli-win" && wine "$bin/tmb.exe" create --yes --out out \
+   "$(winpath "$work/games/zeta.sna")" "$(winpath "$work/games/alpha.z80")" "$(winpath "$work/games/Mid.SNA")" \
+   >"$work/cli-win.out" 2>&1 </dev/null) || true
+if cmp -s "$work/cli-win/out/tmb.gba" "$work/cli/out/tmb.gba"; then
+  say "PASS windows_tmb_exe_matches_tmb"
+else
+  say "FAIL windows_tmb_exe_matches_tmb: $(tr -d '\r' <"$work/cli-win.out" | head -5)"
+  status=1
+fi
+
+say "GUI tests took $(( $(date +%s) - start )) s"
+exit $status

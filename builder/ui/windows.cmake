@@ -1,0 +1,21 @@
+# The Windows build of the builder folder: the core, the data as resources, tmb.exe, TMB.exe and
+# the GUI test driver. The host build passes in what it made: the emulator image, the theme
+# icons, the artwork and where the programs go.
+set(CMAKE_CXX_STANDARD 17)
+set(CMAKE_CXX_STANDARD_REQUIRED ON)
+set(CMAKE_CXX_EXTENSIONS OFF)
+set(TMB_WARNINGS -Wall -Wextra -Wpedantic)
+foreach(var TMB_GBA_IMAGE TMB_HOST_DATA_DIR TMB_ART_DIR TMB_BIN_DIR)
+  if(NOT ${var})
+    message(FATAL_ERROR "The Windows build needs ${var} from the host build")
+  endif()
+endforeach()
+set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${TMB_BIN_DIR})
+# stb's headers: only this folder, never /usr/include, which would hide mingw's own headers.
+set(TMB_STB_DIR /usr/include/stb)
+
+add_subdirectory(core)
+add_subdirectory(data)
+add_subdirectory(cli)
+set_target_properties(tmb PROPERTIES OUTPUT_NAME tmb)
+add_subdirectory(ui)

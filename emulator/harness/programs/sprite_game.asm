@@ -1,0 +1,103 @@
+; A busy game that never halts: its main loop works through RAM without a
+; pause, and at every frame (IM 2) it moves a 2 x 2-cell sprite one column
+; and counts the frames in a colour bar: a few cells change each frame.
+        org     0x8000
+
+start:  di
+        ld      sp, 0xFF00
+        call    sync_init
+        ei
+
+main:   ld      hl, 0x8000      ; the game's own work: read code, write a table
+        ld      de, 0xC000
+        ld      b, 0
+work:   ld      a, (hl)
+        add     a, b
+        ld      (de), a
+        inc     hl
+        inc     de
+        rlca
+        xor     c
+        ld      c, a
+        djnz    work
+        ld      a, (FRAME)
+        or      a
+        jr      z, main
+        xor     a
+        ld      (FRAME), a
+        call    move
+        jr      main
+
+; Erase the sprite, step it right (wrapping, one row down at each wrap),
+; draw it again and advance the frame counter's bar.
+move:   ld      c, 0
+        call    sprite
+        ld      a, (COL)
+        inc     a
+        cp      31
+        jr      c, move_col
+        ld      a, (ROW)
+        add     a, 2
+        cp      22
+        jr      c, move_row
+        xor     a
+move_row:
+        ld      (ROW), a
+        xor     a
+move_col:
+        ld      (COL), a
+        ld      c, 0x5A
+        call    sprite
+        ld      a, (COUNT)      ; the bar: one attribute cell of row 23 per frame
+        inc     a
+        and     31
+        ld      (COUNT), a
+        ld      e, a
+        ld      d, 23
+        call    attr_address
+        ld      a, (hl)
+        add     a, 8
+        and     0x3F
+        ld      (hl), a
+        ret
+
+; The 2 x 2 cells at ROW, COL filled with C, their colours set.
+sprite: ld      a, (ROW)
+        ld      d, a
+        ld      a, (COL)
+        ld      e, a
+        push    de
+        call    cell_fill
+        pop     de
+        inc     e
+        push    de
+        call    cell_fill
+        pop     de
+        inc     d
+        push    de
+        call    cell_fill
+        pop     de
+        dec     e
+        push    de
+        call    cell_fill
+        pop     de
+        call    attr_address    ; the lower two cells, then the upper two
+        ld      a, (COL)
+        and     7
+        or      0x40
+        ld      (hl), a
+        inc     hl
+        ld      (hl), a
+        ld      de, -32
+        add     hl, de
+        ld      (hl), a
+        dec     hl
+        ld      (hl), a
+        ret
+
+ROW:    db      4
+COL:    db      0
+COUNT:  db      0
+
+        include "frame_sync.inc"
+        include "cell_address.inc"

@@ -58,8 +58,6 @@ class RomList {
   // One row to change in place, as the control dialog does (its name through renameRow's rule).
   RomListEntry& row(std::size_t index) { return rows_.at(index); }
   bool empty() const { return rows_.empty(); }
-  // One row to change in place: the control dialog (ControlConfig) edits its name and control.
-  RomListEntry& row(std::size_t index) { return rows_.at(index); }
 
   // The selection, as the window's list shows it. Rows out of range are ignored.
   void select(std::size_t row, bool on);

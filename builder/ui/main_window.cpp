@@ -216,9 +216,9 @@ void MainWindow::runCommand(int id) {
     case ids::kMenuImport:
       return import_.show(hwnd(), settings_, fs_);
     case ids::kMenuHelp:
-      return help_.show(hwnd());
+      return help_.showCentred(hwnd());
     case ids::kMenuAbout:
-      return about_.show(hwnd());
+      return about_.showCentred(hwnd());
     case ids::kBanner:
       return openAddress(hwnd(), startup_.homepage);
   }

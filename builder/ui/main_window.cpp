@@ -208,7 +208,7 @@ void MainWindow::runCommand(int id) {
     case ids::kContextConfigure:
       return configure();
     case ids::kCreate:
-      return create_tmb();
+      return createTmb();
     case ids::kMenuExit:
       return close();
     case ids::kMenuSettings:
@@ -306,7 +306,7 @@ void MainWindow::configure() {
   if (row) config_.show(hwnd(), settings_, fs_, list_, *row);
 }
 
-void MainWindow::create_tmb() {
+void MainWindow::createTmb() {
   ShellLauncher launcher;
   BuildEnvironment env{fs_, ui_, launcher, data::emulatorImage(), data::themeFiles, currentDirectory(), std::nullopt};
   if (env.emulatorImage.size == 0) {

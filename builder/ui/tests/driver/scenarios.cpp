@@ -193,10 +193,11 @@ void mainWindow() {
   EXPECT(menu != nullptr, "the context menu opens");
   if (menu) {
     app.shot(GetDesktopWindow(), "context_menu.png");
-    pressKey(VK_ESCAPE);
-    EXPECT(waitFor([&] { return !IsWindowVisible(menu); }), "Escape closes the context menu");
+    // Configure, Delete, (the separator), Kempston, Cursor, QAOP.
+    for (int i = 0; i < 5; ++i) pressKey(VK_DOWN);
+    pressKey(VK_RETURN);
+    EXPECT(waitFor([&] { return !IsWindowVisible(menu); }), "choosing an entry closes the context menu");
   }
-  PostMessageW(main, WM_COMMAND, ids::kFirstPreset + 2, 0);  // the third preset: QAOP
   EXPECT(waitFor([&] { return list.cell(0, 1) == "QAOP" && list.cell(1, 1) == "QAOP" && list.cell(2, 1) == "QAOP"; }),
          "all three rows show the preset QAOP");
 

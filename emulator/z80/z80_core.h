@@ -36,6 +36,11 @@ register uint32_t zHL asm("r8");         // HL << 16
 register const void* const* zTab asm("r9");  // the unprefixed handler table
 register const uint8_t* zpc asm("r10");  // PC as a pointer into memory
 register int32_t zT asm("r11");          // TStateCounter
+#elif defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+// On the host GCC keeps PC in memory across the table jumps otherwise.
+#define Z80_PINNED_REGISTERS 0
+#define Z80_PINNED_PC 1
+register const uint8_t* zpc asm("r15");
 #else
 #define Z80_PINNED_REGISTERS 0
 #endif

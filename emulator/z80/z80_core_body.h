@@ -18,7 +18,9 @@
 
 #if !Z80_PINNED_REGISTERS
   uint32_t zA, zF, zBC, zDE, zHL;
+#if !defined(Z80_PINNED_PC)
   const uint8_t* zpc;  // PC as a pointer into memory
+#endif
   int32_t zT;
   const void* const* zTab;
 #endif

@@ -24,7 +24,8 @@ endfunction()
 tmb_version_rc(TMB.exe "Tamberlin builder" ${CMAKE_CURRENT_BINARY_DIR}/version_TMB.rc)
 tmb_version_rc(tmb.exe "Tamberlin builder (command line)" ${CMAKE_CURRENT_BINARY_DIR}/version_tmb.rc)
 configure_file(gui.rc.in ${CMAKE_CURRENT_BINARY_DIR}/gui.rc @ONLY)
-set(art ${TMB_ART_DIR}/tmb.ico ${TMB_ART_DIR}/banner.bmp ${TMB_ART_DIR}/picture.bmp ${TMB_ART_DIR}/logo.jpg)
+set(art ${TMB_ART_DIR}/tmb.ico ${TMB_ART_DIR}/banner.bmp ${TMB_ART_DIR}/picture.bmp ${TMB_ART_DIR}/logo.jpg
+        ${TMB_ART_DIR}/gba.bmp)
 set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/gui.rc PROPERTIES
   OBJECT_DEPENDS "${art};${CMAKE_CURRENT_SOURCE_DIR}/tmb.manifest;${CMAKE_CURRENT_SOURCE_DIR}/help.txt")
 set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/version_tmb.rc PROPERTIES OBJECT_DEPENDS "${art}")
@@ -36,6 +37,9 @@ add_executable(TMB WIN32
   main_window.cpp
   about_box.cpp
   config_dialog.cpp
+  settings_form.cpp
+  import_form.cpp
+  pickers.cpp
   help_window.cpp
   form.cpp
   gui_interface.cpp
@@ -48,6 +52,6 @@ target_include_directories(TMB SYSTEM PRIVATE ${TMB_STB_DIR})
 target_compile_definitions(TMB PRIVATE _WIN32_WINNT=0x0A00)
 target_compile_options(TMB PRIVATE ${TMB_WARNINGS})
 target_link_options(TMB PRIVATE -municode)
-target_link_libraries(TMB PRIVATE tmb_data tmb_core comctl32 comdlg32 shell32 gdi32 version)
+target_link_libraries(TMB PRIVATE tmb_data tmb_core comctl32 comdlg32 shell32 ole32 gdi32 version)
 
 add_subdirectory(tests/driver)

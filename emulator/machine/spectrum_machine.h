@@ -8,6 +8,7 @@
 #include "machine/frame_loop.h"
 #include "machine/gba_pointer.h"
 #include "machine/ports.h"
+#include "machine/screen.h"
 #include "machine/sound.h"
 #include "system/globals.h"
 #include "system/memory_map.h"
@@ -24,6 +25,22 @@ struct SpectrumMachine {
   static void Halt() { silenceRestOfFrame(); }
   static uint8_t& SpeakerLevel() { return globals().speakerLevel; }
   static uint8_t RRegisterMode() { return globals().rRegisterMode; }
+  // Every store at 0x4000 or above: one under 0x5B00 marks its screen cells.
+  // Inlined at each of the core's stores, so on the GBA it is three
+  // conditional instructions: the mark base's low byte is the mark.
+  static void NoteWrite(uint8_t* mem, uint32_t address) {
+#if defined(__arm__) && !defined(TMB_HOST)
+    static_assert(kScreenMarkDistance == 0x10000 && ((kZ80Memory + 0x10000) & 0xFF) == kMarkWritten,
+                  "the mark base doubles as the mark");
+    uint32_t base;
+    asm volatile("cmp %1, %3\n\taddlo %0, %2, #0x10000\n\tstrlob %0, [%0, %1, lsr #3]"
+                 : "=&r"(base)
+                 : "r"(address), "r"(mem), "I"(kScreenEnd)
+                 : "cc");
+#else
+    if (address < kScreenEnd) mem[kScreenMarkDistance + (address >> 3)] = kMarkWritten;
+#endif
+  }
 };
 
 }  // namespace tmb

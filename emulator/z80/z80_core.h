@@ -69,12 +69,30 @@ __attribute__((always_inline)) inline uint32_t Rotate(uint32_t v, uint32_t& F, c
 
 }  // namespace z80core
 
+namespace z80core {
+
+// A machine that wants to hear of every store to RAM (the Spectrum's screen
+// marks) defines static void NoteWrite(uint8_t* mem, uint32_t address);
+// for any other machine the call is nothing.
+template <class Machine>
+__attribute__((always_inline)) inline auto NoteWrite(uint8_t* mem, uint32_t a, int)
+    -> decltype(Machine::NoteWrite(mem, a)) {
+  Machine::NoteWrite(mem, a);
+}
+template <class Machine>
+__attribute__((always_inline)) inline void NoteWrite(uint8_t*, uint32_t, long) {}
+
+}  // namespace z80core
+
 // ---- memory ----
 #define Z_RD(a) (mem[(a)])
 #define Z_WR(a, val)                                   \
   do {                                                 \
     const uint32_t wa_ = (a);                          \
-    if (wa_ >= 0x4000) mem[wa_] = (uint8_t)(val);      \
+    if (wa_ >= 0x4000) {                               \
+      mem[wa_] = (uint8_t)(val);                       \
+      z80core::NoteWrite<Machine>(mem, wa_, 0);        \
+    }                                                  \
   } while (0)
 #if Z80_PINNED_REGISTERS
 // Spelled out so that GCC uses the post-indexed load instead of keeping a

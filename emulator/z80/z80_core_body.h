@@ -253,7 +253,6 @@ line_end: {
 #undef Z_CHARGE
 #define Z_CHARGE(n) Z_CHARGE_SHARED(n)
 
-
 prefix_cb:
   op = Z_FETCH();
   switch (op) {

@@ -73,23 +73,137 @@ __attribute__((always_inline)) inline void convertLine(const uint8_t* masks, con
 
 }  // namespace
 
-// Four cells side by side, the pixel lines whose bits are set in `lines`.
-// A call of its own, so that all eight colour words stay in registers.
-TMB_GAME_RENDERER_HELPER static void convertQuad(const uint8_t* bytes, uint32_t* tile, uint32_t attributes,
-                                        const uint8_t* colours, uint32_t lines) {
-  const uint8_t* const masks = reinterpret_cast<const uint8_t*>(NibbleMaskTable);
-  const Colours c = coloursOf(attributes, colours);
-  if (lines == 0xFF) {
-#pragma GCC unroll 8
-    for (uint32_t l = 0; l < 8; ++l) convertLine(masks, bytes + 0x100 * l, tile + l, c);
-    return;
-  }
-  for (; lines != 0; lines >>= 1, bytes += 0x100, ++tile) {
-    if (lines & 1) convertLine(masks, bytes, tile, c);
-  }
+// `count` runs of four cells side by side, each converted in the pixel lines
+// whose bits are set in `lines` (0xFF: all eight, straight through).
+#if defined(__arm__) && !defined(TMB_HOST)
+// By hand: GCC spills colour words out of the line loop, and this loop is
+// the whole cost of a changed screen. r0 display bytes, r1 tile words,
+// r4-r7 paper words and r8-r11 ink ^ paper words of the four cells,
+// r12 NibbleMaskTable, lr the display word of a line, r2 scratch; the
+// attribute pointer and the colour table wait on the stack.
+TMB_GAME_RENDERER_HELPER __attribute__((naked)) static void convertQuads(const uint8_t*, uint32_t*, const uint8_t*,
+                                                                         const uint8_t*, uint32_t, uint32_t) {
+  asm(R"(
+        .macro tmbQuadLine from, to
+        ldr     lr, [r0, #\from]
+        and     r2, lr, #0xFF
+        ldr     r2, [r12, r2, lsl #2]
+        and     r2, r2, r8
+        eor     r2, r2, r4
+        str     r2, [r1, #\to]
+        and     r2, lr, #0xFF00
+        ldr     r2, [r12, r2, lsr #6]
+        and     r2, r2, r9
+        eor     r2, r2, r5
+        str     r2, [r1, #\to + 32]
+        and     r2, lr, #0xFF0000
+        ldr     r2, [r12, r2, lsr #14]
+        and     r2, r2, r10
+        eor     r2, r2, r6
+        str     r2, [r1, #\to + 64]
+        and     r2, lr, #0xFF000000
+        ldr     r2, [r12, r2, lsr #22]
+        and     r2, r2, r11
+        eor     r2, r2, r7
+        str     r2, [r1, #\to + 96]
+        .endm
+        push    {r4-r11, lr}
+        sub     sp, sp, #8
+        str     r2, [sp]
+        str     r3, [sp, #4]
+1:      ldr     r2, [sp]
+        ldr     r3, [sp, #4]
+        ldr     lr, [r2], #4
+        str     r2, [sp]
+        add     r12, r3, #256
+        and     r2, lr, #0xFF
+        ldrb    r4, [r12, r2]
+        ldrb    r8, [r3, r2]
+        and     r2, lr, #0xFF00
+        ldrb    r5, [r12, r2, lsr #8]
+        ldrb    r9, [r3, r2, lsr #8]
+        and     r2, lr, #0xFF0000
+        ldrb    r6, [r12, r2, lsr #16]
+        ldrb    r10, [r3, r2, lsr #16]
+        ldrb    r7, [r12, lr, lsr #24]
+        ldrb    r11, [r3, lr, lsr #24]
+        eor     r8, r8, r4
+        eor     r9, r9, r5
+        eor     r10, r10, r6
+        eor     r11, r11, r7
+        orr     r4, r4, r4, lsl #8
+        orr     r4, r4, r4, lsl #16
+        orr     r5, r5, r5, lsl #8
+        orr     r5, r5, r5, lsl #16
+        orr     r6, r6, r6, lsl #8
+        orr     r6, r6, r6, lsl #16
+        orr     r7, r7, r7, lsl #8
+        orr     r7, r7, r7, lsl #16
+        orr     r8, r8, r8, lsl #8
+        orr     r8, r8, r8, lsl #16
+        orr     r9, r9, r9, lsl #8
+        orr     r9, r9, r9, lsl #16
+        orr     r10, r10, r10, lsl #8
+        orr     r10, r10, r10, lsl #16
+        orr     r11, r11, r11, lsl #8
+        orr     r11, r11, r11, lsl #16
+        ldr     r12, 5f
+        ldr     r3, [sp, #44]
+        cmp     r3, #0xFF
+        bne     3f
+        tmbQuadLine 0x000, 0
+        tmbQuadLine 0x100, 4
+        tmbQuadLine 0x200, 8
+        tmbQuadLine 0x300, 12
+        tmbQuadLine 0x400, 16
+        tmbQuadLine 0x500, 20
+        tmbQuadLine 0x600, 24
+        tmbQuadLine 0x700, 28
+2:      add     r0, r0, #4
+        add     r1, r1, #128
+        ldr     r3, [sp, #48]
+        subs    r3, r3, #1
+        str     r3, [sp, #48]
+        bne     1b
+        add     sp, sp, #8
+        pop     {r4-r11, lr}
+        bx      lr
+3:      orr     r3, r3, #0x100
+4:      tst     r3, #1
+        beq     6f
+        tmbQuadLine 0, 0
+6:      add     r0, r0, #0x100
+        add     r1, r1, #4
+        mov     r3, r3, lsr #1
+        cmp     r3, #1
+        bne     4b
+        sub     r0, r0, #0x800
+        sub     r1, r1, #32
+        b       2b
+5:      .word   _ZN3tmb15NibbleMaskTableE
+        .purgem tmbQuadLine
+  )");
 }
+#else
+TMB_GAME_RENDERER_HELPER static void convertQuads(const uint8_t* bytes, uint32_t* tile, const uint8_t* attributes,
+                                                  const uint8_t* colours, uint32_t lines, uint32_t count) {
+  const uint8_t* const masks = reinterpret_cast<const uint8_t*>(NibbleMaskTable);
+  do {
+    const Colours c = coloursOf(load32(attributes), colours);
+    const uint8_t* b = bytes;
+    uint32_t* t = tile;
+    for (uint32_t l = lines; l != 0; l >>= 1, b += 0x100, ++t) {
+      if (l & 1) convertLine(masks, b, t, c);
+    }
+    bytes += 4;
+    tile += 32;
+    attributes += 4;
+  } while (--count != 0);
+}
+#endif
 
-TMB_GAME_RENDERER_CODE void GameScreenRenderer(const uint8_t* memory, const uint8_t* colours, uint32_t* target,
+// Per row of cells, not per pixel line: compiled for size to fit the slot.
+TMB_GAME_RENDERER_CODE __attribute__((optimize("Os"))) void GameScreenRenderer(const uint8_t* memory, const uint8_t* colours, uint32_t* target,
                                                uint32_t third) {
   ScreenMarks& marks = *block<ScreenMarks>(kScreenMarks, sizeof(ScreenMarks));
   const uint8_t phase = colours != ColourIndexTable;
@@ -119,7 +233,7 @@ TMB_GAME_RENDERER_CODE void GameScreenRenderer(const uint8_t* memory, const uint
     }
     if (any == 0) continue;
 
-    uint32_t flashes = 0;
+    const uint32_t cells = 32 * row;
 #pragma GCC unroll 1
     for (uint32_t group = 0; group < 4; ++group) {  // eight cells
       const uint32_t shift = 8 * group;
@@ -130,12 +244,15 @@ TMB_GAME_RENDERER_CODE void GameScreenRenderer(const uint8_t* memory, const uint
 #pragma GCC unroll 1
         for (uint32_t l = 0; l < 8; ++l) bits |= ((lines[l] >> shift) & 1u) << l;
       }
-      const uint32_t cell = 32 * row + 8 * group;
-      const uint32_t a0 = load32(attributes + cell);
-      const uint32_t a1 = load32(attributes + cell + 4);
-      if ((a0 | a1) & 0x80808080u) flashes |= 0xFFu << shift;
-      convertQuad(display + cell, out + 8 * cell, a0, colours, bits);
-      convertQuad(display + cell + 4, out + 8 * (cell + 4), a1, colours, bits);
+      const uint32_t cell = cells + 8 * group;
+      convertQuads(display + cell, out + 8 * cell, attributes + cell, colours, bits, 2);
+    }
+    // Which of the groups drawn hold a flashing cell.
+    uint32_t flashes = 0;
+#pragma GCC unroll 1
+    for (uint32_t group = 0; group < 4; ++group) {
+      const uint32_t cell = cells + 8 * group;
+      if ((load32(attributes + cell) | load32(attributes + cell + 4)) & 0x80808080u) flashes |= 0xFFu << (8 * group);
     }
     // Groups left alone keep what they had.
     store32(flashing + 4 * row, (load32(flashing + 4 * row) & ~any) | (flashes & any));

@@ -25,19 +25,27 @@ struct SpectrumMachine {
   static void Halt() { silenceRestOfFrame(); }
   static uint8_t& SpeakerLevel() { return globals().speakerLevel; }
   static uint8_t RRegisterMode() { return globals().rRegisterMode; }
-  // Every store at 0x4000 or above: one under 0x5B00 marks its screen cells.
-  // Inlined at each of the core's stores, so on the GBA it is three
-  // conditional instructions: the mark base's low byte is the mark.
-  static void NoteWrite(uint8_t* mem, uint32_t address) {
+  // Every store the core makes: none into the ROM, and one to 0x4000-0x5AFF
+  // marks its screen cells. Inlined at each of the core's stores, so on the
+  // GBA it is five conditional instructions and no branch; the mark base's
+  // low byte is the mark.
+  static void Write(uint8_t* mem, uint32_t address, uint32_t value) {
 #if defined(__arm__) && !defined(TMB_HOST)
     static_assert(kScreenMarkDistance == 0x10000 && ((kZ80Memory + 0x10000) & 0xFF) == kMarkWritten,
                   "the mark base doubles as the mark");
     uint32_t base;
-    asm volatile("cmp %1, %3\n\taddlo %0, %2, #0x10000\n\tstrlob %0, [%0, %1, lsr #3]"
-                 : "=&r"(base)
-                 : "r"(address), "r"(mem), "I"(kScreenEnd)
-                 : "cc");
+    asm volatile(
+        "subs %0, %1, #0x4000\n\t"
+        "strcsb %3, [%2, %1]\n\t"
+        "cmp %0, %4\n\t"
+        "addlo %0, %2, #0x10000\n\t"
+        "strlob %0, [%0, %1, lsr #3]"
+        : "=&r"(base)
+        : "r"(address), "r"(mem), "r"(value), "I"(kScreenEnd - 0x4000)
+        : "cc", "memory");
 #else
+    if (address < 0x4000) return;
+    mem[address] = static_cast<uint8_t>(value);
     if (address < kScreenEnd) mem[kScreenMarkDistance + (address >> 3)] = kMarkWritten;
 #endif
   }

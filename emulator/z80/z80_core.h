@@ -71,29 +71,24 @@ __attribute__((always_inline)) inline uint32_t Rotate(uint32_t v, uint32_t& F, c
 
 namespace z80core {
 
-// A machine that wants to hear of every store to RAM (the Spectrum's screen
-// marks) defines static void NoteWrite(uint8_t* mem, uint32_t address);
-// for any other machine the call is nothing.
+// A machine may make the core's stores itself (the Spectrum marks its screen
+// cells as it stores) with static void Write(uint8_t* mem, uint32_t address,
+// uint32_t value); otherwise a store below 0x4000, into the ROM, is dropped.
 template <class Machine>
-__attribute__((always_inline)) inline auto NoteWrite(uint8_t* mem, uint32_t a, int)
-    -> decltype(Machine::NoteWrite(mem, a)) {
-  Machine::NoteWrite(mem, a);
+__attribute__((always_inline)) inline auto Write(uint8_t* mem, uint32_t a, uint32_t v, int)
+    -> decltype(Machine::Write(mem, a, v)) {
+  Machine::Write(mem, a, v);
 }
 template <class Machine>
-__attribute__((always_inline)) inline void NoteWrite(uint8_t*, uint32_t, long) {}
+__attribute__((always_inline)) inline void Write(uint8_t* mem, uint32_t a, uint32_t v, long) {
+  if (a >= 0x4000) mem[a] = (uint8_t)v;
+}
 
 }  // namespace z80core
 
 // ---- memory ----
 #define Z_RD(a) (mem[(a)])
-#define Z_WR(a, val)                                   \
-  do {                                                 \
-    const uint32_t wa_ = (a);                          \
-    if (wa_ >= 0x4000) {                               \
-      mem[wa_] = (uint8_t)(val);                       \
-      z80core::NoteWrite<Machine>(mem, wa_, 0);        \
-    }                                                  \
-  } while (0)
+#define Z_WR(a, val) z80core::Write<Machine>(mem, (a), (val), 0)
 #if Z80_PINNED_REGISTERS
 // Spelled out so that GCC uses the post-indexed load instead of keeping a
 // copy of the old PC alive.

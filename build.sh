@@ -22,7 +22,7 @@ clang_build() {
   tools/setup.sh clang
   cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-    "-DCMAKE_C_FLAGS=$flags" "-DCMAKE_CXX_FLAGS=$flags" "${rom[@]}" "$@" >/dev/null
+    "-DCMAKE_C_FLAGS=$flags" "-DCMAKE_CXX_FLAGS=$flags" -DTMB_WINDOWS=OFF "${rom[@]}" "$@" >/dev/null
 }
 
 case "$job" in
@@ -47,7 +47,7 @@ case "$job" in
       "$target" -max_total_time="${TMB_FUZZ_SECONDS:-60}" -print_final_stats=1 \
         -artifact_prefix="build-fuzz/$name-" "build-fuzz/corpus/$name" "fuzz/seeds/${name%_fuzz}" \
         >"build-fuzz/$name.log" 2>&1 || status=$?
-      grep -E "^(stat::number_of_executed_units|stat::peak_rss_mb|#[0-9]+ +DONE)" "build-fuzz/$name.log" || true
+      grep -E "^#[0-9]+[[:space:]]+DONE" "build-fuzz/$name.log" || true  # executions, coverage, speed
       if [ "$status" -ne 0 ]; then
         tail -n 40 "build-fuzz/$name.log" >&2
         echo "$name found a fault (exit $status); the input is beside build-fuzz/$name.log" >&2

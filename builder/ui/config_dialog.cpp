@@ -2,6 +2,7 @@
 
 #include "core/key_codes.h"
 #include "core/rom_list.h"
+#include "data/embedded.h"
 #include "ui/ids.h"
 #include "ui/resources.h"
 #include "ui/text.h"
@@ -30,7 +31,7 @@ void ConfigDialog::create(HWND owner) {
   }
   previewPicture_ = addPicture(panel, {kPreviewX - kPanelX, kPreviewY - kPanelY, kPreviewWidth, kPreviewHeight},
                                nullptr, ids::kPreview);
-  addPicture(panel, {kGbaPictureX, kGbaPictureY, kGbaPictureWidth, kGbaPictureHeight}, loadBitmap(L"GBAPICTURE"),
+  addPicture(panel, {kGbaPictureX, kGbaPictureY, kGbaPictureWidth, kGbaPictureHeight}, bitmapFromFile(data::gbaPicture()),
              ids::kGbaPicture);
   showPreview();
 }

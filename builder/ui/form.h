@@ -39,6 +39,8 @@ class Form {
   void setCaption(const std::string& text);
   // Runs the form modally over `owner` until it closes; the form is hidden, not destroyed.
   void showModal(HWND owner);
+  // The same, centred on the owner.
+  void showCentred(HWND owner);
   void close() { PostMessageW(hwnd_, WM_CLOSE, 0, 0); }
 
  protected:

@@ -30,8 +30,7 @@ void ImportForm::show(HWND owner, SettingsFile& settings, FileSystem& fs) {
   SendMessageW(update_, BM_SETCHECK, BST_UNCHECKED, 0);
   SendMessageW(add_, BM_SETCHECK, BST_CHECKED, 0);
   EnableWindow(import_, TRUE);
-  centreOn(owner);
-  showModal(owner);
+  showCentred(owner);
 }
 
 void ImportForm::onCommand(int id, int code, HWND) {

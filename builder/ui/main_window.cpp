@@ -208,7 +208,7 @@ void MainWindow::runCommand(int id) {
     case ids::kContextConfigure:
       return configure();
     case ids::kCreate:
-      return create_tmb();
+      return createTmb();
     case ids::kMenuExit:
       return close();
     case ids::kMenuSettings:
@@ -216,9 +216,9 @@ void MainWindow::runCommand(int id) {
     case ids::kMenuImport:
       return import_.show(hwnd(), settings_, fs_);
     case ids::kMenuHelp:
-      return help_.show(hwnd());
+      return help_.showCentred(hwnd());
     case ids::kMenuAbout:
-      return about_.show(hwnd());
+      return about_.showCentred(hwnd());
     case ids::kBanner:
       return openAddress(hwnd(), startup_.homepage);
   }
@@ -306,7 +306,7 @@ void MainWindow::configure() {
   if (row) config_.show(hwnd(), settings_, fs_, list_, *row);
 }
 
-void MainWindow::create_tmb() {
+void MainWindow::createTmb() {
   ShellLauncher launcher;
   BuildEnvironment env{fs_, ui_, launcher, data::emulatorImage(), data::themeFiles, currentDirectory(), std::nullopt};
   if (env.emulatorImage.size == 0) {

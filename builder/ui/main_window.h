@@ -50,7 +50,7 @@ class MainWindow : public Form {
   void dropFiles(HDROP drop);
   void configure();
   void deleteSelected();
-  void create_tmb();
+  void createTmb();
   void contextMenu(int x, int y);
 
   DiskFileSystem fs_;

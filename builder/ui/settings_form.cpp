@@ -33,8 +33,7 @@ void SettingsForm::create(HWND owner) {
 void SettingsForm::show(HWND owner, SettingsFile& settings, FileSystem& fs, const std::string& workingDirectory) {
   logic_.emplace(settings, fs, ui_, driveOf(workingDirectory));
   refresh();
-  centreOn(owner);
-  showModal(owner);
+  showCentred(owner);
   logic_.reset();
 }
 

@@ -24,8 +24,7 @@ endfunction()
 tmb_version_rc(TMB.exe "Tamberlin builder" ${CMAKE_CURRENT_BINARY_DIR}/version_TMB.rc)
 tmb_version_rc(tmb.exe "Tamberlin builder (command line)" ${CMAKE_CURRENT_BINARY_DIR}/version_tmb.rc)
 configure_file(gui.rc.in ${CMAKE_CURRENT_BINARY_DIR}/gui.rc @ONLY)
-set(art ${TMB_ART_DIR}/tmb.ico ${TMB_ART_DIR}/banner.bmp ${TMB_ART_DIR}/picture.bmp ${TMB_ART_DIR}/logo.jpg
-        ${TMB_ART_DIR}/gba.bmp)
+set(art ${TMB_ART_DIR}/tmb.ico ${TMB_ART_DIR}/banner.bmp ${TMB_ART_DIR}/picture.bmp ${TMB_ART_DIR}/logo.jpg)
 set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/gui.rc PROPERTIES
   OBJECT_DEPENDS "${art};${CMAKE_CURRENT_SOURCE_DIR}/tmb.manifest;${CMAKE_CURRENT_SOURCE_DIR}/help.txt")
 set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/version_tmb.rc PROPERTIES OBJECT_DEPENDS "${art}")

@@ -36,6 +36,11 @@ register uint32_t zHL asm("r8");         // HL << 16
 register const void* const* zTab asm("r9");  // the unprefixed handler table
 register const uint8_t* zpc asm("r10");  // PC as a pointer into memory
 register int32_t zT asm("r11");          // TStateCounter
+#elif defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+// On the host GCC keeps PC in memory across the table jumps otherwise.
+#define Z80_PINNED_REGISTERS 0
+#define Z80_PINNED_PC 1
+register const uint8_t* zpc asm("r15");
 #else
 #define Z80_PINNED_REGISTERS 0
 #endif
@@ -256,9 +261,8 @@ __attribute__((always_inline)) inline void Write(uint8_t* mem, uint32_t a, uint3
     Z_CHARGE(10);
 
 // ---- handler labels ----
-// A handler's label is its table's prefix and the opcode in hex: m_ for the
-// unprefixed table, c_ CB, e_ ED, x_ DD/FD, y_ DD CB/FD CB. A row of eight
-// is named by the prefix with the high digit and one of these halves.
+// An unprefixed handler's label is m_ and its opcode in hex (m_3E); a row
+// of eight is named by m_ with the high digit and one of these halves.
 #define Z_LO 0, 1, 2, 3, 4, 5, 6, 7
 #define Z_HI 8, 9, A, B, C, D, E, F
 #define Z_TABLE16(p) \
@@ -271,12 +275,6 @@ __attribute__((always_inline)) inline void Write(uint8_t* mem, uint32_t a, uint3
    Z_TABLE16(p##F)}
 
 // ---- unprefixed row helpers ----
-#define Z_RST(p)             \
-  do {                       \
-    Z_PUSH(Z_PC & 0xFFFF);   \
-    Z_JP(p);                 \
-    Z_CHARGE(11);            \
-  } while (0)
 #define Z_ALU_ROW(p, half, OP) Z_ALU_ROW_(p, half, OP)
 #define Z_ALU_ROW_(p, d0, d1, d2, d3, d4, d5, d6, d7, OP) \
   p##d0: OP(Z_B32, 4);                                   \

@@ -18,7 +18,9 @@
 
 #if !Z80_PINNED_REGISTERS
   uint32_t zA, zF, zBC, zDE, zHL;
+#if !defined(Z80_PINNED_PC)
   const uint8_t* zpc;  // PC as a pointer into memory
+#endif
   int32_t zT;
   const void* const* zTab;
 #endif
@@ -250,7 +252,6 @@ line_end: {
 // ---- prefixed handlers: a switch each, and one shared ending ----
 #undef Z_CHARGE
 #define Z_CHARGE(n) Z_CHARGE_SHARED(n)
-
 
 prefix_cb:
   op = Z_FETCH();

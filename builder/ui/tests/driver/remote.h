@@ -6,10 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "core/utf16.h"
+
 namespace driver {
 
-std::wstring widen(const std::string& utf8);
-std::string narrow(const std::wstring& utf16);
+using tmb::narrow;
+using tmb::widen;
 
 // Polls until `ready` holds or the time is up (milliseconds); true when it held.
 bool waitFor(const std::function<bool()>& ready, int timeoutMs = 10000);

@@ -97,13 +97,12 @@ void carriesTheEmulatorImage() {
   FreeLibrary(exe);
 }
 
-// Chooses files in the open-file dialog that Add shows, by typing their names.
-void addThroughDialog(App& app, const std::string& names) {
-  click(child(app.main(), ids::kAdd));
-  HWND dialog = waitForWindow(app.pid(), L"#32770", L"Select ZX snapshot(s)");
-  EXPECT(dialog != nullptr, "Add shows the file dialog \"Select ZX snapshot(s)\"");
+// Answers the open-file dialog of that title by typing names (several in quotes) into it.
+void typeInFileDialog(const App& app, const wchar_t* title, const std::string& names, const char* shot = nullptr) {
+  HWND dialog = waitForWindow(app.pid(), L"#32770", title);
+  EXPECT(dialog != nullptr, "the file dialog \"" + narrow(title) + "\" opens");
   if (!dialog) return;
-  app.shot(dialog, "add_dialog.png");
+  if (shot) app.shot(dialog, shot);
   HWND name = GetDlgItem(dialog, 0x47C);  // the file name box (a combo box) ...
   if (!name) name = GetDlgItem(dialog, 0x480);  // ... or a plain edit box
   EXPECT(name != nullptr, "the file dialog has a file name box");
@@ -111,6 +110,12 @@ void addThroughDialog(App& app, const std::string& names) {
   SendMessageW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(widen(names).c_str()));
   PostMessageW(dialog, WM_COMMAND, IDOK, 0);
   EXPECT(waitFor([&] { return !IsWindow(dialog); }), "the file dialog closes");
+}
+
+// Chooses files in the open-file dialog that Add shows.
+void addThroughDialog(App& app, const std::string& names) {
+  click(child(app.main(), ids::kAdd));
+  typeInFileDialog(app, L"Select ZX snapshot(s)", names, "add_dialog.png");
 }
 
 void mainWindow() {
@@ -188,10 +193,11 @@ void mainWindow() {
   EXPECT(menu != nullptr, "the context menu opens");
   if (menu) {
     app.shot(GetDesktopWindow(), "context_menu.png");
-    pressKey(VK_ESCAPE);
-    EXPECT(waitFor([&] { return !IsWindowVisible(menu); }), "Escape closes the context menu");
+    // Configure, Delete, (the separator), Kempston, Cursor, QAOP.
+    for (int i = 0; i < 5; ++i) pressKey(VK_DOWN);
+    pressKey(VK_RETURN);
+    EXPECT(waitFor([&] { return !IsWindowVisible(menu); }), "choosing an entry closes the context menu");
   }
-  PostMessageW(main, WM_COMMAND, ids::kFirstPreset + 2, 0);  // the third preset: QAOP
   EXPECT(waitFor([&] { return list.cell(0, 1) == "QAOP" && list.cell(1, 1) == "QAOP" && list.cell(2, 1) == "QAOP"; }),
          "all three rows show the preset QAOP");
 
@@ -487,14 +493,7 @@ void settingsDialog() {
 // Runs the import from the open dialog with the file INJECT.INI of `folder`.
 void importFile(App& app, HWND dialog, const std::string& folder) {
   click(child(dialog, ids::kImport));
-  HWND chooser = waitForWindow(app.pid(), L"#32770", L"Select Quarn INJECT.INI");
-  EXPECT(chooser != nullptr, "Import shows the file dialog \"Select Quarn INJECT.INI\"");
-  if (!chooser) return;
-  HWND name = GetDlgItem(chooser, 0x47C);
-  if (!name) name = GetDlgItem(chooser, 0x480);
-  SendMessageW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(widen(folder + "\\INJECT.INI").c_str()));
-  PostMessageW(chooser, WM_COMMAND, IDOK, 0);
-  EXPECT(waitFor([&] { return !IsWindow(chooser); }), "the file dialog closes");
+  typeInFileDialog(app, L"Select Quarn INJECT.INI", folder + "\\INJECT.INI");
 }
 
 void importDialog() {

@@ -22,7 +22,7 @@ clang_build() {
   tools/setup.sh clang
   cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-    "-DCMAKE_C_FLAGS=$flags" "-DCMAKE_CXX_FLAGS=$flags" "${rom[@]}" "$@" >/dev/null
+    "-DCMAKE_C_FLAGS=$flags" "-DCMAKE_CXX_FLAGS=$flags" -DTMB_WINDOWS=OFF "${rom[@]}" "$@" >/dev/null
 }
 
 case "$job" in

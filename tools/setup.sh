@@ -11,8 +11,8 @@ packages=(
   libmgba-dev libz80ex-dev libspectrum-dev fuse-emulator-utils
   pasmo opense-basic
   # TMB.exe and tmb.exe: the mingw-w64 cross compiler (the -posix one alone: the meta package
-  # pulls a second, unused twin), stb_image, and Wine in a virtual X display for the GUI tests.
-  g++-mingw-w64-x86-64-posix libstb-dev wine wine64 fonts-wine xvfb
+  # pulls a second, unused twin) and Wine in a virtual X display for the GUI tests.
+  g++-mingw-w64-x86-64-posix wine wine64 fonts-wine xvfb
 )
 
 [ "${1:-}" = clang ] && packages+=(clang libclang-rt-dev)

@@ -115,7 +115,7 @@ int runConfigCommand(int argc, char** argv) {
   row.fileName = isSnapshotPath(*game) ? lowerAscii(fileNameOf(*game)) : lowerAscii(*game) + ".sna";
   const std::string key = row.gameKey();
   if (key.empty()) return usageError("\"" + *game + "\" names no game", kConfigUsage);
-  row.romName = settings.readString(key, "Filename", key).substr(0, kRomNameLength);
+  row.romName = romNameOf(settings.readString(key, "Filename", key));
   row.control = settings.readString(key, "Control", startup.defaultPreset);
   if (!settings.sectionExists(key)) {
     std::fprintf(stderr, "tmb: \"%s\" is a new game; it starts with the preset %s\n", key.c_str(), row.control.c_str());

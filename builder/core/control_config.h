@@ -4,13 +4,14 @@
 // once (in memory); there is no cancel. A form shows the state below and reports the user's
 // choices; selecting entries while it fills itself must not call back in here.
 //
-// A form, for the selected row: construct a ControlConfig; fill `quickconfig` from choices() and
-// select choice(); fill `romname` from romName(); give each box of kButtonBoxes the 46 entries
-// of kKeyList, select boxKey(i) (none: no selection) and enable the boxes as boxesEnabled()
-// says; draw the run's one SnapshotPreview with show(fs, row.path(), ui) so that a file that
-// cannot be read leaves the previous screen. On a quickconfig change call choose() and refill
-// the boxes; on a box change call chooseKey(); on OK or the close box call close() with the
-// edit box's text and close only when it returns true.
+// A form, for the selected row: construct ControlConfig(settings, list.row(*list.selectedRow()));
+// fill `quickconfig` from choices() and select choice(); fill `romname` from romName(); give
+// each box of kButtonBoxes the 46 entries of kKeyList, select boxKey(i) (none: no selection)
+// and enable the boxes as boxesEnabled() says; draw the run's one SnapshotPreview with
+// show(fs, row.path(), ui), so that a file that cannot be read leaves the previous screen. On a
+// quickconfig change call choose() and refill the boxes; on a box change call chooseKey(); on
+// OK or the close box call close() with the edit box's text and close only when it returns
+// true.
 #include <array>
 #include <optional>
 #include <string>

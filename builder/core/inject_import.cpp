@@ -117,7 +117,7 @@ ImportCounts importRecords(ByteView file, SettingsFile& settings, ImportOptions 
     entry.name = fieldText(record + kHeader + n + kNameOffset, kNameLength);
     // A blank ROM name is one the control dialog refuses; the game's key stands in, as it
     // does for a game without a name.
-    if (entry.name.empty()) entry.name = key.substr(0, kRomNameLength);
+    if (entry.name.empty()) entry.name = romNameOf(key);
     const std::uint8_t* assignment = record + kHeader + n + kAssignmentsOffset;
     entry.keys.fill("<unassigned>");  // "Start" among them, which no assignment fills
     for (int a = 0; a < 10; ++a, assignment += 4)
@@ -153,14 +153,9 @@ std::string importMessage(const ImportCounts& counts, ImportOptions options) {
 
 bool runImport(FileSystem& fs, const std::string& path, SettingsFile& settings, ImportOptions options,
                UserInterface& ui, ImportCounts* countsOut) {
-  Bytes file;
-  try {
-    file = fs.readFile(path);
-  } catch (const FileError& e) {
-    ui.message(e.what(), kErrorCaption, MessageIcon::Error);
-    return false;
-  }
-  const ImportCounts counts = importRecords(file, settings, options, ui.progress());
+  const std::optional<Bytes> file = readFileOrReport(fs, path, ui);
+  if (!file) return false;
+  const ImportCounts counts = importRecords(*file, settings, options, ui.progress());
   if (countsOut) *countsOut = counts;
   const bool saved = saveSettings(settings, fs, ui);
   ui.message(importMessage(counts, options), kImportCaption, MessageIcon::None);

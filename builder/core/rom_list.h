@@ -6,6 +6,7 @@
 
 namespace tmb {
 
+class FileSystem;
 class SettingsFile;
 
 constexpr std::size_t kRomNameLength = 15;
@@ -49,7 +50,13 @@ class RomList {
   // takes its ROM name and control from the game's section (defaults: the game key and
   // `defaultPreset`), the list is re-sorted by ROM name, and the section is written back.
   void addGames(SettingsFile& settings, const std::vector<std::string>& paths, const std::string& defaultPreset);
+  // Add as the window does it: the snapshots that can be games are added; for each file that
+  // cannot be one (unreadable, a folder, not a snapshot) a line names it and the reason.
+  std::vector<std::string> addCheckedGames(SettingsFile& settings, FileSystem& fs,
+                                           const std::vector<std::string>& paths, const std::string& defaultPreset);
   const std::vector<RomListEntry>& rows() const { return rows_; }
+  // One row to change in place, as the control dialog does (its name through renameRow's rule).
+  RomListEntry& row(std::size_t index) { return rows_.at(index); }
   bool empty() const { return rows_.empty(); }
 
   // The selection, as the window's list shows it. Rows out of range are ignored.

@@ -1,6 +1,7 @@
 // The main window's list commands beyond Add: selection, delete, presets, rename.
 #include <algorithm>
 
+#include "core/create_image.h"
 #include "core/key_codes.h"
 #include "core/rom_list.h"
 #include "core/settings_file.h"
@@ -10,6 +11,21 @@ namespace tmb {
 CommandEnabling commandEnabling(std::size_t selectedRows) {
   const bool any = selectedRows > 0, one = selectedRows == 1;
   return {any, one, any, one, any, any, any};
+}
+
+std::vector<std::string> RomList::addCheckedGames(SettingsFile& settings, FileSystem& fs,
+                                                  const std::vector<std::string>& paths,
+                                                  const std::string& defaultPreset) {
+  std::vector<std::string> games, problems;
+  for (const std::string& path : paths) {
+    const auto problem = checkSnapshots(fs, {path});
+    if (problem.empty())
+      games.push_back(path);
+    else
+      problems.insert(problems.end(), problem.begin(), problem.end());
+  }
+  addGames(settings, games, defaultPreset);
+  return problems;
 }
 
 void RomList::select(std::size_t row, bool on) {

@@ -16,6 +16,8 @@ ByteView rcData(const wchar_t* name) {
 
 ByteView emulatorImage() { return rcData(L"TMB"); }
 
+ByteView gbaPicture() { return rcData(L"gbapicture"); }
+
 std::optional<ThemeFiles> themeFiles(const std::string& theme) {
   const wchar_t* prefix = theme == "Original" ? L"orig"
                           : theme == "Amiga"  ? L"amiga"

@@ -11,6 +11,7 @@
 #include <iterator>
 
 #include "core/bytes.h"
+#include "cli_fixture.h"
 #include "data/embedded.h"
 #include "test_support.h"
 
@@ -19,42 +20,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::patterned;
-
-Bytes readFile(const fs::path& path) {
-  std::ifstream f(path, std::ios::binary);
-  return Bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-}
-std::string readText(const fs::path& path) {
-  const Bytes b = readFile(path);
-  return std::string(b.begin(), b.end());
-}
-void writeFile(const fs::path& path, const Bytes& bytes) {
-  std::ofstream f(path, std::ios::binary);
-  f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-struct Cli : ::testing::Test {
-  fs::path dir;
-  std::string out, err;
-
-  void SetUp() override {
-    dir = fs::temp_directory_path() /
-          ("tmb-cli-" + std::to_string(::getpid()) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir / "games");
-    fs::copy_file(TMB_SHIPPED_INI, dir / "TMB.INI");
-  }
-  void TearDown() override { fs::remove_all(dir); }
-
-  // Runs tmb in `dir` without a terminal; returns its exit status.
-  int tmb(const std::string& args) {
-    const std::string cmd = "cd '" + dir.string() + "' && '" TMB_BINARY "' " + args + " </dev/null >out.txt 2>err.txt";
-    const int status = std::system(cmd.c_str());
-    out = readText(dir / "out.txt");
-    err = readText(dir / "err.txt");
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-};
 
 TEST_F(Cli, CreateWritesImageDirectoryAndSnapshotsAndSavesTheSettings) {
   writeFile(dir / "games" / "Cave.SNA", patterned(49179, 1));

@@ -145,3 +145,24 @@ TEST(ButtonBoxes, EveryButtonOnceAndInsideThePanel) {
 
 }  // namespace
 }  // namespace tmb
+
+namespace tmb {
+namespace {
+
+TEST(ControlConfigOnTheList, EditsTheSelectedRowInPlace) {
+  SettingsFile settings = SettingsFile::parse(kIni);
+  RomList list;
+  list.addGames(settings, {"/g/zed.sna", "/g/abc.z80"}, "Kempston");
+  list.selectOnly(1);
+  ControlConfig dialog(settings, list.row(*list.selectedRow()));
+  dialog.choose(2);
+  RecordingUi ui;
+  ASSERT_TRUE(dialog.close("Zed Two", ui));
+  EXPECT_EQ(list.rows()[1].romName, "Zed Two");
+  EXPECT_EQ(list.rows()[1].control, "Custom");
+  EXPECT_EQ(settings.readString("zed", "Filename", ""), "Zed Two");
+  EXPECT_EQ(list.rows()[0].control, "Kempston");
+}
+
+}  // namespace
+}  // namespace tmb

@@ -1,46 +1,13 @@
 // The real `tmb` command's import, preview, config and settings in a temporary folder.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-
-#include "core/bytes.h"
+#include "cli_fixture.h"
 #include "core/settings_file.h"
 
 namespace tmb {
 namespace {
 
-namespace fs = std::filesystem;
-
-std::string readText(const fs::path& path) {
-  std::ifstream f(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-}
-
-struct DialogCli : ::testing::Test {
-  fs::path dir;
-  std::string out, err;
-
-  void SetUp() override {
-    dir = fs::temp_directory_path() / ("tmb-dialog-cli-" + std::to_string(::getpid()) + "-" +
-                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    fs::copy_file(TMB_SHIPPED_INI, dir / "TMB.INI");
-  }
-  void TearDown() override { fs::remove_all(dir); }
-
-  int tmb(const std::string& args) {
-    const std::string cmd = "cd '" + dir.string() + "' && '" TMB_BINARY "' " + args + " </dev/null >out.txt 2>err.txt";
-    const int status = std::system(cmd.c_str());
-    out = readText(dir / "out.txt");
-    err = readText(dir / "err.txt");
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
+struct DialogCli : Cli {
   SettingsFile settings() const { return SettingsFile::parse(readText(dir / "TMB.INI")); }
 };
 

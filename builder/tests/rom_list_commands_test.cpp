@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "core/key_codes.h"
+#include "core/memory_file_system.h"
+#include "core/path.h"
 #include "core/rom_list.h"
 #include "core/settings_file.h"
 
@@ -109,6 +111,29 @@ TEST_F(ThreeGames, RenameCutsWritesAndKeepsThePlace) {
   // The next add sorts the renamed row into its place.
   list.addGames(s, {"d.sna"}, "Kempston");
   EXPECT_EQ(names(), (std::vector<std::string>{"beta", "d", "gamma", "Zebra Zone Delu"}));
+}
+
+TEST(AddCheckedGames, AddsTheGamesAndNamesEachFileLeftOut) {
+  const std::string dir = std::string("games") + kPathSeparator;
+  MemoryFileSystem fs;
+  fs.addFolder(dir + "folder.sna");
+  fs.addFile(dir + "good.sna", Bytes(49179, 0));
+  fs.addFile(dir + "empty.sna", {});
+  fs.addFile(dir + "also.sna", Bytes(49179, 0));
+  SettingsFile s;
+  RomList list;
+  const auto problems = list.addCheckedGames(
+      s, fs, {dir + "good.sna", dir + "empty.sna", dir + "missing.z80", dir + "folder.sna", dir + "also.sna"},
+      "Kempston");
+  ASSERT_EQ(list.rows().size(), 2u);
+  EXPECT_EQ(list.rows()[0].fileName, "also.sna");
+  EXPECT_EQ(list.rows()[1].fileName, "good.sna");
+  ASSERT_EQ(problems.size(), 3u);
+  EXPECT_NE(problems[0].find("empty.sna"), std::string::npos) << problems[0];
+  EXPECT_NE(problems[1].find("missing.z80"), std::string::npos) << problems[1];
+  EXPECT_NE(problems[2].find("folder.sna"), std::string::npos) << problems[2];
+  EXPECT_FALSE(s.sectionExists("empty")) << "a refused file leaves no section";
+  EXPECT_EQ(s.readString("Settings", "LastDir", ""), dir);
 }
 
 }  // namespace

@@ -30,11 +30,6 @@ void AboutBox::create(HWND owner, std::string homepage) {
   addFlatButton(hwnd(), 8, 274, "OK", ids::kAboutOk);
 }
 
-void AboutBox::show(HWND owner) {
-  centreOn(owner);
-  showModal(owner);
-}
-
 void AboutBox::onCommand(int id, int code, HWND) {
   if (id == ids::kAboutOk && code == BN_CLICKED) close();
   if (id == ids::kAboutLink && code == STN_CLICKED) openAddress(hwnd(), homepage_);

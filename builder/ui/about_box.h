@@ -11,7 +11,6 @@ class AboutBox : public Form {
   AboutBox() : Form(L"TForm3") {}
   // Created once at start-up, hidden; `openHomepage` runs when the link is clicked.
   void create(HWND owner, std::string homepage);
-  void show(HWND owner);
 
  protected:
   void onCommand(int id, int code, HWND control) override;

@@ -1,9 +1,10 @@
 #include "ui/config_dialog.h"
 
+#include "core/key_codes.h"
 #include "core/rom_list.h"
-#include "core/settings_file.h"
-#include "core/startup.h"
+#include "data/embedded.h"
 #include "ui/ids.h"
+#include "ui/resources.h"
 #include "ui/text.h"
 
 namespace tmb::ui {
@@ -11,6 +12,7 @@ namespace tmb::ui {
 void ConfigDialog::create(HWND owner) {
   Form::create(owner, "Configuration", WS_POPUP | WS_CAPTION | WS_SYSMENU, WS_EX_TOOLWINDOW | WS_EX_DLGMODALFRAME,
                665, 394);
+  ui_.attach(hwnd(), nullptr);
   addLabel(hwnd(), {8, 8, 110, 16}, "Rom Name", {});
   romName_ = add(hwnd(), L"EDIT", "", WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 0, {8, 24, 109, 21}, ids::kRomName);
   SendMessageW(romName_, EM_SETLIMITTEXT, kRomNameLength, 0);
@@ -18,42 +20,76 @@ void ConfigDialog::create(HWND owner) {
   quickConfig_ = add(hwnd(), L"COMBOBOX", "", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 0, {128, 24, 161, 200},
                      ids::kQuickConfig);
   addFlatButton(hwnd(), 580, 8, "OK", ids::kConfigOk);
-  addPanel(hwnd(), {8, 48, 649, 337}, PanelStyle::White);
+  HWND panel = addPanel(hwnd(), {kPanelX, kPanelY, kPanelWidth, kPanelHeight}, PanelStyle::White);
+  // The boxes and the preview lie on the GBA picture, so they are made before it.
+  for (std::size_t i = 0; i < boxes_.size(); ++i) {
+    const ButtonBox& b = kButtonBoxes[i];
+    boxes_[i] = add(panel, L"COMBOBOX", "", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 0,
+                    {b.x, b.y, kButtonBoxWidth, 300}, ids::kFirstButtonBox + static_cast<int>(i));
+    for (const char* key : kKeyList)
+      SendMessageW(boxes_[i], CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(widen(key).c_str()));
+  }
+  previewPicture_ = addPicture(panel, {kPreviewX - kPanelX, kPreviewY - kPanelY, kPreviewWidth, kPreviewHeight},
+                               nullptr, ids::kPreview);
+  addPicture(panel, {kGbaPictureX, kGbaPictureY, kGbaPictureWidth, kGbaPictureHeight}, bitmapFromFile(data::gbaPicture()),
+             ids::kGbaPicture);
+  showPreview();
 }
 
-void ConfigDialog::show(HWND owner, SettingsFile& settings, RomList& list, std::size_t row) {
-  settings_ = &settings;
-  list_ = &list;
+void ConfigDialog::show(HWND owner, SettingsFile& settings, FileSystem& fs, RomList& list, std::size_t row) {
   row_ = row;
-  const RomListEntry& entry = list.rows()[row];
+  RomListEntry& entry = list.row(row);
+  logic_.emplace(settings, entry);
   SendMessageW(quickConfig_, CB_RESETCONTENT, 0, 0);
-  for (const std::string& preset : offeredPresets(settings))
-    SendMessageW(quickConfig_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(widen(preset).c_str()));
-  SendMessageW(quickConfig_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(L"Custom"));
-  SendMessageW(quickConfig_, CB_SETCURSEL,
-               static_cast<WPARAM>(SendMessageW(quickConfig_, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
-                                                reinterpret_cast<LPARAM>(widen(entry.control).c_str()))),
-               0);
-  // The mapping itself is edited in the full dialog; here the preset shows what the row has.
-  EnableWindow(quickConfig_, FALSE);
-  SetWindowTextW(romName_, widen(entry.romName).c_str());
+  for (const std::string& choice : logic_->choices())
+    SendMessageW(quickConfig_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(widen(choice).c_str()));
+  SendMessageW(quickConfig_, CB_SETCURSEL, logic_->choice() ? static_cast<WPARAM>(*logic_->choice()) : static_cast<WPARAM>(-1), 0);
+  SetWindowTextW(romName_, widen(logic_->romName()).c_str());
+  showBoxes();
+  // The screen first, as the dialog opens: a file that cannot be read is reported over the
+  // main window and the picture keeps what it showed.
+  ui_.attach(owner, nullptr);
+  if (preview_.show(fs, entry.path(), ui_)) showPreview();
+  ui_.attach(hwnd(), nullptr);
   showModal(owner);
+  logic_.reset();
+}
+
+void ConfigDialog::showBoxes() {
+  for (std::size_t i = 0; i < boxes_.size(); ++i) {
+    const auto key = logic_->boxKey(static_cast<int>(i));
+    SendMessageW(boxes_[i], CB_SETCURSEL, key ? static_cast<WPARAM>(*key) : static_cast<WPARAM>(-1), 0);
+    EnableWindow(boxes_[i], logic_->boxesEnabled());
+  }
+}
+
+void ConfigDialog::showPreview() {
+  setPicture(previewPicture_, bitmapFromPixels(kScreenWidth, kScreenHeight, preview_.pixels().data()));
 }
 
 void ConfigDialog::onCommand(int id, int code, HWND) {
-  if (id == ids::kConfigOk && code == BN_CLICKED) close();
+  if (!logic_) return;
+  if (id == ids::kConfigOk && code == BN_CLICKED) return close();
+  if (id == ids::kQuickConfig && code == CBN_SELCHANGE) {
+    const auto index = static_cast<int>(SendMessageW(quickConfig_, CB_GETCURSEL, 0, 0));
+    if (index < 0) return;
+    logic_->choose(index);
+    showBoxes();
+    if (rowChanged) rowChanged(row_);
+    return;
+  }
+  const int box = id - ids::kFirstButtonBox;
+  if (box >= 0 && box < kButtonBoxCount && code == CBN_SELCHANGE) {
+    const auto key = static_cast<int>(SendMessageW(boxes_[static_cast<std::size_t>(box)], CB_GETCURSEL, 0, 0));
+    if (key >= 0) logic_->chooseKey(box, key);
+  }
 }
 
 bool ConfigDialog::onCloseQuery() {
-  if (!list_) return true;
+  if (!logic_) return true;
   wchar_t text[64] = {};
   GetWindowTextW(romName_, text, 64);
-  const std::string name = narrow(text);
-  if (name.empty()) {
-    MessageBoxW(hwnd(), L"ROM Name cannot be blank. Enter a valid ROM name.", L"TMB Error", MB_OK);
-    return false;
-  }
-  list_->renameRow(*settings_, row_, name);
+  if (!logic_->close(narrow(text), ui_)) return false;
   if (rowChanged) rowChanged(row_);
   return true;
 }

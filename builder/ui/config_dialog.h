@@ -1,13 +1,18 @@
 #pragma once
-// The control configuration dialog (TForm2) for the selected row: its ROM name and preset.
+// The control configuration dialog (TForm2) for the selected row: its ROM name, its preset or
+// "Custom" with a key for each GBA button, and the snapshot's screen.
+#include <array>
 #include <functional>
+#include <optional>
 #include <string>
-#include <vector>
 
+#include "core/control_config.h"
+#include "core/snapshot_preview.h"
 #include "ui/form.h"
+#include "ui/gui_interface.h"
 
 namespace tmb {
-class SettingsFile;
+class FileSystem;
 class RomList;
 }  // namespace tmb
 
@@ -18,7 +23,7 @@ class ConfigDialog : public Form {
   ConfigDialog() : Form(L"TForm2") {}
   void create(HWND owner);
   // Modal, for one row of the list; the row's name and control change through the list.
-  void show(HWND owner, SettingsFile& settings, RomList& list, std::size_t row);
+  void show(HWND owner, SettingsFile& settings, FileSystem& fs, RomList& list, std::size_t row);
   // Called after the row changed, so the main window can show it.
   std::function<void(std::size_t row)> rowChanged;
 
@@ -27,10 +32,15 @@ class ConfigDialog : public Form {
   bool onCloseQuery() override;
 
  private:
-  SettingsFile* settings_ = nullptr;
-  RomList* list_ = nullptr;
+  void showBoxes();
+  void showPreview();
+
+  GuiInterface ui_;
+  std::optional<ControlConfig> logic_;
+  SnapshotPreview preview_;  // keeps its picture when the next snapshot cannot be read
   std::size_t row_ = 0;
-  HWND romName_ = nullptr, quickConfig_ = nullptr;
+  HWND romName_ = nullptr, quickConfig_ = nullptr, previewPicture_ = nullptr;
+  std::array<HWND, kButtonBoxCount> boxes_{};
 };
 
 }  // namespace tmb::ui

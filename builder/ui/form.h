@@ -39,6 +39,8 @@ class Form {
   void setCaption(const std::string& text);
   // Runs the form modally over `owner` until it closes; the form is hidden, not destroyed.
   void showModal(HWND owner);
+  // The same, centred on the owner.
+  void showCentred(HWND owner);
   void close() { PostMessageW(hwnd_, WM_CLOSE, 0, 0); }
 
  protected:
@@ -50,10 +52,13 @@ class Form {
   HWND add(HWND parent, const wchar_t* windowClass, const std::string& text, DWORD style, DWORD exStyle,
            Box box, int id, void* createParam);
   HWND addPanel(HWND parent, Box box, PanelStyle style);
-  // A flat button of 75 x 31 in a raised frame of 77 x 33 whose top left corner is at x, y.
-  HWND addFlatButton(HWND parent, int x, int y, const std::string& text, int id);
+  // A flat button (75 x 31 unless given) in a raised frame one pixel larger all round, whose
+  // top left corner is at x, y.
+  HWND addFlatButton(HWND parent, int x, int y, const std::string& text, int id, int width = 75, int height = 31);
   HWND addPicture(HWND parent, Box box, HBITMAP bitmap, int id, bool handCursor = false);
   HWND addLabel(HWND parent, Box box, const std::string& text, LabelStyle style, int id = 0);
+  // Gives a picture control a new bitmap (it owns it from then on) and redraws it.
+  static void setPicture(HWND picture, HBITMAP bitmap);
   // Centres the form on another window (or the screen when there is none).
   void centreOn(HWND other);
 

@@ -25,11 +25,6 @@ void HelpWindow::create(HWND owner) {
   addFlatButton(hwnd(), 435, 360, "OK", ids::kHelpOk);
 }
 
-void HelpWindow::show(HWND owner) {
-  centreOn(owner);
-  showModal(owner);
-}
-
 void HelpWindow::onCommand(int id, int code, HWND) {
   if (id == ids::kHelpOk && code == BN_CLICKED) close();
 }

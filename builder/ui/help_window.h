@@ -8,7 +8,6 @@ class HelpWindow : public Form {
  public:
   HelpWindow() : Form(L"THelp") {}
   void create(HWND owner);
-  void show(HWND owner);
 
  protected:
   void onCommand(int id, int code, HWND control) override;

@@ -38,6 +38,27 @@ constexpr int kAboutOk = 406;
 constexpr int kRomName = 500;
 constexpr int kQuickConfig = 501;
 constexpr int kConfigOk = 502;
+constexpr int kPreview = 503;
+constexpr int kGbaPicture = 504;
+constexpr int kFirstButtonBox = 510;  // the ten button boxes, in the order of kButtonBoxes
+
+// Settings dialog.
+constexpr int kBinaryPath = 700;
+constexpr int kBinaryBrowse = 701;
+constexpr int kPogoshellPath = 702;
+constexpr int kPogoshellBrowse = 703;
+constexpr int kAssociations = 704;
+constexpr int kTheme = 705;
+constexpr int kCompile = 706;
+constexpr int kSettingsOk = 707;
+constexpr int kSettingsCancel = 708;
+
+// Import dialog.
+constexpr int kUpdateCheck = 800;
+constexpr int kAddCheck = 801;
+constexpr int kImport = 802;
+constexpr int kImportCancel = 803;
+constexpr int kImportProgress = 804;
 
 // Help window.
 constexpr int kHelpText = 600;

@@ -58,6 +58,8 @@ bool MainWindow::create() {
   config_.create(hwnd());
   config_.rowChanged = [this](std::size_t row) { showRow(row); };
   about_.create(hwnd(), startup_.homepage);
+  settingsForm_.create(hwnd());
+  import_.create(hwnd());
   help_.create(hwnd());
   return true;
 }
@@ -70,10 +72,9 @@ void MainWindow::buildMenus() {
   AppendMenuW(fileMenu_, MF_SEPARATOR, 0, nullptr);
   AppendMenuW(fileMenu_, MF_STRING, ids::kMenuExit, L"E&xit\tCtrl+X");
   HMENU options = CreatePopupMenu();
-  // The settings and import dialogs come with the next release of the forms.
-  AppendMenuW(options, MF_STRING | MF_GRAYED, ids::kMenuSettings, L"&Settings\tCtrl+S");
+  AppendMenuW(options, MF_STRING, ids::kMenuSettings, L"&Settings\tCtrl+S");
   HMENU tools = CreatePopupMenu();
-  AppendMenuW(tools, MF_STRING | MF_GRAYED, ids::kMenuImport, L"&Import Quarn INI");
+  AppendMenuW(tools, MF_STRING, ids::kMenuImport, L"&Import Quarn INI");
   HMENU help = CreatePopupMenu();
   AppendMenuW(help, MF_STRING, ids::kMenuHelp, L"&Help\tCtrl+H");
   AppendMenuW(help, MF_SEPARATOR, 0, nullptr);
@@ -207,13 +208,17 @@ void MainWindow::runCommand(int id) {
     case ids::kContextConfigure:
       return configure();
     case ids::kCreate:
-      return create_tmb();
+      return createTmb();
     case ids::kMenuExit:
       return close();
+    case ids::kMenuSettings:
+      return settingsForm_.show(hwnd(), settings_, fs_, currentDirectory());
+    case ids::kMenuImport:
+      return import_.show(hwnd(), settings_, fs_);
     case ids::kMenuHelp:
-      return help_.show(hwnd());
+      return help_.showCentred(hwnd());
     case ids::kMenuAbout:
-      return about_.show(hwnd());
+      return about_.showCentred(hwnd());
     case ids::kBanner:
       return openAddress(hwnd(), startup_.homepage);
   }
@@ -255,8 +260,13 @@ void MainWindow::chooseGames() {
 
 void MainWindow::addGames(const std::vector<std::string>& paths) {
   if (paths.empty()) return;
-  list_.addGames(settings_, paths, startup_.defaultPreset);
+  const auto problems = list_.addCheckedGames(settings_, fs_, paths, startup_.defaultPreset);
   refill();
+  if (problems.empty()) return;
+  std::string text = problems.size() == 1 ? "This file cannot be a game and was not added:"
+                                          : "These files cannot be games and were not added:";
+  for (const std::string& problem : problems) text += "\r" + problem;
+  ui_.message(text, "Warning", MessageIcon::Exclamation);
 }
 
 // Files dropped from Explorer are added as Add adds them; other files are named and left out.
@@ -293,10 +303,10 @@ void MainWindow::deleteSelected() {
 
 void MainWindow::configure() {
   const auto row = list_.selectedRow();
-  if (row) config_.show(hwnd(), settings_, list_, *row);
+  if (row) config_.show(hwnd(), settings_, fs_, list_, *row);
 }
 
-void MainWindow::create_tmb() {
+void MainWindow::createTmb() {
   ShellLauncher launcher;
   BuildEnvironment env{fs_, ui_, launcher, data::emulatorImage(), data::themeFiles, currentDirectory(), std::nullopt};
   if (env.emulatorImage.size == 0) {

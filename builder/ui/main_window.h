@@ -15,6 +15,8 @@
 #include "ui/form.h"
 #include "ui/gui_interface.h"
 #include "ui/help_window.h"
+#include "ui/import_form.h"
+#include "ui/settings_form.h"
 
 namespace tmb::ui {
 
@@ -48,7 +50,7 @@ class MainWindow : public Form {
   void dropFiles(HDROP drop);
   void configure();
   void deleteSelected();
-  void create_tmb();
+  void createTmb();
   void contextMenu(int x, int y);
 
   DiskFileSystem fs_;
@@ -64,6 +66,8 @@ class MainWindow : public Form {
 
   ConfigDialog config_;
   AboutBox about_;
+  SettingsForm settingsForm_;
+  ImportForm import_;
   HelpWindow help_;
 };
 

@@ -1,5 +1,6 @@
 #include "ui/resources.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "core/version.h"
@@ -67,6 +68,31 @@ HBITMAP loadBitmap(const wchar_t* name) {
 HBITMAP loadJpeg(const wchar_t* name) {
   const auto pixels = decodeJpeg(data::rcData(name));
   return pixels ? bitmapFromPixels(pixels->width, pixels->height, pixels->bgrx.data()) : nullptr;
+}
+
+}  // namespace tmb::ui
+
+namespace tmb::ui {
+
+HBITMAP bitmapFromFile(ByteView bmp) {
+  constexpr std::size_t kFileHeader = 14;
+  if (bmp.size < kFileHeader + sizeof(BITMAPINFOHEADER) || bmp.data[0] != 'B' || bmp.data[1] != 'M') return nullptr;
+  const std::size_t offset = bmp.data[10] | bmp.data[11] << 8 | bmp.data[12] << 16 | static_cast<std::size_t>(bmp.data[13]) << 24;
+  BITMAPINFOHEADER header;
+  CopyMemory(&header, bmp.data + kFileHeader, sizeof header);
+  if (offset >= bmp.size || header.biWidth <= 0 || header.biHeight == 0 || header.biBitCount != 24 ||
+      header.biCompression != BI_RGB)
+    return nullptr;
+  BITMAPINFO info{};
+  info.bmiHeader = header;
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (!bitmap || !bits) return bitmap;
+  // Rows of 24-bit pixels padded to 4 bytes; a short file leaves the rest black.
+  const std::size_t stride = (static_cast<std::size_t>(header.biWidth) * 3 + 3) & ~std::size_t{3};
+  const std::size_t height = static_cast<std::size_t>(header.biHeight < 0 ? -header.biHeight : header.biHeight);
+  CopyMemory(bits, bmp.data + offset, std::min(stride * height, bmp.size - offset));
+  return bitmap;
 }
 
 }  // namespace tmb::ui

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "core/bytes.h"
+
 namespace tmb::ui {
 
 struct VersionInfo {
@@ -16,5 +18,7 @@ const VersionInfo& versionInfo();
 // A bitmap resource, or the JPEG resource decoded; null when missing or unreadable.
 HBITMAP loadBitmap(const wchar_t* name);
 HBITMAP loadJpeg(const wchar_t* name);
+// A whole .bmp file's bytes as a bitmap; null when they are no bitmap file.
+HBITMAP bitmapFromFile(ByteView bmp);
 
 }  // namespace tmb::ui

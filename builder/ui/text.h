@@ -1,11 +1,10 @@
 #pragma once
-// UTF-8 inside the builder, UTF-16 at the Windows boundary.
+// Texts for Windows controls (widen and narrow come from the core).
 #include <string>
 
-namespace tmb::ui {
+#include "core/utf16.h"
 
-std::wstring widen(const std::string& utf8);
-std::string narrow(const std::wstring& utf16);
+namespace tmb::ui {
 // The builder's texts use "\r" alone for a line break; Windows controls want "\r\n".
 std::wstring windowsText(const std::string& utf8);
 

@@ -36,6 +36,9 @@ add_executable(TMB WIN32
   main_window.cpp
   about_box.cpp
   config_dialog.cpp
+  settings_form.cpp
+  import_form.cpp
+  pickers.cpp
   help_window.cpp
   form.cpp
   gui_interface.cpp
@@ -48,6 +51,6 @@ target_include_directories(TMB SYSTEM PRIVATE ${TMB_STB_DIR})
 target_compile_definitions(TMB PRIVATE _WIN32_WINNT=0x0A00)
 target_compile_options(TMB PRIVATE ${TMB_WARNINGS})
 target_link_options(TMB PRIVATE -municode)
-target_link_libraries(TMB PRIVATE tmb_data tmb_core comctl32 comdlg32 shell32 gdi32 version)
+target_link_libraries(TMB PRIVATE tmb_data tmb_core comctl32 comdlg32 shell32 ole32 gdi32 version)
 
 add_subdirectory(tests/driver)

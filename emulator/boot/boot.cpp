@@ -7,6 +7,7 @@
 #include "frontend/snapshot_loaders.h"
 #include "gba/dma.h"
 #include "gba/registers.h"
+#include "machine/screen.h"
 #include "system/globals.h"
 #include "system/image_layout.h"
 #include "system/memory_map.h"
@@ -89,6 +90,7 @@ void bootMachine() {
   loadSettings();  // step 3
   startCheck();  // step 4
   copyOverlays();  // step 5
+  screenMemoryChanged();  // the tiles were cleared, the screen memory was not
   setUpDisplay();  // step 6
   initMenuStack();
   drawMenuPanel();

@@ -47,12 +47,14 @@ SECTIONS {
   /* RendererSlot: one renderer at a time; the boot loads the normal one. */
   __renderer_slot = ALIGN(__iwram_end, 4);
   .renderer_normal __renderer_slot : {
+    KEEP(*(.renderer.normal.code))  /* the entry first */
     KEEP(*(.renderer.normal .renderer.normal.*))
     . = ALIGN(4);
     __renderer_normal_end = .;
   } AT > rom
   __renderer_normal_load = LOADADDR(.renderer_normal);
   .renderer_preview __renderer_slot : {
+    KEEP(*(.renderer.preview.code))
     KEEP(*(.renderer.preview .renderer.preview.*))
     . = ALIGN(4);
     __renderer_preview_end = .;

@@ -1,5 +1,6 @@
 #include "frontend/snapshot_loaders.h"
 
+#include "machine/screen.h"
 #include "system/globals.h"
 #include "system/memory_map.h"
 #include "z80/z80_tables.h"
@@ -109,6 +110,7 @@ uint32_t pageAddress(uint8_t page) {
 }
 
 void finishLoad(Z80StateRecord& z) {
+  screenMemoryChanged();
   z.tStateCounter = kTStatesPerLine;
   globals().samplePosition = 0;
 }

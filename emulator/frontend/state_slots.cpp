@@ -4,6 +4,7 @@
 #include "gba/dma.h"
 #include "gba/memory.h"
 #include "input/button_actions.h"
+#include "machine/screen.h"
 #include "system/globals.h"
 #include "system/memory_map.h"
 #include "system/settings.h"
@@ -85,6 +86,7 @@ void copyRamTo(uint32_t slot) {
 
 void copyRamFrom(uint32_t slot) {
   const uint32_t ram = kZ80Memory + kRamStart;
+  screenMemoryChanged();
   if (!inSram(slot)) {
     gba::dma3Copy32(slot + kRamOffset, ram, kRamSize);
     return;

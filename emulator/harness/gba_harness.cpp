@@ -157,6 +157,15 @@ bool Gba::runUntil(const std::function<bool(Gba&)>& done, int maxFrames) {
   return done(*this);
 }
 
+bool Gba::stepUntil(const std::function<bool(Gba&)>& done, uint64_t maxCycles) {
+  const uint64_t from = cycles();
+  while (!done(*this)) {
+    if (cycles() - from > maxCycles) return false;
+    s_->core->step(s_->core);
+  }
+  return true;
+}
+
 uint8_t Gba::read8(uint32_t address) const {
   return static_cast<uint8_t>(s_->core->rawRead8(s_->core, address, -1));
 }

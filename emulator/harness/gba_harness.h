@@ -55,6 +55,9 @@ class Gba {
   void runFrames(int frames);
   // Runs whole frames until done() holds; false when maxFrames passed first.
   bool runUntil(const std::function<bool(Gba&)>& done, int maxFrames);
+  // One instruction at a time until done() holds; false when maxCycles of
+  // GBA time passed first. For stopping at an exact point of the program.
+  bool stepUntil(const std::function<bool(Gba&)>& done, uint64_t maxCycles);
 
   uint8_t read8(uint32_t address) const;
   uint16_t read16(uint32_t address) const;

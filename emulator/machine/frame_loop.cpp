@@ -58,7 +58,12 @@ TMB_IWRAM_CODE void frameEndWork() {
 
 TMB_IWRAM_CODE bool frameEnd() {
   GlobalsBlock& g = globals();
-  Z80AcceptInterrupt(g.z80, block<uint8_t>(kZ80Memory, kZ80MemorySize + kGuardMirrorSize));
+  // The acceptance pushes PC past the core's write path: a stack in the
+  // screen memory changes two bytes of it.
+  if (Z80AcceptInterrupt(g.z80, block<uint8_t>(kZ80Memory, kZ80MemorySize + kGuardMirrorSize))) {
+    noteScreenWrite(g.z80.SP);
+    noteScreenWrite((g.z80.SP + 1) & 0xFFFF);
+  }
   frameEndWork();
 #if defined(TMB_HOST)
   return hostRunOn();

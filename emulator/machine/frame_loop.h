@@ -27,6 +27,9 @@ inline bool lineEnd(int32_t& counter) {
   writeSampleBuffer()[line] = g.speakerLevel;
   ++line;
   g.samplePosition = static_cast<uint16_t>(line);
+  // Compared after the step: 320 is an ARM immediate, the 319 GCC would
+  // compare the old value with is a literal load.
+  asm("" : "+r"(line));
   return line >= kLinesPerFrame;
 }
 

@@ -9,10 +9,13 @@
 
 #if defined(TMB_HOST)
 #define TMB_GAME_RENDERER_CODE
+#define TMB_GAME_RENDERER_HELPER
 #define TMB_PREVIEW_RENDERER_CODE
 #define TMB_PREVIEW_RENDERER_DATA
 #else
 #define TMB_GAME_RENDERER_CODE __attribute__((section(".renderer.normal.code"), target("arm"), noipa))
+// Routines the renderer calls, linked behind it: the slot is entered at its start.
+#define TMB_GAME_RENDERER_HELPER __attribute__((section(".renderer.normal.helper"), target("arm"), noipa))
 #define TMB_PREVIEW_RENDERER_CODE __attribute__((section(".renderer.preview.code"), target("arm"), noipa))
 #define TMB_PREVIEW_RENDERER_DATA __attribute__((section(".renderer.preview.table")))
 #endif

@@ -46,6 +46,8 @@ void loadGameScreenRenderer() {
   gba::dma3Copy32(o.load, o.run, o.size);
 #endif
   g_target = kGameScreenTarget;
+  // The tiles were left alone while the other renderer ran, but the game ran on.
+  screenMemoryChanged();
 }
 
 void loadPreviewRenderer() {
@@ -59,5 +61,18 @@ void loadPreviewRenderer() {
 }
 
 uint32_t rendererTarget() { return g_target; }
+
+void screenMemoryChanged() {
+  // Display and attribute marks, a word at a time.
+  constexpr uint32_t kMarkWords = offsetof(ScreenMarks, flashing) / 4;
+  uint32_t* marks = block<uint32_t>(kScreenMarks, sizeof(ScreenMarks));
+  for (uint32_t i = 0; i < kMarkWords; ++i) marks[i] = kMarkWritten * 0x01010101u;
+}
+
+TMB_IWRAM_CODE void noteScreenWrite(uint32_t address) {
+  if (address < 0x4000 || address >= kScreenEnd) return;
+  uint8_t* marks = block<uint8_t>(kScreenMarks, sizeof(ScreenMarks));
+  marks[(address - 0x4000) >> 3] = kMarkWritten;
+}
 
 }  // namespace tmb

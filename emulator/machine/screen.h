@@ -3,9 +3,11 @@
 #ifndef TAMBERLIN_MACHINE_SCREEN_H
 #define TAMBERLIN_MACHINE_SCREEN_H
 
+#include <stddef.h>
 #include <stdint.h>
 
 #include "gba/attributes.h"
+#include "system/memory_map.h"
 
 namespace tmb {
 
@@ -14,6 +16,38 @@ constexpr uint32_t kPreviewTarget = 0x06004020;     // BG tile 513
 constexpr uint32_t kGameScreenTiles = 768;
 constexpr uint32_t kPreviewTiles = 192;
 constexpr uint32_t kTileBytes = 32;
+
+// What the game screen renderer knows of the Spectrum screen memory, at
+// kScreenMarks. The core marks every store to 0x4000-0x5AFF, one mark per
+// eight bytes, at (address - 0x4000) / 8: a mark of the display file covers
+// one pixel line of eight cells, one of the attributes eight cells. The
+// renderer converts only what is marked (or flashes across a phase change)
+// and sets the marks back to drawn.
+constexpr uint32_t kScreenEnd = 0x5B00;
+constexpr uint32_t kScreenMarkDistance = kScreenMarks - kZ80Memory - 0x4000 / 8;  // from the memory base
+constexpr uint8_t kMarkWritten = 0x00;
+constexpr uint8_t kMarkDrawn = 0xFF;
+
+struct ScreenMarks {
+  // Display byte at 0x4000 + 0x800 t + 0x100 l + 32 r + c: index 256 t + 32 l + 4 r + c / 8.
+  uint8_t display[768];
+  // Attribute at 0x5800 + 256 t + 32 r + c: index 32 t + 4 r + c / 8.
+  uint8_t attributes[96];
+  // Per eight cells, as the attributes: 0xFF while one of them flashes.
+  uint8_t flashing[96];
+  // The flash phase each third was last drawn in.
+  uint8_t drawnPhase[4];
+};
+static_assert(sizeof(ScreenMarks) <= kScreenMarksSize, "screen marks fit their EWRAM block");
+static_assert(offsetof(ScreenMarks, attributes) == (0x5800 - 0x4000) / 8, "attribute marks follow the display marks");
+
+// Something other than the core wrote the screen memory (a loader, a state
+// slot) or the tiles may not show it (boot, renderer swap): the next drawn
+// frame converts every cell.
+TMB_LONG_CALL void screenMemoryChanged();
+
+// A store the core made outside its write path (the interrupt's push).
+void noteScreenWrite(uint32_t address);
 
 // One call draws one third (0-2) of the screen: Z80 memory, the
 // ColourIndexTable from byte 0 or 128 (flash phase), the renderer target.

@@ -8,6 +8,7 @@
 #include "machine/frame_loop.h"
 #include "machine/gba_pointer.h"
 #include "machine/ports.h"
+#include "machine/screen.h"
 #include "machine/sound.h"
 #include "system/globals.h"
 #include "system/memory_map.h"
@@ -24,6 +25,30 @@ struct SpectrumMachine {
   static void Halt() { silenceRestOfFrame(); }
   static uint8_t& SpeakerLevel() { return globals().speakerLevel; }
   static uint8_t RRegisterMode() { return globals().rRegisterMode; }
+  // Every store the core makes: none into the ROM, and one to 0x4000-0x5AFF
+  // marks its screen cells. Inlined at each of the core's stores, so on the
+  // GBA it is five conditional instructions and no branch; the mark base's
+  // low byte is the mark.
+  static void Write(uint8_t* mem, uint32_t address, uint32_t value) {
+#if defined(__arm__) && !defined(TMB_HOST)
+    static_assert(kScreenMarkDistance == 0x10000 && ((kZ80Memory + 0x10000) & 0xFF) == kMarkWritten,
+                  "the mark base doubles as the mark");
+    uint32_t base;
+    asm volatile(
+        "subs %0, %1, #0x4000\n\t"
+        "strcsb %3, [%2, %1]\n\t"
+        "cmp %0, %4\n\t"
+        "addlo %0, %2, #0x10000\n\t"
+        "strlob %0, [%0, %1, lsr #3]"
+        : "=&r"(base)
+        : "r"(address), "r"(mem), "r"(value), "I"(kScreenEnd - 0x4000)
+        : "cc", "memory");
+#else
+    if (address < 0x4000) return;
+    mem[address] = static_cast<uint8_t>(value);
+    if (address < kScreenEnd) mem[kScreenMarkDistance + (address >> 3)] = kMarkWritten;
+#endif
+  }
 };
 
 }  // namespace tmb

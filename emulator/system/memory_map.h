@@ -20,6 +20,12 @@ constexpr uint32_t kSamplesPerFrame = 320;
 constexpr uint32_t kMenuStack = 0x02012600;
 constexpr uint32_t kNameBuffer = 0x02012700;
 constexpr uint32_t kNameBufferSize = 32;
+// The game screen renderer's notes on the Spectrum screen (machine/screen.h).
+// The core marks a write to Z80 address a at kZ80Memory + 0x10000 + a / 8,
+// so the marks of 0x4000-0x5AFF start here.
+constexpr uint32_t kScreenMarks = 0x02012A00;
+constexpr uint32_t kScreenMarksSize = 0x400;
+static_assert(kScreenMarks == kZ80Memory + 0x10000 + 0x4000 / 8, "screen marks follow the core's write marks");
 constexpr uint32_t kTextScratch = 0x02013000;
 constexpr uint32_t kStateSlot1 = 0x02014000;
 constexpr uint32_t kStateSlot2 = 0x02021000;

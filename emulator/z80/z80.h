@@ -63,10 +63,12 @@ void Z80Reset(Z80StateRecord& state);
 // Returns true when the interrupt was accepted.
 bool Z80AcceptInterrupt(Z80StateRecord& state, uint8_t* memory);
 
-// The core itself is in z80_core.h, included by exactly one translation
-// unit. On the host (tests, tools) call Z80Run<Machine>(), which runs until
+// The core itself is in z80_core.h, included only by translation units that
+// run it. On the host (tests, tools) call Z80Run<Machine>(), which runs until
 // the machine's FrameEnd returns false. On the GBA define the entry with
-//   Z80_DEFINE_CORE(SpectrumCore, SpectrumMachine)
+//   #define Z80_CORE_ENTRY SpectrumCore
+//   #define Z80_CORE_MACHINE SpectrumMachine
+//   #include "z80_core_entry.h"
 // which places it in IWRAM as ARM code (GCC ignores section attributes on
 // templates) and pins the hot registers to r4..r11 in that unit; the boot
 // then calls SpectrumCore() once and it never returns. Keep that unit to the

@@ -30,21 +30,18 @@ inline uint32_t Sbc16(uint32_t a, uint32_t x, uint32_t r) {
          (((a ^ x) & (a ^ r) & 0x8000) >> 15) | 0x20;
 }
 
-struct Result {
-  uint32_t value;  // A << 24
-  uint32_t flags;  // PackedFlags
-};
-
 // ADD and SUB/CP on A and the operand both held in the top byte
-// (A32 = A << 24, x32 = x << 24, low bits zero).
+// (A32 = A << 24, x32 = x << 24, low bits zero): the new A32 is returned,
+// the flags stored in f. (A returned pair would be kept in memory by GCC
+// in the core, whose handlers are reached through a table of labels.)
 // On the GBA the ARM condition flags N Z C V are the packed S Z C P/V, so
 // one MRS gives four flags at once; C is inverted after a subtraction (the
 // XOR with 0x22 also sets N).
-__attribute__((always_inline)) inline Result AddA(uint32_t A32, uint32_t x32) {
+__attribute__((always_inline)) inline uint32_t AddA(uint32_t A32, uint32_t x32, uint32_t& f) {
 #if defined(__arm__)
   // H is the carry out of the low nibbles: shifted to the top, a second
   // addition gives it as the ARM carry.
-  uint32_t r, f, nib;
+  uint32_t r, nib;
   asm("adds %0, %3, %4\n\t"
       "mrs %1, cpsr\n\t"
       "mov %2, %3, lsl #4\n\t"
@@ -54,16 +51,17 @@ __attribute__((always_inline)) inline Result AddA(uint32_t A32, uint32_t x32) {
       : "=&r"(r), "=&r"(f), "=&r"(nib)
       : "r"(A32), "r"(x32)
       : "cc");
-  return {r, f};
+  return r;
 #else
   const uint32_t a = A32 >> 24, x = x32 >> 24, r = a + x;
-  return {(r & 0xFF) << 24, Add8(a, x, r)};
+  f = Add8(a, x, r);
+  return (r & 0xFF) << 24;
 #endif
 }
 
-__attribute__((always_inline)) inline Result SubA(uint32_t A32, uint32_t x32) {
+__attribute__((always_inline)) inline uint32_t SubA(uint32_t A32, uint32_t x32, uint32_t& f) {
 #if defined(__arm__)
-  uint32_t r, f, nib;
+  uint32_t r, nib;
   asm("subs %0, %3, %4\n\t"
       "mrs %1, cpsr\n\t"
       "mov %2, %3, lsl #4\n\t"
@@ -74,10 +72,11 @@ __attribute__((always_inline)) inline Result SubA(uint32_t A32, uint32_t x32) {
       : "=&r"(r), "=&r"(f), "=&r"(nib)
       : "r"(A32), "r"(x32)
       : "cc");
-  return {r, f};
+  return r;
 #else
   const uint32_t a = A32 >> 24, x = x32 >> 24, r = a - x;
-  return {(r & 0xFF) << 24, Sub8(a, x, r)};
+  f = Sub8(a, x, r);
+  return (r & 0xFF) << 24;
 #endif
 }
 

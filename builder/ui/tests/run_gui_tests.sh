@@ -64,6 +64,20 @@ mkdir -p "$work/first" "$work/games" "$work/main" "$work/pogo/plugins" "$work/po
 cp "$build/samples/mover.sna" "$work/games/zeta.sna"
 cp "$build/samples/tones.z80" "$work/games/alpha.z80"
 cp "$build/samples/mover.sna" "$work/games/Mid.SNA"
+echo "not a snapshot" >"$work/games/junk.sna"
+# A screen to preview: 8 x 8 cells, ink on the upper half; ink (column / 4) mod 8, paper 7 - ink,
+# bright from cell row 12; then "JR $" to run. perl is part of every Debian.
+perl -e '
+  my @bitmap = (0) x 6144;
+  for my $y (0..191) { for my $c (0..31) {
+    my $at = (($y & 0xC0) << 5) | (($y & 7) << 8) | (($y & 0x38) << 2) | $c;
+    $bitmap[$at] = ($y % 8) < 4 ? 0xFF : 0x00; } }
+  my @attr;
+  for my $r (0..23) { for my $c (0..31) {
+    my $ink = int($c / 4) % 8; push @attr, ($r >= 12 ? 0x40 : 0) | ((7 - $ink) << 3) | $ink; } }
+  print pack("C*", @bitmap, @attr, 0x18, 0xFE);
+' >"$work/screen.bin"
+"$bin/mksna" --org 0x4000 --pc 0x5B00 -o "$work/games/screen.sna" "$work/screen.bin" >/dev/null
 {
   cat "$shipped"
   printf '\n[Settings]\nLastDir=%s\\\nTMBBinary=%s\nPogoshell=%s\n' \
@@ -76,6 +90,26 @@ unicode="$work/ünï 名前"
 mkdir -p "$unicode"
 cp "$build/samples/mover.sna" "$unicode/Ärger Über.sna"
 printf '[Settings]\r\nLastDir=%s\\\r\n' "$(winpath "$unicode")" >"$unicode/TMB.INI"
+mkdir -p "$work/config" "$work/settings/nopogo/plugins" "$work/settings/nopogo/theme" "$work/import"
+{
+  cat "$shipped"
+  printf '\n[Settings]\nLastDir=%s\\\n' "$(winpath "$work/games")"
+  printf '\n[zeta]\nFilename=zeta\nControl=Custom\nButton A=Q\nButton B=JOY FIRE 2\n'
+} >"$work/config/TMB.INI"
+{ cat "$shipped"; printf '\n[zeta]\nFilename=zeta\nControl=Kempston\n'; } >"$work/import/TMB.INI"
+# INJECT.INI: two records, 91 bytes plus the path each. ROCKET.SNA, "Rocket", with the tenth
+# assignment (Button A) on the Kempston port's fire bit; ZETA.SNA, "Z", with none.
+inject_record() {  # path, name, tenth assignment's three bytes (octal escapes)
+  local n=${#1}
+  printf '\000'"$(printf '\\%03o\\000' "$n")"'%s' "$1"
+  printf '\000%.0s' $(seq 8)
+  printf '%-8s' "$2" | tr ' ' '\000'
+  printf '\000%.0s' $(seq 32)
+  printf '\000%.0s' $(seq 36)
+  printf "$3"'\000'
+}
+{ inject_record 'A:\GAMES\ROCKET.SNA' Rocket '\001\037\020'; inject_record 'B:\ZETA.SNA' Z '\000\000\000'; } \
+  >"$work/import/INJECT.INI"
 
 status=0
 wine "$bin/tmb_gui_driver.exe" "$(winpath "$bin/TMB.exe")" "$(winpath "$work")" "$(winpath "$shots")" \

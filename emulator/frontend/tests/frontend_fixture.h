@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "gba/host/host_twin.h"
+#include "machine/screen.h"
 #include "system/globals.h"
 #include "system/image_layout.h"
 #include "system/memory_map.h"
@@ -82,9 +83,13 @@ class FrontendTest : public ::testing::Test {
     const gba::host::Regions& r = gba::host::regions();
     const uint32_t ramFrom = kZ80Memory + 0x4000 - gba::EWRAM_BASE;
     const uint32_t ramTo = kZ80Memory + 0x10000 - gba::EWRAM_BASE;
+    // The load marks the whole screen to be drawn again.
+    const uint32_t marksFrom = kScreenMarks - gba::EWRAM_BASE;
+    const uint32_t marksTo = marksFrom + offsetof(ScreenMarks, flashing);
     uint32_t changed = 0;
     for (uint32_t i = 0; i < sizeof r.ewram; ++i) {
       if (i >= ramFrom && i < ramTo) continue;
+      if (i >= marksFrom && i < marksTo) continue;
       if (r.ewram[i] != ewramBefore_[i] && changed++ < 5) ADD_FAILURE() << "EWRAM written at 0x" << std::hex << gba::EWRAM_BASE + i;
     }
     for (uint32_t i = 0; i < sizeof r.iwram; ++i) {

@@ -41,8 +41,8 @@ struct Speed {
   double fs0, fs3;
 };
 
-Speed measure(const Bytes& program, int warmUp) {
-  return {framesPerSecond(program, 0, 3, warmUp), framesPerSecond(program, 3, 3, warmUp)};
+Speed measure(const Bytes& program, int warmUp, double seconds = 3) {
+  return {framesPerSecond(program, 0, seconds, warmUp), framesPerSecond(program, 3, seconds, warmUp)};
 }
 
 // Frameskip 3 draws one frame in four and the Z80's work per frame is the
@@ -66,17 +66,17 @@ int main() {
                       {"scroller (whole screen)", assembled("scroller"), 50}};
   std::printf("Spectrum frames per emulated second, Throttle off (a real Spectrum makes %.2f):\n", kSpectrumHz);
   std::printf("  %-27s %11s %9s %13s %11s\n", "program", "frameskip 0", "of 50.03", "cycles/frame", "frameskip 3");
-  Speed halted{};
   for (const Row& r : rows) {
     const Speed s = measure(r.program, r.warmUp);
     std::printf("  %-27s %11.1f %8.0f%% %13.0f %11.1f\n", r.name, s.fs0, 100 * s.fs0 / kSpectrumHz, kGbaHz / s.fs0,
                 s.fs3);
-    if (&r == &rows[0]) halted = s;
   }
-  const Speed partly = measure(assembled("draw_partial"), 10);
-  const Speed fully = measure(assembled("draw_full"), 10);
+  // Whole frames are counted: longer runs keep the difference of two rates exact enough.
+  const Speed unchanged = measure(kHaltedProgram, 10, 12);
+  const Speed partly = measure(assembled("draw_partial"), 10, 12);
+  const Speed fully = measure(assembled("draw_full"), 10, 12);
   std::printf("GBA cycles per draw of the game screen (aims: unchanged 15,000, fully changed 60,000):\n");
-  std::printf("  %-27s %11.0f\n", "unchanged screen", cyclesPerDraw(halted));
+  std::printf("  %-27s %11.0f\n", "unchanged screen", cyclesPerDraw(unchanged));
   std::printf("  %-27s %11.0f\n", "24 cells changed", cyclesPerDraw(partly));
   std::printf("  %-27s %11.0f\n", "all 768 cells changed", cyclesPerDraw(fully));
   return 0;

@@ -1,64 +1,13 @@
 // The in-game front end on a real cartridge: the menu over a running game,
 // settings that reach SRAM when it closes, state slots, and the selector.
 #include "cartridge.h"
+#include "menu_keys.h"
 
 namespace tmb::test {
 namespace {
 
-using harness::kKeyA;
-using harness::kKeyB;
-using harness::kKeyDown;
-using harness::kKeySelect;
-using harness::kKeyStart;
-using harness::kKeyUp;
-
 constexpr uint32_t kSram = 0x0E000000;
 constexpr uint32_t kMenuSlideStep = kGlobals + 0x66;
-
-uint8_t mode(Gba& gba) { return gba.read8(kFrontEndMode); }
-
-// Runs until two more frame ends have passed. An action may keep one frame
-// end busy for several GBA frames (a slot in SRAM is copied a byte at a time).
-void frameEnds(Gba& gba) {
-  const uint8_t from = gba.read8(kFrameCounter);
-  ASSERT_TRUE(gba.runUntil([from](Gba& g) { return static_cast<uint8_t>(g.read8(kFrameCounter) - from) >= 2; }, 120));
-}
-
-// A press that a frame end sees, then a release that one sees.
-void press(Gba& gba, uint16_t keys) {
-  gba.setKeys(keys);
-  frameEnds(gba);
-  gba.setKeys(0);
-  frameEnds(gba);
-}
-
-void openMenu(Gba& gba) {
-  ASSERT_EQ(mode(gba), 0);
-  gba.setKeys(kKeySelect | kKeyStart);
-  ASSERT_TRUE(gba.runUntil([](Gba& g) { return g.read8(kFrontEndMode) == 1; }, 5));
-  gba.setKeys(0);
-  ASSERT_TRUE(gba.runUntil([](Gba& g) { return g.read8(kFrontEndMode) == 2; }, 60));
-}
-
-// B until the menu has closed at the top level.
-void closeMenu(Gba& gba) {
-  for (int i = 0; i < 8 && mode(gba) == 2; ++i) press(gba, kKeyB);
-  ASSERT_TRUE(gba.runUntil([](Gba& g) { return g.read8(kFrontEndMode) == 0; }, 60));
-}
-
-// Rows of the main menu and the menus below it.
-enum MainRow { kLoadNewRom, kReset, kSave, kLoad, kVideo, kAudio, kEmulation, kControl, kCheats };
-
-// The selected row of the menu on screen: the top MenuStack entry holds the
-// menu's address and its row.
-uint32_t currentRow(Gba& gba) { return gba.read32(gba.read32(kGlobals + 0x60) + 4); }
-
-// Moves the highlight to `row` of the menu on screen and presses A there.
-void enter(Gba& gba, uint32_t row) {
-  for (int i = 0; i < 12 && currentRow(gba) != row; ++i) press(gba, currentRow(gba) < row ? kKeyDown : kKeyUp);
-  ASSERT_EQ(currentRow(gba), row);
-  press(gba, kKeyA);
-}
 
 Bytes ram(Gba& gba) { return gba.read(kZ80 + 0x4000, 0xC000); }
 std::string name(Gba& gba) { return reinterpret_cast<const char*>(gba.read(kNameBuffer, 32).data()); }
@@ -263,6 +212,7 @@ TEST(FrontEnd, SelectorPreviewsTakesAndCancels) {
   EXPECT_EQ(name(gba).substr(0, 5), "Alpha");
   press(gba, kKeyB);
   ASSERT_TRUE(gba.runUntil([](Gba& g) { return g.read8(kFrontEndMode) == 2; }, 60));
+  frameEnds(gba);  // the mode turns before the backup is back: let that frame end finish
   EXPECT_EQ(name(gba).substr(0, 4), "Beta");
   EXPECT_EQ(gba.read8(kControlMap), 45);
   EXPECT_EQ(gba.read16(kGlobals + 0x76), 1) << "the list position from before";

@@ -39,14 +39,13 @@ TEST_F(FrameLoopTest, LineEndRecordsOneSamplePerLineAndEndsTheFrameAt320) {
 }
 
 TEST_F(FrameLoopTest, FrameskipDrawsFourMinusNOfEveryFourFramesAndTheFlashRunsOn) {
-  uint8_t* mem = test::z80Memory();
   for (uint8_t skip = 0; skip < 4; ++skip) {
     g.frameskip = skip;
     g.frameCounter = 0;
     int drawn = 0;
     for (int frame = 1; frame <= 8; ++frame) {
-      mem[0x4000] = static_cast<uint8_t>(frame);  // top-left cell changes every frame
-      mem[0x5800] = 0xB8;
+      test::poke(0x4000, static_cast<uint8_t>(frame));  // top-left cell changes every frame
+      test::poke(0x5800, 0xB8);
       frameEndWork();
       EXPECT_EQ(g.frameCounter, frame);
       const bool expectDrawn = (frame & 3) >= skip;
@@ -66,7 +65,7 @@ TEST_F(FrameLoopTest, FrameskipDrawsFourMinusNOfEveryFourFramesAndTheFlashRunsOn
   // Counter 15 -> 16 switches the phase: the flashing cell is inverted.
   g.frameskip = 0;
   g.frameCounter = 15;
-  mem[0x4000] = 0xFF;
+  test::poke(0x4000, 0xFF);
   frameEndWork();
   EXPECT_EQ(test::tileWord(0, 0), 0x77777777u);
 }

@@ -12,6 +12,7 @@
 #include "gba/registers.h"
 #include "machine/frame_loop.h"
 #include "machine/screen.h"
+#include "machine/spectrum_machine.h"
 #include "system/globals.h"
 #include "system/memory_map.h"
 
@@ -21,6 +22,8 @@ namespace tmb::test {
 inline std::function<void(uint8_t)> frontEndHandler;
 
 inline uint8_t* z80Memory() { return gba::host::bytes(kZ80Memory, 0x10100); }
+// A store as the core makes it: the byte, and the screen's mark.
+inline void poke(uint32_t address, uint8_t value) { SpectrumMachine::Write(z80Memory(), address, value); }
 inline uint8_t* vram(uint32_t address, size_t size) { return gba::host::bytes(address, size); }
 inline uint32_t tileWord(uint32_t tile, uint32_t row) {
   uint32_t v;

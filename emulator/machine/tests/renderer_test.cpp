@@ -33,29 +33,87 @@ class RendererTest : public test::MachineTest {
  protected:
   void fillRandom(uint32_t seed) {
     std::mt19937 rng(seed);
-    uint8_t* mem = test::z80Memory();
-    for (int i = 0x4000; i < 0x5B00; ++i) mem[i] = static_cast<uint8_t>(rng());
+    for (int i = 0x4000; i < 0x5B00; ++i) test::poke(i, static_cast<uint8_t>(rng()));
   }
   void setCell(int row, int column, uint8_t attr, uint8_t pattern) {
-    uint8_t* mem = test::z80Memory();
-    mem[0x5800 + 32 * row + column] = attr;
-    for (int l = 0; l < 8; ++l) mem[0x4000 + (row / 8) * 0x800 + l * 0x100 + (row % 8) * 32 + column] = pattern;
+    test::poke(0x5800 + 32 * row + column, attr);
+    for (int l = 0; l < 8; ++l) test::poke(0x4000 + (row / 8) * 0x800 + l * 0x100 + (row % 8) * 32 + column, pattern);
   }
-};
-
-TEST_F(RendererTest, GameScreenMatchesEverySpectrumPixelInBothFlashPhases) {
-  fillRandom(1);
-  const uint8_t* mem = test::z80Memory();
-  for (int phase = 0; phase < 2; ++phase) {
-    drawScreen(phase);
+  // Every game tile against the pixel model; the count of wrong pixels.
+  int wrongPixels(int phase, const char* step) {
+    const uint8_t* mem = test::z80Memory();
     const uint8_t* tiles = test::vram(kGameScreenTarget, 768 * 32);
     int wrong = 0;
     for (int y = 0; y < 192; ++y)
       for (int x = 0; x < 256; ++x)
         if (tilePixel(tiles, 32, x, y) != spectrumPixel(mem, x, y, phase) && ++wrong < 5)
-          ADD_FAILURE() << "phase " << phase << " pixel " << x << "," << y;
-    EXPECT_EQ(wrong, 0);
+          ADD_FAILURE() << step << ": phase " << phase << " pixel " << x << "," << y;
+    return wrong;
   }
+};
+
+TEST_F(RendererTest, GameScreenMatchesEverySpectrumPixelInBothFlashPhases) {
+  fillRandom(1);
+  for (int phase = 0; phase < 2; ++phase) {
+    drawScreen(phase);
+    EXPECT_EQ(wrongPixels(phase, "random screen"), 0);
+  }
+}
+
+// Only what was written since the last draw is converted: after every kind
+// of change, drawn in either phase, the tiles are those of a full conversion.
+TEST_F(RendererTest, SkippingUnchangedCellsDrawsWhatAFullConversionDraws) {
+  fillRandom(3);
+  std::mt19937 rng(4);
+  auto pick = [&](uint32_t n) { return static_cast<uint32_t>(rng() % n); };
+  int phase = 0;
+  drawScreen(phase);
+  for (int step = 0; step < 400; ++step) {
+    const char* what = "";
+    switch (pick(8)) {
+      case 0: what = "one display byte"; test::poke(0x4000 + pick(0x1800), static_cast<uint8_t>(rng())); break;
+      case 1: what = "one attribute"; test::poke(0x5800 + pick(0x300), static_cast<uint8_t>(rng())); break;
+      case 2:  // a flashing attribute appears or goes
+        what = "flash bit";
+        test::poke(0x5800 + pick(0x300), static_cast<uint8_t>((rng() & 0x7F) | (pick(2) << 7)));
+        break;
+      case 3: what = "flash phase turns"; phase ^= 1; break;
+      case 4: {  // a sprite: a few lines of two neighbouring cells
+        what = "a few lines";
+        const uint32_t at = 0x4000 + pick(0x1800 - 0x700);
+        for (uint32_t l = pick(8); l < 8; l += 1 + pick(3)) test::poke(at + 0x100 * l, static_cast<uint8_t>(rng()));
+        break;
+      }
+      case 5: what = "nothing"; break;
+      case 6:  // a loader rewrites it all behind the core's back
+        what = "screen memory changed";
+        for (int i = 0x4000; i < 0x5B00; i += 1 + pick(64)) test::z80Memory()[i] = static_cast<uint8_t>(rng());
+        screenMemoryChanged();
+        break;
+      default:  // the whole screen, byte by byte
+        what = "whole screen";
+        for (int i = 0x4000; i < 0x5B00; ++i) test::poke(i, static_cast<uint8_t>(rng()));
+        break;
+    }
+    drawScreen(phase);
+    ASSERT_EQ(wrongPixels(phase, what), 0) << "step " << step;
+  }
+}
+
+// The interrupt's push bypasses the core's stores; a stack inside the display
+// file still shows the pushed PC.
+TEST_F(RendererTest, InterruptPushIntoTheScreenIsDrawn) {
+  fillRandom(5);
+  drawScreen(0);
+  g.z80.SP = 0x4002;
+  g.z80.PC = 0x1234;
+  g.z80.IFF1 = kIffEnabled;
+  g.frameskip = 0;
+  g.frameCounter = 0;
+  frameEnd();
+  EXPECT_EQ(test::z80Memory()[0x4001], 0x12);
+  EXPECT_EQ(test::z80Memory()[0x4000], 0x34);
+  EXPECT_EQ(wrongPixels(0, "push"), 0);
 }
 
 struct CellCase {

@@ -28,4 +28,6 @@ struct CrossCheckMachine : Z80GbaAddresses {
   static void Halt() { z80check_halt(); }
 };
 
-Z80_DEFINE_CORE(Z80CrossCheckCore, CrossCheckMachine)
+#define Z80_CORE_ENTRY Z80CrossCheckCore
+#define Z80_CORE_MACHINE CrossCheckMachine
+#include "z80_core_entry.h"

@@ -7,23 +7,6 @@
 
 namespace driver {
 
-std::wstring widen(const std::string& utf8) {
-  if (utf8.empty()) return {};
-  const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-  std::wstring out(static_cast<std::size_t>(n), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), out.data(), n);
-  return out;
-}
-
-std::string narrow(const std::wstring& utf16) {
-  if (utf16.empty()) return {};
-  const int n = WideCharToMultiByte(CP_UTF8, 0, utf16.data(), static_cast<int>(utf16.size()), nullptr, 0, nullptr,
-                                    nullptr);
-  std::string out(static_cast<std::size_t>(n), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, utf16.data(), static_cast<int>(utf16.size()), out.data(), n, nullptr, nullptr);
-  return out;
-}
-
 bool waitFor(const std::function<bool()>& ready, int timeoutMs) {
   const ULONGLONG end = GetTickCount64() + static_cast<ULONGLONG>(timeoutMs);
   for (;;) {
@@ -117,6 +100,51 @@ std::string messageText(HWND box) {
   return all;
 }
 
+namespace {
+
+struct ClassSearch {
+  const wchar_t* windowClass;
+  HWND found;
+};
+
+BOOL CALLBACK matchClass(HWND hwnd, LPARAM param) {
+  auto* s = reinterpret_cast<ClassSearch*>(param);
+  wchar_t cls[64] = {};
+  GetClassNameW(hwnd, cls, 64);
+  if (lstrcmpiW(cls, s->windowClass) != 0) return TRUE;
+  s->found = hwnd;
+  return FALSE;
+}
+
+}  // namespace
+
+HWND childOfClass(HWND parent, const wchar_t* windowClass) {
+  ClassSearch s{windowClass, nullptr};
+  EnumChildWindows(parent, matchClass, reinterpret_cast<LPARAM>(&s));
+  return s.found;
+}
+
+std::string comboText(HWND combo) {
+  const auto index = SendMessageW(combo, CB_GETCURSEL, 0, 0);
+  if (index < 0) return "";
+  wchar_t buffer[256] = {};
+  SendMessageW(combo, CB_GETLBTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(buffer));
+  return narrow(buffer);
+}
+
+bool chooseInCombo(HWND combo, const std::string& entry) {
+  const auto index = SendMessageW(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                  reinterpret_cast<LPARAM>(widen(entry).c_str()));
+  if (index < 0) return false;
+  SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+  // Setting the selection reports nothing; the user's choice would: say it as the list does.
+  SendMessageW(GetParent(combo), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(combo), CBN_SELCHANGE),
+               reinterpret_cast<LPARAM>(combo));
+  return true;
+}
+
+bool checked(HWND box) { return SendMessageW(box, BM_GETCHECK, 0, 0) == BST_CHECKED; }
+
 void click(HWND button) { PostMessageW(button, BM_CLICK, 0, 0); }
 
 namespace {
@@ -185,6 +213,15 @@ bool RemoteList::selected(int row) const {
   return SendMessageW(list_, LVM_GETITEMSTATE, static_cast<WPARAM>(row), LVIS_SELECTED) & LVIS_SELECTED;
 }
 
+void RemoteList::doubleClick(int row) const {
+  RECT r{LVIR_BOUNDS, 0, 0, 0};
+  WriteProcessMemory(process_, remote_, &r, sizeof r, nullptr);
+  SendMessageW(list_, LVM_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(remote_));
+  ReadProcessMemory(process_, remote_, &r, sizeof r, nullptr);
+  PostMessageW(list_, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(r.left + 10, (r.top + r.bottom) / 2));
+  PostMessageW(list_, WM_LBUTTONUP, 0, MAKELPARAM(r.left + 10, (r.top + r.bottom) / 2));
+}
+
 bool RemoteList::rename(int row, const std::string& name) const {
   SetForegroundWindow(GetAncestor(list_, GA_ROOT));
   HWND edit = reinterpret_cast<HWND>(SendMessageW(list_, LVM_EDITLABELW, static_cast<WPARAM>(row), 0));
@@ -192,6 +229,15 @@ bool RemoteList::rename(int row, const std::string& name) const {
   SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(widen(name).c_str()));
   PostMessageW(edit, WM_KEYDOWN, VK_RETURN, 0);
   return waitFor([&] { return !SendMessageW(list_, LVM_GETEDITCONTROL, 0, 0); }, 5000);
+}
+
+unsigned pixelAt(HWND window, int x, int y) {
+  POINT p{x, y};
+  ClientToScreen(window, &p);
+  HDC screen = GetDC(nullptr);
+  const COLORREF c = GetPixel(screen, p.x, p.y);
+  ReleaseDC(nullptr, screen);
+  return static_cast<unsigned>(GetRValue(c)) << 16 | static_cast<unsigned>(GetGValue(c)) << 8 | GetBValue(c);
 }
 
 bool screenshot(HWND window, const std::string& path) {

@@ -6,10 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "core/utf16.h"
+
 namespace driver {
 
-std::wstring widen(const std::string& utf8);
-std::string narrow(const std::wstring& utf16);
+using tmb::narrow;
+using tmb::widen;
 
 // Polls until `ready` holds or the time is up (milliseconds); true when it held.
 bool waitFor(const std::function<bool()>& ready, int timeoutMs = 10000);
@@ -22,6 +24,15 @@ HWND child(HWND parent, int id);
 std::string text(HWND hwnd);
 // All texts of a message box's static controls, joined by "|".
 std::string messageText(HWND box);
+
+// The first child at any depth of a window class ("Edit", ...).
+HWND childOfClass(HWND parent, const wchar_t* windowClass);
+// A drop-down list's chosen text ("" when none is chosen).
+std::string comboText(HWND combo);
+// Chooses the entry of that text as the user would (the list reports the change); false
+// when the list has no such entry.
+bool chooseInCombo(HWND combo, const std::string& entry);
+bool checked(HWND box);
 
 // Posts a click to a button, as a user's click on it would come.
 void click(HWND button);
@@ -39,6 +50,8 @@ class RemoteList {
   std::vector<std::vector<std::string>> rows() const;
   void select(int row, bool on) const;  // row -1: every row
   bool selected(int row) const;
+  // A double click on the row, as the list's own mouse handling gets it.
+  void doubleClick(int row) const;
   // Edits a row's name in place, as typing a name and pressing Enter does.
   bool rename(int row, const std::string& name) const;
 
@@ -47,6 +60,9 @@ class RemoteList {
   HANDLE process_;
   void* remote_;
 };
+
+// The colour (0xRRGGBB) shown at a point of a window's client area.
+unsigned pixelAt(HWND window, int x, int y);
 
 // Saves the window as it is on the screen as a PNG.
 bool screenshot(HWND window, const std::string& path);

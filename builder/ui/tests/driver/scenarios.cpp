@@ -1,16 +1,25 @@
 // The GUI scenarios. The runner prepares the folders under WORK:
 //   first\            empty: the first start, without TMB.INI
-//   games\            zeta.sna, alpha.z80, Mid.SNA
+//   games\            zeta.sna, alpha.z80, Mid.SNA (black screens), junk.sna (no game); screen.sna, whose screen has
+//                     cells of ink (r/4 mod 8) over paper 7 - ink, ink on their upper half
 //   main\TMB.INI      the shipped settings, plus LastDir (games\), TMBBinary (main\out) and
 //                     Pogoshell (pogo\), and the sections zeta ("Aardvark", Custom, own keys)
 //                     and alpha ("Zebra Run")
 //   pogo\             plugins\, theme\, root\ (a Pogoshell tree)
 //   ünï 名前\         TMB.INI (LastDir: this folder) and Ärger Über.sna: names beyond ASCII
+//   config\TMB.INI    the shipped settings, LastDir (games\), and zeta: Custom with "JOY FIRE 2"
+//                     for Button B and no DPad Down
+//   settings\         no TMB.INI; nopogo\ in it has plugins\ and theme\, no root folder
+//   import\TMB.INI    the shipped settings and a section zeta; import\INJECT.INI holds the
+//                     records ROCKET.SNA ("Rocket", Button A on JOY FIRE) and ZETA.SNA ("Z")
 #include "ui/tests/driver/scenarios.h"
 
 #include <windows.h>
 #include <commctrl.h>
 
+#include <cstdlib>
+
+#include "core/control_config.h"
 #include "core/disk_file_system.h"
 #include "core/settings_file.h"
 #include "ui/tests/driver/driver.h"
@@ -88,13 +97,12 @@ void carriesTheEmulatorImage() {
   FreeLibrary(exe);
 }
 
-// Chooses files in the open-file dialog that Add shows, by typing their names.
-void addThroughDialog(App& app, const std::string& names) {
-  click(child(app.main(), ids::kAdd));
-  HWND dialog = waitForWindow(app.pid(), L"#32770", L"Select ZX snapshot(s)");
-  EXPECT(dialog != nullptr, "Add shows the file dialog \"Select ZX snapshot(s)\"");
+// Answers the open-file dialog of that title by typing names (several in quotes) into it.
+void typeInFileDialog(const App& app, const wchar_t* title, const std::string& names, const char* shot = nullptr) {
+  HWND dialog = waitForWindow(app.pid(), L"#32770", title);
+  EXPECT(dialog != nullptr, "the file dialog \"" + narrow(title) + "\" opens");
   if (!dialog) return;
-  app.shot(dialog, "add_dialog.png");
+  if (shot) app.shot(dialog, shot);
   HWND name = GetDlgItem(dialog, 0x47C);  // the file name box (a combo box) ...
   if (!name) name = GetDlgItem(dialog, 0x480);  // ... or a plain edit box
   EXPECT(name != nullptr, "the file dialog has a file name box");
@@ -102,6 +110,12 @@ void addThroughDialog(App& app, const std::string& names) {
   SendMessageW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(widen(names).c_str()));
   PostMessageW(dialog, WM_COMMAND, IDOK, 0);
   EXPECT(waitFor([&] { return !IsWindow(dialog); }), "the file dialog closes");
+}
+
+// Chooses files in the open-file dialog that Add shows.
+void addThroughDialog(App& app, const std::string& names) {
+  click(child(app.main(), ids::kAdd));
+  typeInFileDialog(app, L"Select ZX snapshot(s)", names, "add_dialog.png");
 }
 
 void mainWindow() {
@@ -113,8 +127,10 @@ void mainWindow() {
   HWND main = app.main();
   RemoteList list(child(main, ids::kList), app.pid());
 
-  // Three files at once, in an order that is not the names' order.
-  addThroughDialog(app, "\"zeta.sna\" \"alpha.z80\" \"Mid.SNA\"");
+  // Three files at once, in an order that is not the names' order, and one that is no game.
+  addThroughDialog(app, "\"zeta.sna\" \"junk.sna\" \"alpha.z80\" \"Mid.SNA\"");
+  if (HWND box = app.messageBox()) app.shot(box, "add_refused.png");
+  app.answer("Warning", "This file cannot be a game and was not added:", IDOK);
   using Rows = std::vector<std::vector<std::string>>;
   const Rows wanted = {{"Aardvark", "Custom", "zeta.sna", games},
                        {"mid", "Kempston", "mid.sna", games},
@@ -177,10 +193,11 @@ void mainWindow() {
   EXPECT(menu != nullptr, "the context menu opens");
   if (menu) {
     app.shot(GetDesktopWindow(), "context_menu.png");
-    pressKey(VK_ESCAPE);
-    EXPECT(waitFor([&] { return !IsWindowVisible(menu); }), "Escape closes the context menu");
+    // Configure, Delete, (the separator), Kempston, Cursor, QAOP.
+    for (int i = 0; i < 5; ++i) pressKey(VK_DOWN);
+    pressKey(VK_RETURN);
+    EXPECT(waitFor([&] { return !IsWindowVisible(menu); }), "choosing an entry closes the context menu");
   }
-  PostMessageW(main, WM_COMMAND, ids::kFirstPreset + 2, 0);  // the third preset: QAOP
   EXPECT(waitFor([&] { return list.cell(0, 1) == "QAOP" && list.cell(1, 1) == "QAOP" && list.cell(2, 1) == "QAOP"; }),
          "all three rows show the preset QAOP");
 
@@ -283,6 +300,240 @@ void highDpi() {
   EXPECT(app.close() == 0, "closing ends TMB.exe with 0");
 }
 
+// The box of a button key in the control dialog.
+HWND buttonBox(HWND config, const char* buttonKey) {
+  for (int i = 0; i < tmb::kButtonBoxCount; ++i)
+    if (std::string(tmb::kButtonBoxes[static_cast<std::size_t>(i)].buttonKey) == buttonKey)
+      return child(config, ids::kFirstButtonBox + i);
+  return nullptr;
+}
+
+bool allBoxesEnabled(HWND config, bool on) {
+  for (int i = 0; i < tmb::kButtonBoxCount; ++i)
+    if ((IsWindowEnabled(child(config, ids::kFirstButtonBox + i)) != FALSE) != on) return false;
+  return true;
+}
+
+void controlDialog() {
+  const std::string folder = at("config");
+  {
+    App app(folder);
+    if (!app.main()) return;
+    HWND main = app.main();
+    RemoteList list(child(main, ids::kList), app.pid());
+    addThroughDialog(app, "\"zeta.sna\" \"alpha.z80\" \"screen.sna\"");
+    EXPECT(waitFor([&] { return list.count() == 3; }), "three games added");
+
+    // A preset game, from the Configure button: the boxes show the preset and are disabled.
+    list.select(0, true);
+    click(child(main, ids::kConfigure));
+    HWND config = form(app, L"TForm2");
+    EXPECT(config != nullptr, "Configure opens the dialog");
+    if (!config) return;
+    HWND quick = child(config, ids::kQuickConfig);
+    EXPECT_EQ_TEXT(text(child(config, ids::kRomName)), "alpha");
+    EXPECT_EQ_TEXT(comboText(quick), "Kempston");
+    EXPECT_EQ_TEXT(comboText(buttonBox(config, "Button A")), "JOY FIRE");
+    EXPECT(allBoxesEnabled(config, false), "a preset: the ten boxes are disabled");
+    app.shot(config, "config_preset.png");
+
+    // "Custom": the boxes open with the preset's keys, and one is changed.
+    EXPECT(chooseInCombo(quick, "Custom"), "Custom is offered");
+    EXPECT(allBoxesEnabled(config, true), "Custom: the ten boxes are enabled");
+    EXPECT_EQ_TEXT(list.cell(0, 1), "Custom");
+    EXPECT(chooseInCombo(buttonBox(config, "Button B"), "Q"), "Q is offered for Button B");
+
+    // A blank name is refused with the message; the dialog stays.
+    SetWindowTextW(child(config, ids::kRomName), L"");
+    click(child(config, ids::kConfigOk));
+    app.answer("TMB Error", "ROM Name cannot be blank. Enter a valid ROM name.", IDOK);
+    EXPECT(IsWindowVisible(config), "the dialog stays open");
+    SetWindowTextW(child(config, ids::kRomName), L"Alpha Centauri");
+    click(child(config, ids::kConfigOk));
+    EXPECT(hidden(config), "OK with a name closes the dialog");
+    EXPECT_EQ_TEXT(list.cell(0, 0), "Alpha Centauri");
+
+    // A custom game from the context menu's default entry: a stored "JOY FIRE 2" shows empty, a
+    // missing key as "<unassigned>"; choosing a preset disables the boxes again.
+    // A double click: the screen of the snapshot, scaled to 240 x 160.
+    list.select(0, false);
+    list.select(1, true);
+    list.doubleClick(1);
+    EXPECT(waitFor([&] { return IsWindowVisible(config) != FALSE; }), "a double click opens the dialog");
+    EXPECT_EQ_TEXT(text(child(config, ids::kRomName)), "screen");
+    app.shot(config, "config_preview.png");
+    HWND preview = child(config, ids::kPreview);
+    RECT area;
+    GetClientRect(preview, &area);
+    auto similar = [](unsigned colour, unsigned wanted) {
+      for (int shift : {0, 8, 16})
+        if (std::abs(static_cast<int>((colour >> shift) & 0xFF) - static_cast<int>((wanted >> shift) & 0xFF)) > 40)
+          return false;
+      return true;
+    };
+    // Cell column 9: red ink (192, 0, 0) above, cyan paper (0, 192, 192) below.
+    const int x = (9 * 8 + 4) * area.right / 256;
+    EXPECT(similar(pixelAt(preview, x, 1 * area.bottom / 192), 0xC00000), "the preview shows the red ink");
+    EXPECT(similar(pixelAt(preview, x, 6 * area.bottom / 192), 0x00C0C0), "the preview shows the cyan paper");
+    click(child(config, ids::kConfigOk));
+    EXPECT(hidden(config), "OK closes the dialog");
+
+    list.select(1, false);
+    list.select(2, true);
+    SetForegroundWindow(main);
+    PostMessageW(main, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(child(main, ids::kList)), MAKELPARAM(-1, -1));
+    if (HWND menu = findMenu()) {
+      pressKey(VK_DOWN);
+      pressKey(VK_RETURN);
+      EXPECT(waitFor([&] { return !IsWindowVisible(menu); }), "the context menu closes");
+    }
+    EXPECT(waitFor([&] { return IsWindowVisible(config) != FALSE; }), "the context entry Configure opens the dialog");
+    EXPECT_EQ_TEXT(text(child(config, ids::kRomName)), "zeta");
+    EXPECT_EQ_TEXT(comboText(quick), "Custom");
+    EXPECT_EQ_TEXT(comboText(buttonBox(config, "Button A")), "Q");
+    EXPECT_EQ_TEXT(comboText(buttonBox(config, "Button B")), "");
+    EXPECT_EQ_TEXT(comboText(buttonBox(config, "DPad Down")), "<unassigned>");
+    app.shot(config, "config_custom.png");
+    EXPECT(chooseInCombo(quick, "Kempston"), "Kempston is offered");
+    EXPECT(allBoxesEnabled(config, false), "a preset again: the boxes are disabled");
+    EXPECT_EQ_TEXT(comboText(buttonBox(config, "Button B")), "SPACE");
+    click(child(config, ids::kConfigOk));
+    EXPECT(hidden(config), "OK closes the dialog");
+    EXPECT_EQ_TEXT(list.cell(2, 1), "Kempston");
+    EXPECT(app.close() == 0, "closing ends TMB.exe with 0");
+  }
+  const tmb::SettingsFile s = savedSettings(folder);
+  EXPECT_EQ_TEXT(s.readString("alpha", "Filename", ""), "Alpha Centauri");
+  EXPECT_EQ_TEXT(s.readString("alpha", "Control", ""), "Custom");
+  EXPECT_EQ_TEXT(s.readString("alpha", "Button B", ""), "Q");
+  EXPECT_EQ_TEXT(s.readString("alpha", "Button A", ""), "JOY FIRE");
+  EXPECT_EQ_TEXT(s.readString("zeta", "Control", ""), "Kempston");
+  EXPECT_EQ_TEXT(s.readString("zeta", "Button B", "(none)"), "(none)");
+}
+
+// Picks a folder in the choose-folder dialog by typing its name.
+void pickFolder(const App& app, const std::string& path) {
+  HWND chooser = nullptr;
+  EXPECT(waitFor([&] {
+           chooser = findWindow(app.pid(), L"#32770");
+           return chooser && childOfClass(chooser, L"Edit");
+         }),
+         "the choose-folder dialog opens");
+  if (!chooser) return;
+  SendMessageW(childOfClass(chooser, L"Edit"), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(widen(path).c_str()));
+  app.shot(chooser, "choose_folder.png");
+  PostMessageW(chooser, WM_COMMAND, IDOK, 0);
+  EXPECT(waitFor([&] { return !IsWindow(chooser); }), "the choose-folder dialog closes");
+}
+
+void settingsDialog() {
+  const std::string folder = at("settings");
+  const std::string pogo = at("pogo");
+  App app(folder);
+  if (!app.main()) return;
+  pressCtrl(app.main(), 'S');
+  HWND dialog = form(app, L"TForm4");
+  EXPECT(dialog != nullptr, "Ctrl+S opens the settings");
+  if (!dialog) return;
+  EXPECT_EQ_TEXT(text(dialog), "Settings");
+  EXPECT_EQ_TEXT(text(child(dialog, ids::kBinaryPath)), "Z:");
+  EXPECT_EQ_TEXT(text(child(dialog, ids::kPogoshellPath)), "");
+  EXPECT(!IsWindowEnabled(child(dialog, ids::kAssociations)) && !IsWindowEnabled(child(dialog, ids::kTheme)) &&
+             !IsWindowEnabled(child(dialog, ids::kCompile)),
+         "no Pogoshell folder: its options are disabled");
+  EXPECT(fileExists(folder + "\\TMB.INI"), "opening without a Pogoshell folder saves the settings");
+  app.shot(dialog, "settings_first.png");
+
+  // A folder without root\ is refused with the message.
+  click(child(dialog, ids::kPogoshellBrowse));
+  pickFolder(app, folder + "\\nopogo");
+  app.answer("Tamberlin warning", "This folder does not appear to contain Pogoshell!\rCan't find folder \\root", IDOK);
+  EXPECT_EQ_TEXT(text(child(dialog, ids::kPogoshellPath)), "");
+  // A Pogoshell tree is taken and its options come on.
+  click(child(dialog, ids::kPogoshellBrowse));
+  pickFolder(app, pogo);
+  EXPECT(waitFor([&] { return text(child(dialog, ids::kPogoshellPath)) == pogo; }), "the Pogoshell folder is taken");
+  EXPECT(IsWindowEnabled(child(dialog, ids::kAssociations)) && IsWindowEnabled(child(dialog, ids::kCompile)),
+         "its options are enabled");
+  // A theme is saved at once, whatever Cancel does after.
+  EXPECT(chooseInCombo(child(dialog, ids::kTheme), "Amiga"), "Amiga is offered");
+  app.shot(dialog, "settings_pogoshell.png");
+  click(child(dialog, ids::kSettingsCancel));
+  EXPECT(hidden(dialog), "Cancel closes the dialog");
+  {
+    const tmb::SettingsFile s = savedSettings(folder);
+    EXPECT_EQ_TEXT(s.readString("Settings", "Theme", ""), "Amiga");
+    EXPECT_EQ_TEXT(s.readString("Settings", "Associations", ""), "Maintain");
+    EXPECT_EQ_TEXT(s.readString("Settings", "Pogoshell", "(none)"), "(none)");
+  }
+
+  // Opened again from the menu: the folder was not kept (Cancel), so it is chosen again; the
+  // associations are cleared and the build script asked for, then OK.
+  PostMessageW(app.main(), WM_COMMAND, ids::kMenuSettings, 0);
+  EXPECT(waitFor([&] { return IsWindowVisible(dialog) != FALSE; }), "Settings opens the dialog again");
+  click(child(dialog, ids::kPogoshellBrowse));
+  pickFolder(app, pogo);
+  EXPECT(waitFor([&] { return IsWindowEnabled(child(dialog, ids::kAssociations)) != FALSE; }), "options enabled");
+  EXPECT(checked(child(dialog, ids::kAssociations)), "the associations are on (Maintain)");
+  click(child(dialog, ids::kAssociations));
+  EXPECT(waitFor([&] { return !IsWindowEnabled(child(dialog, ids::kTheme)); }), "unchecked: the theme is disabled");
+  click(child(dialog, ids::kCompile));
+  EXPECT(waitFor([&] { return checked(child(dialog, ids::kCompile)); }), "the build script box is checked");
+  click(child(dialog, ids::kSettingsOk));
+  EXPECT(hidden(dialog), "OK closes the dialog");
+  const tmb::SettingsFile s = savedSettings(folder);
+  EXPECT_EQ_TEXT(s.readString("Settings", "TMBBinary", ""), "Z:");
+  EXPECT_EQ_TEXT(s.readString("Settings", "Pogoshell", ""), pogo);
+  EXPECT_EQ_TEXT(s.readString("Settings", "Compile", ""), "Yes");
+  EXPECT_EQ_TEXT(s.readString("Settings", "Associations", "(none)"), "(none)");
+  EXPECT_EQ_TEXT(s.readString("Settings", "Theme", "(none)"), "(none)");
+  EXPECT(app.close() == 0, "closing ends TMB.exe with 0");
+}
+
+// Runs the import from the open dialog with the file INJECT.INI of `folder`.
+void importFile(App& app, HWND dialog, const std::string& folder) {
+  click(child(dialog, ids::kImport));
+  typeInFileDialog(app, L"Select Quarn INJECT.INI", folder + "\\INJECT.INI");
+}
+
+void importDialog() {
+  const std::string folder = at("import");
+  App app(folder);
+  if (!app.main()) return;
+  PostMessageW(app.main(), WM_COMMAND, ids::kMenuImport, 0);
+  HWND dialog = form(app, L"TImport");
+  EXPECT(dialog != nullptr, "Import Quarn INI opens the import dialog");
+  if (!dialog) return;
+  EXPECT_EQ_TEXT(text(dialog), "Import Quarn INI");
+  EXPECT(checked(child(dialog, ids::kAddCheck)) && !checked(child(dialog, ids::kUpdateCheck)),
+         "Add new entries starts checked, Update existing entries not");
+  app.shot(dialog, "import.png");
+  click(child(dialog, ids::kAddCheck));
+  EXPECT(waitFor([&] { return !IsWindowEnabled(child(dialog, ids::kImport)); }), "neither box: Import is disabled");
+  click(child(dialog, ids::kAddCheck));
+  EXPECT(waitFor([&] { return IsWindowEnabled(child(dialog, ids::kImport)) != FALSE; }), "a box again: Import enabled");
+
+  importFile(app, dialog, folder);
+  app.answer("Quarn INI Import", "Import complete!\r1 entries added.", IDOK);
+  EXPECT(hidden(dialog), "the dialog closes after the import");
+  EXPECT_EQ_TEXT(savedSettings(folder).readString("rocket", "Button A", ""), "JOY FIRE");
+
+  // Both boxes: the known game is updated, the new one was added before.
+  PostMessageW(app.main(), WM_COMMAND, ids::kMenuImport, 0);
+  EXPECT(waitFor([&] { return IsWindowVisible(dialog) != FALSE; }), "the import dialog opens again");
+  click(child(dialog, ids::kUpdateCheck));
+  EXPECT(waitFor([&] { return checked(child(dialog, ids::kUpdateCheck)); }), "Update existing entries is checked");
+  importFile(app, dialog, folder);
+  app.answer("Quarn INI Import", "Import complete!\r2 entries updated.\r0 entries added.", IDOK);
+  EXPECT(app.close() == 0, "closing ends TMB.exe with 0");
+  const tmb::SettingsFile s = savedSettings(folder);
+  EXPECT_EQ_TEXT(s.readString("rocket", "Filename", ""), "Rocket");
+  EXPECT_EQ_TEXT(s.readString("rocket", "Control", ""), "Custom");
+  EXPECT_EQ_TEXT(s.readString("rocket", "Start", ""), "<unassigned>");
+  EXPECT_EQ_TEXT(s.readString("zeta", "Filename", ""), "Z");
+  EXPECT_EQ_TEXT(s.readString("zeta", "Control", ""), "Custom");
+}
+
 }  // namespace
 
 const std::vector<Scenario>& scenarios() {
@@ -292,6 +543,9 @@ const std::vector<Scenario>& scenarios() {
       {"main_window", mainWindow},
       {"unicode_names", unicodeNames},
       {"about_and_help", aboutAndHelp},
+      {"control_dialog", controlDialog},
+      {"settings_dialog", settingsDialog},
+      {"import_dialog", importDialog},
       {"high_dpi", highDpi, true},
   };
   return all;

@@ -32,7 +32,9 @@ struct VectorMachine : Z80GbaAddresses {
 
 }  // namespace
 
-Z80_DEFINE_CORE(VectorCore, VectorMachine)
+#define Z80_CORE_ENTRY VectorCore
+#define Z80_CORE_MACHINE VectorMachine
+#include "z80_core_entry.h"
 
 extern "C" [[noreturn]] void tmbBoot() {
   CopyWords(__iwram_load, __iwram_start, __iwram_end);
@@ -71,7 +73,9 @@ struct BenchMachine : Z80GbaAddresses {
 
 }  // namespace
 
-Z80_DEFINE_CORE(BenchCore, BenchMachine)
+#define Z80_CORE_ENTRY BenchCore
+#define Z80_CORE_MACHINE BenchMachine
+#include "z80_core_entry.h"
 
 extern "C" [[noreturn]] void tmbBoot() {
   CopyWords(__iwram_load, __iwram_start, __iwram_end);

@@ -1,0 +1,58 @@
+#pragma once
+// The real `tmb` command run in a temporary folder of its own: a "games" folder and a copy of
+// the shipped TMB.INI. Needs TMB_BINARY and TMB_SHIPPED_INI.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "core/bytes.h"
+
+namespace tmb {
+namespace {
+
+namespace fs = std::filesystem;
+
+inline Bytes readFile(const fs::path& path) {
+  std::ifstream f(path, std::ios::binary);
+  return Bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+}
+inline std::string readText(const fs::path& path) {
+  const Bytes b = readFile(path);
+  return std::string(b.begin(), b.end());
+}
+inline void writeFile(const fs::path& path, const Bytes& bytes) {
+  std::ofstream f(path, std::ios::binary);
+  f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+struct Cli : ::testing::Test {
+  fs::path dir;
+  std::string out, err;
+
+  void SetUp() override {
+    dir = fs::temp_directory_path() /
+          ("tmb-cli-" + std::to_string(::getpid()) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir);
+    fs::create_directories(dir / "games");
+    fs::copy_file(TMB_SHIPPED_INI, dir / "TMB.INI");
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  // Runs tmb in `dir` without a terminal; returns its exit status.
+  int tmb(const std::string& args) {
+    const std::string cmd = "cd '" + dir.string() + "' && '" TMB_BINARY "' " + args + " </dev/null >out.txt 2>err.txt";
+    const int status = std::system(cmd.c_str());
+    out = readText(dir / "out.txt");
+    err = readText(dir / "err.txt");
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+};
+
+}  // namespace
+}  // namespace tmb

@@ -1,0 +1,623 @@
+// The body of the core's run function: the hot registers, the handler
+// tables and every handler. Included by z80_core.h (the host's Z80Run) and
+// z80_core_entry.h (the GBA's entry) inside their function, with `Machine`
+// naming the machine; nothing else includes it, and it has no guard.
+//
+// The unprefixed table holds the addresses of its handlers' labels and each
+// of them ends in its own dispatch (Z_CHARGE_THREADED). The four prefixed
+// tables (CB, ED, DD/FD, DD CB by row) are switches whose handlers share the
+// ending at test_fetch.
+
+// Tables of label addresses and jumps through them: a GCC extension.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpedantic"
+  Z80StateRecord& s = Machine::State();
+  uint8_t* mem = Machine::Memory();
+  Z80_OPAQUE(mem);  // keep the base in a register rather than rebuilding the constant
+  const uint8_t* const szp = SzpTable;
+
+#if !Z80_PINNED_REGISTERS
+  uint32_t zA, zF, zBC, zDE, zHL;
+#if !defined(Z80_PINNED_PC)
+  const uint8_t* zpc;  // PC as a pointer into memory
+#endif
+  int32_t zT;
+  const void* const* zTab;
+#endif
+  uint32_t zSP;  // SP << 16; the least used of the hot values, left to the compiler
+  uint32_t op, v, t, r, addr;
+  uint32_t* IR = &s.IX;  // IndexRegisterPointer
+
+  // The unprefixed handler table, in IWRAM beside the handlers.
+  Z80_IWRAM_DATA("z80dispatch") static const void* const kMainTable[256] = Z_TABLE(m_);
+
+resume:
+  // Reload the hot block. Masking keeps a damaged saved state from breaking
+  // the representation invariants the handlers rely on.
+  zA = s.A & 0xFF000000;
+  zF = s.F & 0xFF;
+  zBC = s.BC & 0xFFFF0000;
+  zDE = s.DE & 0xFFFF0000;
+  zHL = s.HL & 0xFFFF0000;
+  zSP = s.SP << 16;
+  zpc = mem + (s.PC & 0xFFFF);
+  zT = s.tStateCounter;
+  zTab = kMainTable;
+
+test_fetch:
+  if (zT > 0) Z_DISPATCH();
+line_end: {
+    int32_t counter = zT;
+    const bool frameEnded = Machine::LineEnd(counter);
+    zT = counter;
+    if (frameEnded) {
+      s.szpTable = (uint32_t)(uintptr_t)szp;
+      s.tStateCounter = zT;
+      s.memoryBase = (uint32_t)(uintptr_t)mem;
+      s.A = zA;
+      s.F = zF;
+      s.BC = zBC;
+      s.DE = zDE;
+      s.HL = zHL;
+      s.SP = zSP >> 16;
+      s.PC = Z_PC & 0xFFFF;
+      s.resume = 0;
+      if (!Machine::FrameEnd()) return;
+      goto resume;
+    }
+    zpc = mem + (Z_PC & 0xFFFF);  // a line is far shorter than the GuardMirror
+  }
+  Z_DISPATCH();
+
+    m_00: m_40: m_49: m_52: m_5B: m_64: m_6D: m_7F:
+      Z_CHARGE(4);  // NOP and LD r,r
+    m_01: Z_FETCH16(t); zBC = t << 16; Z_CHARGE(10);
+    m_11: Z_FETCH16(t); zDE = t << 16; Z_CHARGE(10);
+    m_21: Z_FETCH16(t); zHL = t << 16; Z_CHARGE(10);
+    m_31: Z_FETCH16(t); zSP = t << 16; Z_CHARGE(10);
+    m_02: Z_WR(zBC >> 16, Z_A); Z_CHARGE(7);
+    m_12: Z_WR(zDE >> 16, Z_A); Z_CHARGE(7);
+    m_0A: Z_SET_A(Z_RD(zBC >> 16)); Z_CHARGE(7);
+    m_1A: Z_SET_A(Z_RD(zDE >> 16)); Z_CHARGE(7);
+    m_03: zBC += 0x10000; Z_CHARGE(6);
+    m_13: zDE += 0x10000; Z_CHARGE(6);
+    m_23: zHL += 0x10000; Z_CHARGE(6);
+    m_33: zSP += 0x10000; Z_CHARGE(6);
+    m_0B: zBC -= 0x10000; Z_CHARGE(6);
+    m_1B: zDE -= 0x10000; Z_CHARGE(6);
+    m_2B: zHL -= 0x10000; Z_CHARGE(6);
+    m_3B: zSP -= 0x10000; Z_CHARGE(6);
+    m_04: Z_INC32(Z_B32); Z_SET_B32(t); Z_CHARGE(4);
+    m_0C: Z_INC32(Z_C32); Z_SET_C32(t); Z_CHARGE(4);
+    m_14: Z_INC32(Z_D32); Z_SET_D32(t); Z_CHARGE(4);
+    m_1C: Z_INC32(Z_E32); Z_SET_E32(t); Z_CHARGE(4);
+    m_24: Z_INC32(Z_H32); Z_SET_H32(t); Z_CHARGE(4);
+    m_2C: Z_INC32(Z_L32); Z_SET_L32(t); Z_CHARGE(4);
+    m_34: addr = zHL >> 16; Z_INC(Z_RD(addr)); Z_WR(addr, r); Z_CHARGE(11);
+    m_3C: Z_INC32(Z_A32); Z_SET_A32(t); Z_CHARGE(4);
+    m_05: Z_DEC32(Z_B32); Z_SET_B32(t); Z_CHARGE(4);
+    m_0D: Z_DEC32(Z_C32); Z_SET_C32(t); Z_CHARGE(4);
+    m_15: Z_DEC32(Z_D32); Z_SET_D32(t); Z_CHARGE(4);
+    m_1D: Z_DEC32(Z_E32); Z_SET_E32(t); Z_CHARGE(4);
+    m_25: Z_DEC32(Z_H32); Z_SET_H32(t); Z_CHARGE(4);
+    m_2D: Z_DEC32(Z_L32); Z_SET_L32(t); Z_CHARGE(4);
+    m_35: addr = zHL >> 16; Z_DEC(Z_RD(addr)); Z_WR(addr, r); Z_CHARGE(11);
+    m_3D: Z_DEC32(Z_A32); Z_SET_A32(t); Z_CHARGE(4);
+    m_06: Z_SET_B(Z_FETCH()); Z_CHARGE(7);
+    m_0E: Z_SET_C(Z_FETCH()); Z_CHARGE(7);
+    m_16: Z_SET_D(Z_FETCH()); Z_CHARGE(7);
+    m_1E: Z_SET_E(Z_FETCH()); Z_CHARGE(7);
+    m_26: Z_SET_H(Z_FETCH()); Z_CHARGE(7);
+    m_2E: Z_SET_L(Z_FETCH()); Z_CHARGE(7);
+    m_36: v = Z_FETCH(); Z_WR(zHL >> 16, v); Z_CHARGE(10);
+    m_3E: Z_SET_A(Z_FETCH()); Z_CHARGE(7);
+    m_07: t = Z_A >> 7; zA = (zA << 1) | (t << 24); zF = (zF & 0xCD) | (t << 1); Z_CHARGE(4);
+    m_0F: t = (zA >> 24) & 1; zA = ((zA >> 1) & 0xFF000000) | (t << 31); zF = (zF & 0xCD) | (t << 1); Z_CHARGE(4);
+    m_17: t = Z_A >> 7; zA = (zA << 1) | ((zF & 0x02) << 23); zF = (zF & 0xCD) | (t << 1); Z_CHARGE(4);
+    m_1F: t = (zA >> 24) & 1; zA = ((zA >> 1) & 0x7F000000) | ((zF & 0x02) << 30); zF = (zF & 0xCD) | (t << 1); Z_CHARGE(4);
+    m_08:
+      t = s.AF_;
+      s.AF_ = zA | Z80Tables.PackedToFlagsTable[zF];
+      zA = t & 0xFF000000;
+      zF = Z80Tables.FlagsToPackedTable[t & 0xFF];
+      Z_CHARGE(4);
+    m_09: Z_ADD16(zHL, zHL >> 16, zBC >> 16); Z_CHARGE(11);
+    m_19: Z_ADD16(zHL, zHL >> 16, zDE >> 16); Z_CHARGE(11);
+    m_29: Z_ADD16(zHL, zHL >> 16, zHL >> 16); Z_CHARGE(11);
+    m_39: Z_ADD16(zHL, zHL >> 16, zSP >> 16); Z_CHARGE(11);
+    m_10:  // DJNZ
+      zBC -= 0x01000000;
+      if (zBC >> 24) {
+        Z_JR();
+        Z_CHARGE(13);
+      }
+      zpc += 1;
+      Z_CHARGE(8);
+    m_18: Z_JR(); Z_CHARGE(12);
+    Z_JR_CASE(m_20, 0) Z_JR_CASE(m_28, 1) Z_JR_CASE(m_30, 2) Z_JR_CASE(m_38, 3)
+    m_22: Z_FETCH16(addr); Z_WR16(addr, zHL >> 16); Z_CHARGE(16);
+    m_2A: Z_FETCH16(addr); Z_RD16(t, addr); zHL = t << 16; Z_CHARGE(16);
+    m_32: Z_FETCH16(addr); Z_WR(addr, Z_A); Z_CHARGE(13);
+    m_3A: Z_FETCH16(addr); Z_SET_A(Z_RD(addr)); Z_CHARGE(13);
+    m_27:
+      t = Z80Tables.DaaTable[(Z_A << 3) | ((zF & 0x02) << 1) | ((zF & 0x20) >> 4) | ((zF & 0x10) >> 4)];
+      Z_SET_A(t & 0xFF);
+      zF = t >> 24;
+      Z_CHARGE(4);
+    m_2F: zA = ~zA & 0xFF000000; zF |= PackedFlags::H | PackedFlags::N; Z_CHARGE(4);
+    m_37: zF = (zF & 0xCD) | PackedFlags::C; Z_CHARGE(4);
+    m_3F: zF = (zF & 0xCD) | ((zF & 0x02) << 3) | ((zF & 0x02) ^ 0x02); Z_CHARGE(4);
+
+    Z_LD_CASE(m_41, B, C) Z_LD_CASE(m_42, B, D) Z_LD_CASE(m_43, B, E)
+    Z_LD_CASE(m_44, B, H) Z_LD_CASE(m_45, B, L) Z_LD_CASE(m_47, B, A)
+    Z_LD_CASE(m_48, C, B) Z_LD_CASE(m_4A, C, D) Z_LD_CASE(m_4B, C, E)
+    Z_LD_CASE(m_4C, C, H) Z_LD_CASE(m_4D, C, L) Z_LD_CASE(m_4F, C, A)
+    Z_LD_CASE(m_50, D, B) Z_LD_CASE(m_51, D, C) Z_LD_CASE(m_53, D, E)
+    Z_LD_CASE(m_54, D, H) Z_LD_CASE(m_55, D, L) Z_LD_CASE(m_57, D, A)
+    Z_LD_CASE(m_58, E, B) Z_LD_CASE(m_59, E, C) Z_LD_CASE(m_5A, E, D)
+    Z_LD_CASE(m_5C, E, H) Z_LD_CASE(m_5D, E, L) Z_LD_CASE(m_5F, E, A)
+    Z_LD_CASE(m_60, H, B) Z_LD_CASE(m_61, H, C) Z_LD_CASE(m_62, H, D)
+    Z_LD_CASE(m_63, H, E) Z_LD_CASE(m_65, H, L) Z_LD_CASE(m_67, H, A)
+    Z_LD_CASE(m_68, L, B) Z_LD_CASE(m_69, L, C) Z_LD_CASE(m_6A, L, D)
+    Z_LD_CASE(m_6B, L, E) Z_LD_CASE(m_6C, L, H) Z_LD_CASE(m_6F, L, A)
+    Z_LD_CASE(m_78, A, B) Z_LD_CASE(m_79, A, C) Z_LD_CASE(m_7A, A, D)
+    Z_LD_CASE(m_7B, A, E) Z_LD_CASE(m_7C, A, H) Z_LD_CASE(m_7D, A, L)
+    m_46: Z_SET_B(Z_RD(zHL >> 16)); Z_CHARGE(7);
+    m_4E: Z_SET_C(Z_RD(zHL >> 16)); Z_CHARGE(7);
+    m_56: Z_SET_D(Z_RD(zHL >> 16)); Z_CHARGE(7);
+    m_5E: Z_SET_E(Z_RD(zHL >> 16)); Z_CHARGE(7);
+    m_66: Z_SET_H(Z_RD(zHL >> 16)); Z_CHARGE(7);
+    m_6E: Z_SET_L(Z_RD(zHL >> 16)); Z_CHARGE(7);
+    m_7E: Z_SET_A(Z_RD(zHL >> 16)); Z_CHARGE(7);
+    m_70: Z_WR(zHL >> 16, Z_B); Z_CHARGE(7);
+    m_71: Z_WR(zHL >> 16, Z_C); Z_CHARGE(7);
+    m_72: Z_WR(zHL >> 16, Z_D); Z_CHARGE(7);
+    m_73: Z_WR(zHL >> 16, Z_E); Z_CHARGE(7);
+    m_74: Z_WR(zHL >> 16, Z_H); Z_CHARGE(7);
+    m_75: Z_WR(zHL >> 16, Z_L); Z_CHARGE(7);
+    m_77: Z_WR(zHL >> 16, Z_A); Z_CHARGE(7);
+    m_76:  // HALT ends the frame: no cost of its own
+      Machine::Halt();
+      zT = 0;
+      goto test_fetch;
+
+    Z_ALU_ROW(m_8, Z_LO, Z_ADD)
+    Z_ALU_ROW(m_8, Z_HI, Z_ADC)
+    Z_ALU_ROW(m_9, Z_LO, Z_SUB)
+    Z_ALU_ROW(m_9, Z_HI, Z_SBC)
+    Z_ALU_ROW(m_A, Z_LO, Z_AND)
+    Z_ALU_ROW(m_A, Z_HI, Z_XOR)
+    Z_ALU_ROW(m_B, Z_LO, Z_OR)
+    Z_ALU_ROW(m_B, Z_HI, Z_CP)
+    m_C6: Z_ADD((uint32_t)Z_FETCH() << 24, 7);
+    m_CE: Z_ADC((uint32_t)Z_FETCH() << 24, 7);
+    m_D6: Z_SUB((uint32_t)Z_FETCH() << 24, 7);
+    m_DE: Z_SBC((uint32_t)Z_FETCH() << 24, 7);
+    m_E6: Z_AND((uint32_t)Z_FETCH() << 24, 7);
+    m_EE: Z_XOR((uint32_t)Z_FETCH() << 24, 7);
+    m_F6: Z_OR((uint32_t)Z_FETCH() << 24, 7);
+    m_FE: Z_CP((uint32_t)Z_FETCH() << 24, 7);
+
+    Z_RET_CASE(m_C0, 0) Z_RET_CASE(m_C8, 1) Z_RET_CASE(m_D0, 2) Z_RET_CASE(m_D8, 3)
+    Z_RET_CASE(m_E0, 4) Z_RET_CASE(m_E8, 5) Z_RET_CASE(m_F0, 6) Z_RET_CASE(m_F8, 7)
+    m_C9: Z_POP(t); Z_JP(t); Z_CHARGE(10);
+    m_C1: Z_POP(t); zBC = t << 16; Z_CHARGE(10);
+    m_D1: Z_POP(t); zDE = t << 16; Z_CHARGE(10);
+    m_E1: Z_POP(t); zHL = t << 16; Z_CHARGE(10);
+    m_F1:
+      zF = Z80Tables.FlagsToPackedTable[mem[zSP >> 16]];
+      zSP += 0x10000;
+      Z_SET_A(mem[zSP >> 16]);
+      zSP += 0x10000;
+      Z_CHARGE(10);
+    m_C5: Z_PUSH(zBC >> 16); Z_CHARGE(11);
+    m_D5: Z_PUSH(zDE >> 16); Z_CHARGE(11);
+    m_E5: Z_PUSH(zHL >> 16); Z_CHARGE(11);
+    m_F5: Z_PUSH((zA >> 16) | Z80Tables.PackedToFlagsTable[zF]); Z_CHARGE(11);
+    Z_JP_CASE(m_C2, 0) Z_JP_CASE(m_CA, 1) Z_JP_CASE(m_D2, 2) Z_JP_CASE(m_DA, 3)
+    Z_JP_CASE(m_E2, 4) Z_JP_CASE(m_EA, 5) Z_JP_CASE(m_F2, 6) Z_JP_CASE(m_FA, 7)
+    m_C3: Z_FETCH16(t); Z_JP(t); Z_CHARGE(10);
+    Z_CALL_CASE(m_C4, 0) Z_CALL_CASE(m_CC, 1) Z_CALL_CASE(m_D4, 2) Z_CALL_CASE(m_DC, 3)
+    Z_CALL_CASE(m_E4, 4) Z_CALL_CASE(m_EC, 5) Z_CALL_CASE(m_F4, 6) Z_CALL_CASE(m_FC, 7)
+    m_CD:
+    call:
+      Z_FETCH16(t);
+      Z_PUSH(Z_PC & 0xFFFF);
+      Z_JP(t);
+      Z_CHARGE(17);
+    m_C7: m_CF: m_D7: m_DF: m_E7: m_EF: m_F7: m_FF:
+      Z_PUSH(Z_PC & 0xFFFF);
+      Z_JP(op & 0x38);
+      Z_CHARGE(11);
+    m_D3:
+      if (Z_FETCH() == 0xFE) Machine::SpeakerLevel() = (zA & 0x10000000) ? 0x80 : 0x00;
+      Z_CHARGE(11);
+    m_DB: v = Z_FETCH(); Z_SET_A(Machine::PortRead((zA >> 16) | v)); Z_CHARGE(11);
+    m_D9:
+      t = s.BC_; s.BC_ = zBC; zBC = t & 0xFFFF0000;
+      t = s.DE_; s.DE_ = zDE; zDE = t & 0xFFFF0000;
+      t = s.HL_; s.HL_ = zHL; zHL = t & 0xFFFF0000;
+      Z_CHARGE(4);
+    m_E3: Z_RD16(t, zSP >> 16); Z_WR16(zSP >> 16, zHL >> 16); zHL = t << 16; Z_CHARGE(19);
+    m_E9: Z_JP(zHL >> 16); Z_CHARGE(4);
+    m_EB: t = zDE; zDE = zHL; zHL = t; Z_CHARGE(4);
+    m_F3: s.IFF1 = kIffDisabled; s.IFF2 = kIffDisabled; Z_CHARGE(4);
+    m_FB: s.IFF1 = kIffEnabled; s.IFF2 = kIffEnabled; Z_CHARGE(4);
+    m_F9: zSP = zHL; Z_CHARGE(6);
+    m_CB: goto prefix_cb;
+    m_ED: goto prefix_ed;
+    m_DD: IR = &s.IX; goto prefix_index;
+    m_FD: IR = &s.IY; goto prefix_index;
+
+// ---- prefixed handlers: a switch each, and one shared ending ----
+#undef Z_CHARGE
+#define Z_CHARGE(n) Z_CHARGE_SHARED(n)
+
+prefix_cb:
+  op = Z_FETCH();
+  switch (op) {
+    Z_CB_ROT_ROW(0) Z_CB_ROT_ROW(1) Z_CB_ROT_ROW(2) Z_CB_ROT_ROW(3)
+    Z_CB_ROT_ROW(4) Z_CB_ROT_ROW(5) Z_CB_ROT_ROW(6) Z_CB_ROT_ROW(7)
+    Z_CB_BIT_ROW(0) Z_CB_BIT_ROW(1) Z_CB_BIT_ROW(2) Z_CB_BIT_ROW(3)
+    Z_CB_BIT_ROW(4) Z_CB_BIT_ROW(5) Z_CB_BIT_ROW(6) Z_CB_BIT_ROW(7)
+    Z_CB_RES_ROW(0) Z_CB_RES_ROW(1) Z_CB_RES_ROW(2) Z_CB_RES_ROW(3)
+    Z_CB_RES_ROW(4) Z_CB_RES_ROW(5) Z_CB_RES_ROW(6) Z_CB_RES_ROW(7)
+    Z_CB_SET_ROW(0) Z_CB_SET_ROW(1) Z_CB_SET_ROW(2) Z_CB_SET_ROW(3)
+    Z_CB_SET_ROW(4) Z_CB_SET_ROW(5) Z_CB_SET_ROW(6) Z_CB_SET_ROW(7)
+    default: __builtin_unreachable();
+  }
+
+  Z_CB_ROT_TAIL(0) Z_CB_ROT_TAIL(1) Z_CB_ROT_TAIL(2) Z_CB_ROT_TAIL(3)
+  Z_CB_ROT_TAIL(4) Z_CB_ROT_TAIL(5) Z_CB_ROT_TAIL(6) Z_CB_ROT_TAIL(7)
+cb_put:
+  switch (op & 7) {
+    case 0: Z_SET_B(r); break;
+    case 1: Z_SET_C(r); break;
+    case 2: Z_SET_D(r); break;
+    case 3: Z_SET_E(r); break;
+    case 4: Z_SET_H(r); break;
+    case 5: Z_SET_L(r); break;
+    default: Z_SET_A(r); break;
+  }
+  Z_CHARGE(8);
+
+cb_res_set:
+  // RES b,r / SET b,r: bit b of the register's byte in its word (A, B, D and
+  // H in the top byte, C, E and L below it).
+  t = 1u << (((op >> 3) & 7) + ((op & 1) && (op & 7) != 7 ? 16 : 24));
+  v = (op & 0x40) ? t : 0;  // what the bit becomes
+  switch ((op & 7) >> 1) {
+    case 0: zBC = (zBC & ~t) | v; break;
+    case 1: zDE = (zDE & ~t) | v; break;
+    case 2: zHL = (zHL & ~t) | v; break;
+    default: zA = (zA & ~t) | v; break;
+  }
+  Z_CHARGE(8);
+
+bit_tail:  // BIT b: v is the operand AND the bit
+  zF = szp[v] | PackedFlags::H | (zF & PackedFlags::C);
+  Z_CHARGE(8);
+
+prefix_ed:
+  op = Z_FETCH();  // PC is past both bytes; repeats step back by 2
+  switch (op) {
+    case 0x40: v = Machine::PortRead(zBC >> 16); Z_SET_B(v); zF = (zF & 0x02) | szp[v]; Z_CHARGE(12);
+    case 0x48: v = Machine::PortRead(zBC >> 16); Z_SET_C(v); zF = (zF & 0x02) | szp[v]; Z_CHARGE(12);
+    case 0x50: v = Machine::PortRead(zBC >> 16); Z_SET_D(v); zF = (zF & 0x02) | szp[v]; Z_CHARGE(12);
+    case 0x58: v = Machine::PortRead(zBC >> 16); Z_SET_E(v); zF = (zF & 0x02) | szp[v]; Z_CHARGE(12);
+    case 0x60: v = Machine::PortRead(zBC >> 16); Z_SET_H(v); zF = (zF & 0x02) | szp[v]; Z_CHARGE(12);
+    case 0x68: v = Machine::PortRead(zBC >> 16); Z_SET_L(v); zF = (zF & 0x02) | szp[v]; Z_CHARGE(12);
+    case 0x70: v = Machine::PortRead(zBC >> 16); zF = (zF & 0x02) | szp[v]; Z_CHARGE(12);
+    case 0x78: v = Machine::PortRead(zBC >> 16); Z_SET_A(v); zF = (zF & 0x02) | szp[v]; Z_CHARGE(12);
+    case 0x41: v = Z_B; goto out_c;
+    case 0x49: v = Z_C; goto out_c;
+    case 0x51: v = Z_D; goto out_c;
+    case 0x59: v = Z_E; goto out_c;
+    case 0x61: v = Z_H; goto out_c;
+    case 0x69: v = Z_L; goto out_c;
+    case 0x71: v = 0; goto out_c;
+    case 0x79: v = Z_A; goto out_c;
+    case 0x42: t = zHL >> 16; v = zBC >> 16; goto sbc16;
+    case 0x52: t = zHL >> 16; v = zDE >> 16; goto sbc16;
+    case 0x62: t = zHL >> 16; v = t; goto sbc16;
+    case 0x72: t = zHL >> 16; v = zSP >> 16; goto sbc16;
+    case 0x4A: t = zHL >> 16; v = zBC >> 16; goto adc16;
+    case 0x5A: t = zHL >> 16; v = zDE >> 16; goto adc16;
+    case 0x6A: t = zHL >> 16; v = t; goto adc16;
+    case 0x7A: t = zHL >> 16; v = zSP >> 16; goto adc16;
+    case 0x43: Z_FETCH16(addr); Z_WR16(addr, zBC >> 16); Z_CHARGE(20);
+    case 0x53: Z_FETCH16(addr); Z_WR16(addr, zDE >> 16); Z_CHARGE(20);
+    case 0x63: Z_FETCH16(addr); Z_WR16(addr, zHL >> 16); Z_CHARGE(20);
+    case 0x73: Z_FETCH16(addr); Z_WR16(addr, zSP >> 16); Z_CHARGE(20);
+    case 0x4B: Z_FETCH16(addr); Z_RD16(t, addr); zBC = t << 16; Z_CHARGE(20);
+    case 0x5B: Z_FETCH16(addr); Z_RD16(t, addr); zDE = t << 16; Z_CHARGE(20);
+    case 0x6B: Z_FETCH16(addr); Z_RD16(t, addr); zHL = t << 16; Z_CHARGE(20);
+    case 0x7B: Z_FETCH16(addr); Z_RD16(t, addr); zSP = t << 16; Z_CHARGE(20);
+    case 0x44: case 0x4C: case 0x54: case 0x5C: case 0x64: case 0x6C: case 0x74: case 0x7C:
+      v = Z_A; r = 0u - v; zF = z80flags::Sub8(0, v, r); Z_SET_A(r & 0xFF); Z_CHARGE(8);
+    case 0x45: case 0x55: case 0x65: case 0x75:  // RETN
+      Z_POP(t);
+      Z_JP(t);
+      s.IFF1 = s.IFF2;
+      Z_CHARGE(14);
+    case 0x4D: case 0x5D: case 0x6D: case 0x7D:  // RETI
+      Z_POP(t);
+      Z_JP(t);
+      Z_CHARGE(14);
+    case 0x46: case 0x4E: case 0x66: case 0x6E: s.IM = 0; Z_CHARGE(8);
+    case 0x56: case 0x76: s.IM = 1; Z_CHARGE(8);
+    case 0x5E: case 0x7E: s.IM = 2; Z_CHARGE(8);
+    case 0x47: s.I = zA; Z_CHARGE(9);
+    case 0x4F: s.R = (uint8_t)Z_A; Z_CHARGE(9);
+    case 0x57:
+      v = s.I >> 24;
+      Z_SET_A(v);
+      zF = (zF & 0x02) | (szp[v] & 0x0C) | (s.IFF1 == kIffEnabled);
+      Z_CHARGE(9);
+    case 0x5F:
+      t = Machine::RRegisterMode();
+      if (t == 0) {
+        v = (zT & 0x7F) | (s.R & 0x80);  // the counter before this instruction's charge
+      } else {
+        v = ((s.R + t) & 0x7F) | (s.R & 0x80);
+      }
+      s.R = (uint8_t)v;
+      Z_SET_A(v);
+      zF = (zF & 0x02) | (szp[v] & 0x0C) | (s.IFF1 == kIffEnabled);
+      Z_CHARGE(9);
+    case 0x67:  // RRD
+      addr = zHL >> 16;
+      v = Z_RD(addr);
+      t = Z_A;
+      Z_WR(addr, ((t << 4) | (v >> 4)) & 0xFF);
+      t = (t & 0xF0) | (v & 0x0F);
+      Z_SET_A(t);
+      zF = (zF & 0x02) | szp[t];
+      Z_CHARGE(18);
+    case 0x6F:  // RLD
+      addr = zHL >> 16;
+      v = Z_RD(addr);
+      t = Z_A;
+      Z_WR(addr, ((v << 4) | (t & 0x0F)) & 0xFF);
+      t = (t & 0xF0) | (v >> 4);
+      Z_SET_A(t);
+      zF = (zF & 0x02) | szp[t];
+      Z_CHARGE(18);
+    case 0xA0: case 0xA8: {  // LDI LDD
+      Z_WR(zDE >> 16, Z_RD(zHL >> 16));
+      t = (op & 0x08) ? 0xFFFF0000u : 0x00010000u;
+      zHL += t;
+      zDE += t;
+      zBC -= 0x10000;
+      zF = (zF & 0xCE) | (zBC != 0);
+      Z_CHARGE(16);
+    }
+    case 0xB0: case 0xB8: {  // LDIR LDDR
+      const uint32_t step = (op & 0x08) ? 0xFFFF0000u : 0x00010000u;
+      // A copy that writes over the instruction's own two bytes must stop
+      // there, so that they are fetched afresh. v: the writes before the
+      // first that lands on them (rising: the ED is reached first, falling:
+      // the byte after it). When that falls within this line, part of the
+      // counter (r) is held back so that the loop's own line test stops it
+      // right after that write: the copy loop itself stays as it is.
+      const uint32_t at = (Z_PC - 2) & 0xFFFF;
+      v = ((op & 0x08) ? (zDE >> 16) - at - 1 : at - (zDE >> 16)) & 0xFFFF;
+      if (v == 0xFFFF) v = 0;
+      r = 0;
+      if ((int32_t)(v * 21 + 20) < zT) {
+        r = zT - (v * 21 + 20);
+        zT -= r;
+      }
+      for (;;) {
+        Z_WR(zDE >> 16, Z_RD(zHL >> 16));
+        zHL += step;
+        zDE += step;
+        zBC -= 0x10000;
+        if (zBC == 0) {
+          zT += r;
+          zF &= 0xCE;
+          Z_CHARGE(16);
+        }
+        zT -= 21;
+        if (zT < 0) {
+          zT += r;
+          zF = (zF & 0xCE) | PackedFlags::PV;
+          zpc -= 2;
+          goto test_fetch;
+        }
+      }
+    }
+    case 0xA1: case 0xA9: case 0xB1: case 0xB9: {  // CPI CPD CPIR CPDR
+      const uint32_t step = (op & 0x08) ? 0xFFFF0000u : 0x00010000u;
+      for (;;) {
+        v = Z_RD(zHL >> 16);
+        t = Z_A;
+        r = t - v;
+        zHL += step;
+        zBC -= 0x10000;
+        zF = (zF & 0x02) | PackedFlags::N | (szp[r & 0xFF] & 0x0C) | ((t ^ v ^ r) & 0x10) | (zBC != 0);
+        if (!(op & 0x10) || zBC == 0 || t == v) Z_CHARGE(16);
+        zT -= 21;
+        if (zT < 0) {
+          zpc -= 2;
+          goto test_fetch;
+        }
+      }
+    }
+    case 0xA2: case 0xAA: case 0xB2: case 0xBA:  // INI IND INIR INDR
+      v = Machine::PortRead(zBC >> 16);
+      Z_WR(zHL >> 16, v);
+      zHL += (op & 0x08) ? 0xFFFF0000u : 0x00010000u;
+      zBC -= 0x01000000;
+      t = (Z_C + ((op & 0x08) ? 0xFF : 1)) & 0xFF;  // C + 1 or C - 1
+      goto block_io_end;
+    case 0xA3: case 0xAB: case 0xB3: case 0xBB:  // OUTI OUTD OTIR OTDR
+      v = Z_RD(zHL >> 16);
+      zHL += (op & 0x08) ? 0xFFFF0000u : 0x00010000u;
+      zBC -= 0x01000000;
+      if (((zBC >> 16) & 0xFF) == 0xFE) Machine::SpeakerLevel() = (v & 0x10) ? 0x80 : 0x00;
+      t = Z_L;  // L after the step
+      goto block_io_end;
+    default:
+      zpc = mem + (Z_PC & 0xFFFF);  // no ED instruction: a two-byte no-op of two M1 cycles
+      Z_CHARGE(8);
+  }
+
+block_io_end:
+  // v is the byte moved, t the value added to it for H, C and P/V. S and Z
+  // come from the new B, N from bit 7 of the byte; every execution sets them.
+  t += v;
+  r = zBC >> 24;
+  zF = (szp[r] & 0x0C) | ((v >> 2) & PackedFlags::N) | (t > 0xFF ? PackedFlags::H | PackedFlags::C : 0) |
+       (szp[(t & 7) ^ r] & PackedFlags::PV);
+  // The repeating forms step back to their ED while B is not 0.
+  if ((op & 0x10) && r) {
+    zpc -= 2;
+    Z_CHARGE(21);
+  }
+  Z_CHARGE(16);
+
+out_c:
+  if (((zBC >> 16) & 0xFF) == 0xFE) Machine::SpeakerLevel() = (v & 0x10) ? 0x80 : 0x00;
+  Z_CHARGE(12);
+
+adc8:
+  t = Z_A;
+  r = t + v + ((zF >> 1) & 1);
+  zF = z80flags::Add8(t, v, r);
+  Z_SET_A(r & 0xFF);
+  goto test_fetch;
+
+sbc8:
+  t = Z_A;
+  r = t - v - ((zF >> 1) & 1);
+  zF = z80flags::Sub8(t, v, r);
+  Z_SET_A(r & 0xFF);
+  goto test_fetch;
+
+sbc16:
+  r = t - v - ((zF >> 1) & 1);
+  zF = z80flags::Sbc16(t, v, r);
+  zHL = r << 16;
+  Z_CHARGE(15);
+
+adc16:
+  r = t + v + ((zF >> 1) & 1);
+  zF = z80flags::Adc16(t, v, r);
+  zHL = r << 16;
+  Z_CHARGE(15);
+
+prefix_index:
+  op = Z_FETCH();
+  switch (op) {
+    case 0x09: Z_ADD16(*IR, *IR >> 16, zBC >> 16); Z_CHARGE(15);
+    case 0x19: Z_ADD16(*IR, *IR >> 16, zDE >> 16); Z_CHARGE(15);
+    case 0x29: Z_ADD16(*IR, *IR >> 16, *IR >> 16); Z_CHARGE(15);
+    case 0x39: Z_ADD16(*IR, *IR >> 16, zSP >> 16); Z_CHARGE(15);
+    case 0x21: Z_FETCH16(t); *IR = t << 16; Z_CHARGE(14);
+    case 0x22: Z_FETCH16(addr); Z_WR16(addr, *IR >> 16); Z_CHARGE(20);
+    case 0x2A: Z_FETCH16(addr); Z_RD16(t, addr); *IR = t << 16; Z_CHARGE(20);
+    case 0x23: *IR = ((*IR >> 16) + 1) << 16; Z_CHARGE(10);
+    case 0x2B: *IR = ((*IR >> 16) - 1) << 16; Z_CHARGE(10);
+    case 0x24: Z_INC32(Z_XH32); Z_SET_XH32(t); Z_CHARGE(9);
+    case 0x25: Z_DEC32(Z_XH32); Z_SET_XH32(t); Z_CHARGE(9);
+    case 0x2C: Z_INC32(Z_XL32); Z_SET_XL32(t); Z_CHARGE(9);
+    case 0x2D: Z_DEC32(Z_XL32); Z_SET_XL32(t); Z_CHARGE(9);
+    case 0x26: Z_SET_XH(Z_FETCH()); Z_CHARGE(9);
+    case 0x2E: Z_SET_XL(Z_FETCH()); Z_CHARGE(9);
+    case 0x34: addr = Z_IDX(); Z_INC(Z_RD(addr)); Z_WR(addr, r); Z_CHARGE(23);
+    case 0x35: addr = Z_IDX(); Z_DEC(Z_RD(addr)); Z_WR(addr, r); Z_CHARGE(23);
+    case 0x36: addr = Z_IDX(); v = Z_FETCH(); Z_WR(addr, v); Z_CHARGE(19);
+    case 0x44: Z_SET_B(Z_XH); Z_CHARGE(9);
+    case 0x45: Z_SET_B(Z_XL); Z_CHARGE(9);
+    case 0x4C: Z_SET_C(Z_XH); Z_CHARGE(9);
+    case 0x4D: Z_SET_C(Z_XL); Z_CHARGE(9);
+    case 0x54: Z_SET_D(Z_XH); Z_CHARGE(9);
+    case 0x55: Z_SET_D(Z_XL); Z_CHARGE(9);
+    case 0x5C: Z_SET_E(Z_XH); Z_CHARGE(9);
+    case 0x5D: Z_SET_E(Z_XL); Z_CHARGE(9);
+    case 0x7C: Z_SET_A(Z_XH); Z_CHARGE(9);
+    case 0x7D: Z_SET_A(Z_XL); Z_CHARGE(9);
+    case 0x60: Z_SET_XH(Z_B); Z_CHARGE(9);
+    case 0x61: Z_SET_XH(Z_C); Z_CHARGE(9);
+    case 0x62: Z_SET_XH(Z_D); Z_CHARGE(9);
+    case 0x63: Z_SET_XH(Z_E); Z_CHARGE(9);
+    case 0x64: Z_CHARGE(9);
+    case 0x65: Z_SET_XH(Z_XL); Z_CHARGE(9);
+    case 0x67: Z_SET_XH(Z_A); Z_CHARGE(9);
+    case 0x68: Z_SET_XL(Z_B); Z_CHARGE(9);
+    case 0x69: Z_SET_XL(Z_C); Z_CHARGE(9);
+    case 0x6A: Z_SET_XL(Z_D); Z_CHARGE(9);
+    case 0x6B: Z_SET_XL(Z_E); Z_CHARGE(9);
+    case 0x6C: Z_SET_XL(Z_XH); Z_CHARGE(9);
+    case 0x6D: Z_CHARGE(9);
+    case 0x6F: Z_SET_XL(Z_A); Z_CHARGE(9);
+    case 0x46: addr = Z_IDX(); Z_SET_B(Z_RD(addr)); Z_CHARGE(19);
+    case 0x4E: addr = Z_IDX(); Z_SET_C(Z_RD(addr)); Z_CHARGE(19);
+    case 0x56: addr = Z_IDX(); Z_SET_D(Z_RD(addr)); Z_CHARGE(19);
+    case 0x5E: addr = Z_IDX(); Z_SET_E(Z_RD(addr)); Z_CHARGE(19);
+    case 0x66: addr = Z_IDX(); Z_SET_H(Z_RD(addr)); Z_CHARGE(19);
+    case 0x6E: addr = Z_IDX(); Z_SET_L(Z_RD(addr)); Z_CHARGE(19);
+    case 0x7E: addr = Z_IDX(); Z_SET_A(Z_RD(addr)); Z_CHARGE(19);
+    case 0x70: addr = Z_IDX(); Z_WR(addr, Z_B); Z_CHARGE(19);
+    case 0x71: addr = Z_IDX(); Z_WR(addr, Z_C); Z_CHARGE(19);
+    case 0x72: addr = Z_IDX(); Z_WR(addr, Z_D); Z_CHARGE(19);
+    case 0x73: addr = Z_IDX(); Z_WR(addr, Z_E); Z_CHARGE(19);
+    case 0x74: addr = Z_IDX(); Z_WR(addr, Z_H); Z_CHARGE(19);
+    case 0x75: addr = Z_IDX(); Z_WR(addr, Z_L); Z_CHARGE(19);
+    case 0x77: addr = Z_IDX(); Z_WR(addr, Z_A); Z_CHARGE(19);
+    Z_ALU_ROW_X(0x80, Z_ADD)
+    Z_ALU_ROW_X(0x88, Z_ADC)
+    Z_ALU_ROW_X(0x90, Z_SUB)
+    Z_ALU_ROW_X(0x98, Z_SBC)
+    Z_ALU_ROW_X(0xA0, Z_AND)
+    Z_ALU_ROW_X(0xA8, Z_XOR)
+    Z_ALU_ROW_X(0xB0, Z_OR)
+    Z_ALU_ROW_X(0xB8, Z_CP)
+    case 0xE1: Z_POP(t); *IR = t << 16; Z_CHARGE(14);
+    case 0xE5: Z_PUSH(*IR >> 16); Z_CHARGE(15);
+    case 0xE3: Z_RD16(t, zSP >> 16); Z_WR16(zSP >> 16, *IR >> 16); *IR = t << 16; Z_CHARGE(23);
+    case 0xE9: Z_JP(*IR >> 16); Z_CHARGE(8);
+    case 0xF9: zSP = *IR & 0xFFFF0000; Z_CHARGE(10);
+    case 0xCB:
+      addr = Z_IDX();
+      v = Z_RD(addr);
+      op = Z_FETCH();
+      goto prefix_index_cb;
+    default:
+      // No index form: the prefix alone was a 4 T-state no-operation; the
+      // byte is decoded afresh (a new prefix included: the last one counts).
+      zpc -= 1;
+      Z_CHARGE(4);
+  }
+
+prefix_index_cb:
+  switch (op >> 3) {
+    Z_XCB_ROT_ROW(0) Z_XCB_ROT_ROW(1) Z_XCB_ROT_ROW(2) Z_XCB_ROT_ROW(3)
+    Z_XCB_ROT_ROW(4) Z_XCB_ROT_ROW(5) Z_XCB_ROT_ROW(6) Z_XCB_ROT_ROW(7)
+    Z_XCB_BIT_ROW(0) Z_XCB_BIT_ROW(1) Z_XCB_BIT_ROW(2) Z_XCB_BIT_ROW(3)
+    Z_XCB_BIT_ROW(4) Z_XCB_BIT_ROW(5) Z_XCB_BIT_ROW(6) Z_XCB_BIT_ROW(7)
+    Z_XCB_RES_ROW(0) Z_XCB_RES_ROW(1) Z_XCB_RES_ROW(2) Z_XCB_RES_ROW(3)
+    Z_XCB_RES_ROW(4) Z_XCB_RES_ROW(5) Z_XCB_RES_ROW(6) Z_XCB_RES_ROW(7)
+    Z_XCB_SET_ROW(0) Z_XCB_SET_ROW(1) Z_XCB_SET_ROW(2) Z_XCB_SET_ROW(3)
+    Z_XCB_SET_ROW(4) Z_XCB_SET_ROW(5) Z_XCB_SET_ROW(6) Z_XCB_SET_ROW(7)
+    default: __builtin_unreachable();
+  }
+
+xcb_store:
+  // Back to memory, and for the undocumented forms into a register as well.
+  Z_WR(addr, r);
+  switch (op & 7) {
+    case 0: Z_SET_B(r); break;
+    case 1: Z_SET_C(r); break;
+    case 2: Z_SET_D(r); break;
+    case 3: Z_SET_E(r); break;
+    case 4: Z_SET_H(r); break;
+    case 5: Z_SET_L(r); break;
+    case 7: Z_SET_A(r); break;
+    default: break;
+  }
+  Z_CHARGE(23);
+#undef Z_CHARGE
+#define Z_CHARGE(n) Z_CHARGE_THREADED(n)
+#pragma GCC diagnostic pop

@@ -153,14 +153,9 @@ std::string importMessage(const ImportCounts& counts, ImportOptions options) {
 
 bool runImport(FileSystem& fs, const std::string& path, SettingsFile& settings, ImportOptions options,
                UserInterface& ui, ImportCounts* countsOut) {
-  Bytes file;
-  try {
-    file = fs.readFile(path);
-  } catch (const FileError& e) {
-    ui.message(e.what(), kErrorCaption, MessageIcon::Error);
-    return false;
-  }
-  const ImportCounts counts = importRecords(file, settings, options, ui.progress());
+  const std::optional<Bytes> file = readFileOrReport(fs, path, ui);
+  if (!file) return false;
+  const ImportCounts counts = importRecords(*file, settings, options, ui.progress());
   if (countsOut) *countsOut = counts;
   const bool saved = saveSettings(settings, fs, ui);
   ui.message(importMessage(counts, options), kImportCaption, MessageIcon::None);

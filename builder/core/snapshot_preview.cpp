@@ -121,14 +121,9 @@ void SnapshotPreview::draw(ByteView memory) {
 }
 
 bool SnapshotPreview::show(FileSystem& fs, const std::string& path, UserInterface& ui) {
-  Bytes file;
-  try {
-    file = fs.readFile(path);
-  } catch (const FileError& e) {
-    ui.message(e.what(), kErrorCaption, MessageIcon::Error);
-    return false;
-  }
-  const auto memory = snapshotScreenMemory(file, isSnaFileName(path));
+  const std::optional<Bytes> file = readFileOrReport(fs, path, ui);
+  if (!file) return false;
+  const auto memory = snapshotScreenMemory(*file, isSnaFileName(path));
   if (!memory) return false;
   draw(*memory);
   return true;

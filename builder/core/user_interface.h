@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "core/file_system.h"
+
 namespace tmb {
 
 enum class MessageIcon { None, Exclamation, Error };
@@ -38,5 +40,15 @@ class Launcher {
   virtual ~Launcher() = default;
   virtual std::optional<std::string> open(const std::string& file, const std::string& workingFolder) = 0;
 };
+
+// Reads a whole file; a failure is shown with the file system's message and gives nothing.
+inline std::optional<Bytes> readFileOrReport(FileSystem& fs, const std::string& path, UserInterface& ui) {
+  try {
+    return fs.readFile(path);
+  } catch (const FileError& e) {
+    ui.message(e.what(), kErrorCaption, MessageIcon::Error);
+    return std::nullopt;
+  }
+}
 
 }  // namespace tmb

@@ -3,7 +3,8 @@
 // ScreenMarks), or where a cell flashes and the phase turned. Four cells are
 // done side by side, so one word read from the display file serves four tile
 // rows and one word of the attributes four cells; a row is then one mask
-// lookup, two logical operations and one store.
+// lookup, two logical operations and one store (hand-written ARM on the
+// cartridge, the same in C++ on the host).
 #include "machine/gba_pointer.h"
 #include "machine/machine_tables.h"
 #include "machine/screen.h"
@@ -22,24 +23,12 @@ __attribute__((always_inline)) inline uint32_t spread(uint32_t colourByte) {
   return colourByte | colourByte << 16;
 }
 
-// The mask of display byte k of word w. The table is indexed by byte offset,
-// so each byte takes one AND and the shift of the load's address; GCC would
-// shift and mask in two steps.
+// The mask of display byte k of word w, from the table indexed by byte offset.
 template <int K>
 __attribute__((always_inline)) inline uint32_t mask(const uint8_t* masks, uint32_t w) {
   constexpr uint32_t field = 0xFFu << (8 * K);
-  uint32_t m;
-#if defined(__arm__) && !defined(TMB_HOST)
-  if (K == 0) {
-    asm("and %0, %2, #255\n\tldr %0, [%1, %0, lsl #2]" : "=&r"(m) : "r"(masks), "r"(w));
-  } else {
-    asm("and %0, %2, %3\n\tldr %0, [%1, %0, lsr %4]" : "=&r"(m) : "r"(masks), "r"(w), "I"(field), "I"(8 * K - 2));
-  }
-#else
   const uint32_t offset = K == 0 ? (w & field) << 2 : (w & field) >> (8 * K - 2);
-  m = *reinterpret_cast<const AliasWord*>(masks + offset);
-#endif
-  return m;
+  return *reinterpret_cast<const AliasWord*>(masks + offset);
 }
 
 // Four cells' colours: row = paper ^ (mask & (ink ^ paper)), ink where the mask is set.
@@ -203,8 +192,9 @@ TMB_GAME_RENDERER_HELPER static void convertQuads(const uint8_t* bytes, uint32_t
 #endif
 
 // Per row of cells, not per pixel line: compiled for size to fit the slot.
-TMB_GAME_RENDERER_CODE __attribute__((optimize("Os"))) void GameScreenRenderer(const uint8_t* memory, const uint8_t* colours, uint32_t* target,
-                                               uint32_t third) {
+TMB_GAME_RENDERER_CODE __attribute__((optimize("Os"))) void GameScreenRenderer(const uint8_t* memory,
+                                                                               const uint8_t* colours,
+                                                                               uint32_t* target, uint32_t third) {
   ScreenMarks& marks = *block<ScreenMarks>(kScreenMarks, sizeof(ScreenMarks));
   const uint8_t phase = colours != ColourIndexTable;
   // Per group of eight cells (one byte), flashing ones count as written when the phase turned.
@@ -223,6 +213,7 @@ TMB_GAME_RENDERER_CODE __attribute__((optimize("Os"))) void GameScreenRenderer(c
     // A byte per group of eight cells: 0xFF where every line is to be
     // drawn (attributes written, or flashing across a phase turn); per line,
     // 0xFF where that line's display bytes were written.
+    static_assert(kMarkDrawn == 0xFF && kMarkWritten == 0, "a mark's complement says written");
     const uint32_t whole = ~load32(attributeMarks + 4 * row) | (load32(flashing + 4 * row) & turned);
     uint32_t lines[8];
     uint32_t any = whole;
@@ -256,9 +247,10 @@ TMB_GAME_RENDERER_CODE __attribute__((optimize("Os"))) void GameScreenRenderer(c
     }
     // Groups left alone keep what they had.
     store32(flashing + 4 * row, (load32(flashing + 4 * row) & ~any) | (flashes & any));
-    store32(attributeMarks + 4 * row, ~0u);
+    constexpr uint32_t drawn = kMarkDrawn * 0x01010101u;
+    store32(attributeMarks + 4 * row, drawn);
 #pragma GCC unroll 1
-    for (uint32_t l = 0; l < 8; ++l) store32(lineMarks + 32 * l + 4 * row, ~0u);
+    for (uint32_t l = 0; l < 8; ++l) store32(lineMarks + 32 * l + 4 * row, drawn);
   }
 }
 

@@ -65,6 +65,7 @@ cp "$build/samples/mover.sna" "$work/games/zeta.sna"
 cp "$build/samples/tones.z80" "$work/games/alpha.z80"
 cp "$build/samples/mover.sna" "$work/games/Mid.SNA"
 echo "not a snapshot" >"$work/games/junk.sna"
+echo "not a snapshot either" >"$work/games/notes.txt"
 # A screen to preview: 8 x 8 cells, ink on the upper half; ink (column / 4) mod 8, paper 7 - ink,
 # bright from cell row 12; then "JR $" to run. perl is part of every Debian.
 perl -e '

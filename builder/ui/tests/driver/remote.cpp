@@ -1,6 +1,7 @@
 #include "ui/tests/driver/remote.h"
 
 #include <commctrl.h>
+#include <shlobj.h>
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb_image_write.h>
@@ -229,6 +230,28 @@ bool RemoteList::rename(int row, const std::string& name) const {
   SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(widen(name).c_str()));
   PostMessageW(edit, WM_KEYDOWN, VK_RETURN, 0);
   return waitFor([&] { return !SendMessageW(list_, LVM_GETEDITCONTROL, 0, 0); }, 5000);
+}
+
+bool dropFiles(HWND window, DWORD pid, const std::vector<std::string>& paths) {
+  // DROPFILES, then the wide names, each ended by 0, and a last 0. Fixed global memory is its
+  // own handle, so memory placed in the other process serves as the drop handle there.
+  std::vector<char> block(sizeof(DROPFILES));
+  DROPFILES header{};
+  header.pFiles = sizeof(DROPFILES);
+  header.fWide = TRUE;
+  CopyMemory(block.data(), &header, sizeof header);
+  for (const std::string& path : paths) {
+    const std::wstring name = widen(path) + L'\0';
+    const auto* bytes = reinterpret_cast<const char*>(name.c_str());
+    block.insert(block.end(), bytes, bytes + name.size() * sizeof(wchar_t));
+  }
+  block.insert(block.end(), sizeof(wchar_t), '\0');
+  HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_WRITE, FALSE, pid);
+  if (!process) return false;
+  void* remote = VirtualAllocEx(process, nullptr, block.size(), MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+  const bool ok = remote && WriteProcessMemory(process, remote, block.data(), block.size(), nullptr);
+  CloseHandle(process);
+  return ok && PostMessageW(window, WM_DROPFILES, reinterpret_cast<WPARAM>(remote), 0);
 }
 
 unsigned pixelAt(HWND window, int x, int y) {

@@ -61,6 +61,9 @@ class RemoteList {
   void* remote_;
 };
 
+// Drops files on a window as Explorer does: WM_DROPFILES with the list in the window's process.
+bool dropFiles(HWND window, DWORD pid, const std::vector<std::string>& paths);
+
 // The colour (0xRRGGBB) shown at a point of a window's client area.
 unsigned pixelAt(HWND window, int x, int y);
 

@@ -1,7 +1,8 @@
 // The GUI scenarios. The runner prepares the folders under WORK:
 //   first\            empty: the first start, without TMB.INI
-//   games\            zeta.sna, alpha.z80, Mid.SNA (black screens), junk.sna (no game); screen.sna, whose screen has
-//                     cells of ink (r/4 mod 8) over paper 7 - ink, ink on their upper half
+//   games\            zeta.sna, alpha.z80, Mid.SNA (black screens), junk.sna (no game), notes.txt;
+//                     screen.sna, whose screen has cells of ink (column / 4 mod 8) over paper
+//                     7 - ink, ink on their upper half
 //   main\TMB.INI      the shipped settings, plus LastDir (games\), TMBBinary (main\out) and
 //                     Pogoshell (pogo\), and the sections zeta ("Aardvark", Custom, own keys)
 //                     and alpha ("Zebra Run")
@@ -245,6 +246,22 @@ void unicodeNames() {
   const std::string image = readFile(folder + "\\tmb.gba");
   EXPECT(image.size() == readFile(paths.image).size() + 64 + 49179, "tmb.gba holds the one game");
   EXPECT_EQ_TEXT(savedSettings(folder).readString(game, "Filename", ""), game);
+}
+
+// Files dropped from Explorer: snapshots are added, others are named and left out.
+void dropFromExplorer() {
+  App app(at("first"));
+  if (!app.main()) return;
+  RemoteList list(child(app.main(), ids::kList), app.pid());
+  const std::string games = at("games") + "\\";
+  EXPECT(dropFiles(app.main(), app.pid(), {games + "zeta.sna", games + "junk.sna", games + "notes.txt", games + "alpha.z80"}),
+         "the files are dropped");
+  app.answer("Warning", "This file cannot be a game and was not added:", IDOK);
+  app.answer("Warning", "Only .SNA and .Z80 snapshots can be added. Left out:\r" + games + "notes.txt", IDOK);
+  EXPECT(waitFor([&] { return list.count() == 2; }), "the two snapshots are added");
+  EXPECT_EQ_TEXT(list.cell(0, 2), "alpha.z80");
+  EXPECT_EQ_TEXT(list.cell(1, 2), "zeta.sna");
+  EXPECT(app.close() == 0, "closing ends TMB.exe with 0");
 }
 
 void aboutAndHelp() {
@@ -542,6 +559,7 @@ const std::vector<Scenario>& scenarios() {
       {"carries_emulator_image", carriesTheEmulatorImage},
       {"main_window", mainWindow},
       {"unicode_names", unicodeNames},
+      {"drop_files", dropFromExplorer},
       {"about_and_help", aboutAndHelp},
       {"control_dialog", controlDialog},
       {"settings_dialog", settingsDialog},

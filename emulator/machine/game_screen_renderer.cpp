@@ -69,29 +69,30 @@ __attribute__((always_inline)) inline void convertLine(const uint8_t* masks, con
 // the whole cost of a changed screen. r0 display bytes, r1 tile words,
 // r4-r7 paper words and r8-r11 ink ^ paper words of the four cells,
 // r12 NibbleMaskTable, lr the display word of a line, r2 scratch; the
-// attribute pointer and the colour table wait on the stack.
+// attribute pointer and the colour table wait on the stack. An empty display
+// byte (mask 0, plain paper) skips its table load: the extraction's flags decide.
 TMB_GAME_RENDERER_HELPER __attribute__((naked)) static void convertQuads(const uint8_t*, uint32_t*, const uint8_t*,
                                                                          const uint8_t*, uint32_t, uint32_t) {
   asm(R"(
         .macro tmbQuadLine from, to
         ldr     lr, [r0, #\from]
-        and     r2, lr, #0xFF
-        ldr     r2, [r12, r2, lsl #2]
+        ands    r2, lr, #0xFF
+        ldrne   r2, [r12, r2, lsl #2]
         and     r2, r2, r8
         eor     r2, r2, r4
         str     r2, [r1, #\to]
-        and     r2, lr, #0xFF00
-        ldr     r2, [r12, r2, lsr #6]
+        ands    r2, lr, #0xFF00
+        ldrne   r2, [r12, r2, lsr #6]
         and     r2, r2, r9
         eor     r2, r2, r5
         str     r2, [r1, #\to + 32]
-        and     r2, lr, #0xFF0000
-        ldr     r2, [r12, r2, lsr #14]
+        ands    r2, lr, #0xFF0000
+        ldrne   r2, [r12, r2, lsr #14]
         and     r2, r2, r10
         eor     r2, r2, r6
         str     r2, [r1, #\to + 64]
-        and     r2, lr, #0xFF000000
-        ldr     r2, [r12, r2, lsr #22]
+        ands    r2, lr, #0xFF000000
+        ldrne   r2, [r12, r2, lsr #22]
         and     r2, r2, r11
         eor     r2, r2, r7
         str     r2, [r1, #\to + 96]
@@ -215,28 +216,33 @@ TMB_GAME_RENDERER_CODE __attribute__((optimize("Os"))) void GameScreenRenderer(c
     // 0xFF where that line's display bytes were written.
     static_assert(kMarkDrawn == 0xFF && kMarkWritten == 0, "a mark's complement says written");
     const uint32_t whole = ~load32(attributeMarks + 4 * row) | (load32(flashing + 4 * row) & turned);
-    uint32_t lines[8];
-    uint32_t any = whole;
-#pragma GCC unroll 1
-    for (uint32_t l = 0; l < 8; ++l) {
-      lines[l] = ~load32(lineMarks + 32 * l + 4 * row);
-      any |= lines[l];
-    }
-    if (any == 0) continue;
-
     const uint32_t cells = 32 * row;
+    uint32_t any = whole;
+    if (whole == ~0u) {
+      // The whole row in one go: its line marks need not be read.
+      convertQuads(display + cells, out + 8 * cells, attributes + cells, colours, 0xFF, 8);
+    } else {
+      uint32_t lines[8];
 #pragma GCC unroll 1
-    for (uint32_t group = 0; group < 4; ++group) {  // eight cells
-      const uint32_t shift = 8 * group;
-      if (((any >> shift) & 0xFF) == 0) continue;
-      uint32_t bits = 0xFF;
-      if (((whole >> shift) & 0xFF) == 0) {
-        bits = 0;
-#pragma GCC unroll 1
-        for (uint32_t l = 0; l < 8; ++l) bits |= ((lines[l] >> shift) & 1u) << l;
+      for (uint32_t l = 0; l < 8; ++l) {
+        lines[l] = ~load32(lineMarks + 32 * l + 4 * row);
+        any |= lines[l];
       }
-      const uint32_t cell = cells + 8 * group;
-      convertQuads(display + cell, out + 8 * cell, attributes + cell, colours, bits, 2);
+      if (any == 0) continue;
+
+#pragma GCC unroll 1
+      for (uint32_t group = 0; group < 4; ++group) {  // eight cells
+        const uint32_t shift = 8 * group;
+        if (((any >> shift) & 0xFF) == 0) continue;
+        uint32_t bits = 0xFF;
+        if (((whole >> shift) & 0xFF) == 0) {
+          bits = 0;
+#pragma GCC unroll 1
+          for (uint32_t l = 0; l < 8; ++l) bits |= ((lines[l] >> shift) & 1u) << l;
+        }
+        const uint32_t cell = cells + 8 * group;
+        convertQuads(display + cell, out + 8 * cell, attributes + cell, colours, bits, 2);
+      }
     }
     // Which of the groups drawn hold a flashing cell.
     uint32_t flashes = 0;

@@ -69,8 +69,9 @@ __attribute__((always_inline)) inline void convertLine(const uint8_t* masks, con
 // the whole cost of a changed screen. r0 display bytes, r1 tile words,
 // r4-r7 paper words and r8-r11 ink ^ paper words of the four cells,
 // r12 NibbleMaskTable, lr the display word of a line, r2 scratch; the
-// attribute pointer and the colour table wait on the stack. An empty display
-// byte (mask 0, plain paper) skips its table load: the extraction's flags decide.
+// attributes' distance from the display bytes, the colour table and the end
+// of the display bytes wait on the stack. An empty display byte (mask 0,
+// plain paper) skips its table load: the extraction's flags decide.
 TMB_GAME_RENDERER_HELPER __attribute__((naked)) static void convertQuads(const uint8_t*, uint32_t*, const uint8_t*,
                                                                          const uint8_t*, uint32_t, uint32_t) {
   asm(R"(
@@ -98,13 +99,12 @@ TMB_GAME_RENDERER_HELPER __attribute__((naked)) static void convertQuads(const u
         str     r2, [r1, #\to + 96]
         .endm
         push    {r4-r11, lr}
-        sub     sp, sp, #8
-        str     r2, [sp]
-        str     r3, [sp, #4]
-1:      ldr     r2, [sp]
-        ldr     r3, [sp, #4]
-        ldr     lr, [r2], #4
-        str     r2, [sp]
+        ldr     r12, [sp, #40]
+        sub     r2, r2, r0
+        add     r12, r0, r12, lsl #2
+        push    {r2, r3, r12}
+1:      ldmia   sp, {r2, r3}
+        ldr     lr, [r0, r2]
         add     r12, r3, #256
         and     r2, lr, #0xFF
         ldrb    r4, [r12, r2]
@@ -138,7 +138,7 @@ TMB_GAME_RENDERER_HELPER __attribute__((naked)) static void convertQuads(const u
         orr     r11, r11, r11, lsl #8
         orr     r11, r11, r11, lsl #16
         ldr     r12, 5f
-        ldr     r3, [sp, #44]
+        ldr     r3, [sp, #48]
         cmp     r3, #0xFF
         bne     3f
         tmbQuadLine 0x000, 0
@@ -151,11 +151,10 @@ TMB_GAME_RENDERER_HELPER __attribute__((naked)) static void convertQuads(const u
         tmbQuadLine 0x700, 28
 2:      add     r0, r0, #4
         add     r1, r1, #128
-        ldr     r3, [sp, #48]
-        subs    r3, r3, #1
-        str     r3, [sp, #48]
+        ldr     r3, [sp, #8]
+        cmp     r0, r3
         bne     1b
-        add     sp, sp, #8
+        add     sp, sp, #12
         pop     {r4-r11, lr}
         bx      lr
 3:      orr     r3, r3, #0x100
@@ -255,7 +254,7 @@ TMB_GAME_RENDERER_CODE __attribute__((optimize("Os"))) void GameScreenRenderer(c
     store32(flashing + 4 * row, (load32(flashing + 4 * row) & ~any) | (flashes & any));
     constexpr uint32_t drawn = kMarkDrawn * 0x01010101u;
     store32(attributeMarks + 4 * row, drawn);
-#pragma GCC unroll 1
+#pragma GCC unroll 8
     for (uint32_t l = 0; l < 8; ++l) store32(lineMarks + 32 * l + 4 * row, drawn);
   }
 }

@@ -2,6 +2,7 @@
 // Throttle off: Spectrum frames per emulated second at frameskip 0 and 3 for
 // game-like programs, and the cost of one draw of an unchanged, a partly
 // changed and a fully changed screen. Prints figures; never fails on speed.
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -27,10 +28,13 @@ Bytes assembled(const char* name) {
   return code;
 }
 
-// Spectrum frames per emulated second over `seconds`, after `warmUp` frames.
-double framesPerSecond(const Bytes& program, uint8_t frameskip, double seconds, int warmUp) {
+// Spectrum frames per emulated second over `seconds`, after `warmUp` frames;
+// the display file starts with every byte `pixels`.
+double framesPerSecond(const Bytes& program, uint8_t frameskip, double seconds, int warmUp, uint8_t pixels) {
+  Bytes sna = snapshot(program);
+  std::fill(sna.begin() + 27, sna.begin() + 27 + 0x1800, pixels);
   Gba gba;
-  start(gba, cartridge({{"Bench", snapshot(program)}}),
+  start(gba, cartridge({{"Bench", sna}}),
         settingsSram({{kSramShowIntro, 0}, {kSramThrottle, 0}, {kSramFrameskip, frameskip}}));
   runToGame(gba);
   gba.runFrames(warmUp);
@@ -41,8 +45,8 @@ struct Speed {
   double fs0, fs3;
 };
 
-Speed measure(const Bytes& program, int warmUp, double seconds = 3) {
-  return {framesPerSecond(program, 0, seconds, warmUp), framesPerSecond(program, 3, seconds, warmUp)};
+Speed measure(const Bytes& program, int warmUp, double seconds = 3, uint8_t pixels = 0) {
+  return {framesPerSecond(program, 0, seconds, warmUp, pixels), framesPerSecond(program, 3, seconds, warmUp, pixels)};
 }
 
 // Frameskip 3 draws one frame in four and the Z80's work per frame is the
@@ -75,9 +79,12 @@ int main() {
   const Speed unchanged = measure(kHaltedProgram, 10, 12);
   const Speed partly = measure(assembled("draw_partial"), 10, 12);
   const Speed fully = measure(assembled("draw_full"), 10, 12);
+  // An empty display byte is cheaper to convert than a set one.
+  const Speed fullyPixels = measure(assembled("draw_full"), 10, 12, 0xA5);
   std::printf("GBA cycles per draw of the game screen (aims: unchanged 15,000, fully changed 60,000):\n");
   std::printf("  %-27s %11.0f\n", "unchanged screen", cyclesPerDraw(unchanged));
   std::printf("  %-27s %11.0f\n", "24 cells changed", cyclesPerDraw(partly));
   std::printf("  %-27s %11.0f\n", "all 768 cells changed", cyclesPerDraw(fully));
+  std::printf("  %-27s %11.0f\n", "  the same, no empty byte", cyclesPerDraw(fullyPixels));
   return 0;
 }

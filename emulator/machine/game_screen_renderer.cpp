@@ -69,9 +69,12 @@ __attribute__((always_inline)) inline void convertLine(const uint8_t* masks, con
 // the whole cost of a changed screen. r0 display bytes, r1 tile words,
 // r4-r7 paper words and r8-r11 ink ^ paper words of the four cells,
 // r12 NibbleMaskTable, lr the display word of a line, r2 scratch; the
-// attributes' distance from the display bytes, the colour table and the end
-// of the display bytes wait on the stack. An empty display byte (mask 0,
-// plain paper) skips its table load: the extraction's flags decide.
+// attributes' distance from the display bytes, the colour table, the
+// attributes the colour words were made from and the end of the display
+// bytes wait on the stack. Colour words are kept while four cells have the
+// same attributes as the four before (wide areas of one colour are common);
+// an empty display byte (mask 0, plain paper) skips its table load: the
+// extraction's flags decide.
 TMB_GAME_RENDERER_HELPER __attribute__((naked)) static void convertQuads(const uint8_t*, uint32_t*, const uint8_t*,
                                                                          const uint8_t*, uint32_t, uint32_t) {
   asm(R"(
@@ -99,12 +102,17 @@ TMB_GAME_RENDERER_HELPER __attribute__((naked)) static void convertQuads(const u
         str     r2, [r1, #\to + 96]
         .endm
         push    {r4-r11, lr}
-        ldr     r12, [sp, #40]
+        ldr     lr, [sp, #40]
         sub     r2, r2, r0
-        add     r12, r0, r12, lsl #2
-        push    {r2, r3, r12}
-1:      ldmia   sp, {r2, r3}
+        ldr     r12, [r0, r2]
+        add     lr, r0, lr, lsl #2
+        mvn     r12, r12
+        push    {r2, r3, r12, lr}
+1:      ldmia   sp, {r2, r3, r12}
         ldr     lr, [r0, r2]
+        cmp     lr, r12
+        beq     7f
+        str     lr, [sp, #8]
         add     r12, r3, #256
         and     r2, lr, #0xFF
         ldrb    r4, [r12, r2]
@@ -137,8 +145,8 @@ TMB_GAME_RENDERER_HELPER __attribute__((naked)) static void convertQuads(const u
         orr     r10, r10, r10, lsl #16
         orr     r11, r11, r11, lsl #8
         orr     r11, r11, r11, lsl #16
-        ldr     r12, 5f
-        ldr     r3, [sp, #48]
+7:      ldr     r12, 5f
+        ldr     r3, [sp, #52]
         cmp     r3, #0xFF
         bne     3f
         tmbQuadLine 0x000, 0
@@ -151,10 +159,10 @@ TMB_GAME_RENDERER_HELPER __attribute__((naked)) static void convertQuads(const u
         tmbQuadLine 0x700, 28
 2:      add     r0, r0, #4
         add     r1, r1, #128
-        ldr     r3, [sp, #8]
+        ldr     r3, [sp, #12]
         cmp     r0, r3
         bne     1b
-        add     sp, sp, #12
+        add     sp, sp, #16
         pop     {r4-r11, lr}
         bx      lr
 3:      orr     r3, r3, #0x100

@@ -11,7 +11,7 @@ MEMORY {
   iwram (rwx) : ORIGIN = 0x03000000, LENGTH = 32K
 }
 
-RENDERER_SLOT_SIZE = 1536;
+RENDERER_SLOT_SIZE = 1600;
 IWRAM_CLEAR_END = 0x03007900;   /* above it: the stack */
 
 SECTIONS {

@@ -69,41 +69,50 @@ __attribute__((always_inline)) inline void convertLine(const uint8_t* masks, con
 // the whole cost of a changed screen. r0 display bytes, r1 tile words,
 // r4-r7 paper words and r8-r11 ink ^ paper words of the four cells,
 // r12 NibbleMaskTable, lr the display word of a line, r2 scratch; the
-// attribute pointer and the colour table wait on the stack.
+// attributes' distance from the display bytes, the colour table, the
+// attributes the colour words were made from and the end of the display
+// bytes wait on the stack. Colour words are kept while four cells have the
+// same attributes as the four before (wide areas of one colour are common);
+// an empty display byte (mask 0, plain paper) skips its table load: the
+// extraction's flags decide.
 TMB_GAME_RENDERER_HELPER __attribute__((naked)) static void convertQuads(const uint8_t*, uint32_t*, const uint8_t*,
                                                                          const uint8_t*, uint32_t, uint32_t) {
   asm(R"(
         .macro tmbQuadLine from, to
         ldr     lr, [r0, #\from]
-        and     r2, lr, #0xFF
-        ldr     r2, [r12, r2, lsl #2]
+        ands    r2, lr, #0xFF
+        ldrne   r2, [r12, r2, lsl #2]
         and     r2, r2, r8
         eor     r2, r2, r4
         str     r2, [r1, #\to]
-        and     r2, lr, #0xFF00
-        ldr     r2, [r12, r2, lsr #6]
+        ands    r2, lr, #0xFF00
+        ldrne   r2, [r12, r2, lsr #6]
         and     r2, r2, r9
         eor     r2, r2, r5
         str     r2, [r1, #\to + 32]
-        and     r2, lr, #0xFF0000
-        ldr     r2, [r12, r2, lsr #14]
+        ands    r2, lr, #0xFF0000
+        ldrne   r2, [r12, r2, lsr #14]
         and     r2, r2, r10
         eor     r2, r2, r6
         str     r2, [r1, #\to + 64]
-        and     r2, lr, #0xFF000000
-        ldr     r2, [r12, r2, lsr #22]
+        ands    r2, lr, #0xFF000000
+        ldrne   r2, [r12, r2, lsr #22]
         and     r2, r2, r11
         eor     r2, r2, r7
         str     r2, [r1, #\to + 96]
         .endm
         push    {r4-r11, lr}
-        sub     sp, sp, #8
-        str     r2, [sp]
-        str     r3, [sp, #4]
-1:      ldr     r2, [sp]
-        ldr     r3, [sp, #4]
-        ldr     lr, [r2], #4
-        str     r2, [sp]
+        ldr     lr, [sp, #40]
+        sub     r2, r2, r0
+        ldr     r12, [r0, r2]
+        add     lr, r0, lr, lsl #2
+        mvn     r12, r12
+        push    {r2, r3, r12, lr}
+1:      ldmia   sp, {r2, r3, r12}
+        ldr     lr, [r0, r2]
+        cmp     lr, r12
+        beq     7f
+        str     lr, [sp, #8]
         add     r12, r3, #256
         and     r2, lr, #0xFF
         ldrb    r4, [r12, r2]
@@ -136,8 +145,8 @@ TMB_GAME_RENDERER_HELPER __attribute__((naked)) static void convertQuads(const u
         orr     r10, r10, r10, lsl #16
         orr     r11, r11, r11, lsl #8
         orr     r11, r11, r11, lsl #16
-        ldr     r12, 5f
-        ldr     r3, [sp, #44]
+7:      ldr     r12, 5f
+        ldr     r3, [sp, #52]
         cmp     r3, #0xFF
         bne     3f
         tmbQuadLine 0x000, 0
@@ -150,11 +159,10 @@ TMB_GAME_RENDERER_HELPER __attribute__((naked)) static void convertQuads(const u
         tmbQuadLine 0x700, 28
 2:      add     r0, r0, #4
         add     r1, r1, #128
-        ldr     r3, [sp, #48]
-        subs    r3, r3, #1
-        str     r3, [sp, #48]
+        ldr     r3, [sp, #12]
+        cmp     r0, r3
         bne     1b
-        add     sp, sp, #8
+        add     sp, sp, #16
         pop     {r4-r11, lr}
         bx      lr
 3:      orr     r3, r3, #0x100
@@ -215,28 +223,33 @@ TMB_GAME_RENDERER_CODE __attribute__((optimize("Os"))) void GameScreenRenderer(c
     // 0xFF where that line's display bytes were written.
     static_assert(kMarkDrawn == 0xFF && kMarkWritten == 0, "a mark's complement says written");
     const uint32_t whole = ~load32(attributeMarks + 4 * row) | (load32(flashing + 4 * row) & turned);
-    uint32_t lines[8];
-    uint32_t any = whole;
-#pragma GCC unroll 1
-    for (uint32_t l = 0; l < 8; ++l) {
-      lines[l] = ~load32(lineMarks + 32 * l + 4 * row);
-      any |= lines[l];
-    }
-    if (any == 0) continue;
-
     const uint32_t cells = 32 * row;
+    uint32_t any = whole;
+    if (whole == ~0u) {
+      // The whole row in one go: its line marks need not be read.
+      convertQuads(display + cells, out + 8 * cells, attributes + cells, colours, 0xFF, 8);
+    } else {
+      uint32_t lines[8];
 #pragma GCC unroll 1
-    for (uint32_t group = 0; group < 4; ++group) {  // eight cells
-      const uint32_t shift = 8 * group;
-      if (((any >> shift) & 0xFF) == 0) continue;
-      uint32_t bits = 0xFF;
-      if (((whole >> shift) & 0xFF) == 0) {
-        bits = 0;
-#pragma GCC unroll 1
-        for (uint32_t l = 0; l < 8; ++l) bits |= ((lines[l] >> shift) & 1u) << l;
+      for (uint32_t l = 0; l < 8; ++l) {
+        lines[l] = ~load32(lineMarks + 32 * l + 4 * row);
+        any |= lines[l];
       }
-      const uint32_t cell = cells + 8 * group;
-      convertQuads(display + cell, out + 8 * cell, attributes + cell, colours, bits, 2);
+      if (any == 0) continue;
+
+#pragma GCC unroll 1
+      for (uint32_t group = 0; group < 4; ++group) {  // eight cells
+        const uint32_t shift = 8 * group;
+        if (((any >> shift) & 0xFF) == 0) continue;
+        uint32_t bits = 0xFF;
+        if (((whole >> shift) & 0xFF) == 0) {
+          bits = 0;
+#pragma GCC unroll 1
+          for (uint32_t l = 0; l < 8; ++l) bits |= ((lines[l] >> shift) & 1u) << l;
+        }
+        const uint32_t cell = cells + 8 * group;
+        convertQuads(display + cell, out + 8 * cell, attributes + cell, colours, bits, 2);
+      }
     }
     // Which of the groups drawn hold a flashing cell.
     uint32_t flashes = 0;
@@ -249,7 +262,7 @@ TMB_GAME_RENDERER_CODE __attribute__((optimize("Os"))) void GameScreenRenderer(c
     store32(flashing + 4 * row, (load32(flashing + 4 * row) & ~any) | (flashes & any));
     constexpr uint32_t drawn = kMarkDrawn * 0x01010101u;
     store32(attributeMarks + 4 * row, drawn);
-#pragma GCC unroll 1
+#pragma GCC unroll 8
     for (uint32_t l = 0; l < 8; ++l) store32(lineMarks + 32 * l + 4 * row, drawn);
   }
 }

@@ -2,6 +2,7 @@
 // Throttle off: Spectrum frames per emulated second at frameskip 0 and 3 for
 // game-like programs, and the cost of one draw of an unchanged, a partly
 // changed and a fully changed screen. Prints figures; never fails on speed.
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -27,10 +28,20 @@ Bytes assembled(const char* name) {
   return code;
 }
 
+// How the screen starts: every display byte `pixels`; the attributes all 0,
+// or mixed so that no four cells have the colours of the four before.
+struct Screen {
+  uint8_t pixels = 0;
+  bool mixedColours = false;
+};
+
 // Spectrum frames per emulated second over `seconds`, after `warmUp` frames.
-double framesPerSecond(const Bytes& program, uint8_t frameskip, double seconds, int warmUp) {
+double framesPerSecond(const Bytes& program, uint8_t frameskip, double seconds, int warmUp, Screen screen) {
+  Bytes sna = snapshot(program);
+  std::fill(sna.begin() + 27, sna.begin() + 27 + 0x1800, screen.pixels);
+  for (int i = 0; screen.mixedColours && i < 768; ++i) sna[27 + 0x1800 + i] = static_cast<uint8_t>((i * 0x1D) & 0x7F);
   Gba gba;
-  start(gba, cartridge({{"Bench", snapshot(program)}}),
+  start(gba, cartridge({{"Bench", sna}}),
         settingsSram({{kSramShowIntro, 0}, {kSramThrottle, 0}, {kSramFrameskip, frameskip}}));
   runToGame(gba);
   gba.runFrames(warmUp);
@@ -41,8 +52,8 @@ struct Speed {
   double fs0, fs3;
 };
 
-Speed measure(const Bytes& program, int warmUp, double seconds = 3) {
-  return {framesPerSecond(program, 0, seconds, warmUp), framesPerSecond(program, 3, seconds, warmUp)};
+Speed measure(const Bytes& program, int warmUp, double seconds = 3, Screen screen = {}) {
+  return {framesPerSecond(program, 0, seconds, warmUp, screen), framesPerSecond(program, 3, seconds, warmUp, screen)};
 }
 
 // Frameskip 3 draws one frame in four and the Z80's work per frame is the
@@ -75,9 +86,15 @@ int main() {
   const Speed unchanged = measure(kHaltedProgram, 10, 12);
   const Speed partly = measure(assembled("draw_partial"), 10, 12);
   const Speed fully = measure(assembled("draw_full"), 10, 12);
+  // An empty display byte is cheaper to convert than a set one, and four
+  // cells coloured like the four before cheaper than others.
+  const Speed fullyPixels = measure(assembled("draw_full"), 10, 12, {0xA5, false});
+  const Speed fullyBusy = measure(assembled("draw_full"), 10, 12, {0xA5, true});
   std::printf("GBA cycles per draw of the game screen (aims: unchanged 15,000, fully changed 60,000):\n");
   std::printf("  %-27s %11.0f\n", "unchanged screen", cyclesPerDraw(unchanged));
   std::printf("  %-27s %11.0f\n", "24 cells changed", cyclesPerDraw(partly));
   std::printf("  %-27s %11.0f\n", "all 768 cells changed", cyclesPerDraw(fully));
+  std::printf("  %-27s %11.0f\n", "  no empty byte", cyclesPerDraw(fullyPixels));
+  std::printf("  %-27s %11.0f\n", "  and mixed colours", cyclesPerDraw(fullyBusy));
   return 0;
 }

@@ -1,5 +1,5 @@
 // Any bytes through one of the emulator's snapshot loaders (TMB_FUZZ_SNA picks the .SNA one):
-// no write lands outside Z80 RAM, and no read leaves the cartridge. A .SNA of the size the
+// no write lands outside Z80 RAM and the screen marks, and no read leaves the cartridge. A .SNA of the size the
 // builder takes lies at the very end of the cartridge, so a read past its last byte is caught.
 #include <cstddef>
 #include <cstdint>
@@ -11,6 +11,7 @@
 #include "system/memory_map.h"
 #include "frontend/snapshot_loaders.h"
 #include "gba/host/host_twin.h"
+#include "machine/screen.h"
 
 namespace {
 
@@ -25,11 +26,17 @@ constexpr size_t kEwramSize = sizeof gba::host::regions().ewram;
 const uint32_t kRamFrom = tmb::kZ80Memory + 0x4000 - gba::EWRAM_BASE;
 const uint32_t kRamTo = tmb::kZ80Memory + 0x10000 - gba::EWRAM_BASE;
 
-// Every EWRAM byte outside Z80 RAM (the ROM copy included) still holds the guard.
-bool onlyZ80RamChanged() {
+// The load marks the whole screen to be drawn again.
+const uint32_t kMarksFrom = tmb::kScreenMarks - gba::EWRAM_BASE;
+const uint32_t kMarksTo = kMarksFrom + offsetof(tmb::ScreenMarks, flashing);
+
+// Every EWRAM byte outside Z80 RAM and the screen marks (the ROM copy included) still holds
+// the guard.
+bool onlyLoaderStateChanged() {
   static const std::vector<uint8_t> guard(kEwramSize, kGuard);
   return std::memcmp(ewram(), guard.data(), kRamFrom) == 0 &&
-         std::memcmp(ewram() + kRamTo, guard.data(), kEwramSize - kRamTo) == 0;
+         std::memcmp(ewram() + kRamTo, guard.data(), kMarksFrom - kRamTo) == 0 &&
+         std::memcmp(ewram() + kMarksTo, guard.data(), kEwramSize - kMarksTo) == 0;
 }
 
 }  // namespace
@@ -42,6 +49,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::memset(ewram() + kRamFrom, kGuard, kRamTo - kRamFrom);
+  std::memset(ewram() + kMarksFrom, kGuard, kMarksTo - kMarksFrom);
   std::memset(&tmb::globals(), 0, sizeof(tmb::GlobalsBlock));
 
   const bool sna = TMB_FUZZ_SNA;
@@ -58,6 +66,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     tmb::loadSna(at);
   else
     tmb::loadZ80(at);
-  if (!onlyZ80RamChanged()) std::abort();
+  if (!onlyLoaderStateChanged()) std::abort();
   return 0;
 }

@@ -199,10 +199,15 @@ TMB_GAME_RENDERER_HELPER static void convertQuads(const uint8_t* bytes, uint32_t
 }
 #endif
 
-// Per row of cells, not per pixel line: compiled for size to fit the slot.
-TMB_GAME_RENDERER_CODE __attribute__((optimize("Os"))) void GameScreenRenderer(const uint8_t* memory,
-                                                                               const uint8_t* colours,
-                                                                               uint32_t* target, uint32_t third) {
+// Per row of cells, not per pixel line: compiled for size to fit the slot (clang, which builds
+// it only for the host, has no per-function optimisation level).
+#if defined(__clang__)
+#define TMB_FOR_SIZE
+#else
+#define TMB_FOR_SIZE __attribute__((optimize("Os")))
+#endif
+TMB_GAME_RENDERER_CODE TMB_FOR_SIZE void GameScreenRenderer(const uint8_t* memory, const uint8_t* colours,
+                                                           uint32_t* target, uint32_t third) {
   ScreenMarks& marks = *block<ScreenMarks>(kScreenMarks, sizeof(ScreenMarks));
   const uint8_t phase = colours != ColourIndexTable;
   // Per group of eight cells (one byte), flashing ones count as written when the phase turned.

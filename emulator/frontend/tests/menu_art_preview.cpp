@@ -20,7 +20,7 @@ namespace {
 
 using namespace tmb;
 
-constexpr int kWidth = 240, kHeight = 160, kScale = 3;
+constexpr int kWidth = 240, kHeight = 160;
 
 uint32_t rgb(uint16_t c) {
   const uint32_t r = (c & 31) << 3, g = (c >> 5 & 31) << 3, b = (c >> 10 & 31) << 3;

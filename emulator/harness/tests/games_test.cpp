@@ -154,12 +154,11 @@ TEST_F(Games, ExitToPogoshellSavesTheSettingsAndLeavesThroughTheBios) {
   // The menu that opens at the start is the Pogoshell one: "Exit to Pogoshell" on row 0.
   ASSERT_TRUE(gba.runUntil([](Gba& g) { return g.read8(kFrontEndMode) == 2; }, 120));
   gba.writePng(TMB_TEST_OUTPUT "/menu-pogoshell.png", nullptr);
-  const uint32_t frameCounter = kFrameCounter;
   gba.write(kGlobals + 0x84, {3});  // frameskip 3: must reach SRAM on the way out
   gba.setKeys(harness::kKeyA);
   // The cartridge here ignores the return sequence, so the BIOS restarts this
   // image, which finds the start block again and boots as before.
-  ASSERT_TRUE(gba.runUntil([frameCounter](Gba& g) { return g.read8(frameCounter) == 0; }, 60)) << "restarted";
+  ASSERT_TRUE(gba.runUntil([](Gba& g) { return g.read8(kFrameCounter) == 0; }, 60)) << "restarted";
   gba.setKeys(0);
   EXPECT_EQ(gba.sram()[kSramFrameskip], 3);
   waitForBoot(gba);

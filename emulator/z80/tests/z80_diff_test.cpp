@@ -18,7 +18,6 @@ extern "C" {
 namespace {
 
 enum Group { kMain, kCB, kED, kDD, kFD, kDDCB, kFDCB };
-const char* const kGroupName[] = {"", "CB ", "ED ", "DD ", "FD ", "DD CB d ", "FD CB d "};
 
 // What may differ from z80ex, by design.
 enum : unsigned {

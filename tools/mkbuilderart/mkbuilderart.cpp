@@ -26,6 +26,8 @@
 
 #include <stb_image_write.h>
 
+#include "common/bmp.h"
+
 namespace {
 
 [[noreturn]] void fail(const std::string& what) {
@@ -111,33 +113,10 @@ void stripes(Picture& p, int x, int y, int w, int h) {
 }
 
 void writeBmp(const Picture& p, const std::string& path) {
-  const int stride = (p.w * 3 + 3) & ~3;
-  const std::uint32_t size = 54 + static_cast<std::uint32_t>(stride * p.h);
-  std::vector<std::uint8_t> f(size, 0);
-  auto put32 = [&](std::size_t at, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) f[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
-  };
-  f[0] = 'B';
-  f[1] = 'M';
-  put32(2, size);
-  put32(10, 54);
-  put32(14, 40);
-  put32(18, static_cast<std::uint32_t>(p.w));
-  put32(22, static_cast<std::uint32_t>(p.h));
-  f[26] = 1;
-  f[28] = 24;
-  put32(34, size - 54);
-  put32(38, 3780);  // 96 DPI
-  put32(42, 3780);
-  for (int y = 0; y < p.h; ++y)
-    for (int x = 0; x < p.w; ++x) {
-      const std::uint32_t c = p.at(x, p.h - 1 - y);  // bottom-up rows
-      const std::size_t at = 54 + static_cast<std::size_t>(y * stride + x * 3);
-      f[at] = c & 0xFF;
-      f[at + 1] = (c >> 8) & 0xFF;
-      f[at + 2] = (c >> 16) & 0xFF;
-    }
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(f.data()), size);
+  const auto bytes = tools::bmp24(p.w, p.h, 3780 /* 96 DPI */, [&](int x, int y) { return p.at(x, y); });
+  std::ofstream f(path, std::ios::binary);
+  f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  if (!f) fail("cannot write " + path);
 }
 
 std::vector<std::uint8_t> rgb(const Picture& p) {

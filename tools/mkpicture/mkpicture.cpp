@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+#include "common/bmp.h"
+
 namespace {
 
 struct Rgb {
@@ -53,36 +55,14 @@ class Canvas {
       }
   }
 
-  // Bottom-up rows of blue, green, red, each padded to 4 bytes.
   void writeBmp(const std::string& path) const {
-    const int stride = (w_ * 3 + 3) & ~3;
-    const std::uint32_t dataSize = static_cast<std::uint32_t>(stride * h_), fileSize = 54 + dataSize;
-    std::vector<std::uint8_t> out(fileSize, 0);
-    auto put32 = [&](std::size_t at, std::uint32_t v) {
-      for (int i = 0; i < 4; ++i) out[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
-    };
-    out[0] = 'B';
-    out[1] = 'M';
-    put32(2, fileSize);
-    put32(10, 54);           // pixel data offset
-    put32(14, 40);           // BITMAPINFOHEADER
-    put32(18, static_cast<std::uint32_t>(w_));
-    put32(22, static_cast<std::uint32_t>(h_));
-    out[26] = 1;             // planes
-    out[28] = 24;            // bits per pixel
-    put32(34, dataSize);
-    put32(38, 2835);         // 72 dpi
-    put32(42, 2835);
-    for (int y = 0; y < h_; ++y)
-      for (int x = 0; x < w_; ++x) {
-        const Rgb& p = px_[static_cast<std::size_t>(y) * w_ + x];
-        const std::size_t at = 54 + static_cast<std::size_t>(h_ - 1 - y) * stride + static_cast<std::size_t>(x) * 3;
-        out[at] = static_cast<std::uint8_t>(std::lround(p.b));
-        out[at + 1] = static_cast<std::uint8_t>(std::lround(p.g));
-        out[at + 2] = static_cast<std::uint8_t>(std::lround(p.r));
-      }
+    auto channel = [](double v) { return static_cast<std::uint32_t>(std::lround(v)); };
+    const auto bytes = tools::bmp24(w_, h_, 2835 /* 72 DPI */, [&](int x, int y) {
+      const Rgb& p = px_[static_cast<std::size_t>(y) * w_ + x];
+      return channel(p.r) << 16 | channel(p.g) << 8 | channel(p.b);
+    });
     std::ofstream f(path, std::ios::binary);
-    f.write(reinterpret_cast<const char*>(out.data()), static_cast<std::streamsize>(out.size()));
+    f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     if (!f) die("cannot write " + path);
   }
 

@@ -41,7 +41,7 @@ int main(int argc, char** argv) {
   for (uint32_t m = 0; m < bench128::kCopyMethods; ++m)
     std::printf("  %-36s %7u cycles  (%.2f a byte)\n", copies[m], word(bench128::kCopyCycles, m),
                 word(bench128::kCopyCycles, m) / 16384.0);
-  const char* kinds[] = {"game code and data", "screen page", "empty page", "random bytes"};
+  const char* kinds[] = {"Z80 code (48K ROM)", "game-like page", "empty page", "random bytes"};
   bool packed = false;
   for (uint32_t k = 0; k < bench128::kPageKinds; ++k) packed |= word(bench128::kPackResults, 3 * k) != 0;
   if (packed) {

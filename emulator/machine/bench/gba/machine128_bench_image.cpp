@@ -6,6 +6,7 @@
 #include "gba/dma.h"
 #include "machine/ay_chip.h"
 #include "machine128_bench_results.h"
+#include "system/state_pack.h"
 
 namespace {
 
@@ -122,6 +123,67 @@ void MeasureCopies() {
   Word(bench128::kCopyCycles + 4 * bench128::kSwapLdmStm) = StopCycles();
 }
 
+extern "C" const uint8_t BenchCodePage[];
+
+// A page laid out as games lay theirs out: 6 KB of code, 16x16 sprites with
+// masks in eight pre-shifted copies, a tile map, and buffers still empty.
+void FillGamePage(uint8_t* page) {
+  for (uint32_t i = 0; i < 0x1800; ++i) page[i] = BenchCodePage[0x0D00 + i];
+  uint8_t* sprites = page + 0x1800;
+  for (uint32_t s = 0; s < 4; ++s) {
+    for (uint32_t shift = 0; shift < 8; ++shift) {
+      for (uint32_t row = 0; row < 16; ++row) {
+        const uint32_t bits = (0x0FF0u ^ (row * 0x0111u * (s + 1))) << 4 >> shift;  // 24 bits wide once shifted
+        for (uint32_t b = 0; b < 3; ++b) {
+          *sprites++ = static_cast<uint8_t>(~(bits >> (16 - 8 * b)));  // mask
+          *sprites++ = static_cast<uint8_t>(bits >> (16 - 8 * b));
+        }
+      }
+    }
+  }
+  uint8_t* map = page + 0x1800 + 4 * 8 * 16 * 6;
+  uint32_t seed = 99;
+  for (uint8_t* p = map; p < page + 0x3000; ++p) {
+    seed = seed * 1103515245u + 12345u;
+    *p = (seed >> 28) < 11 ? 0 : static_cast<uint8_t>(1 + ((seed >> 16) & 7));  // mostly background
+  }
+  for (uint32_t i = 0x3000; i < kPageSize; ++i) page[i] = 0;
+}
+
+// Each kind of page packed and unpacked again (and checked), timed.
+void MeasurePacking() {
+  constexpr uint32_t kSource = 0x0200C000, kPacked = 0x02011000, kBack = 0x02034000, kTable = 0x02038000;
+  uint8_t* source = reinterpret_cast<uint8_t*>(kSource);
+  uint8_t* packed = reinterpret_cast<uint8_t*>(kPacked);
+  uint8_t* back = reinterpret_cast<uint8_t*>(kBack);
+  uint16_t* table = reinterpret_cast<uint16_t*>(kTable);
+  for (uint32_t kind = 0; kind < bench128::kPageKinds; ++kind) {
+    uint32_t seed = 12345;
+    for (uint32_t i = 0; i < kPageSize; ++i) {
+      switch (kind) {
+        case bench128::kPageCode: source[i] = BenchCodePage[i]; break;
+        case bench128::kPageEmpty: source[i] = 0; break;
+        default:
+          seed = seed * 1103515245u + 12345u;
+          source[i] = static_cast<uint8_t>(seed >> 16);
+      }
+    }
+    if (kind == bench128::kPageGame) FillGamePage(source);
+    StartCycles();
+    const uint32_t size = pack(source, kPageSize, packed, packBound(kPageSize), table, kPackTableBits);
+    const uint32_t packCycles = StopCycles();
+    StartCycles();
+    const bool ok = unpack(packed, size, back, kPageSize);
+    const uint32_t unpackCycles = StopCycles();
+    bool same = ok;
+    for (uint32_t i = 0; same && i < kPageSize; ++i) same = back[i] == source[i];
+    const uint32_t at = bench128::kPackResults + 12 * kind;
+    Word(at) = same ? size : 0xFFFFFFFF;
+    Word(at + 4) = packCycles;
+    Word(at + 8) = unpackCycles;
+  }
+}
+
 }  // namespace
 
 extern "C" [[noreturn]] void tmbBoot() {
@@ -131,6 +193,7 @@ extern "C" [[noreturn]] void tmbBoot() {
   MeasureAy();
   MeasureWrites();
   MeasureCopies();
+  MeasurePacking();
   Word(bench128::kReady) = bench128::kReadyMagic;
   for (;;) {
   }

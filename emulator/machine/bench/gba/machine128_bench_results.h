@@ -29,8 +29,9 @@ enum : uint32_t {
 };
 // The compressor: per sample page kind (kPage*), compressed size and GBA
 // cycles to compress and to decompress one 16 KB page.
+// 0xFFFFFFFF for the size: the page did not come back unchanged.
 constexpr uint32_t kPackResults = 0x02030070;  // {size, compress, decompress} per kind
-enum : uint32_t { kPageGame, kPageScreen, kPageEmpty, kPageNoise, kPageKinds };
+enum : uint32_t { kPageCode, kPageGame, kPageEmpty, kPageNoise, kPageKinds };
 
 }  // namespace bench128
 

@@ -84,7 +84,7 @@ bool toneSampled(const AyChip& chip, uint32_t c) {
 // Channel c's two rows from its volume register, the envelope and the mixer.
 void fillRows(AyChip& chip, uint32_t c) {
   const uint8_t volume = chip.reg[kAyVolumeA + c];
-  const uint32_t halve = !(chip.reg[kAyMixer] & (1u << c)) && !toneSampled(chip, c);
+  const uint32_t halve = (chip.halved >> c) & 1;
   const uint32_t lowMask = (chip.reg[kAyMixer] & (8u << c)) ? 0xFFFFFFFFu : 0;  // noise off: the same row
   uint32_t* high = chip.amplitude[c];
   uint32_t* low = chip.amplitude[c + 3];
@@ -103,15 +103,21 @@ void fillRows(AyChip& chip, uint32_t c) {
   }
 }
 
-void updateTone(AyChip& chip, uint32_t c) {
-  if (toneSampled(chip, c)) {
+// Channel c's step from its period and the mixer; true when its rows must follow (the
+// tone went above or below what can be sampled).
+bool updateTone(AyChip& chip, uint32_t c) {
+  const bool sampled = toneSampled(chip, c);
+  if (sampled) {
     chip.toneStep[c] = kSteps.step[chip.reg[2 * c] | (chip.reg[2 * c + 1] << 8)];
   } else {
     // Off or unsampled: the channel's gate stays open.
     chip.toneStep[c] = 0;
     chip.tonePhase[c] |= kPhaseHigh;
   }
-  fillRows(chip, c);
+  const uint8_t halved = (!sampled && !(chip.reg[kAyMixer] & (1u << c))) ? 1 : 0;
+  const bool changed = ((chip.halved >> c) & 1) != halved;
+  chip.halved = static_cast<uint8_t>((chip.halved & ~(1u << c)) | (halved << c));
+  return changed;
 }
 
 // Faster than the output rate, the noise moves once a sample: as white.
@@ -136,21 +142,28 @@ void updateEnvelope(AyChip& chip) {
   }
 }
 
+void updateChannels(AyChip& chip) {
+  for (uint32_t c = 0; c < 3; ++c) {
+    updateTone(chip, c);
+    fillRows(chip, c);
+  }
+}
+
 void updateAll(AyChip& chip) {
   updateNoise(chip);
   updateEnvelope(chip);
-  for (uint32_t c = 0; c < 3; ++c) updateTone(chip, c);
+  updateChannels(chip);
 }
 
 // A new value in register r, with what follows from it.
 void store(AyChip& chip, uint32_t r, uint8_t value) {
   chip.reg[r] = value;
   if (r < 6) {
-    updateTone(chip, r >> 1);
+    if (updateTone(chip, r >> 1)) fillRows(chip, r >> 1);
   } else if (r == kAyNoisePeriod) {
     updateNoise(chip);
   } else if (r == kAyMixer) {
-    for (uint32_t c = 0; c < 3; ++c) updateTone(chip, c);
+    updateChannels(chip);
   } else if (r <= 10) {
     fillRows(chip, r - kAyVolumeA);
   } else if (r <= kAyEnvelopePeriodCoarse) {
@@ -345,6 +358,7 @@ void ayLoad(AyChip& chip, const uint8_t registers[kAyRegisterCount], uint8_t sel
   chip.selected = selected;
   chip.envelopePhase = 0;
   chip.envelopeHeld = 0;
+  chip.halved = 0;
   updateAll(chip);
 }
 

@@ -63,7 +63,8 @@ struct AyChip {
   uint8_t reg[kAyRegisterCount];
   uint8_t selected;
   uint8_t envelopeHeld;  // a holding shape has ended its first cycle
-  uint8_t reserved[2];
+  uint8_t halved;  // bit c: channel c's tone is on but too high to sample, its rows at half level
+  uint8_t reserved;
   uint32_t position;  // the next sample of this frame to render
 };
 static_assert(offsetof(AyChip, amplitude) == offsetof(AyChip, toneStep) + 20, "the loop's block load");

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -113,6 +114,11 @@ TEST_F(AyChipTest, LowTonePeriodsGiveHalfTheLevelNotAnAliasedTone) {
   set(kAyTonePeriodA, 5);
   set(kAyVolumeA, 15);
   for (int v : render(2)) ASSERT_EQ(v, 21);
+  // Back to a period it can sample: the full square again.
+  set(kAyTonePeriodA, 100);
+  const std::vector<int> s = render(2);
+  EXPECT_EQ(*std::min_element(s.begin(), s.end()), 0);
+  EXPECT_EQ(*std::max_element(s.begin(), s.end()), 42);
 }
 
 TEST_F(AyChipTest, AllSixteenEnvelopeShapes) {

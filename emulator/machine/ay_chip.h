@@ -17,12 +17,13 @@
 #include <stdint.h>
 
 #include "gba/attributes.h"
+#include "system/memory_map.h"
 
 namespace tmb {
 
 constexpr uint32_t kAyClock = 1773400;
-// The sample timer's period in GBA cycles (timer 0 as the boot sets it).
-constexpr uint32_t kAySampleCycles = 1048;
+// GBA cycles per output sample.
+constexpr uint32_t kAySampleCycles = kSampleTimerCycles;
 constexpr uint32_t kGbaClock = 16777216;
 
 // The 128's partial decoding of the chip's two ports.

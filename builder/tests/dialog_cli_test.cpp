@@ -110,10 +110,13 @@ TEST_F(DialogCli, SettingsCheckThePogoshellFolder) {
   EXPECT_EQ(s.readString("Settings", "Compile", "(none)"), "(none)");
   EXPECT_EQ(s.readString("Settings", "Pogoshell", ""), (dir / "pogo").string());
 
-  // The folder goes away: opening removes it with the plug-in keys.
+  // The folder goes away (an SD card taken out): showing keeps its keys, a change removes them.
   fs::remove_all(dir / "pogo");
+  const std::string before = readText(dir / "TMB.INI");
   ASSERT_EQ(tmb("settings"), 0) << err;
   EXPECT_NE(out.find("(none: the plug-in options are off)"), std::string::npos) << out;
+  EXPECT_EQ(readText(dir / "TMB.INI"), before);
+  ASSERT_EQ(tmb("settings --binary out"), 0) << err;
   EXPECT_EQ(settings().readString("Settings", "Pogoshell", "(none)"), "(none)");
   EXPECT_EQ(tmb("settings --theme Nope"), 2);
 }

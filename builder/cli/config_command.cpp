@@ -119,6 +119,8 @@ int runConfigCommand(int argc, char** argv) {
   row.fileName = isSnapshotPath(*game) ? lowerAscii(fileNameOf(*game)) : lowerAscii(*game) + ".sna";
   const std::string key = row.gameKey();
   if (key.empty()) return usageError("\"" + *game + "\" names no game", kConfigUsage);
+  // A preset's keys are shared by all its games: a game's edit must never reach them.
+  if (const auto problem = gameKeyProblem(key)) return usageError(*problem, kConfigUsage);
   row.romName = romNameOf(settings.readString(key, "Filename", key));
   row.control = settings.readString(key, "Control", startup.defaultPreset);
   if (!settings.sectionExists(key)) {

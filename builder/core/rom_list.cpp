@@ -48,6 +48,7 @@ void RomList::addGames(SettingsFile& settings, const std::vector<std::string>& p
     row.folder = folderOf(path);
     row.diskName = fileNameOf(path);
     const std::string key = row.gameKey();
+    if (gameKeyProblem(key)) continue;  // refused by the callers' checks; never written into a preset
     row.romName = romNameOf(settings.readString(key, "Filename", key));
     row.control = settings.readString(key, "Control", defaultPreset);
     rows_.push_back(row);

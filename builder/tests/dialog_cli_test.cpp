@@ -46,13 +46,13 @@ TEST_F(DialogCli, PreviewWritesTheSameScreenFromEveryForm) {
   EXPECT_EQ(png.substr(16, 8), std::string("\0\0\1\0\0\0\0\xC0", 8));
   EXPECT_EQ(png, readText(dir / "z80.png"));
 
-  // A version 2 .Z80 without page 8: no screen, nothing written.
+  // A version 2 .Z80 with one short block and no page 8: refused by create's check, nothing written.
   std::string noScreen(30 + 2 + 23, '\0');
   noScreen[30] = 23;
   noScreen += std::string{'\x02', '\0', '\x04', '\x01', '\x02'};
   std::ofstream(dir / "none.z80", std::ios::binary) << noScreen;
   EXPECT_EQ(tmb("preview none.z80 none.png"), 1);
-  EXPECT_NE(err.find("holds no screen"), std::string::npos) << err;
+  EXPECT_NE(err.find("none.z80\" has a memory block for page 4 that expands to 2 bytes"), std::string::npos) << err;
   EXPECT_FALSE(fs::exists(dir / "none.png"));
   EXPECT_EQ(tmb("preview missing.sna x.png"), 1);
   EXPECT_NE(err.find("missing.sna"), std::string::npos) << err;

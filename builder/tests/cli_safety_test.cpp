@@ -23,14 +23,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// An INJECT.INI record for `path`: name `name`, Button A the Kempston fire.
-std::string injectRecord(const std::string& path, const std::string& name) {
-  std::string r = {'\0', static_cast<char>(path.size()), '\0'};
-  r += path + std::string(8, '\0') + name + std::string(8 - name.size(), '\0') + std::string(32, '\0');
-  for (int i = 0; i < 9; ++i) r += std::string(4, '\0');
-  return r + std::string{'\x01', '\x1F', '\x10', '\0'};
-}
-
 // Each file under the folder (a link as "-> target"), but the command's own output files.
 std::map<std::string, std::string> folderState(const fs::path& dir) {
   std::map<std::string, std::string> state;

@@ -11,14 +11,6 @@ struct DialogCli : Cli {
   SettingsFile settings() const { return SettingsFile::parse(readText(dir / "TMB.INI")); }
 };
 
-// An INJECT.INI record: path, name, and assignment 10 (Button A) as the Kempston fire.
-std::string injectRecord(const std::string& path, const std::string& name) {
-  std::string r = {'\0', static_cast<char>(path.size()), '\0'};
-  r += path + std::string(8, '\0') + name + std::string(8 - name.size(), '\0') + std::string(32, '\0');
-  for (int i = 0; i < 9; ++i) r += std::string(4, '\0');
-  return r + std::string{'\x01', '\x1F', '\x10', '\0'};
-}
-
 TEST_F(DialogCli, ImportAddsThenUpdates) {
   std::ofstream(dir / "INJECT.INI", std::ios::binary) << injectRecord("A:\\ROCKET.SNA", "Rocket")
                                                       << injectRecord("A:\\CAVE [48K].Z80", "Cave");

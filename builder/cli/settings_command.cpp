@@ -20,11 +20,15 @@ const char* const kSettingsUsage =
     "tmb settings [--binary DIR] [--pogoshell DIR] [--theme NAME | --no-associations]\n"
     "                    [--compile | --no-compile] [--settings FILE]";
 
-void show(const SettingsDialog& dialog) {
+void show(const SettingsDialog& dialog, const SettingsFile& settings) {
   const auto theme = dialog.theme();
+  // A folder that is away (an SD card taken out) keeps its options; they are off until it is back.
+  const std::string stored = settings.readString("Settings", "Pogoshell", "");
+  const std::string pogoshell = !dialog.pogoshellFolder().empty() ? dialog.pogoshellFolder()
+                                : stored.empty() ? "(none: the plug-in options are off)"
+                                                 : "(not found: " + stored + "; the plug-in options are off)";
   std::printf("Create Tamberlin in this folder:  %s\n", dialog.binaryFolder().c_str());
-  std::printf("Location of Pogoshell:            %s\n",
-              dialog.pogoshellFolder().empty() ? "(none: the plug-in options are off)" : dialog.pogoshellFolder().c_str());
+  std::printf("Location of Pogoshell:            %s\n", pogoshell.c_str());
   std::printf("Pogoshell file associations:      %s\n",
               dialog.associations() ? (std::string("yes, theme ") + (theme ? kThemes[static_cast<std::size_t>(*theme)] : "(none)")).c_str()
                                     : "no");
@@ -119,7 +123,7 @@ int runSettingsCommand(int argc, char** argv) {
     }
     std::printf("Created the folder %s\n", binaryFolder.c_str());
   }
-  show(dialog);
+  show(dialog, settings);
   return kExitOk;
 }
 

@@ -185,7 +185,8 @@ class DiskReplacement : public OutputFile {
       fresh_ = target_ + "." + std::to_string(processId()) + "-" + std::to_string(g_replacements++) + ".new";
       errno = 0;
       file_ = createExclusive(fresh_);
-      if (!file_ && (errno != EEXIST || tries == 100)) fail("Cannot create file", fresh_, errno ? errno : EIO);
+      // The user knows the file by its own name, not by that of its unfinished copy.
+      if (!file_ && (errno != EEXIST || tries == 100)) fail("Cannot create file", shown_, errno ? errno : EIO);
     }
     setPending(fs::u8path(fresh_).string());
   }
@@ -198,7 +199,7 @@ class DiskReplacement : public OutputFile {
   }
   void append(ByteView bytes) override {
     if (!file_) throw FileError("Cannot write to file \"" + shown_ + "\": it is closed");
-    writeAll(file_.get(), bytes, fresh_);
+    writeAll(file_.get(), bytes, shown_);
   }
   void close() override {
     if (!file_) return;
@@ -214,7 +215,7 @@ class DiskReplacement : public OutputFile {
     g_hasPending = 0;  // from here on it is the new contents, or gone
     if (!ok) {
       fs::remove(fresh, ec);
-      fail("Cannot write to file", fresh_, error ? error : EIO);
+      fail("Cannot write to file", shown_, error ? error : EIO);
     }
     // A file with other names (hard links) is rewritten in place, so that all of them see the new
     // contents; the complete new file is the fallback if that fails.

@@ -172,7 +172,7 @@ TEST_F(CliSafety, ConfigAndSettings) {
       {"settings --settings nowhere/TMB.INI", 1, {"nowhere/TMB.INI\" does not exist"}},
       {"settings --binary new/folder --settings nowhere/TMB.INI", 1, {"settings could not be saved", "was not saved"}},
       // The SD card is out: showing keeps the plug-in settings.
-      {"settings", 0, {"(none: the plug-in options are off)"}, {}, awayPogoshell},
+      {"settings", 0, {"(not found: /no/sd/card; the plug-in options are off)", "yes, theme PogoXP"}, {}, awayPogoshell},
   };
   for (const Case& c : cases) check(c);
 }

@@ -106,7 +106,8 @@ TEST_F(DialogCli, SettingsCheckThePogoshellFolder) {
   fs::remove_all(dir / "pogo");
   const std::string before = readText(dir / "TMB.INI");
   ASSERT_EQ(tmb("settings"), 0) << err;
-  EXPECT_NE(out.find("(none: the plug-in options are off)"), std::string::npos) << out;
+  EXPECT_NE(out.find("(not found: " + (dir / "pogo").string() + "; the plug-in options are off)"), std::string::npos)
+      << out;
   EXPECT_EQ(readText(dir / "TMB.INI"), before);
   ASSERT_EQ(tmb("settings --binary out"), 0) << err;
   EXPECT_EQ(settings().readString("Settings", "Pogoshell", "(none)"), "(none)");

@@ -459,7 +459,7 @@ void settingsDialog() {
   EXPECT(!IsWindowEnabled(child(dialog, ids::kAssociations)) && !IsWindowEnabled(child(dialog, ids::kTheme)) &&
              !IsWindowEnabled(child(dialog, ids::kCompile)),
          "no Pogoshell folder: its options are disabled");
-  EXPECT(fileExists(folder + "\\TMB.INI"), "opening without a Pogoshell folder saves the settings");
+  EXPECT(!fileExists(folder + "\\TMB.INI"), "opening only shows the settings: nothing is saved");
   app.shot(dialog, "settings_first.png");
 
   // A folder without root\ is refused with the message.

@@ -218,7 +218,8 @@ ImportCounts importRecords(ByteView file, SettingsFile& settings, ImportOptions 
     entry.name = utf8Text(record + kHeader + n + kNameOffset, textLength(record + kHeader + n + kNameOffset, kNameLength));
     // A blank ROM name is one the control dialog refuses; the game's key stands in, as it
     // does for a game without a name.
-    if (entry.name.empty()) entry.name = romNameOf(key);
+    // An ANSI name grows when converted: it is cut to a ROM name's 15 bytes, between characters.
+    entry.name = romNameOf(entry.name.empty() ? key : entry.name);
     const std::uint8_t* assignment = record + kHeader + n + kAssignmentsOffset;
     entry.keys.fill("<unassigned>");  // "Start" among them, which no assignment fills
     for (int a = 0; a < 10; ++a, assignment += 4)

@@ -160,6 +160,7 @@ TEST(InjectImport, NamesAndPathsAsTheFieldsHoldThem) {
       {"A:\\CUT.SNA", "1234567\xC3", "cut", "1234567"},                    // a character cut by the field
       {"A:\\ANSI.SNA", "Ma\xF1" "ana \x80", "ansi", "Ma\xC3\xB1" "ana \xE2\x82\xAC"},  // Windows-1252, converted
       {"A:\\CAF\xC9.SNA", "x", "caf\xC3\x89", "x"},                            // so is an ANSI path
+      {"A:\\EURO.SNA", "\x80\x80\x80\x80\x80\x80\x80\x80", "euro", "\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC"},  // 15 bytes at most
       {"A:\\PAD.SNA", "  Pad  ", "pad", "Pad"},
       {"A:\\  Blank .SNA", "", "blank", "blank"},  // no name: the game key stands in
   };

@@ -238,6 +238,21 @@ asm(R"(
         .type tmbAyMixSamples, %function
 @ r0 chip, r1 out, r2 end; r3-r5 tone phases, r6 noise phase, r7 envelope
 @ phase, r8 the noise register; r9-r12 and lr the steps, then scratch.
+@ The three channels at the rows r12 points to, each opened by its tone
+@ phase's top bit (r3-r5), added to the beeper's sample at r1.
+        .macro tmb_ay_mix acc, tmp
+        ldrsb   \acc, [r1]
+        ldrb    \tmp, [r12, #20]
+        and     \tmp, \tmp, r3, asr #31
+        add     \acc, \acc, \tmp
+        ldrb    \tmp, [r12, #52]
+        and     \tmp, \tmp, r4, asr #31
+        add     \acc, \acc, \tmp
+        ldrb    \tmp, [r12, #84]
+        and     \tmp, \tmp, r5, asr #31
+        add     \acc, \acc, \tmp
+        strb    \acc, [r1], #1
+        .endm
         .macro tmb_ay_sample
         ldmia   r0, {r9-r12, lr}
         adds    r6, r6, r12              @ carry: the noise register moves
@@ -252,17 +267,7 @@ asm(R"(
         add     r12, r0, r7, lsr #27     @ the envelope's step
         cmp     r8, #0
         addge   r12, r12, #96            @ noise output 0: the second set of rows
-        ldrsb   r9, [r1]                 @ the beeper's sample
-        ldrb    r10, [r12, #20]
-        ldrb    r11, [r12, #52]
-        and     r10, r10, r3, asr #31
-        add     r9, r9, r10
-        ldrb    r10, [r12, #84]
-        and     r11, r11, r4, asr #31
-        add     r9, r9, r11
-        and     r10, r10, r5, asr #31
-        add     r9, r9, r10
-        strb    r9, [r1], #1
+        tmb_ay_mix r9, r10
         .endm
 tmbAyMixSamples:
         cmp     r2, #0
@@ -302,17 +307,7 @@ tmbAyMixTones:
         add     r5, r5, r9
         add     r6, r6, r10
         add     r12, r0, r6, lsr #27     @ the envelope's step
-        ldrsb   r11, [r1]                @ the beeper's sample
-        ldrb    lr, [r12, #20]
-        and     lr, lr, r3, asr #31
-        add     r11, r11, lr
-        ldrb    lr, [r12, #52]
-        and     lr, lr, r4, asr #31
-        add     r11, r11, lr
-        ldrb    lr, [r12, #84]
-        and     lr, lr, r5, asr #31
-        add     r11, r11, lr
-        strb    r11, [r1], #1
+        tmb_ay_mix r11, lr
         cmp     r1, r2
         bne     1b
         add     r12, r0, #212
@@ -321,6 +316,7 @@ tmbAyMixTones:
         pop     {r4-r11, lr}
         bx      lr
         .size tmbAyMixTones, . - tmbAyMixTones
+        .purgem tmb_ay_mix
         .popsection
 )");
 #endif

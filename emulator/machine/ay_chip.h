@@ -86,23 +86,28 @@ constexpr uint8_t ayLevelAmplitude(uint32_t level) {
   return kAmplitude[level & 15];
 }
 
+// The chip's code lives in the cartridge ROM (only its two inner loops run
+// from IWRAM), so every entry is a long call: the core's port handlers in
+// IWRAM call these.
+
 // Power-on: all registers 0, register 0 selected, the noise register seeded.
-void ayReset(AyChip& chip);
+TMB_LONG_CALL void ayReset(AyChip& chip);
 inline void aySelect(AyChip& chip, uint8_t value) { chip.selected = value; }
 // What a read of the chip returns: the selected register with its unused
 // bits clear; 0xFF while no register is selected.
-uint8_t ayRead(const AyChip& chip);
-// A write to the selected register at output sample `sample` of the frame:
-// renders up to that sample into `samples` first, unless the write changes
-// nothing (players rewrite every register each frame).
-void ayWrite(AyChip& chip, uint8_t value, uint8_t* samples, uint32_t sample);
+TMB_LONG_CALL uint8_t ayRead(const AyChip& chip);
+// A write to the selected register at output sample `sample` of the frame
+// (at most the buffer's length): renders up to that sample into `samples`
+// first, unless the write changes nothing (players rewrite every register
+// each frame).
+TMB_LONG_CALL void ayWrite(AyChip& chip, uint8_t value, uint8_t* samples, uint32_t sample);
 // Sets every register at once (a snapshot's), with no rendering.
-void ayLoad(AyChip& chip, const uint8_t registers[kAyRegisterCount], uint8_t selected);
+TMB_LONG_CALL void ayLoad(AyChip& chip, const uint8_t registers[kAyRegisterCount], uint8_t selected);
 // Adds the chip's output to samples [position, sample) of the frame's buffer.
 TMB_LONG_CALL void ayRenderTo(AyChip& chip, uint8_t* samples, uint32_t sample);
 // The frame's end: renders the rest of its `count` samples; the next frame
 // starts at sample 0.
-void ayEndFrame(AyChip& chip, uint8_t* samples, uint32_t count);
+TMB_LONG_CALL void ayEndFrame(AyChip& chip, uint8_t* samples, uint32_t count);
 
 }  // namespace tmb
 

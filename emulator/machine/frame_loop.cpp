@@ -22,11 +22,15 @@ bool (*hostRunOn)() = [] { return false; };
 #endif
 
 TMB_IWRAM_CODE void waitForFrameTick() {
-  volatile uint8_t& tick = volatileByte(globals().frameTick);
+  GlobalsBlock& g = globals();
+  volatile uint8_t& tick = volatileByte(g.frameTick);
 #if defined(TMB_HOST)
   if (tick != 0xFF) hostFrameTickSource();
 #endif
+  // A program that halts runs no line end: its presses are seen here.
   while (tick != 0xFF) {
+    const uint32_t keyinput = REG_KEYINPUT;
+    if (keyinput != g.keyInputSampled) buttonsChanged(keyinput);
   }
 }
 

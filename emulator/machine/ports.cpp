@@ -1,5 +1,7 @@
 #include "machine/ports.h"
 
+#include <stddef.h>
+
 #include "gba/registers.h"
 #include "machine/input_hooks.h"
 
@@ -50,6 +52,42 @@ void buildKeys() {
 
 alignas(4) uint8_t KeyTable[256];
 
+#if defined(__arm__) && !defined(TMB_HOST)
+// The core's stubs (ports.h). This one: r0 the port and the result, the
+// counter from r11 (the core's TStateCounter), r1-r3 and ip kept.
+extern "C" __attribute__((naked, section(".iwram.text"), target("arm"))) void tmbPortReadSlowKeeping() {
+  asm volatile(
+      "push {r1-r3, ip, lr}\n\t"
+      "mov r1, r11\n\t"
+      "bl %c0\n\t"
+      "pop {r1-r3, ip, lr}\n\t"
+      "bx lr" ::"i"(portReadSlow));
+}
+// This one keeps every register: KEYINPUT against KeyInputSampled, and
+// buttonsChanged() (Thumb, in ROM) when they differ.
+extern "C" __attribute__((naked, section(".iwram.text"), target("arm"))) void tmbSampleButtonsKeeping() {
+  static_assert(offsetof(GlobalsBlock, keyInputSampled) == 0x5C, "the stub reads KeyInputSampled at 0x5C");
+  asm volatile(
+      "push {r0, r1}\n\t"
+      "mov r0, #0x04000000\n\t"
+      "add r0, r0, #0x130\n\t"
+      "ldrh r0, [r0]\n\t"  // KEYINPUT
+      "mov r1, #0x03000000\n\t"
+      "ldrh r1, [r1, #0x5C]\n\t"
+      "cmp r0, r1\n\t"
+      "popeq {r0, r1}\n\t"
+      "bxeq lr\n\t"
+      "push {r2, r3, ip, lr}\n\t"
+      "ldr ip, 1f\n\t"
+      "mov lr, pc\n\t"
+      "bx ip\n\t"
+      "pop {r2, r3, ip, lr}\n\t"
+      "pop {r0, r1}\n\t"
+      "bx lr\n"
+      "1: .word %c0" ::"i"(buttonsChanged));
+}
+#endif
+
 TMB_IWRAM_CODE uint8_t portReadSlow(uint32_t port, int32_t) {
   // The tape deck patches bit 6 here (see ports.h).
   const GlobalsBlock& g = globals();
@@ -66,6 +104,8 @@ void buttonsChanged(uint32_t keyinput) {
 
 void buttonsFrameEnd() {
   GlobalsBlock& g = globals();
+  const uint32_t keyinput = gba::REG_KEYINPUT;  // a program that halts runs few line ends
+  if (keyinput != g.keyInputSampled) buttonsChanged(keyinput);
   const uint32_t seen = g.buttonsThisFrame | g.buttonsLastFrame;
   g.buttonsLastFrame = g.buttonsThisFrame;
   g.buttonsThisFrame = static_cast<uint16_t>(~g.keyInputSampled & kAllButtons);

@@ -1,11 +1,12 @@
 // The Spectrum's input ports: keyboard half-rows on even ports, the Kempston
 // joystick on odd ones.
 //
-// An IN never leaves the core. The line end samples KEYINPUT every eighth
-// line (every 512 us) and only when it changed does buttonsChanged() turn the
-// buttons into KeyboardRows and the KempstonState and build the KeyTable: the
-// keyboard byte for every high byte of the port address. The IN itself is a
-// test of PortSlowPath and one load.
+// An IN never leaves the core. The line end samples KEYINPUT every 16th
+// line (every 1 ms), the frame end and its wait for the tick too; only when
+// it changed does buttonsChanged() turn the buttons into KeyboardRows and the
+// KempstonState and build the KeyTable: the keyboard byte for every high
+// byte of the port address. The IN itself is a test of PortSlowPath and one
+// load.
 //
 // A press is kept until the end of the frame after the one it was seen in,
 // so a program that reads the keys once a frame sees even a press of one GBA
@@ -24,6 +25,8 @@
 #include <stdint.h>
 
 #include "gba/attributes.h"
+#include "gba/registers.h"
+#include "machine/gba_pointer.h"
 #include "system/globals.h"
 
 namespace tmb {
@@ -47,9 +50,26 @@ extern uint8_t KeyTable[256];
 // Every IN: port is the 16-bit address, counter the core's TStateCounter
 // before the IN is charged.
 uint8_t portReadSlow(uint32_t port, int32_t counter);
+
+// The core's calls of the two rare paths below. An ordinary call would let
+// GCC keep nothing in r0-r3 and ip across it, and it then spills the memory
+// base to the stack for every handler; the stub keeps r1-r3 and ip, so to
+// GCC it is no call at all.
+#if defined(__arm__) && !defined(TMB_HOST)
+extern "C" void tmbPortReadSlowKeeping();
+// The stub takes the counter from r11, where the core keeps it.
+__attribute__((always_inline)) inline uint8_t callPortReadSlow(uint32_t port, int32_t) {
+  register uint32_t r0 asm("r0") = port;
+  asm volatile("bl tmbPortReadSlowKeeping" : "+r"(r0) : : "lr", "cc", "memory");
+  return static_cast<uint8_t>(r0);
+}
+#else
+inline uint8_t callPortReadSlow(uint32_t port, int32_t counter) { return portReadSlow(port, counter); }
+#endif
+
 __attribute__((always_inline)) inline uint8_t portRead(uint32_t port, int32_t counter) {
-  const GlobalsBlock& g = globals();
-  if (g.portSlowPath != 0) return portReadSlow(port, counter);
+  const GlobalsBlock& g = coreGlobals();
+  if (__builtin_expect(g.portSlowPath != 0, 0)) return callPortReadSlow(port, counter);
   if (port & 1) return g.kempston;
   return KeyTable[(port >> 8) & 0xFF];
 }
@@ -65,7 +85,27 @@ constexpr uint16_t kKeyInputUnsampled = 0xFFFF;
 // Rare, so it runs from ROM: a few thousand cycles at a change.
 TMB_LONG_CALL void buttonsChanged(uint32_t keyinput);
 
-// At every frame end: this frame's presses become the last frame's. The menu
+// The line end's look at the buttons, every 16th line: KEYINPUT against KeyInputSampled, and
+// buttonsChanged() when they differ. From the core it is a stub that keeps
+// every register, for the line end already uses them all.
+#if defined(__arm__) && !defined(TMB_HOST)
+extern "C" void tmbSampleButtonsKeeping();
+__attribute__((always_inline)) inline void sampleButtonsAtLineEnd(uint32_t line) {
+  asm volatile(
+      "tst %0, #15\n\t"
+      "bleq tmbSampleButtonsKeeping" ::"r"(line)
+      : "lr", "cc", "memory");
+}
+#else
+inline void sampleButtonsAtLineEnd(uint32_t line) {
+  if ((line & 15) != 0) return;
+  const uint32_t keyinput = gba::REG_KEYINPUT;
+  if (keyinput != globals().keyInputSampled) buttonsChanged(keyinput);
+}
+#endif
+
+// At every frame end: a look at the buttons, then this frame's presses
+// become the last frame's (the wait for the tick looks on). The menu
 // and the virtual keyboard may change what a button means, so while they are
 // up the next sampled line builds the key state again.
 TMB_LONG_CALL void buttonsFrameEnd();

@@ -16,8 +16,8 @@ namespace tmb {
 
 // The buffer the current frame fills. The tick plays it even when the frame
 // is late, and the rest of the frame's samples go in ahead of the playback.
-inline uint8_t* writeSampleBuffer() {
-  const uint32_t address = *const_cast<volatile uint32_t*>(&globals().writeBuffer);
+inline uint8_t* writeSampleBuffer(const GlobalsBlock& g = globals()) {
+  const uint32_t address = *const_cast<const volatile uint32_t*>(&g.writeBuffer);
   return block<uint8_t>(address, kSamplesPerFrame);
 }
 

@@ -83,8 +83,10 @@ double cyclesPerDraw(const Speed& s) { return (kGbaHz / s.fs0 - kGbaHz / s.fs3) 
 }  // namespace
 }  // namespace tmb::test
 
-int main() {
+// An argument runs only the programs whose name holds it.
+int main(int argc, char** argv) {
   using namespace tmb::test;
+  const std::string only = argc > 1 ? argv[1] : "";
   struct Row {
     const char* name;
     Bytes program;
@@ -101,10 +103,12 @@ int main() {
   std::printf("Spectrum frames per emulated second, Throttle off (a real Spectrum makes %.2f):\n", kSpectrumHz);
   std::printf("  %-27s %11s %9s %13s %11s\n", "program", "frameskip 0", "of 50.03", "cycles/frame", "frameskip 3");
   for (const Row& r : rows) {
-    const Speed s = measure(r.program, r.warmUp);
+    if (std::string(r.name).find(only) == std::string::npos) continue;
+    const Speed s = measure(r.program, r.warmUp, only.empty() ? 3 : 12);
     std::printf("  %-27s %11.1f %8.0f%% %13.0f %11.1f\n", r.name, s.fs0, 100 * s.fs0 / kSpectrumHz, kGbaHz / s.fs0,
                 s.fs3);
   }
+  if (!only.empty()) return 0;
   struct Cost {
     const char* name;
     Bytes instruction;

@@ -105,12 +105,12 @@ TEST_F(PortReadTest, EveryPortReadsAsDecoded) {
   }
 }
 
-// The line end looks at the buttons every eighth line; a press then lasts to
+// The line end looks at the buttons every 16th line; a press then lasts to
 // the end of the frame after the one it was seen in, however short it was.
 TEST_F(PortReadTest, APressIsSeenAtTheNextSampleAndKeptForAFrame) {
   hold(1u << 6);  // row 6, bit 0
-  lines(7);
-  EXPECT_EQ(portRead(0xFDFE, 0), 0xFF) << "not sampled before the eighth line";
+  lines(15);
+  EXPECT_EQ(portRead(0xFDFE, 0), 0xFF) << "not sampled before the 16th line";
   lines(1);
   EXPECT_EQ(portRead(0xFDFE, 0), 0xFE);
   EXPECT_EQ(portRead(0x001F, 0), 0x02);
@@ -121,7 +121,7 @@ TEST_F(PortReadTest, APressIsSeenAtTheNextSampleAndKeptForAFrame) {
   lines(320);
   EXPECT_EQ(portRead(0xFDFE, 0), 0xFE) << "and still during the next frame";
   frameEnd();
-  lines(8);
+  lines(16);
   EXPECT_EQ(portRead(0xFDFE, 0), 0xFF);
   EXPECT_EQ(portRead(0x001F, 0), 0x00);
 }
@@ -132,12 +132,12 @@ TEST_F(PortReadTest, TheFrontEndsFramesReadNoKey) {
   hold(1u << 2);
   g.frontEndMode = kModeMenu;
   frameEnd();
-  lines(8);
+  lines(16);
   EXPECT_EQ(portRead(0x00FE, 0), 0xFF);
   EXPECT_EQ(portRead(0x001F, 0), 0x00);
   g.frontEndMode = kModeRunning;
   frameEnd();
-  lines(8);
+  lines(16);
   EXPECT_EQ(portRead(0x00FE, 0), 0xFE);
 }
 

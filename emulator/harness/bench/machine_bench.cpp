@@ -52,6 +52,33 @@ struct Speed {
   double fs0, fs3;
 };
 
+// With the Throttle on and frameskip "Auto": Spectrum frames and drawn frames
+// per emulated second over `seconds`.
+struct Paced {
+  double frames, drawn;
+};
+Paced pacedRates(const Bytes& program, double seconds) {
+  constexpr uint32_t kDrawCounter = kGlobals + 0x8D;
+  Gba gba;
+  start(gba, cartridge({{"Bench", snapshot(program)}}),
+        settingsSram({{kSramShowIntro, 0}, {kSramThrottle, 1}, {kSramFrameskip, 4}}));
+  runToGame(gba);
+  gba.runFrames(60);
+  const uint64_t from = gba.cycles();
+  uint32_t frames = 0, drawn = 0;
+  uint8_t lastFrame = gba.read8(kFrameCounter), lastDraw = gba.read8(kDrawCounter);
+  while (gba.cycles() - from < seconds * kGbaHz) {
+    gba.runFrames(1);
+    const uint8_t frame = gba.read8(kFrameCounter), draw = gba.read8(kDrawCounter);
+    frames += static_cast<uint8_t>(frame - lastFrame);
+    drawn += static_cast<uint8_t>(draw - lastDraw);
+    lastFrame = frame;
+    lastDraw = draw;
+  }
+  const double elapsed = static_cast<double>(gba.cycles() - from) / kGbaHz;
+  return {frames / elapsed, drawn / elapsed};
+}
+
 // GBA cycles one instruction costs, dispatch included: per frame a program
 // runs `blocks` runs of 256 copies of it, then halts; the difference between
 // 16 and 4 runs, over the 3,072 instructions more, leaves the rest of the
@@ -83,7 +110,7 @@ double cyclesPerDraw(const Speed& s) { return (kGbaHz / s.fs0 - kGbaHz / s.fs3) 
 }  // namespace
 }  // namespace tmb::test
 
-// An argument runs only the programs whose name holds it.
+// An argument runs only the programs of the first table whose name holds it.
 int main(int argc, char** argv) {
   using namespace tmb::test;
   const std::string only = argc > 1 ? argv[1] : "";
@@ -104,11 +131,21 @@ int main(int argc, char** argv) {
   std::printf("  %-27s %11s %9s %13s %11s\n", "program", "frameskip 0", "of 50.03", "cycles/frame", "frameskip 3");
   for (const Row& r : rows) {
     if (std::string(r.name).find(only) == std::string::npos) continue;
-    const Speed s = measure(r.program, r.warmUp, only.empty() ? 3 : 12);
+    const Speed s = measure(r.program, r.warmUp);
     std::printf("  %-27s %11.1f %8.0f%% %13.0f %11.1f\n", r.name, s.fs0, 100 * s.fs0 / kSpectrumHz, kGbaHz / s.fs0,
                 s.fs3);
   }
   if (!only.empty()) return 0;
+  // The second does not fit a draw in every frame, only its Z80 work does.
+  std::printf("Throttle on, frameskip Auto: Spectrum frames and drawn frames per emulated second\n");
+  std::printf("  %-27s %11s %9s %21s\n", "program", "frames", "drawn", "unthrottled fs 0 / 3");
+  const Row paced[] = {{"scroller (whole screen)", assembled("scroller"), 50},
+                       {"heavier than a draw a frame", assembled("heavy"), 50}};
+  for (const Row& r : paced) {
+    const Paced p = pacedRates(r.program, 10);
+    const Speed s = measure(r.program, r.warmUp);
+    std::printf("  %-27s %11.2f %9.2f %13.1f / %.1f\n", r.name, p.frames, p.drawn, s.fs0, s.fs3);
+  }
   struct Cost {
     const char* name;
     Bytes instruction;

@@ -301,22 +301,14 @@ bit_tail:  // BIT b: v is the operand AND the bit
 prefix_ed:
   op = Z_FETCH();  // PC is past both bytes; repeats step back by 2
   switch (op) {
-    // IN r,(C): A, the common one, whole; the others share one read (the
-    // machine's may be inline).
+    case 0x40: v = Machine::PortRead(zBC >> 16, zT); Z_SET_B(v); zF = (zF & 0x02) | szp[v]; Z_CHARGE(12);
+    case 0x48: v = Machine::PortRead(zBC >> 16, zT); Z_SET_C(v); zF = (zF & 0x02) | szp[v]; Z_CHARGE(12);
+    case 0x50: v = Machine::PortRead(zBC >> 16, zT); Z_SET_D(v); zF = (zF & 0x02) | szp[v]; Z_CHARGE(12);
+    case 0x58: v = Machine::PortRead(zBC >> 16, zT); Z_SET_E(v); zF = (zF & 0x02) | szp[v]; Z_CHARGE(12);
+    case 0x60: v = Machine::PortRead(zBC >> 16, zT); Z_SET_H(v); zF = (zF & 0x02) | szp[v]; Z_CHARGE(12);
+    case 0x68: v = Machine::PortRead(zBC >> 16, zT); Z_SET_L(v); zF = (zF & 0x02) | szp[v]; Z_CHARGE(12);
+    case 0x70: v = Machine::PortRead(zBC >> 16, zT); zF = (zF & 0x02) | szp[v]; Z_CHARGE(12);
     case 0x78: v = Machine::PortRead(zBC >> 16, zT); Z_SET_A(v); zF = (zF & 0x02) | szp[v]; Z_CHARGE(12);
-    case 0x40: case 0x48: case 0x50: case 0x58: case 0x60: case 0x68: case 0x70:
-      v = Machine::PortRead(zBC >> 16, zT);
-      zF = (zF & 0x02) | szp[v];
-      switch (op) {
-        case 0x40: Z_SET_B(v); break;
-        case 0x48: Z_SET_C(v); break;
-        case 0x50: Z_SET_D(v); break;
-        case 0x58: Z_SET_E(v); break;
-        case 0x60: Z_SET_H(v); break;
-        case 0x68: Z_SET_L(v); break;
-        default: break;  // IN F,(C): flags only
-      }
-      Z_CHARGE(12);
     case 0x41: v = Z_B; goto out_c;
     case 0x49: v = Z_C; goto out_c;
     case 0x51: v = Z_D; goto out_c;

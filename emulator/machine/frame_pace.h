@@ -1,5 +1,7 @@
 // The frame loop's pace, decided in one place: whether a frame is drawn and
-// whether the loop waits for the 50 Hz tick before the next one.
+// whether the loop waits for the 50 Hz tick before the next one. Whatever
+// else sets the pace (a tape that plays, run unthrottled and drawn less
+// often) belongs in planFrame.
 #ifndef TAMBERLIN_MACHINE_FRAME_PACE_H
 #define TAMBERLIN_MACHINE_FRAME_PACE_H
 

@@ -63,8 +63,8 @@ extern "C" __attribute__((naked, section(".iwram.text"), target("arm"))) void tm
       "pop {r1-r3, ip, lr}\n\t"
       "bx lr" ::"i"(portReadSlow));
 }
-// This one keeps every register: KEYINPUT against KeyInputSampled, and
-// buttonsChanged() (Thumb, in ROM) when they differ.
+// This one keeps every register but lr: KEYINPUT against KeyInputSampled,
+// and buttonsChanged() (Thumb, in ROM) when they differ.
 extern "C" __attribute__((naked, section(".iwram.text"), target("arm"))) void tmbSampleButtonsKeeping() {
   static_assert(offsetof(GlobalsBlock, keyInputSampled) == 0x5C, "the stub reads KeyInputSampled at 0x5C");
   asm volatile(

@@ -51,10 +51,10 @@ extern uint8_t KeyTable[256];
 // before the IN is charged.
 uint8_t portReadSlow(uint32_t port, int32_t counter);
 
-// The core's calls of the two rare paths below. An ordinary call would let
-// GCC keep nothing in r0-r3 and ip across it, and it then spills the memory
-// base to the stack for every handler; the stub keeps r1-r3 and ip, so to
-// GCC it is no call at all.
+// The core's call of the slow path. An ordinary call would let GCC keep
+// nothing in r0-r3 and ip across it, and it then spills the memory base to
+// the stack for every handler; the stub keeps r1-r3 and ip, so to GCC it is
+// no call at all.
 #if defined(__arm__) && !defined(TMB_HOST)
 extern "C" void tmbPortReadSlowKeeping();
 // The stub takes the counter from r11, where the core keeps it.
@@ -78,16 +78,15 @@ __attribute__((always_inline)) inline uint8_t portRead(uint32_t port, int32_t co
 // the next sampled line builds the key state again.
 constexpr uint16_t kKeyInputUnsampled = 0xFFFF;
 
-// The line end saw KEYINPUT (bit clear = held) differ from KeyInputSampled:
-// adds the held buttons to ButtonsThisFrame and builds the key state from
-// every button seen this frame and the last (nothing while the front end has
-// the buttons).
-// Rare, so it runs from ROM: a few thousand cycles at a change.
+// KEYINPUT (bit clear = held) differs from KeyInputSampled: adds the held
+// buttons to ButtonsThisFrame and builds the key state from every button
+// seen this frame and the last (no key while the front end has the
+// buttons). Rare, so it runs from ROM: a few thousand cycles at a change.
 TMB_LONG_CALL void buttonsChanged(uint32_t keyinput);
 
-// The line end's look at the buttons, every 16th line: KEYINPUT against KeyInputSampled, and
-// buttonsChanged() when they differ. From the core it is a stub that keeps
-// every register, for the line end already uses them all.
+// The line end's look at the buttons, every 16th line: KEYINPUT against
+// KeyInputSampled, and buttonsChanged() when they differ. From the core it
+// is a stub that keeps every register but lr, for the line end uses them.
 #if defined(__arm__) && !defined(TMB_HOST)
 extern "C" void tmbSampleButtonsKeeping();
 __attribute__((always_inline)) inline void sampleButtonsAtLineEnd(uint32_t line) {
@@ -105,9 +104,9 @@ inline void sampleButtonsAtLineEnd(uint32_t line) {
 #endif
 
 // At every frame end: a look at the buttons, then this frame's presses
-// become the last frame's (the wait for the tick looks on). The menu
-// and the virtual keyboard may change what a button means, so while they are
-// up the next sampled line builds the key state again.
+// become the last frame's (the wait for the tick looks on). The menu and the
+// virtual keyboard may change what a button means, so while they are up the
+// next look builds the key state again.
 TMB_LONG_CALL void buttonsFrameEnd();
 
 // Forgets every earlier press and builds the key state from KEYINPUT now

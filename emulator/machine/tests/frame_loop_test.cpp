@@ -190,6 +190,25 @@ TEST_F(FrameLoopTest, TickInterruptPlaysTheWriteBufferAndRestartsDma1) {
   EXPECT_EQ(g.playBuffer, kSampleBuffer1);
 }
 
+// A frame still running when its tick comes: the tick plays what it has
+// written so far, and the rest of its samples go into that same buffer
+// (ahead of the playback), none into the one the next frame writes.
+TEST_F(FrameLoopTest, ALateFramesSamplesAllReachTheBufferPlayed) {
+  int32_t counter = 0;
+  for (int line = 0; line < 320; ++line) {
+    g.speakerLevel = static_cast<uint8_t>(line & 0x80 ? 0x80 : 0);
+    if (line == 200) {
+      gba::REG_IF = gba::IRQ_TIMER1;
+      frameTickInterrupt();
+    }
+    lineEnd(counter);
+  }
+  const uint8_t* played = gba::host::bytes(g.playBuffer, 320);
+  for (int line = 0; line < 320; ++line) ASSERT_EQ(played[line], line & 0x80 ? 0x80 : 0) << line;
+  frameEndWork();  // the tick already came: no wait
+  EXPECT_NE(g.writeBuffer, g.playBuffer) << "the next frame writes the other buffer";
+}
+
 TEST_F(FrameLoopTest, AudioSettingSwitchesOnlyTheMasterEnable) {
   g.audioEnabled = 1;
   applyAudioSetting();

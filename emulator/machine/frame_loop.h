@@ -17,6 +17,11 @@
 namespace tmb {
 
 constexpr uint32_t kLinesPerFrame = kSamplesPerFrame;
+// T-states of a frame: 320 lines of 218 on the 48K here, 70,908 on a 128
+// (311 lines of 228).
+constexpr int32_t kFrameTStates48 = kLinesPerFrame * kTStatesPerLine;
+constexpr int32_t kFrameTStates128 = 311 * 228;
+constexpr int32_t kFrameExtra128 = kFrameTStates128 - kFrameTStates48;
 
 // The LineEndRoutine's usual path, inlined into the core: record the line's
 // sample (unless HALT has already ended the frame), look at the buttons

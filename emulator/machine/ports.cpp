@@ -4,6 +4,7 @@
 
 #include "gba/registers.h"
 #include "machine/input_hooks.h"
+#include "machine/port_writes.h"
 
 namespace tmb {
 
@@ -91,6 +92,7 @@ extern "C" __attribute__((naked, section(".iwram.text"), target("arm"))) void tm
 TMB_IWRAM_CODE uint8_t portReadSlow(uint32_t port, int32_t) {
   // The tape deck patches bit 6 here (see ports.h).
   const GlobalsBlock& g = globals();
+  if (g.ayActive && isAySelectPort(port)) return ayRead(ayChip());
   if (port & 1) return g.kempston;
   return KeyTable[(port >> 8) & 0xFF];
 }

@@ -7,6 +7,7 @@
 
 #include "machine/frame_loop.h"
 #include "machine/gba_pointer.h"
+#include "machine/port_writes.h"
 #include "machine/ports.h"
 #include "machine/screen.h"
 #include "machine/sound.h"
@@ -24,6 +25,7 @@ struct SpectrumMachine {
   __attribute__((always_inline)) static uint8_t PortRead(uint32_t port, int32_t counter) {
     return portRead(port, counter);
   }
+  __attribute__((always_inline)) static void PortWrite(uint32_t port, uint32_t value) { portWrite(port, value); }
   static void Halt() { silenceRestOfFrame(); }
   static uint8_t& SpeakerLevel() { return globals().speakerLevel; }
   static uint8_t RRegisterMode() { return globals().rRegisterMode; }

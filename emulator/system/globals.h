@@ -96,7 +96,11 @@ struct GlobalsBlock {
   uint8_t pogoType;                 // 0xD8  1 = .Z80, 0 = .SNA
   uint8_t reservedD9[7];            // 0xD9
   uint8_t valueGlyphs[16];          // 0xE0
-  uint8_t reservedF0[11];           // 0xF0
+  uint8_t machine;                  // 0xF0  kMachine48 / kMachine128 (machine/paging.h)
+  uint8_t paging;                   // 0xF1  the last value of port 0x7FFD the 128 took
+  uint8_t ayActive;                 // 0xF2  not 0: the sound chip answers its ports
+  uint8_t ayOn48;                   // 0xF3  "AY on 48K" of the audio menu
+  uint8_t reservedF4[7];            // 0xF4
   uint8_t showIntro;                // 0xFB
   uint32_t introCountdown;          // 0xFC
 };
@@ -148,6 +152,10 @@ TMB_GLOBAL_AT(audioEnabled, 0xBC);
 TMB_GLOBAL_AT(keyboardRows, 0xC0);
 TMB_GLOBAL_AT(kempston, 0xC8);
 TMB_GLOBAL_AT(virtualKeyboardPosition, 0xCC);
+TMB_GLOBAL_AT(machine, 0xF0);
+TMB_GLOBAL_AT(paging, 0xF1);
+TMB_GLOBAL_AT(ayActive, 0xF2);
+TMB_GLOBAL_AT(ayOn48, 0xF3);
 TMB_GLOBAL_AT(virtualKeyboardState, 0xCD);
 TMB_GLOBAL_AT(pogoSnapshot, 0xD0);
 TMB_GLOBAL_AT(pogoControlMap, 0xD4);

@@ -32,6 +32,15 @@ constexpr uint32_t kStateSlot1 = 0x02014000;
 constexpr uint32_t kStateSlot2 = 0x02021000;
 constexpr uint32_t kSelectorBackupState = 0x0202E000;
 constexpr uint32_t kSavedStateSize = 49288;
+// A Spectrum 128's pages 0, 1, 3, 4, 6 and 7, 16 KB each in that order, over
+// the two RAM state slots: only while a 128 game runs.
+constexpr uint32_t kPageStore = kStateSlot1;
+constexpr uint32_t kPageStoreSize = 6 * 0x4000;
+static_assert(kPageStore + kPageStoreSize <= kSelectorBackupState, "the pages leave the selector backup alone");
+// The sound chip's state (machine/ay_chip.h), after the selector backup.
+constexpr uint32_t kAyChipState = 0x0203B000;
+constexpr uint32_t kAyChipStateSize = 0x200;
+static_assert(kSelectorBackupState + kSavedStateSize <= kAyChipState, "the chip follows the selector backup");
 constexpr uint32_t kPogoStartBlock = 0x0203FBFC;
 
 // IWRAM

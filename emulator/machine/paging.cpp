@@ -1,0 +1,80 @@
+#include "machine/paging.h"
+
+#include "gba/dma.h"
+#include "machine/screen.h"
+#include "system/image_layout.h"
+
+namespace tmb {
+
+namespace {
+
+// The store's slot of a page that is not 5 or 2: pages 0, 1, 3, 4, 6, 7.
+uint32_t storeAddress(uint8_t page) {
+  constexpr uint8_t kSlot[8] = {0, 1, 0, 2, 3, 0, 4, 5};
+  return kPageStore + kSlot[page & 7] * kPageSize;
+}
+
+uint32_t viewAddress(uint32_t z80Address) { return kZ80Memory + z80Address; }
+
+// The image holds the 48K ROM, then ROM 0.
+void copyRom(bool rom48) {
+  const uint32_t rom = imageLayout().spectrumRom + (rom48 ? 0 : kSpectrumRomSize);
+  gba::dma3Copy32(rom, viewAddress(0), kSpectrumRomSize);
+  gba::dma3Copy32(rom, kGuardMirror, kGuardMirrorSize);
+}
+
+uint8_t pageAtC000(uint8_t paging) { return paging & kPagingPage; }
+
+// Where a page lives while it is not at 0xC000. Pages 5 and 2 keep their
+// place in the view; a page leaving 0xC000 is copied back there, so a
+// screen drawn through 0xC000 (double buffering on 5 and 7) is kept.
+uint32_t homeAddress(uint8_t page) {
+  if (page == 5) return viewAddress(0x4000);
+  if (page == 2) return viewAddress(0x8000);
+  return storeAddress(page);
+}
+
+}  // namespace
+
+uint32_t pageAddress(uint8_t page) {
+  page &= 7;
+  const GlobalsBlock& g = globals();
+  if (g.machine == kMachine128 && page == pageAtC000(g.paging)) return viewAddress(0xC000);
+  return homeAddress(page);
+}
+
+uint32_t shownScreenAddress() {
+  const GlobalsBlock& g = globals();
+  if (g.machine == kMachine128 && (g.paging & kPagingScreen7)) return pageAddress(7);
+  return viewAddress(0x4000);
+}
+
+uint32_t shownScreenBase() {
+  const GlobalsBlock& g = globals();
+  if ((g.paging & kPagingScreen7) || pageAtC000(g.paging) == 5) screenMemoryChanged();
+  return shownScreenAddress() - 0x4000;
+}
+
+void setMachine(uint8_t machine, uint8_t paging) {
+  GlobalsBlock& g = globals();
+  g.machine = machine == kMachine128 ? kMachine128 : kMachine48;
+  g.paging = g.machine == kMachine128 ? paging : kPaging48Mode;
+  copyRom(g.paging & kPagingRom48);
+  screenMemoryChanged();
+}
+
+void writePagingPort(uint8_t value) {
+  GlobalsBlock& g = globals();
+  if (g.machine != kMachine128 || (g.paging & kPagingLock)) return;
+  const uint8_t was = g.paging;
+  g.paging = value;
+  const uint8_t from = pageAtC000(was), to = pageAtC000(value);
+  if (from != to) {
+    gba::dma3Copy32(viewAddress(0xC000), homeAddress(from), kPageSize);
+    gba::dma3Copy32(homeAddress(to), viewAddress(0xC000), kPageSize);
+  }
+  if ((was ^ value) & kPagingRom48) copyRom(value & kPagingRom48);
+  if (((was ^ value) & kPagingScreen7) || from == 5 || to == 5) screenMemoryChanged();
+}
+
+}  // namespace tmb

@@ -2,6 +2,7 @@
 
 #include "frontend/snapshot_loaders.h"
 #include "input/button_actions.h"
+#include "machine/paging.h"
 #include "system/globals.h"
 #include "system/image_layout.h"
 #include "system/memory_map.h"
@@ -99,6 +100,8 @@ void loadCurrentGame() {
   GlobalsBlock& g = globals();
   if (g.pogoSnapshot != 0) {
     takeControlMap(g.pogoControlMap);
+    // Pogoshell says nothing of the machine or the length: a .Z80 of a 128
+    // says so itself, a .SNA runs as a 48K.
     runSnapshotLoader(g.pogoType, g.pogoSnapshot);
     return;
   }
@@ -110,7 +113,12 @@ void loadCurrentGame() {
   for (; i < kRomEntryName && e[i] != 0; ++i) shown[i] = static_cast<char>(e[i]);
   shown[i] = 0;
   takeControlMap(entry + kRomEntryControlMap);
-  runSnapshotLoader(e[kRomEntryType], end + read32(e + kRomEntryOffset));
+  // The files lie in the directory's order, so the next entry's offset ends
+  // this one's (the closing entry's too, when the builder wrote it there).
+  const uint32_t offset = read32(e + kRomEntryOffset);
+  const uint32_t next = read32(e + kRomEntrySize + kRomEntryOffset);
+  const uint32_t length = next > offset ? next - offset : 0;
+  runSnapshotLoader(e[kRomEntryType], end + offset, e[kRomEntryMachine], length);
 }
 
 }  // namespace tmb

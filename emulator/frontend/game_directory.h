@@ -14,6 +14,7 @@ constexpr uint32_t kRomEntrySize = 32;
 constexpr uint32_t kRomEntryName = 15;  // characters; byte 15 is always 0
 constexpr uint32_t kRomEntryOffset = 16;
 constexpr uint32_t kRomEntryType = 20;
+constexpr uint32_t kRomEntryMachine = 21;  // kMachine48 or kMachine128 (machine/paging.h)
 constexpr uint32_t kRomEntryControlMap = 22;
 constexpr uint32_t kPogoRecordSize = 42;
 constexpr uint32_t kPogoRecordControlMap = 32;

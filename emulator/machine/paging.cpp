@@ -57,10 +57,20 @@ uint32_t shownScreenBase() {
 
 void setMachine(uint8_t machine, uint8_t paging) {
   GlobalsBlock& g = globals();
+  // The boot put the 48K ROM in place; only a change of ROM copies one.
+  const bool rom48 = g.paging & kPagingRom48 || g.machine != kMachine128;
   g.machine = machine == kMachine128 ? kMachine128 : kMachine48;
   g.paging = g.machine == kMachine128 ? paging : kPaging48Mode;
-  copyRom(g.paging & kPagingRom48);
+  if (rom48 != ((g.paging & kPagingRom48) != 0)) copyRom(g.paging & kPagingRom48);
   screenMemoryChanged();
+}
+
+void settlePages() {
+  const GlobalsBlock& g = globals();
+  const uint8_t page = pageAtC000(g.paging);
+  if (g.machine == kMachine128 && (page == 5 || page == 2)) {
+    gba::dma3Copy32(viewAddress(0xC000), homeAddress(page), kPageSize);
+  }
 }
 
 void writePagingPort(uint8_t value) {

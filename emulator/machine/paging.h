@@ -63,6 +63,10 @@ TMB_LONG_CALL uint32_t shownScreenBase();
 // it is for the loader to fill through pageAddress().
 TMB_LONG_CALL void setMachine(uint8_t machine, uint8_t paging);
 
+// After a loader filled the pages: page 5 or 2 selected at 0xC000 was
+// loaded there, and goes to its own place too.
+TMB_LONG_CALL void settlePages();
+
 // A write to the paging port: ignored on a 48K and once locked.
 TMB_LONG_CALL void writePagingPort(uint8_t value);
 

@@ -18,6 +18,7 @@ namespace tmb {
 namespace {
 
 constexpr uint16_t kFastRomWaitStates = 0x4317;
+constexpr uint16_t kIntroSkipKeys = gba::KEY_A | gba::KEY_B | gba::KEY_START;
 
 void zero32(uint32_t from, uint32_t to) {
   volatile uint32_t* p = gba::at<volatile uint32_t>(from);
@@ -75,7 +76,10 @@ void startFirstProgram() {
 
 void introFrame() {
   GlobalsBlock& g = globals();
-  if (--g.introCountdown != 0) return;
+  // A, B or Start cut the intro short; it then ends as it would have anyway.
+  const bool skipped = (~gba::REG_KEYINPUT & kIntroSkipKeys) != 0;
+  if (--g.introCountdown != 0 && !skipped) return;
+  g.introCountdown = 0;
   g.frontEndMode = kModeMenuOpening;
   loadCurrentGame();
   drawStatusLine();

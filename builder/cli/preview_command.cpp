@@ -4,13 +4,14 @@
 #include "cli/commands.h"
 #include "cli/dialog_args.h"
 #include "cli/png_file.h"
+#include "core/archive_file_system.h"
 #include "core/disk_file_system.h"
 #include "core/snapshot_preview.h"
 
 namespace tmb::cli {
 
 namespace {
-const char* const kPreviewUsage = "tmb preview GAME.sna|GAME.z80 OUT.png";
+const char* const kPreviewUsage = "tmb preview GAME.sna|GAME.z80|GAME.szx OUT.png";
 }
 
 int runPreviewCommand(int argc, char** argv) {
@@ -22,7 +23,8 @@ int runPreviewCommand(int argc, char** argv) {
   }
   if (files.size() != 2) return usageError("a snapshot and a PNG file to write are needed", kPreviewUsage);
 
-  DiskFileSystem fs;
+  DiskFileSystem disk;
+  ArchiveFileSystem fs(disk);  // "pack.zip/GAME.SNA" is a game inside an archive
   Bytes file;
   try {
     file = fs.readFile(fullPath(files[0]));
@@ -30,9 +32,9 @@ int runPreviewCommand(int argc, char** argv) {
     std::fprintf(stderr, "tmb: %s\n", e.what());
     return kExitFailed;
   }
-  const auto memory = snapshotScreenMemory(file, isSnaFileName(files[0]));
+  const auto memory = snapshotScreenMemoryOf(file, files[0]);
   if (!memory) {
-    std::fprintf(stderr, "tmb: \"%s\" holds no screen: a version 2 or 3 .Z80 without the block of page 8\n",
+    std::fprintf(stderr, "tmb: \"%s\" holds no screen: a version 2 or 3 .Z80 without the block of page 8, or a .SZX that cannot be read\n",
                  files[0].c_str());
     return kExitFailed;
   }

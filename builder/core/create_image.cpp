@@ -92,7 +92,10 @@ std::vector<std::string> checkSnapshots(FileSystem& fs, const std::vector<std::s
         problems.push_back("\"" + path + "\" is " + groupedNumber(size) + " bytes, more than a GBA cartridge holds");
       } else {
         bytes = fs.readFile(path);
-        if (const auto problem = snapshotProblem(bytes, path)) problems.push_back("\"" + path + "\" " + *problem);
+        if (const auto problem = snapshotProblem(bytes, path))
+          problems.push_back("\"" + path + "\" " + *problem);
+        else if (contents)
+          bytes = cartridgeForm(std::move(bytes), path);
       }
     } catch (const FileError& e) {
       problems.push_back(e.what());

@@ -78,6 +78,33 @@ TEST_F(Games, CartridgeFromTheBuilderPlaysItsFirstGameWithItsControls) {
   gba.writePng(TMB_TEST_OUTPUT "/mover.png", nullptr);
 }
 
+// An .SZX that snapconv made from the mover sample, inside a .zip: the builder unpacks it and
+// appends it as a .Z80, and the game plays as the .SNA it was made from.
+TEST_F(Games, AnSzxInsideAZipPlaysAsTheSnapshotItWasMadeFrom) {
+  ASSERT_EQ(std::system(("cd '" + dir.string() + "' && snapconv '" TMB_SAMPLES_DIR "/mover.sna' Mover.szx >/dev/null 2>&1"
+                         " && zip -q -9 pack.zip Mover.szx && rm Mover.szx").c_str()), 0);
+  ASSERT_EQ(tmb("create --yes pack.zip"), 0) << readFile((dir / "out.txt").string()).data();
+  const Bytes fromArchive = readFile((dir / "tmb.gba").string());
+  ASSERT_EQ(tmb("create --yes '" TMB_SAMPLES_DIR "/mover.sna'"), 0);
+  const Bytes fromSna = readFile((dir / "tmb.gba").string());
+
+  std::vector<std::vector<uint32_t>> screens;
+  for (const Bytes* cart : {&fromArchive, &fromSna}) {
+    Gba gba;
+    start(gba, *cart, settingsSram({{kSramShowIntro, 0}}));
+    runToGame(gba);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(gba.read(kNameBuffer, 6).data())), "mover ")
+        << "named from the file inside the archive";
+    hold(gba, harness::kKeyRight, 20);
+    hold(gba, 0, 5);
+    screens.push_back(gba.screen());
+  }
+  const size_t lastBlock = fromArchive.size() - 16384 - 3;
+  EXPECT_EQ(Bytes(fromArchive.begin() + lastBlock, fromArchive.begin() + lastBlock + 3), (Bytes{0xFF, 0xFF, 5}))
+      << "the last block: page 5 (0xC000), stored raw";
+  EXPECT_TRUE(screens[0] == screens[1]) << "the same game in the same state";
+}
+
 // The plug-in `tmb create` writes for a Pogoshell tree whose settings know "mover".
 Bytes Games::plugin() {
   const fs::path P = dir / "Pogoshell";

@@ -1,6 +1,8 @@
 // The GUI scenarios. The runner prepares the folders under WORK:
 //   first\            empty: the first start, without TMB.INI
 //   games\            zeta.sna, alpha.z80, Mid.SNA (black screens), junk.sna (no game), notes.txt;
+//                     pack.zip (inner/Rocket.SNA deflated, inner/screen.sna stored), nogames.zip
+//                     (notes.txt only);
 //                     screen.sna, whose screen has cells of ink (column / 4 mod 8) over paper
 //                     7 - ink, ink on their upper half
 //   main\TMB.INI      the shipped settings, plus LastDir (games\), TMBBinary (main\out) and
@@ -257,11 +259,30 @@ void dropFromExplorer() {
   EXPECT(dropFiles(app.main(), app.pid(), {games + "zeta.sna", games + "junk.sna", games + "notes.txt", games + "alpha.z80"}),
          "the files are dropped");
   app.answer("Warning", "This file cannot be a game and was not added:", IDOK);
-  app.answer("Warning", "Only .SNA and .Z80 snapshots can be added. Left out:\r" + games + "notes.txt", IDOK);
+  app.answer("Warning", "Only .SNA, .Z80 and .SZX snapshots and .ZIP archives can be added. Left out:\r" + games + "notes.txt", IDOK);
   EXPECT(waitFor([&] { return list.count() == 2; }), "the two snapshots are added");
   EXPECT_EQ_TEXT(list.cell(0, 2), "alpha.z80");
   EXPECT_EQ_TEXT(list.cell(1, 2), "zeta.sna");
   EXPECT(app.close() == 0, "closing ends TMB.exe with 0");
+}
+
+// A dropped archive adds the games inside it, named from the files inside; an archive without
+// one is named with the reason.
+void dropArchive() {
+  App app(at("first"));
+  if (!app.main()) return;
+  RemoteList list(child(app.main(), ids::kList), app.pid());
+  const std::string games = at("games") + "\\";
+  EXPECT(dropFiles(app.main(), app.pid(), {games + "pack.zip", games + "nogames.zip"}), "the archives are dropped");
+  app.answer("Warning", "\"" + games + "nogames.zip\" holds no snapshot", IDOK);
+  EXPECT(waitFor([&] { return list.count() == 2; }), "the two snapshots in pack.zip are added");
+  EXPECT_EQ_TEXT(list.cell(0, 0), "rocket");
+  EXPECT_EQ_TEXT(list.cell(0, 2), "rocket.sna");
+  EXPECT_EQ_TEXT(list.cell(1, 0), "screen");
+  EXPECT_EQ_TEXT(list.cell(1, 3), games + "pack.zip\\inner\\");
+  app.shot(app.main(), "main_dropped_zip.png");
+  EXPECT(app.close() == 0, "closing ends TMB.exe with 0");
+  EXPECT_EQ_TEXT(savedSettings(at("first")).readString("Settings", "LastDir", ""), games);
 }
 
 void aboutAndHelp() {
@@ -560,6 +581,7 @@ const std::vector<Scenario>& scenarios() {
       {"main_window", mainWindow},
       {"unicode_names", unicodeNames},
       {"drop_files", dropFromExplorer},
+      {"drop_zip", dropArchive},
       {"about_and_help", aboutAndHelp},
       {"control_dialog", controlDialog},
       {"settings_dialog", settingsDialog},

@@ -5,6 +5,7 @@
 #include "cli/commands.h"
 #include "cli/dialog_args.h"
 #include "cli/terminal_ui.h"
+#include "core/cheat_files.h"
 #include "core/control_config.h"
 #include "core/disk_file_system.h"
 #include "core/key_codes.h"
@@ -17,7 +18,8 @@ namespace tmb::cli {
 namespace {
 
 const char* const kConfigUsage =
-    "tmb config GAME [--name NAME] [--preset NAME | --key BUTTON=KEY ...] [--settings FILE]";
+    "tmb config GAME [--name NAME] [--preset NAME | --key BUTTON=KEY ...] [--pokes FILE.pok | --no-pokes]\n"
+    "           [--settings FILE]";
 
 // Short names of the buttons, beside the settings' own ("Button A", "DPad Up", "Back Left"...).
 const std::pair<const char*, const char*> kButtonAliases[] = {
@@ -49,10 +51,10 @@ std::string joined(const std::vector<std::string>& names) {
 
 bool isSnapshotPath(const std::string& game) {
   const std::string ext = lowerAscii(extensionOf(fileNameOf(game)));
-  return ext == ".sna" || ext == ".z80" || fileNameOf(game) != game;
+  return ext == ".sna" || ext == ".z80" || ext == ".szx" || fileNameOf(game) != game;
 }
 
-void show(const ControlConfig& dialog, const std::string& key) {
+void show(const ControlConfig& dialog, const std::string& key, const SettingsFile& settings) {
   const auto choice = dialog.choice();
   const std::string control = choice ? dialog.choices()[static_cast<std::size_t>(*choice)] : "(none offered)";
   std::printf("Game %s\n  ROM name    %s\n  Control     %s%s\n", key.c_str(), dialog.romName().c_str(), control.c_str(),
@@ -62,23 +64,30 @@ void show(const ControlConfig& dialog, const std::string& key) {
     const std::string text = dialog.boxKey(box) ? dialog.boxText(box) : "(a key the list does not hold)";
     std::printf("  %-11s %s\n", button, text.c_str());
   }
+  const std::string pokes = settings.readString(key, kPokesKey, "");
+  std::printf("  Cheats      %s\n", pokes.empty() ? "(a .pok beside the snapshot, if any)" : pokes.c_str());
 }
 
 }  // namespace
 
 int runConfigCommand(int argc, char** argv) {
   Arguments args(argc, argv);
-  std::optional<std::string> game, name, preset;
+  std::optional<std::string> game, name, preset, pokes;
   std::vector<std::pair<int, int>> keys;  // box, key list entry
   while (args.next()) {
     bool missing = false;
     const std::string arg = args.current();
     if (args.takeSettings(missing)) {
       if (missing) return usageError("--settings needs a value", kConfigUsage);
-    } else if (args.isOption() && (arg == "--name" || arg == "--preset" || arg == "--key")) {
+    } else if (arg == "--no-pokes") {
+      pokes = "";
+    } else if (args.isOption() && (arg == "--name" || arg == "--preset" || arg == "--key" || arg == "--pokes")) {
       const auto v = args.value();
       if (!v) return usageError(arg + " needs a value", kConfigUsage);
-      if (arg == "--name") {
+      if (arg == "--pokes") {
+        if (v->empty()) return usageError("--pokes needs a file", kConfigUsage);
+        pokes = fullPath(*v);
+      } else if (arg == "--name") {
         name = *v;
       } else if (arg == "--preset") {
         preset = *v;
@@ -136,8 +145,17 @@ int runConfigCommand(int argc, char** argv) {
   if (!dialog.close(name ? *name : dialog.romName(), ui)) return kExitFailed;
 
   DiskFileSystem fs;
+  if (pokes) {
+    try {
+      const std::size_t n = choosePokFile(fs, settings, key, *pokes);
+      if (!pokes->empty()) std::printf("%zu cheat%s in \"%s\"\n", n, n == 1 ? "" : "s", pokes->c_str());
+    } catch (const FileError& e) {
+      std::fprintf(stderr, "tmb: %s\n", e.what());
+      return kExitFailed;
+    }
+  }
   const bool saved = saveSettings(settings, fs, ui);
-  show(dialog, key);
+  show(dialog, key, settings);
   return saved ? kExitOk : kExitFailed;
 }
 

@@ -1,6 +1,7 @@
 #include "core/image_layout.h"
 
 #include "core/path.h"
+#include "layout/cheats.h"
 
 namespace tmb {
 
@@ -39,6 +40,14 @@ void appendPogoRecord(Bytes& out, const std::string& name, const ControlMap& con
 
 std::string pogoRecordName(const std::string& sectionName) {
   return lowerAscii(sectionName).substr(0, kPogoNameField);
+}
+
+void markCheatTable(Bytes& directory, std::uint32_t tableOffset) {
+  std::uint8_t* terminator = directory.data() + directory.size() - kRomEntrySize;
+  for (int i = 0; i < 4; ++i) {
+    terminator[TMB_CHEAT_TERMINATOR_OFFSET + i] = static_cast<std::uint8_t>(tableOffset >> (8 * i));
+    terminator[TMB_CHEAT_TERMINATOR_MARK + i] = static_cast<std::uint8_t>("POKE"[i]);
+  }
 }
 
 }  // namespace tmb

@@ -40,6 +40,10 @@ SnapshotType snapshotType(const std::string& fileName);
 void appendRomEntry(Bytes& out, const std::string& romName, std::uint32_t dataOffset, SnapshotType type,
                     const ControlMap& controls);
 
+// Points the directory's terminator entry (the last 32 bytes of `directory`) at the cheat
+// table, `tableOffset` bytes behind the image end (layout/cheats.h).
+void markCheatTable(Bytes& directory, std::uint32_t tableOffset);
+
 // The name is written as given (cut or blank-filled to 31); lower-casing is the caller's.
 void appendPogoRecord(Bytes& out, const std::string& name, const ControlMap& controls);
 

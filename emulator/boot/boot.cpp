@@ -2,6 +2,7 @@
 
 #include "boot/core_entry.h"
 #include "boot/display_setup.h"
+#include "frontend/cheats.h"
 #include "frontend/game_directory.h"
 #include "frontend/menu.h"
 #include "frontend/snapshot_loaders.h"
@@ -35,6 +36,7 @@ void clearMemory() {
   // EWRAM survives a restart, but the StatusLine is drawn from the NameBuffer
   // before any game is loaded: it must hold a terminated string.
   zero32(kNameBuffer, kNameBuffer + kNameBufferSize);
+  zero32(kCheatState, kCheatState + sizeof(CheatState));
 }
 
 void copyOverlays() {

@@ -1,6 +1,7 @@
 #include "frontend/menu.h"
 
 #include "data/menu_art.h"
+#include "frontend/cheats.h"
 #include "frontend/exit_to_pogoshell.h"
 #include "frontend/game_directory.h"
 #include "frontend/game_selector.h"
@@ -81,6 +82,7 @@ MenuStackEntry& top() { return *at<MenuStackEntry>(globals().menuStack); }
 
 const MenuHeader* currentMenu() {
   const uint32_t id = top().menu;
+  if (id == kCheatDatabaseMenu) return cheatDatabaseMenu();
   return MenuTree[id != kNoMenu && id < kMenuCount ? id : uint32_t{kMainMenu}];
 }
 
@@ -122,6 +124,18 @@ void quickPreset(const QuickPreset& preset) {
 void quickKempston(uint32_t) { quickPreset(QuickPresets[0]); }
 void quickCursor(uint32_t) { quickPreset(QuickPresets[1]); }
 
+void pokeValues(uint32_t) {
+  clampPoke();
+  redrawHighlightedRow();
+}
+void pokeNow(uint32_t) { insertPoke(); }
+// Entered before it was built: drawn again now that it holds the running game's cheats.
+void openCheatDatabase(uint32_t) {
+  buildCheatDatabase();
+  redrawCurrentMenu();
+}
+void cheatRow(uint32_t) { cheatTicked(top().row); }
+
 // In RoutineId order.
 void (*const kRoutines[kRoutineCount])(uint32_t) = {
     nullptr,
@@ -138,6 +152,10 @@ void (*const kRoutines[kRoutineCount])(uint32_t) = {
     quickCursor,
     saveState,
     loadState,
+    pokeValues,
+    pokeNow,
+    openCheatDatabase,
+    cheatRow,
 };
 
 void runRoutine(uint32_t id, uint32_t argument) {

@@ -20,6 +20,7 @@ constexpr uint32_t kSamplesPerFrame = 320;
 constexpr uint32_t kMenuStack = 0x02012600;
 constexpr uint32_t kNameBuffer = 0x02012700;
 constexpr uint32_t kNameBufferSize = 32;
+constexpr uint32_t kCheatState = 0x02012720;  // the running game's cheats and the Cheat Database menu
 // The game screen renderer's notes on the Spectrum screen (machine/screen.h).
 // The core marks a write to Z80 address a at kZ80Memory + 0x10000 + a / 8,
 // so the marks of 0x4000-0x5AFF start here.

@@ -97,7 +97,12 @@ const std::vector<ExpectedMenu>& expectedTree() {
       {kVirtualKeyboardMenu, "Virtual Keyboard", 9,
        {{"Disable", kChoice, 0xCC}, {"Top Left", kChoice, 0xCC}, {"Top Right", kChoice, 0xCC},
         {"Bottom Left", kChoice, 0xCC}, {"Bottom Right", kChoice, 0xCC}}},
-      {kCheatMenu, "Cheat Menu", 10, {{"Insert Poke", kAction}, {"Cheat Database", kAction}}},
+      {kCheatMenu, "Cheat Menu", 10,
+       {{"Insert Poke", kSub, kInsertPokeMenu}, {"Cheat Database", kSub, kCheatDatabaseMenu}}},
+      {kInsertPokeMenu, "Insert Poke", 10,
+       {{"Addr Hi", kNumber, kCheatState + 16 - kGlobalsBlock}, {"Addr Lo", kNumber, kCheatState + 18 - kGlobalsBlock},
+        {"Value", kNumber, kCheatState + 20 - kGlobalsBlock}, {"Poke", kAction}}},
+      {kCheatDatabaseMenu, "Cheat Database", 10, {{"No cheats", kBack}}},
   };
   return tree;
 }

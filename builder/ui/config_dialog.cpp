@@ -1,9 +1,14 @@
 #include "ui/config_dialog.h"
 
+#include "core/cheat_files.h"
+#include "core/file_system.h"
 #include "core/key_codes.h"
+#include "core/path.h"
+#include "core/settings_file.h"
 #include "core/rom_list.h"
 #include "data/embedded.h"
 #include "ui/ids.h"
+#include "ui/pickers.h"
 #include "ui/resources.h"
 #include "ui/text.h"
 
@@ -20,6 +25,8 @@ void ConfigDialog::create(HWND owner) {
   quickConfig_ = add(hwnd(), L"COMBOBOX", "", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 0, {128, 24, 161, 200},
                      ids::kQuickConfig);
   addFlatButton(hwnd(), 580, 8, "OK", ids::kConfigOk);
+  addFlatButton(hwnd(), 495, 8, "Cheats...", ids::kCheats);
+  cheatFile_ = addLabel(hwnd(), {300, 8, 188, 34}, "", {DT_RIGHT, true}, ids::kCheatFile);
   HWND panel = addPanel(hwnd(), {kPanelX, kPanelY, kPanelWidth, kPanelHeight}, PanelStyle::White);
   // The boxes and the preview lie on the GBA picture, so they are made before it.
   for (std::size_t i = 0; i < boxes_.size(); ++i) {
@@ -39,6 +46,9 @@ void ConfigDialog::create(HWND owner) {
 void ConfigDialog::show(HWND owner, SettingsFile& settings, FileSystem& fs, RomList& list, std::size_t row) {
   row_ = row;
   RomListEntry& entry = list.row(row);
+  settings_ = &settings;
+  fs_ = &fs;
+  gameKey_ = entry.gameKey();
   logic_.emplace(settings, entry);
   SendMessageW(quickConfig_, CB_RESETCONTENT, 0, 0);
   for (const std::string& choice : logic_->choices())
@@ -46,6 +56,7 @@ void ConfigDialog::show(HWND owner, SettingsFile& settings, FileSystem& fs, RomL
   SendMessageW(quickConfig_, CB_SETCURSEL, logic_->choice() ? static_cast<WPARAM>(*logic_->choice()) : static_cast<WPARAM>(-1), 0);
   SetWindowTextW(romName_, widen(logic_->romName()).c_str());
   showBoxes();
+  showCheatFile();
   // The screen first, as the dialog opens: a file that cannot be read is reported over the
   // main window and the picture keeps what it showed.
   ui_.attach(owner, nullptr);
@@ -67,9 +78,33 @@ void ConfigDialog::showPreview() {
   setPicture(previewPicture_, bitmapFromPixels(kScreenWidth, kScreenHeight, preview_.pixels().data()));
 }
 
+// The .POK the game's section names; a file beside the snapshot is found when the image is made.
+void ConfigDialog::showCheatFile() {
+  const std::string named = settings_->readString(gameKey_, kPokesKey, "");
+  SetWindowTextW(cheatFile_, widen(named.empty() ? "Cheats: a .pok beside the game" : "Cheats: " + fileNameOf(named)).c_str());
+}
+
+// "Cheats...": a .POK for the game, checked before it is taken; a bad one is named with its line.
+void ConfigDialog::chooseCheats() {
+  const std::string named = settings_->readString(gameKey_, kPokesKey, "");
+  const auto path = chooseFile(hwnd(), L"Select a .POK cheat file", L"POK Cheats\0*.POK\0All Files\0*.*\0",
+                               named.empty() ? settings_->readString("Settings", "LastDir", "") : folderOf(named));
+  if (!path) return;
+  try {
+    const std::size_t n = choosePokFile(*fs_, *settings_, gameKey_, *path);
+    showCheatFile();
+    ui_.message(std::to_string(n) + (n == 1 ? " cheat" : " cheats") + " in \"" + fileNameOf(*path) +
+                    "\" go onto the cartridge with this game.",
+                "Cheats", MessageIcon::None);
+  } catch (const FileError& e) {
+    ui_.message(std::string(e.what()) + "\rThe game keeps the cheats it had.", "TMB Error", MessageIcon::Error);
+  }
+}
+
 void ConfigDialog::onCommand(int id, int code, HWND) {
   if (!logic_) return;
   if (id == ids::kConfigOk && code == BN_CLICKED) return close();
+  if (id == ids::kCheats && code == BN_CLICKED) return chooseCheats();
   if (id == ids::kQuickConfig && code == CBN_SELCHANGE) {
     const auto index = static_cast<int>(SendMessageW(quickConfig_, CB_GETCURSEL, 0, 0));
     if (index < 0) return;

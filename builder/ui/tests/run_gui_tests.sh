@@ -87,6 +87,8 @@ cp "$build/samples/mover.sna" "$work/zip/inner/Rocket.SNA"
 cp "$work/games/screen.sna" "$work/zip/inner/screen.sna"
 (cd "$work/zip" && zip -q -9 "$work/games/pack.zip" inner/Rocket.SNA && zip -q -0 "$work/games/pack.zip" inner/screen.sna)
 (cd "$work/games" && zip -q nogames.zip notes.txt)
+printf 'NLives\r\nZ 8 40000 1 0\r\nNTime\r\nZ 8 40001 2 0\r\nY\r\n' >"$work/games/lives.pok"
+printf 'NLives\r\nZ 8 40000 1 0\r\n' >"$work/games/bad.pok"
 {
   cat "$shipped"
   printf '\n[Settings]\nLastDir=%s\\\nTMBBinary=%s\nPogoshell=%s\n' \

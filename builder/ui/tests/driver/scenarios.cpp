@@ -2,7 +2,7 @@
 //   first\            empty: the first start, without TMB.INI
 //   games\            zeta.sna, alpha.z80, Mid.SNA (black screens), junk.sna (no game), notes.txt;
 //                     pack.zip (inner/Rocket.SNA deflated, inner/screen.sna stored), nogames.zip
-//                     (notes.txt only);
+//                     (notes.txt only); lives.pok (two cheats), bad.pok (no closing Y line);
 //                     screen.sna, whose screen has cells of ink (column / 4 mod 8) over paper
 //                     7 - ink, ink on their upper half
 //   main\TMB.INI      the shipped settings, plus LastDir (games\), TMBBinary (main\out) and
@@ -450,6 +450,38 @@ void controlDialog() {
 }
 
 // Picks a folder in the choose-folder dialog by typing its name.
+// "Cheats..." in the control dialog: a bad .POK is named with its line and reason and changes
+// nothing; a good one is counted, shown and kept in the game's section.
+void cheatsButton() {
+  const std::string folder = at("config");
+  {
+    App app(folder);
+    if (!app.main()) return;
+    RemoteList list(child(app.main(), ids::kList), app.pid());
+    addThroughDialog(app, "\"zeta.sna\"");
+    EXPECT(waitFor([&] { return list.count() == 1; }), "the game is added");
+    list.select(0, true);
+    click(child(app.main(), ids::kConfigure));
+    HWND config = form(app, L"TForm2");
+    EXPECT(config != nullptr, "Configure opens the dialog");
+    if (!config) return;
+    EXPECT_EQ_TEXT(text(child(config, ids::kCheatFile)), "Cheats: a .pok beside the game");
+    click(child(config, ids::kCheats));
+    typeInFileDialog(app, L"Select a .POK cheat file", at("games") + "\\bad.pok");
+    app.answer("TMB Error", "bad.pok\" line 3: the file ends without its closing Y line", IDOK);
+    EXPECT_EQ_TEXT(text(child(config, ids::kCheatFile)), "Cheats: a .pok beside the game");
+    click(child(config, ids::kCheats));
+    typeInFileDialog(app, L"Select a .POK cheat file", at("games") + "\\lives.pok");
+    app.answer("Cheats", "2 cheats in \"lives.pok\" go onto the cartridge", IDOK);
+    EXPECT_EQ_TEXT(text(child(config, ids::kCheatFile)), "Cheats: lives.pok");
+    app.shot(config, "config_cheats.png");
+    click(child(config, ids::kConfigOk));
+    EXPECT(hidden(config), "OK closes the dialog");
+    EXPECT(app.close() == 0, "closing ends TMB.exe with 0");
+  }
+  EXPECT_EQ_TEXT(savedSettings(folder).readString("zeta", "Pokes", ""), at("games") + "\\lives.pok");
+}
+
 void pickFolder(const App& app, const std::string& path) {
   HWND chooser = nullptr;
   EXPECT(waitFor([&] {
@@ -584,6 +616,7 @@ const std::vector<Scenario>& scenarios() {
       {"drop_zip", dropArchive},
       {"about_and_help", aboutAndHelp},
       {"control_dialog", controlDialog},
+      {"cheats_button", cheatsButton},
       {"settings_dialog", settingsDialog},
       {"import_dialog", importDialog},
       {"high_dpi", highDpi, true},

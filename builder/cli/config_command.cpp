@@ -8,6 +8,7 @@
 #include "core/cheat_files.h"
 #include "core/control_config.h"
 #include "core/disk_file_system.h"
+#include "core/image_layout.h"
 #include "core/key_codes.h"
 #include "core/path.h"
 #include "core/rom_list.h"
@@ -19,7 +20,7 @@ namespace {
 
 const char* const kConfigUsage =
     "tmb config GAME [--name NAME] [--preset NAME | --key BUTTON=KEY ...] [--pokes FILE.pok | --no-pokes]\n"
-    "           [--settings FILE]";
+    "           [--video-mode MODE|default] [--settings FILE]";
 
 // Short names of the buttons, beside the settings' own ("Button A", "DPad Up", "Back Left"...).
 const std::pair<const char*, const char*> kButtonAliases[] = {
@@ -64,6 +65,10 @@ void show(const ControlConfig& dialog, const std::string& key, const SettingsFil
     const std::string text = dialog.boxKey(box) ? dialog.boxText(box) : "(a key the list does not hold)";
     std::printf("  %-11s %s\n", button, text.c_str());
   }
+  const std::string mode = settings.readString(key, kVideoModeKey, "");
+  std::printf("  Video Mode  %s\n", mode.empty() ? "(the cartridge's global mode)"
+                                  : videoModeByte(mode) ? kVideoModeNames[videoModeByte(mode) - 1u]
+                                                        : ("\"" + mode + "\", no mode: the global one").c_str());
   const std::string pokes = settings.readString(key, kPokesKey, "");
   std::printf("  Cheats      %s\n", pokes.empty() ? "(a .pok beside the snapshot, if any)" : pokes.c_str());
 }
@@ -72,7 +77,7 @@ void show(const ControlConfig& dialog, const std::string& key, const SettingsFil
 
 int runConfigCommand(int argc, char** argv) {
   Arguments args(argc, argv);
-  std::optional<std::string> game, name, preset, pokes;
+  std::optional<std::string> game, name, preset, pokes, videoMode;
   std::vector<std::pair<int, int>> keys;  // box, key list entry
   while (args.next()) {
     bool missing = false;
@@ -81,10 +86,16 @@ int runConfigCommand(int argc, char** argv) {
       if (missing) return usageError("--settings needs a value", kConfigUsage);
     } else if (arg == "--no-pokes") {
       pokes = "";
-    } else if (args.isOption() && (arg == "--name" || arg == "--preset" || arg == "--key" || arg == "--pokes")) {
+    } else if (args.isOption() && (arg == "--name" || arg == "--preset" || arg == "--key" || arg == "--pokes" ||
+                                   arg == "--video-mode")) {
       const auto v = args.value();
       if (!v) return usageError(arg + " needs a value", kConfigUsage);
-      if (arg == "--pokes") {
+      if (arg == "--video-mode") {
+        if (!equalsIgnoreCase(*v, "default") && !videoModeByte(*v))
+          return usageError("no video mode \"" + *v + "\"; the modes: Full Screen, Scale X, Scale Y, Scale X & Y, "
+                            "Platform Genre, Custom, or default", kConfigUsage);
+        videoMode = *v;
+      } else if (arg == "--pokes") {
         if (v->empty()) return usageError("--pokes needs a file", kConfigUsage);
         pokes = fullPath(*v);
       } else if (arg == "--name") {
@@ -144,6 +155,12 @@ int runConfigCommand(int argc, char** argv) {
   for (const auto& [box, entry] : keys) dialog.chooseKey(box, entry);
   if (!dialog.close(name ? *name : dialog.romName(), ui)) return kExitFailed;
 
+  if (videoMode) {
+    if (equalsIgnoreCase(*videoMode, "default"))
+      settings.deleteKey(key, kVideoModeKey);
+    else
+      settings.writeString(key, kVideoModeKey, kVideoModeNames[videoModeByte(*videoMode) - 1u]);
+  }
   DiskFileSystem fs;
   if (pokes) {
     try {

@@ -63,7 +63,8 @@ bool writeImage(const std::vector<RomListEntry>& rows, const std::vector<Bytes>&
   for (std::size_t i = 0; i < n; ++i) {
     // Under the cartridge's size, checked before, every offset fits in 32 bits.
     appendRomEntry(directory, rows[i].romName, static_cast<std::uint32_t>(offset), snapshotType(rows[i].fileName),
-                   resolveControlMap(settings, rows[i].gameKey()));
+                   resolveControlMap(settings, rows[i].gameKey()),
+                   videoModeByte(settings.readString(rows[i].gameKey(), kVideoModeKey, "")));
     offset += contents[i].size();
   }
   if (n > 0) directory.resize(directory.size() + kRomEntrySize, 0);

@@ -105,6 +105,23 @@ TEST_F(DialogCli, ConfigGivesAGameTheCheatsOfACheckedPokFile) {
   EXPECT_EQ(settings().readString("cave", "Pokes", "(gone)"), "(gone)");
 }
 
+TEST_F(DialogCli, ConfigSetsTheVideoModeAGameStartsIn) {
+  writeFile(dir / "games" / "cave.sna", Bytes(49179, 0));
+  ASSERT_EQ(tmb("config cave --video-mode 'scale x & y'"), 0) << err;
+  EXPECT_EQ(settings().readString("cave", "Video Mode", ""), "Scale X & Y") << "the menu's spelling";
+  EXPECT_NE(out.find("Video Mode  Scale X & Y"), std::string::npos) << out;
+  ASSERT_EQ(tmb("create --yes games/cave.sna"), 0) << err;
+  const std::size_t L = readFile(TMB_GBA_IMAGE).size();
+  EXPECT_EQ(readFile(dir / "tmb.gba")[L + 21], 4) << "RomEntry byte 21: mode 3 + 1";
+
+  EXPECT_EQ(tmb("config cave --video-mode Widescreen"), 2);
+  EXPECT_NE(err.find("no video mode \"Widescreen\""), std::string::npos) << err;
+  ASSERT_EQ(tmb("config cave --video-mode default"), 0) << err;
+  EXPECT_EQ(settings().readString("cave", "Video Mode", "(gone)"), "(gone)");
+  ASSERT_EQ(tmb("create --yes games/cave.sna"), 0) << err;
+  EXPECT_EQ(readFile(dir / "tmb.gba")[L + 21], 0) << "the cartridge's global mode";
+}
+
 TEST_F(DialogCli, SettingsCheckThePogoshellFolder) {
   fs::create_directories(dir / "pogo" / "plugins");
   fs::create_directories(dir / "pogo" / "theme");

@@ -2,6 +2,7 @@
 
 #include "core/cheat_files.h"
 #include "core/file_system.h"
+#include "core/image_layout.h"
 #include "core/key_codes.h"
 #include "core/path.h"
 #include "core/settings_file.h"
@@ -36,6 +37,13 @@ void ConfigDialog::create(HWND owner) {
     for (const char* key : kKeyList)
       SendMessageW(boxes_[i], CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(widen(key).c_str()));
   }
+  // The game's starting video mode, in the picture's empty corner.
+  addLabel(panel, {8, 6, 130, 16}, "Video Mode", {});
+  videoMode_ = add(panel, L"COMBOBOX", "", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 0, {8, 22, 130, 200},
+                   ids::kVideoMode);
+  SendMessageW(videoMode_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(L"(the cartridge's)"));
+  for (const char* mode : kVideoModeNames)
+    SendMessageW(videoMode_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(widen(mode).c_str()));
   previewPicture_ = addPicture(panel, {kPreviewX - kPanelX, kPreviewY - kPanelY, kPreviewWidth, kPreviewHeight},
                                nullptr, ids::kPreview);
   addPicture(panel, {kGbaPictureX, kGbaPictureY, kGbaPictureWidth, kGbaPictureHeight}, bitmapFromFile(data::gbaPicture()),
@@ -57,6 +65,7 @@ void ConfigDialog::show(HWND owner, SettingsFile& settings, FileSystem& fs, RomL
   SetWindowTextW(romName_, widen(logic_->romName()).c_str());
   showBoxes();
   showCheatFile();
+  SendMessageW(videoMode_, CB_SETCURSEL, videoModeByte(settings.readString(gameKey_, kVideoModeKey, "")), 0);
   // The screen first, as the dialog opens: a file that cannot be read is reported over the
   // main window and the picture keeps what it showed.
   ui_.attach(owner, nullptr);
@@ -105,6 +114,14 @@ void ConfigDialog::onCommand(int id, int code, HWND) {
   if (!logic_) return;
   if (id == ids::kConfigOk && code == BN_CLICKED) return close();
   if (id == ids::kCheats && code == BN_CLICKED) return chooseCheats();
+  if (id == ids::kVideoMode && code == CBN_SELCHANGE) {
+    const auto index = SendMessageW(videoMode_, CB_GETCURSEL, 0, 0);
+    if (index <= 0)
+      settings_->deleteKey(gameKey_, kVideoModeKey);
+    else
+      settings_->writeString(gameKey_, kVideoModeKey, kVideoModeNames[static_cast<std::size_t>(index - 1)]);
+    return;
+  }
   if (id == ids::kQuickConfig && code == CBN_SELCHANGE) {
     const auto index = static_cast<int>(SendMessageW(quickConfig_, CB_GETCURSEL, 0, 0));
     if (index < 0) return;

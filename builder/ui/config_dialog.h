@@ -44,7 +44,8 @@ class ConfigDialog : public Form {
   SettingsFile* settings_ = nullptr;
   FileSystem* fs_ = nullptr;
   std::string gameKey_;
-  HWND romName_ = nullptr, quickConfig_ = nullptr, previewPicture_ = nullptr, cheatFile_ = nullptr;
+  HWND romName_ = nullptr, quickConfig_ = nullptr, previewPicture_ = nullptr, cheatFile_ = nullptr,
+       videoMode_ = nullptr;
   std::array<HWND, kButtonBoxCount> boxes_{};
 };
 

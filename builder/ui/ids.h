@@ -43,6 +43,7 @@ constexpr int kGbaPicture = 504;
 constexpr int kFirstButtonBox = 510;  // the ten button boxes, in the order of kButtonBoxes
 constexpr int kCheats = 505;
 constexpr int kCheatFile = 506;
+constexpr int kVideoMode = 507;
 
 // Settings dialog.
 constexpr int kBinaryPath = 700;

@@ -4,6 +4,7 @@
 #include "boot/display_setup.h"
 #include "frontend/cheats.h"
 #include "frontend/game_directory.h"
+#include "frontend/game_settings.h"
 #include "frontend/menu.h"
 #include "frontend/snapshot_loaders.h"
 #include "gba/dma.h"
@@ -37,6 +38,7 @@ void clearMemory() {
   // before any game is loaded: it must hold a terminated string.
   zero32(kNameBuffer, kNameBuffer + kNameBufferSize);
   zero32(kCheatState, kCheatState + sizeof(CheatState));
+  zero32(kGameSettingsState, kGameSettingsState + sizeof(GameSettingsState));
 }
 
 void copyOverlays() {

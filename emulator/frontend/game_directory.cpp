@@ -1,6 +1,7 @@
 #include "frontend/game_directory.h"
 
 #include "frontend/cheats.h"
+#include "frontend/game_settings.h"
 #include "frontend/snapshot_loaders.h"
 #include "input/button_actions.h"
 #include "system/globals.h"
@@ -101,6 +102,7 @@ void loadCurrentGame() {
   if (g.pogoSnapshot != 0) {
     cheatsForGame(0, false);
     takeControlMap(g.pogoControlMap);
+    gameLoadedWithoutName();
     runSnapshotLoader(g.pogoType, g.pogoSnapshot);
     return;
   }
@@ -114,6 +116,7 @@ void loadCurrentGame() {
   for (; i < kRomEntryName && e[i] != 0; ++i) shown[i] = static_cast<char>(e[i]);
   shown[i] = 0;
   takeControlMap(entry + kRomEntryControlMap);
+  gameLoaded(entry, e[kRomEntryVideoMode]);
   runSnapshotLoader(e[kRomEntryType], end + read32(e + kRomEntryOffset));
 }
 

@@ -2,6 +2,7 @@
 
 #include "data/menu_art.h"
 #include "frontend/cheats.h"
+#include "frontend/game_settings.h"
 #include "frontend/exit_to_pogoshell.h"
 #include "frontend/game_directory.h"
 #include "frontend/game_selector.h"
@@ -99,12 +100,13 @@ int16_t& numberVariable(const MenuItem& item) { return *at<int16_t>(item.target)
 void back();
 
 void resetRom(uint32_t) {
+  rememberGameSettings();  // the load applies the game's settings: changes made so far stay
   loadCurrentGame();
   drawStatusLine();
 }
 
 void resetEmulator(uint32_t) {
-  saveSettings();
+  saveSettings(rememberGameSettings());
   restartEmulator();
 }
 
@@ -135,6 +137,7 @@ void openCheatDatabase(uint32_t) {
   redrawCurrentMenu();
 }
 void cheatRow(uint32_t) { cheatTicked(top().row); }
+void forgetGame(uint32_t) { forgetGameSettings(); }
 
 // In RoutineId order.
 void (*const kRoutines[kRoutineCount])(uint32_t) = {
@@ -156,6 +159,7 @@ void (*const kRoutines[kRoutineCount])(uint32_t) = {
     pokeNow,
     openCheatDatabase,
     cheatRow,
+    forgetGame,
 };
 
 void runRoutine(uint32_t id, uint32_t argument) {
@@ -323,6 +327,7 @@ void activate(uint16_t keys) {
       runRoutine(item.extra, 0);
       break;
     case kItemGameList:
+      rememberGameSettings();  // the next game's load would drop what changed
       openSelector();
       break;
     case kItemBack:
@@ -386,8 +391,9 @@ void closingStep() {
   slide(--step);
   g.menuSlideStep = static_cast<uint8_t>(step);
   if (step != 0) return;
-  // Settings are written even when nothing changed; redefined keys act from now.
-  saveSettings();
+  // Settings are written even when nothing changed; redefined keys act from now. What the
+  // running game keeps for itself is no global setting.
+  saveSettings(rememberGameSettings());
   g.frontEndMode = kModeRunning;
   applyControlMap();
 }

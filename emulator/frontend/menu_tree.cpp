@@ -128,7 +128,8 @@ constexpr auto kAudioM = menu("Audio Menu", 7, toggle("Enabled", 0xBC, kRoutineA
 constexpr auto kEmulationM =
     menu("Emulation Menu", 8, submenu("Frameskip", kFrameskipMenu), submenu("R-Register", kRRegisterMenu),
          submenu("Renderer", kRendererMenu), toggle("Pause on menu", 0x80), toggle("Throttle", 0x81),
-         toggle("Show Intro", 0xFB), toggle("Debugger", 0x82), toggle("Disassembler", 0x83));
+         toggle("Show Intro", 0xFB), toggle("Debugger", 0x82), toggle("Disassembler", 0x83),
+         action("Forget Game Settings", kRoutineForgetGameSettings));
 constexpr auto kFrameskip =
     menu("Frameskip Menu", 8, choice("0", 0x84), choice("1", 0x84), choice("2", 0x84), choice("3", 0x84));
 constexpr auto kRRegister = menu("R-Register Menu", 8, choice("Use T-State", 0x85), choice("Increment +1", 0x85),

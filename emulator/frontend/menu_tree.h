@@ -109,6 +109,7 @@ enum RoutineId : uint8_t {
   kRoutineInsertPoke,
   kRoutineOpenCheatDatabase,
   kRoutineCheatTicked,
+  kRoutineForgetGameSettings,
   kRoutineCount
 };
 

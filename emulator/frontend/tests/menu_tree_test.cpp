@@ -78,7 +78,7 @@ const std::vector<ExpectedMenu>& expectedTree() {
       {kEmulationMenu, "Emulation Menu", 8,
        {{"Frameskip", kSub, kFrameskipMenu}, {"R-Register", kSub, kRRegisterMenu}, {"Renderer", kSub, kRendererMenu},
         {"Pause on menu", kToggle, 0x80}, {"Throttle", kToggle, 0x81}, {"Show Intro", kToggle, 0xFB},
-        {"Debugger", kToggle, 0x82}, {"Disassembler", kToggle, 0x83}}},
+        {"Debugger", kToggle, 0x82}, {"Disassembler", kToggle, 0x83}, {"Forget Game Settings", kAction}}},
       {kFrameskipMenu, "Frameskip Menu", 8,
        {{"0", kChoice, 0x84}, {"1", kChoice, 0x84}, {"2", kChoice, 0x84}, {"3", kChoice, 0x84}}},
       {kRRegisterMenu, "R-Register Menu", 8,

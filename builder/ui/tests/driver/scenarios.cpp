@@ -451,7 +451,7 @@ void controlDialog() {
 
 // Picks a folder in the choose-folder dialog by typing its name.
 // "Cheats..." in the control dialog: a bad .POK is named with its line and reason and changes
-// nothing; a good one is counted, shown and kept in the game's section.
+// nothing; a good one is counted, shown and kept in the game's section; so is a video mode.
 void cheatsButton() {
   const std::string folder = at("config");
   {
@@ -474,12 +474,16 @@ void cheatsButton() {
     typeInFileDialog(app, L"Select a .POK cheat file", at("games") + "\\lives.pok");
     app.answer("Cheats", "2 cheats in \"lives.pok\" go onto the cartridge", IDOK);
     EXPECT_EQ_TEXT(text(child(config, ids::kCheatFile)), "Cheats: lives.pok");
+    HWND mode = child(config, ids::kVideoMode);
+    EXPECT_EQ_TEXT(comboText(mode), "(the cartridge's)");
+    EXPECT(chooseInCombo(mode, "Scale X & Y"), "the menu's video modes are offered");
     app.shot(config, "config_cheats.png");
     click(child(config, ids::kConfigOk));
     EXPECT(hidden(config), "OK closes the dialog");
     EXPECT(app.close() == 0, "closing ends TMB.exe with 0");
   }
   EXPECT_EQ_TEXT(savedSettings(folder).readString("zeta", "Pokes", ""), at("games") + "\\lives.pok");
+  EXPECT_EQ_TEXT(savedSettings(folder).readString("zeta", "Video Mode", ""), "Scale X & Y");
 }
 
 void pickFolder(const App& app, const std::string& path) {

@@ -9,20 +9,6 @@
 
 namespace tmb {
 
-namespace {
-
-void put16(Bytes& out, std::size_t at, std::size_t v) {
-  out[at] = static_cast<std::uint8_t>(v);
-  out[at + 1] = static_cast<std::uint8_t>(v >> 8);
-}
-
-void put32(Bytes& out, std::size_t at, std::size_t v) {
-  put16(out, at, v & 0xFFFF);
-  put16(out, at + 2, v >> 16);
-}
-
-}  // namespace
-
 std::optional<std::string> pokFileFor(FileSystem& fs, const RomListEntry& row, const SettingsFile& settings) {
   const std::string named = settings.readString(row.gameKey(), kPokesKey, "");
   if (!named.empty()) return named;
@@ -84,10 +70,10 @@ bool hasCheats(const std::vector<std::vector<Cheat>>& games) {
 Bytes cheatTable(const std::vector<std::vector<Cheat>>& games, std::size_t tableOffset) {
   Bytes table(sizeof(TmbCheatTable) + 4 * games.size(), 0);
   table[0] = 'C', table[1] = 'H', table[2] = 'T', table[3] = 'S';
-  put16(table, 4, games.size());
+  putLe16(table, 4, games.size());
   for (std::size_t i = 0; i < games.size(); ++i) {
     if (games[i].empty()) continue;
-    put32(table, sizeof(TmbCheatTable) + 4 * i, tableOffset + table.size());
+    putLe32(table, sizeof(TmbCheatTable) + 4 * i, tableOffset + table.size());
     const Bytes record = gameCheatsRecord(games[i]);
     table.insert(table.end(), record.begin(), record.end());
   }

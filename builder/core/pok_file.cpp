@@ -71,11 +71,6 @@ std::optional<std::string> pokeProblem(const std::string& fields, Poke& poke) {
   return std::nullopt;
 }
 
-void put16(Bytes& out, std::size_t at, unsigned v) {
-  out[at] = static_cast<std::uint8_t>(v);
-  out[at + 1] = static_cast<std::uint8_t>(v >> 8);
-}
-
 }  // namespace
 
 std::optional<std::vector<Cheat>> readPokFile(ByteView text, std::string* problem) {
@@ -131,19 +126,19 @@ Bytes gameCheatsRecord(const std::vector<Cheat>& all, std::size_t* dropped) {
   std::size_t pokes = 0;
   for (std::size_t c = 0; c < kept; ++c) pokes += all[c].pokes.size();
   Bytes out(sizeof(TmbGameCheats) + kept * sizeof(TmbCheat) + pokes * sizeof(TmbPoke), 0);
-  put16(out, 0, static_cast<unsigned>(kept));
-  put16(out, 2, static_cast<unsigned>(pokes));
+  putLe16(out, 0, static_cast<unsigned>(kept));
+  putLe16(out, 2, static_cast<unsigned>(pokes));
   std::size_t poke = 0;
   unsigned saved = 0;
   for (std::size_t c = 0; c < kept; ++c) {
     const std::size_t at = sizeof(TmbGameCheats) + c * sizeof(TmbCheat);
     const std::string& name = all[c].name;
     std::memcpy(&out[at], name.data(), std::min<std::size_t>(name.size(), TMB_CHEAT_NAME_BYTES - 1));
-    put16(out, at + offsetof(TmbCheat, firstPoke), static_cast<unsigned>(poke));
-    put16(out, at + offsetof(TmbCheat, pokes), static_cast<unsigned>(all[c].pokes.size()));
+    putLe16(out, at + offsetof(TmbCheat, firstPoke), static_cast<unsigned>(poke));
+    putLe16(out, at + offsetof(TmbCheat, pokes), static_cast<unsigned>(all[c].pokes.size()));
     for (const Poke& p : all[c].pokes) {
       const std::size_t r = sizeof(TmbGameCheats) + kept * sizeof(TmbCheat) + poke++ * sizeof(TmbPoke);
-      put16(out, r + offsetof(TmbPoke, address), p.address);
+      putLe16(out, r + offsetof(TmbPoke, address), p.address);
       out[r + offsetof(TmbPoke, value)] = static_cast<std::uint8_t>(p.value);
       out[r + offsetof(TmbPoke, original)] = p.original.value_or(0);
       out[r + offsetof(TmbPoke, flags)] = static_cast<std::uint8_t>((p.value == kAskValue ? TMB_POKE_ASKS_VALUE : 0) |

@@ -26,8 +26,6 @@ constexpr struct {
   std::uint8_t szx, z80;
 } kPages[] = {{5, 8}, {2, 4}, {0, 5}};
 
-std::uint16_t u16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
-std::uint32_t u32(const std::uint8_t* p) { return u16(p) | static_cast<std::uint32_t>(u16(p + 2)) << 16; }
 bool isId(const std::uint8_t* p, const char* id) { return std::memcmp(p, id, 4) == 0; }
 
 std::string machineName(std::uint8_t id) {
@@ -40,7 +38,7 @@ std::string machineName(std::uint8_t id) {
 
 // The 16 KB of one RAMP block into `page`; false with the reason when it is not 16 KB.
 bool readPage(const std::uint8_t* data, std::size_t size, std::uint8_t* page, std::string* problem) {
-  const std::uint16_t flags = u16(data);
+  const std::uint16_t flags = readLe16(data);
   const std::uint8_t* bytes = data + 3;
   const std::size_t stored = size - 3;
   const std::string which = "page " + std::to_string(data[2]);
@@ -56,37 +54,32 @@ bool readPage(const std::uint8_t* data, std::size_t size, std::uint8_t* page, st
   return true;
 }
 
-void put16(Bytes& z, std::size_t at, std::uint16_t v) {
-  z[at] = static_cast<std::uint8_t>(v);
-  z[at + 1] = static_cast<std::uint8_t>(v >> 8);
-}
-
 // The registers of a Z80R block (AF..PC as little-endian words, then I, R, IFF1, IFF2, IM)
 // and the border into the two .Z80 headers.
 void writeHeaders(Bytes& z, const std::uint8_t* r, std::uint8_t border) {
-  const auto word = [&](int n) { return u16(r + 2 * n); };
+  const auto word = [&](int n) { return readLe16(r + 2 * n); };
   z[0] = static_cast<std::uint8_t>(word(0) >> 8);  // A
   z[1] = static_cast<std::uint8_t>(word(0));       // F
-  put16(z, 2, word(1));                            // BC
-  put16(z, 4, word(3));                            // HL
-  put16(z, 6, 0);                                  // PC 0: the second header follows
-  put16(z, 8, word(10));                           // SP
+  putLe16(z, 2, word(1));                            // BC
+  putLe16(z, 4, word(3));                            // HL
+  putLe16(z, 6, 0);                                  // PC 0: the second header follows
+  putLe16(z, 8, word(10));                           // SP
   z[10] = r[24];                                   // I
   z[11] = r[25] & 0x7F;                            // R, bit 7 below
   z[12] = static_cast<std::uint8_t>((r[25] >> 7) | (border & 7) << 1);
-  put16(z, 13, word(2));                           // DE
-  put16(z, 15, word(5));                           // BC'
-  put16(z, 17, word(6));                           // DE'
-  put16(z, 19, word(7));                           // HL'
+  putLe16(z, 13, word(2));                           // DE
+  putLe16(z, 15, word(5));                           // BC'
+  putLe16(z, 17, word(6));                           // DE'
+  putLe16(z, 19, word(7));                           // HL'
   z[21] = static_cast<std::uint8_t>(word(4) >> 8);  // A'
   z[22] = static_cast<std::uint8_t>(word(4));       // F'
-  put16(z, 23, word(9));                            // IY
-  put16(z, 25, word(8));                            // IX
+  putLe16(z, 23, word(9));                            // IY
+  putLe16(z, 25, word(8));                            // IX
   z[27] = r[26] ? 1 : 0;                            // IFF1
   z[28] = r[27] ? 1 : 0;                            // IFF2
   z[29] = r[28] & 3;                                // IM
-  put16(z, 30, kZ80Extra);
-  put16(z, 32, word(11));  // PC
+  putLe16(z, 30, kZ80Extra);
+  putLe16(z, 32, word(11));  // PC
   // Hardware mode 0 (48K) and the rest of the second header stay 0.
 }
 
@@ -113,7 +106,7 @@ std::optional<Bytes> szxToZ80(ByteView f, std::string* problem) {
   for (std::size_t at = kHeaderSize; at < f.size;) {
     if (f.size - at < kBlockHeader) return fail("ends inside a block header");
     const std::uint8_t* id = f.data + at;
-    const std::uint32_t size = u32(id + 4);
+    const std::uint32_t size = readLe32(id + 4);
     const std::uint8_t* data = id + kBlockHeader;
     at += kBlockHeader;
     const std::string name(reinterpret_cast<const char*>(id), 4);

@@ -22,8 +22,8 @@ constexpr std::uint16_t kStored = 0;
 constexpr std::uint16_t kDeflated = 8;
 constexpr std::uint16_t kEncrypted = 1;
 
-std::uint16_t u16(ByteView b, std::size_t at) { return static_cast<std::uint16_t>(b.data[at] | b.data[at + 1] << 8); }
-std::uint32_t u32(ByteView b, std::size_t at) { return u16(b, at) | static_cast<std::uint32_t>(u16(b, at + 2)) << 16; }
+std::uint16_t u16(ByteView b, std::size_t at) { return readLe16(b.data + at); }
+std::uint32_t u32(ByteView b, std::size_t at) { return readLe32(b.data + at); }
 
 // The end record: the last signature that leaves room for the record and its comment.
 std::optional<std::size_t> findEnd(ByteView b) {

@@ -2,10 +2,10 @@
 
 #include "data/menu_art.h"
 #include "frontend/cheats.h"
-#include "frontend/game_settings.h"
 #include "frontend/exit_to_pogoshell.h"
 #include "frontend/game_directory.h"
 #include "frontend/game_selector.h"
+#include "frontend/game_settings.h"
 #include "frontend/menu_tree.h"
 #include "frontend/state_slots.h"
 #include "frontend/text_renderer.h"

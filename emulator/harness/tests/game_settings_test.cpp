@@ -94,6 +94,8 @@ TEST(GameSettings, ChosenForOneGameTheyComeBackForItAloneUntilForgotten) {
   press(gba, kKeyUp);
   press(gba, kKeyA);
   EXPECT_EQ(gba.read8(kVideoMode), 3) << "the preview runs Alpha with its settings";
+  gba.runFrames(10);
+  gba.writePng(TMB_TEST_OUTPUT "/selector-preview-own-mode.png", nullptr);
   press(gba, kKeyB);
   ASSERT_TRUE(gba.runUntil([](Gba& g) { return g.read8(kFrontEndMode) == 2; }, 60));
   frameEnds(gba);

@@ -27,7 +27,7 @@ void ConfigDialog::create(HWND owner) {
                      ids::kQuickConfig);
   addFlatButton(hwnd(), 580, 8, "OK", ids::kConfigOk);
   addFlatButton(hwnd(), 495, 8, "Cheats...", ids::kCheats);
-  cheatFile_ = addLabel(hwnd(), {300, 8, 188, 34}, "", {DT_RIGHT, true}, ids::kCheatFile);
+  cheatFile_ = addLabel(hwnd(), {294, 8, 196, 34}, "", {DT_RIGHT, true}, ids::kCheatFile);
   HWND panel = addPanel(hwnd(), {kPanelX, kPanelY, kPanelWidth, kPanelHeight}, PanelStyle::White);
   // The boxes and the preview lie on the GBA picture, so they are made before it.
   for (std::size_t i = 0; i < boxes_.size(); ++i) {
@@ -90,7 +90,7 @@ void ConfigDialog::showPreview() {
 // The .POK the game's section names; a file beside the snapshot is found when the image is made.
 void ConfigDialog::showCheatFile() {
   const std::string named = settings_->readString(gameKey_, kPokesKey, "");
-  SetWindowTextW(cheatFile_, widen(named.empty() ? "Cheats: a .pok beside the game" : "Cheats: " + fileNameOf(named)).c_str());
+  SetWindowTextW(cheatFile_, widen(named.empty() ? "Cheats: a .pok beside it" : "Cheats: " + fileNameOf(named)).c_str());
 }
 
 // "Cheats...": a .POK for the game, checked before it is taken; a bad one is named with its line.

@@ -465,11 +465,11 @@ void cheatsButton() {
     HWND config = form(app, L"TForm2");
     EXPECT(config != nullptr, "Configure opens the dialog");
     if (!config) return;
-    EXPECT_EQ_TEXT(text(child(config, ids::kCheatFile)), "Cheats: a .pok beside the game");
+    EXPECT_EQ_TEXT(text(child(config, ids::kCheatFile)), "Cheats: a .pok beside it");
     click(child(config, ids::kCheats));
     typeInFileDialog(app, L"Select a .POK cheat file", at("games") + "\\bad.pok");
     app.answer("TMB Error", "bad.pok\" line 3: the file ends without its closing Y line", IDOK);
-    EXPECT_EQ_TEXT(text(child(config, ids::kCheatFile)), "Cheats: a .pok beside the game");
+    EXPECT_EQ_TEXT(text(child(config, ids::kCheatFile)), "Cheats: a .pok beside it");
     click(child(config, ids::kCheats));
     typeInFileDialog(app, L"Select a .POK cheat file", at("games") + "\\lives.pok");
     app.answer("Cheats", "2 cheats in \"lives.pok\" go onto the cartridge", IDOK);

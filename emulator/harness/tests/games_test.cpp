@@ -94,8 +94,8 @@ TEST_F(Games, AnSzxInsideAZipPlaysAsTheSnapshotItWasMadeFrom) {
     Gba gba;
     start(gba, *cart, settingsSram({{kSramShowIntro, 0}}));
     runToGame(gba);
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(gba.read(kNameBuffer, 6).data())), "mover ")
-        << "named from the file inside the archive";
+    const Bytes shown = gba.read(kNameBuffer, 6);
+    EXPECT_EQ(std::string(shown.begin(), shown.end()), "mover ") << "named from the file inside the archive";
     hold(gba, harness::kKeyRight, 20);
     hold(gba, 0, 5);
     screens.push_back(gba.screen());

@@ -67,6 +67,8 @@ int runCreate(const Options& options) {
   std::vector<std::string> problems;
   const std::vector<std::string> snapshots = withArchivesOpened(fs, given, &problems);
   if (const auto more = checkSnapshots(fs, snapshots); !more.empty()) problems.insert(problems.end(), more.begin(), more.end());
+  for (const std::string& s : snapshots)
+    if (const auto name = gameKeyProblem(gameKey(s))) problems.push_back("\"" + s + "\" cannot be added: " + *name);
   if (!problems.empty()) {
     std::fprintf(stderr, "tmb: nothing written. %s\n",
                  problems.size() == 1 ? "This file cannot be a game:" : "These files cannot be games:");

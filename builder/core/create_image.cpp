@@ -149,13 +149,14 @@ CreateResult createImage(const std::vector<RomListEntry>& rows, const SettingsFi
                    kErrorCaption, MessageIcon::Error);
     return CreateResult::Failed;
   }
-  if (const auto tooLarge = sizeProblem(rows, contents, env.emulatorImage.size)) {
+  const auto cheats = loadCheats(env.fs, rows, settings, env.ui);
+  if (!cheats) return CreateResult::Stopped;
+  // The cheat table and its alignment come behind the last game.
+  const std::size_t cheatBytes = hasCheats(*cheats) ? cheatTable(*cheats, 0).size() + 3 : 0;
+  if (const auto tooLarge = sizeProblem(rows, contents, env.emulatorImage.size + cheatBytes)) {
     env.ui.message(*tooLarge, kErrorCaption, MessageIcon::Error);
     return CreateResult::Failed;
   }
-
-  const auto cheats = loadCheats(env.fs, rows, settings, env.ui);
-  if (!cheats) return CreateResult::Stopped;
 
   const std::string target = joinPath(folder, "tmb.gba");
   if (env.fs.fileExists(target) && !env.ui.askYesNo(plugin ? kReplacePlugin : kReplaceImage, kWarningCaption))

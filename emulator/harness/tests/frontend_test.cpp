@@ -65,7 +65,7 @@ TEST(FrontEnd, SettingsChangedInTheTreeAreInSramAfterTheClose) {
   EXPECT_EQ(gba.read8(kSram + kSramThrottle), 0);
   // The video mode and the frameskip are the running game's own: they go into its record in
   // the per-game table, and the global ones stay.
-  EXPECT_EQ(gba.read8(kSram + kSramFrameskip), 0);
+  EXPECT_EQ(gba.read8(kSram + kSramFrameskip), 4) << "Auto, the default";
   EXPECT_EQ(gba.read8(kSram + kSramVideoMode), 0);
   EXPECT_EQ(gba.read8(kSram + 0xC200 + 16 + 16), 3);
   EXPECT_EQ(gba.read8(kSram + 0xC200 + 16 + 17), 2);

@@ -13,6 +13,7 @@ constexpr uint32_t kTable64K = 0xC200, kTable32K = 0x100;
 constexpr uint32_t kVideoMode = kGlobals + 0x9F;
 constexpr uint32_t kFrameskip = kGlobals + 0x84;
 constexpr size_t kSlotEnd = 0x100 + 49288;
+constexpr uint8_t kDefaultFrameskip = 4;  // "Auto"
 
 const std::array<uint8_t, 10> kAlphaKeys = {5, 3, 25, 10, 15, 14, 30, 35, 11, 2};
 const std::array<uint8_t, 10> kBetaKeys = {45, 5, 25, 10, 41, 42, 44, 43, 11, 2};
@@ -71,7 +72,7 @@ TEST(GameSettings, ChosenForOneGameTheyComeBackForItAloneUntilForgotten) {
 
   Bytes sram = gba.sram();
   EXPECT_EQ(sram[kSramVideoMode], 0) << "the global video mode stays the default";
-  EXPECT_EQ(sram[kSramFrameskip], 0);
+  EXPECT_EQ(sram[kSramFrameskip], kDefaultFrameskip);
   EXPECT_EQ(std::string(sram.begin() + kTable64K, sram.begin() + kTable64K + 8), "TMBGAMES");
   const size_t record = kTable64K + 16;
   EXPECT_EQ(std::string(sram.begin() + record, sram.begin() + record + 15), std::string("Alpha") + std::string(10, '\0'))
@@ -82,7 +83,7 @@ TEST(GameSettings, ChosenForOneGameTheyComeBackForItAloneUntilForgotten) {
   takeFromSelector(gba, 1);
   EXPECT_EQ(name(gba).substr(0, 4), "Beta");
   EXPECT_EQ(gba.read8(kVideoMode), 0) << "Beta starts with the defaults";
-  EXPECT_EQ(gba.read8(kFrameskip), 0);
+  EXPECT_EQ(gba.read8(kFrameskip), kDefaultFrameskip);
   EXPECT_EQ(keys(gba), bytesOf(kBetaKeys));
   EXPECT_EQ(gba.read16(kGlobals + 0x96), 64) << "Full Screen's geometry applied";
 
@@ -128,7 +129,7 @@ TEST(GameSettings, ChosenForOneGameTheyComeBackForItAloneUntilForgotten) {
   again.writePng(TMB_TEST_OUTPUT "/menu-forget-game-settings.png", nullptr);
   closeMenu(again);
   EXPECT_EQ(again.read8(kVideoMode), 0);
-  EXPECT_EQ(again.read8(kFrameskip), 0);
+  EXPECT_EQ(again.read8(kFrameskip), kDefaultFrameskip);
   EXPECT_EQ(keys(again), bytesOf(kAlphaKeys));
   EXPECT_EQ(again.sram()[record + 15], 0) << "the record is free";
 }

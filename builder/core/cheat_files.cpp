@@ -47,6 +47,11 @@ std::optional<std::vector<std::vector<Cheat>>> loadCheats(FileSystem& fs, const 
     try {
       if (const auto cheats = readPokFile(fs.readFile(*path), &problem)) {
         games.back() = *cheats;
+        if (cheats->size() > TMB_CHEATS_PER_GAME)
+          ui.message("\"" + *path + "\" holds " + std::to_string(cheats->size()) + " cheats; the menu lists " +
+                         std::to_string(TMB_CHEATS_PER_GAME) + ", so the first " +
+                         std::to_string(TMB_CHEATS_PER_GAME) + " go onto the cartridge with \"" + row.romName + "\".",
+                     messages::kWarningCaption, MessageIcon::Exclamation);
         continue;
       }
       problem = "\"" + *path + "\" " + problem;

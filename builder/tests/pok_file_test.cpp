@@ -130,6 +130,19 @@ TEST_F(CheatBuild, CheatsBesideOrNamedGoBehindTheGamesWhereTheTerminatorPoints) 
   EXPECT_FALSE(settings.sectionExists("alpha") && !settings.readString("alpha", kPokesKey, "").empty());
 }
 
+TEST_F(CheatBuild, CheatsBeyondTheMenusTenAreLeftOutWithAWarning) {
+  std::string many;
+  for (int i = 0; i < 12; ++i) many += "NCheat " + std::to_string(i) + "\nZ 8 " + std::to_string(40000 + i) + " 1 0\n";
+  fs.addFile("/games/beta.POK", test::bytesOf(many + "Y\n"));
+  ASSERT_EQ(create(), CreateResult::Created);
+  ASSERT_FALSE(ui.messages.empty());
+  EXPECT_EQ(ui.messages[0].text,
+            "\"/games/beta.POK\" holds 12 cheats; the menu lists 10, so the first 10 go onto the cartridge with \"beta\".");
+  const Bytes image = *fs.find("/out/tmb.gba");
+  const std::size_t L = emulator.size(), table = L + u32(image, L + 2 * 32 + 16);
+  EXPECT_EQ(u16(image, L + u32(image, table + 12)), 10);
+}
+
 TEST_F(CheatBuild, ABadPokFileIsNamedAndTheGameGoesOnWithoutCheatsOnlyWhenTheUserAgrees) {
   fs.addFile("/games/beta.POK", test::bytesOf("NLives\nZ 8 100 1 0\nY\n"));
   ui.answer = false;

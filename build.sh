@@ -9,13 +9,15 @@
 #                       UndefinedBehaviorSanitizer, in build-sanitize; any report fails them
 #   ./build.sh fuzz     the libFuzzer targets (fuzz/), built by clang in build-fuzz, each run for
 #                       TMB_FUZZ_SECONDS (default 60) from its seeds; a finding fails the job
-# TMB_ROM=/path/to/48.rom selects another 16,384-byte Spectrum ROM for the emulator image.
+# TMB_ROM=/path/to/48.rom selects another 16,384-byte Spectrum ROM for the emulator image,
+# TMB_ROM128=/path/to/128-0.rom the 16,384-byte ROM 0 of a Spectrum 128 (default: our own).
 set -euo pipefail
 cd "$(dirname "$0")"
 job=${1:-build}
 
 rom=()
 [ -n "${TMB_ROM:-}" ] && rom+=("-DTMB_SPECTRUM_ROM=$TMB_ROM")
+[ -n "${TMB_ROM128:-}" ] && rom+=("-DTMB_SPECTRUM_ROM128=$TMB_ROM128")
 
 # A second host build by clang in its own folder, with these sanitizer flags.
 clang_build() {

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "core/path.h"
+#include "core/snapshot128.h"
 #include "core/szx_snapshot.h"
 
 namespace tmb {
@@ -83,9 +84,13 @@ bool isText(ByteView b) {
   return true;
 }
 
-// The machines whose snapshots a 48K Spectrum can run: 48K, and 48K with Interface 1 (and, in
-// version 3, with an MGT disc interface).
-bool is48K(std::uint8_t mode, bool version3) { return mode == 0 || mode == 1 || (version3 && mode == 3); }
+// A Spectrum 128 snapshot that reads whole is still refused: the emulator runs 48K games only.
+// Once it runs 128 games, a snapshot that reads whole is taken.
+std::optional<std::string> spectrum128Problem(ByteView f, bool sna) {
+  const Snapshot128Read read = readSnapshot128(f, sna);
+  if (!read.snapshot) return read.problem;
+  return std::string("is a Spectrum 128 snapshot; this version of Tamberlin runs 48K games only");
+}
 
 std::optional<std::string> version2Problem(ByteView f) {
   if (f.size < 32) return std::string("is cut short in its second header");
@@ -95,9 +100,13 @@ std::optional<std::string> version2Problem(ByteView f) {
   std::size_t at = 32 + extra;
   if (f.size < at) return std::string("is cut short in its second header");
   const std::uint8_t mode = f.data[34];
-  // Bit 7 of byte 37 turns the 48K machine into a 16K one.
-  if (!is48K(mode, extra != 23) || (f.data[37] & 0x80))
-    return "is a snapshot of another machine (hardware mode " + std::to_string(mode) + "), not of a 48K Spectrum";
+  // The 48K machines: 48K, and 48K with Interface 1 (and, in version 3, with an MGT disc
+  // interface). Bit 7 of byte 37 turns them into a 16K one.
+  const Z80Hardware hardware = z80Hardware(mode, extra != 23, f.data[37] & 0x80);
+  if (hardware.machine == Z80Machine::k128K) return spectrum128Problem(f, false);
+  if (hardware.machine != Z80Machine::k48K)
+    return std::string("is a snapshot of a ") + hardware.name + " (hardware mode " + std::to_string(mode) +
+           "), which Tamberlin cannot run";
 
   bool seen[3] = {false, false, false};  // pages 4, 5 and 8
   for (int block = 0; block < 3; ++block) {
@@ -157,6 +166,7 @@ std::optional<std::string> snapshotProblem(ByteView bytes, const std::string& fi
   }
   if (extension == ".sna") {
     if (bytes.size == kSnaFileSize) return std::nullopt;
+    if (bytes.size == kSna128Size || bytes.size == kSna128LongSize) return spectrum128Problem(bytes, true);
     return "is " + groupedNumber(bytes.size) + " bytes long; a .SNA snapshot is " + groupedNumber(kSnaFileSize);
   }
   if (bytes.size < kZ80Header)

@@ -4,6 +4,7 @@
 
 #include "core/file_system.h"
 #include "core/path.h"
+#include "core/snapshot128.h"
 #include "core/szx_snapshot.h"
 #include "core/user_interface.h"
 
@@ -102,6 +103,11 @@ std::size_t attributeOffset(int y, int c) { return static_cast<std::size_t>(6144
 bool isSnaFileName(const std::string& path) { return equalsIgnoreCase(extensionOf(fileNameOf(path)), ".sna"); }
 
 std::optional<Bytes> snapshotScreenMemory(ByteView file, bool sna) {
+  // A 128 shows page 5 or page 7, as its paging port says.
+  if (isSnapshot128(file, sna)) {
+    const Snapshot128Read read = readSnapshot128(file, sna);
+    if (read.snapshot) return read.snapshot->ram[read.snapshot->shownScreenPage()];
+  }
   if (!sna) return z80Memory(file);
   Bytes memory(kScreenPageSize, 0);
   if (file.size > kSnaHeader) copyRaw(file.data + kSnaHeader, file.end(), memory);

@@ -33,7 +33,8 @@ std::size_t screenOffset(int y, int c);
 std::size_t attributeOffset(int y, int c);
 
 // The 16 KB from Spectrum address 16384 as the snapshot holds it, or nothing when the file
-// holds no such memory (a version 2 or 3 .Z80 without a page 8 block). `sna` chooses the
+// holds no such memory (a version 2 or 3 .Z80 without a page 8 block). Of a Spectrum 128
+// snapshot that reads whole: the RAM page of the screen it shows (5 or 7). `sna` chooses the
 // .SNA layout; otherwise the file is read as a .Z80 of any version. A short or damaged file
 // gives what could be read, the rest zero; nothing is read outside `file`.
 std::optional<Bytes> snapshotScreenMemory(ByteView file, bool sna);

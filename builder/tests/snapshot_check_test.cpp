@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 #include "core/snapshot_check.h"
 #include "test_support.h"
@@ -12,8 +13,8 @@ namespace {
 using test::patterned;
 
 // A version 2 or 3 .Z80: the header with PC 0, the second header of `extra` bytes for
-// `mode`, and three blocks of 16 KB in runs for pages 8, 4 and 5.
-Bytes z80Version2(std::uint16_t extra, std::uint8_t mode) {
+// `mode`, and blocks of 16 KB in runs for the pages given (a 48K's 8, 4 and 5 by default).
+Bytes z80Version2(std::uint16_t extra, std::uint8_t mode, std::vector<std::uint8_t> pages = {8, 4, 5}) {
   Bytes f = patterned(30, 3);
   f[6] = f[7] = 0;
   f.push_back(static_cast<std::uint8_t>(extra));
@@ -23,7 +24,7 @@ Bytes z80Version2(std::uint16_t extra, std::uint8_t mode) {
   second[1] = 0x80;  // PC
   second[2] = mode;
   f.insert(f.end(), second.begin(), second.end());
-  for (std::uint8_t page : {8, 4, 5}) {
+  for (std::uint8_t page : pages) {
     const Bytes runs = test::z80Runs(16384, page);
     f.push_back(static_cast<std::uint8_t>(runs.size()));
     f.push_back(static_cast<std::uint8_t>(runs.size() >> 8));
@@ -59,6 +60,12 @@ Bytes shortScreenBlock(const Bytes& v2) {
 
 TEST(SnapshotCheck, WhatLoadsAndWhatNot) {
   const Bytes v1 = test::z80Snapshot(900, 1), v2 = z80Version2(23, 0), v3 = z80Version2(54, 0);
+  // A 128's blocks are pages 3-10; its .SNA holds 8 pages after the 48K part and 4 bytes.
+  const std::vector<std::uint8_t> k128Pages = {3, 4, 5, 6, 7, 8, 9, 10};
+  const char* k128Refusal = "is a Spectrum 128 snapshot; this version of Tamberlin runs 48K games only";
+  Bytes sna128 = patterned(131103, 9);
+  sna128[49179 + 2] = 0x10;  // 0x7FFD: ROM 1, page 0 at 0xC000
+  sna128[49179 + 3] = 0;     // no TR-DOS
   Bytes raw = patterned(30 + 49152, 5);  // version 1 without compression and without an end mark
   raw[6] = 1;
   struct Case {
@@ -88,11 +95,23 @@ TEST(SnapshotCheck, WhatLoadsAndWhatNot) {
       {"v3.z80", v3, nullptr},
       {"v3-55.z80", z80Version2(55, 0), nullptr},
       {"v3-mgt.z80", z80Version2(54, 3), nullptr},
-      {"v2-128k.z80", z80Version2(23, 3), "is a snapshot of another machine (hardware mode 3), not of a 48K Spectrum"},
-      {"v3-128k.z80", z80Version2(54, 4), "is a snapshot of another machine (hardware mode 4), not of a 48K Spectrum"},
-      {"v3-samram.z80", z80Version2(54, 2), "is a snapshot of another machine (hardware mode 2), not of a 48K Spectrum"},
+      {"v2-128k.z80", z80Version2(23, 3, k128Pages), k128Refusal},
+      {"v3-128k.z80", z80Version2(54, 4, k128Pages), k128Refusal},
+      {"v3-plus2.z80", z80Version2(54, 12, k128Pages), k128Refusal},
+      {"v3-128k-48k-pages.z80", z80Version2(54, 4), "lacks RAM page 0"},
+      {"v3-samram.z80", z80Version2(54, 2),
+       "is a snapshot of a 48K Spectrum with SamRam (hardware mode 2), which Tamberlin cannot run"},
       {"v3-16k.z80", edited(v3, [](Bytes& f) { f[37] |= 0x80; }),
-       "is a snapshot of another machine (hardware mode 0), not of a 48K Spectrum"},
+       "is a snapshot of a Spectrum 16K (hardware mode 0), which Tamberlin cannot run"},
+      {"v3-plus3.z80", z80Version2(54, 7, k128Pages), "is a snapshot of a Spectrum +3 (hardware mode 7), which Tamberlin cannot run"},
+      {"v3-plus2a.z80", z80Version2(54, 13, k128Pages),
+       "is a snapshot of a Spectrum +2A (hardware mode 13), which Tamberlin cannot run"},
+      {"v3-pentagon.z80", z80Version2(54, 9, k128Pages),
+       "is a snapshot of a Pentagon 128 (hardware mode 9), which Tamberlin cannot run"},
+      {"v3-timex.z80", z80Version2(54, 14), "is a snapshot of a Timex TC2048 (hardware mode 14), which Tamberlin cannot run"},
+      {"128k.sna", sna128, k128Refusal},
+      {"128k-trdos.sna", edited(sna128, [](Bytes& f) { f[49179 + 3] = 1; }),
+       "was saved with the TR-DOS ROM paged in, for a disc interface no model here has"},
       {"v2-odd-header.z80", edited(v2, [](Bytes& f) { f[30] = 40; }),
        "has a second header of an unknown length (40 bytes)"},
       {"v2-header-cut.z80", Bytes(v2.begin(), v2.begin() + 40), "is cut short in its second header"},

@@ -171,6 +171,30 @@ TEST(SnapshotPreview, Z80Layouts) {
   EXPECT_EQ(clipped->back(), 64);
 }
 
+// A 128 shows RAM page 5 or 7 as bit 3 of its paging port says, wherever the page is stored.
+TEST(SnapshotPreview, Spectrum128ShowsTheScreenItsPagingPortChose) {
+  auto sna128 = [](std::uint8_t port) {
+    const unsigned top = port & 7;
+    Bytes f(27, 0);
+    auto add = [&f](unsigned page) { f.insert(f.end(), 16384, static_cast<std::uint8_t>(0x10 + page)); };
+    for (unsigned page : {5u, 2u, top}) add(page);
+    f.insert(f.end(), {0x00, 0x80, port, 0});
+    for (unsigned page = 0; page < 8; ++page)
+      if (page != 5 && page != 2 && page != top) add(page);
+    return f;
+  };
+  struct Case {
+    std::uint8_t port;
+    std::uint8_t shown;
+  };
+  for (const Case c : {Case{0x00, 0x15}, Case{0x0B, 0x17}, Case{0x0F, 0x17}, Case{0x15, 0x15}}) {
+    const auto memory = snapshotScreenMemory(sna128(c.port), true);
+    ASSERT_TRUE(memory) << int(c.port);
+    EXPECT_EQ(memory->front(), c.shown) << int(c.port);
+    EXPECT_EQ(memory->back(), c.shown) << int(c.port);
+  }
+}
+
 TEST(SnapshotPreview, ShortSnaDrawsWhatItHolds) {
   Bytes file(27 + 100, 0xFF);  // only the first 100 bitmap bytes; the attributes read as 0
   const auto memory = snapshotScreenMemory(file, true);

@@ -81,7 +81,7 @@ void setUpDisplay() {
 
 void setUpTimersSoundAndInterrupt() {
   GlobalsBlock& g = globals();
-  REG_TM0CNT_L = 0xFBE8;  // 1,048 cycles: 16,008.8 samples per second
+  REG_TM0CNT_L = static_cast<uint16_t>(0x10000 - kSampleTimerCycles);
   REG_TM0CNT_H = TM_ENABLE;
   REG_TM1CNT_L = 0xFEC0;  // 320 samples: 50.03 frames per second
   REG_TM1CNT_H = TM_ENABLE | TM_IRQ | TM_CASCADE;

@@ -76,7 +76,8 @@ SECTIONS {
   } > ewram AT > rom
   __ewram_load = LOADADDR(.ewram);
 
-  .spectrum_rom : ALIGN(4) { KEEP(*(.spectrum_rom)) } > rom
+  /* ROM 1 (the 48K ROM), then the Spectrum 128's ROM 0. */
+  .spectrum_rom : ALIGN(4) { KEEP(*(.spectrum_rom)) KEEP(*(.spectrum_rom0)) } > rom
 
   /* Last: the intro snapshot and its fill byte end the image. */
   .intro : ALIGN(4) { KEEP(*(.intro_snapshot)) } > rom

@@ -2,17 +2,19 @@
 # ARM toolchain file). Inputs from the host build:
 #   TMB_GBAFIX        host tool that fills the header complement and checks the length
 #   TMB_INTRO_SNA     the intro snapshot, a 48K .SNA
-#   TMB_SPECTRUM_ROM  the 16,384-byte Spectrum ROM
+#   TMB_SPECTRUM_ROM  the 16,384-byte Spectrum ROM (the 128's ROM 1)
+#   TMB_SPECTRUM_ROM0 the 16,384-byte ROM 0 of the Spectrum 128
 #   TMB_GBA_OUT       where the finished image goes
 #   TMB_Z80_TABLES_CPP, TMB_MACHINE_TABLES_CPP  the generated lookup tables
 #   TMB_MENU_ART_CPP  the generated menu artwork and font
-foreach(var TMB_GBAFIX TMB_INTRO_SNA TMB_SPECTRUM_ROM TMB_GBA_OUT TMB_Z80_TABLES_CPP TMB_MACHINE_TABLES_CPP TMB_MENU_ART_CPP)
+foreach(var TMB_GBAFIX TMB_INTRO_SNA TMB_SPECTRUM_ROM TMB_SPECTRUM_ROM0 TMB_GBA_OUT TMB_Z80_TABLES_CPP TMB_MACHINE_TABLES_CPP TMB_MENU_ART_CPP)
   if(NOT ${var})
     message(FATAL_ERROR "the image build needs ${var}")
   endif()
 endforeach()
 include(${CMAKE_CURRENT_LIST_DIR}/spectrum_rom.cmake)
 tmb_check_spectrum_rom(${TMB_SPECTRUM_ROM})
+tmb_check_rom("${TMB_SPECTRUM_ROM0}" "a Spectrum 128's ROM 0" TMB_SPECTRUM_ROM128)
 
 set(CMAKE_CXX_STANDARD 17)
 set(CMAKE_CXX_STANDARD_REQUIRED ON)
@@ -29,6 +31,13 @@ file(WRITE ${gen}/spectrum_rom.s.in
   "        .global SpectrumRom\n"
   "SpectrumRom:\n"
   "        .incbin \"@TMB_SPECTRUM_ROM@\"\n")
+file(WRITE ${gen}/spectrum_rom0.s.in
+  "@ The Spectrum 128's ROM 0, unchanged, right after ROM 1.\n"
+  "        .section .spectrum_rom0, \"a\", %progbits\n"
+  "        .balign 4\n"
+  "        .global SpectrumRom0\n"
+  "SpectrumRom0:\n"
+  "        .incbin \"@TMB_SPECTRUM_ROM0@\"\n")
 file(WRITE ${gen}/intro_snapshot.s.in
   "@ The intro snapshot and one fill byte: the last bytes of the image.\n"
   "        .section .intro_snapshot, \"a\", %progbits\n"
@@ -39,7 +48,9 @@ file(WRITE ${gen}/intro_snapshot.s.in
   "        .byte 0\n")
 configure_file(${gen}/spectrum_rom.s.in ${gen}/spectrum_rom.s @ONLY)
 configure_file(${gen}/intro_snapshot.s.in ${gen}/intro_snapshot.s @ONLY)
+configure_file(${gen}/spectrum_rom0.s.in ${gen}/spectrum_rom0.s @ONLY)
 set_source_files_properties(${gen}/spectrum_rom.s PROPERTIES OBJECT_DEPENDS ${TMB_SPECTRUM_ROM})
+set_source_files_properties(${gen}/spectrum_rom0.s PROPERTIES OBJECT_DEPENDS ${TMB_SPECTRUM_ROM0})
 set_source_files_properties(${gen}/intro_snapshot.s PROPERTIES OBJECT_DEPENDS ${TMB_INTRO_SNA})
 
 include(${emu}/system/sources.cmake)
@@ -64,6 +75,7 @@ add_executable(tmb_elf
   ${TMB_INPUT_SOURCES}
   ${TMB_FRONTEND_SOURCES}
   ${gen}/spectrum_rom.s
+  ${gen}/spectrum_rom0.s
   ${gen}/intro_snapshot.s)
 # The core's unit is ARM code with r4-r11 pinned to the Z80's hot registers.
 set_source_files_properties(${emu}/machine/spectrum_core.cpp PROPERTIES COMPILE_OPTIONS "-marm")

@@ -17,6 +17,7 @@ constexpr uint32_t kGuardMirrorSize = 0x100;
 constexpr uint32_t kSampleBuffer0 = 0x02012300;
 constexpr uint32_t kSampleBuffer1 = 0x02012440;
 constexpr uint32_t kSamplesPerFrame = 320;
+constexpr uint32_t kSampleTimerCycles = 1048;  // timer 0's period: 16,008.8 samples per second
 constexpr uint32_t kMenuStack = 0x02012600;
 constexpr uint32_t kNameBuffer = 0x02012700;
 constexpr uint32_t kNameBufferSize = 32;

@@ -2,4 +2,5 @@
 # linked layout, the host its layout stand-in.
 set(TMB_SYSTEM_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/restart.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/settings.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/settings.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/state_pack.cpp)

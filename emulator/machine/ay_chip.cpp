@@ -1,0 +1,390 @@
+#include "machine/ay_chip.h"
+
+namespace tmb {
+
+namespace {
+
+// Bits each register keeps; the rest read as 0.
+constexpr uint8_t kRegisterMask[kAyRegisterCount] = {0xFF, 0x0F, 0xFF, 0x0F, 0xFF, 0x0F, 0x1F, 0xFF,
+                                                     0x1F, 0x1F, 0x1F, 0xFF, 0xFF, 0x0F, 0xFF, 0xFF};
+
+// Phase steps per output sample. A tone period p toggles the output every
+// 8p chip clocks (f = clock / 16p), the noise register moves every 16p, and
+// an envelope step lasts 16p: with 2^32 a tone or noise cycle and 2^27 an
+// envelope step, each step is a constant over p. The tone's constant is 8
+// times too large for a word, so it is divided first and scaled after.
+constexpr uint64_t kToneCycleSamples = uint64_t(16) * kAyClock * kAySampleCycles;  // * 2^32 / 2^24 / 16
+constexpr uint32_t kToneConstant = uint32_t(kToneCycleSamples >> 3);
+static_assert((kToneCycleSamples >> 35) == 0, "the tone constant fits a word after the scaling");
+constexpr uint32_t kEnvelopeConstant = uint32_t(uint64_t(kAyClock) * kAySampleCycles / 2);  // * 2^27 / 2^24 / 16
+// Below this period the tone is above half the output rate: it cannot be
+// sampled, and on the chip it only lifts the channel by half its level.
+constexpr uint32_t kLowestSampledTone = 14;
+static_assert((uint64_t(kToneConstant / kLowestSampledTone) << 3) < 0x80000000u, "sampled tones stay below Nyquist");
+static_assert((uint64_t(kToneConstant / (kLowestSampledTone - 1)) << 3) >= 0x80000000u, "and the one below does not");
+
+// The steps of every 12-bit period, so a write costs a load instead of a
+// division (16 KB of cartridge ROM). Noise periods share it; the shortest
+// periods saturate, as the noise may move at most once a sample.
+struct StepTable {
+  uint32_t step[4096];
+  constexpr StepTable() : step() {
+    for (uint32_t p = 0; p < 4096; ++p) {
+      const uint64_t s = uint64_t(kToneConstant / (p == 0 ? 1 : p)) << 3;
+      step[p] = s > 0xFFFFFFFFu ? 0xFFFFFFFFu : uint32_t(s);
+    }
+  }
+};
+constexpr StepTable kSteps;
+
+constexpr uint32_t kPhaseHigh = 0x80000000;
+constexpr uint32_t kBytes = 0x01010101;  // a byte times this: the byte in all four lanes
+
+inline uint32_t period(uint32_t value) { return value == 0 ? 1 : value; }
+
+bool holdingShape(uint32_t shape) { return shape < 8 || (shape & 1); }
+
+// The level a holding shape keeps after its first segment.
+constexpr uint32_t heldLevel(uint32_t shape) {
+  if (shape < 8) return 0;
+  return ((shape >> 2) ^ (shape >> 1)) & 1 ? 15 : 0;
+}
+
+// The envelope's level 0-15 in step 0-31 of its first two segments.
+constexpr uint32_t envelopeLevel(uint32_t shape, uint32_t step) {
+  // 0-3 fall once and 4-7 rise once, as 9 and 15 do.
+  if (shape < 8) shape = shape < 4 ? 9 : 15;
+  const bool attack = shape & 4, alternate = shape & 2, hold = shape & 1;
+  const uint32_t segment = (step >> 4) & 1, position = step & 15;
+  if (segment && hold) return heldLevel(shape);
+  const bool rising = attack != (alternate && segment);
+  return rising ? position : 15 - position;
+}
+
+// Every shape's row of amplitudes, four steps to a word, and after them the
+// rows of the two held levels, 0 and 15.
+struct EnvelopeTable {
+  uint32_t row[18][8];
+  constexpr EnvelopeTable() : row() {
+    for (uint32_t shape = 0; shape < 18; ++shape) {
+      for (uint32_t step = 0; step < 32; ++step) {
+        const uint32_t level = shape < 16 ? envelopeLevel(shape, step) : (shape - 16) * 15;
+        row[shape][step / 4] |= uint32_t(ayLevelAmplitude(level)) << (8 * (step % 4));
+      }
+    }
+  }
+};
+constexpr EnvelopeTable kEnvelopeRows;
+
+bool toneSampled(const AyChip& chip, uint32_t c) {
+  return !(chip.reg[kAyMixer] & (1u << c)) &&
+         period(chip.reg[2 * c] | (chip.reg[2 * c + 1] << 8)) >= kLowestSampledTone;
+}
+
+// Channel c's two rows from its volume register, the envelope and the mixer.
+void fillRows(AyChip& chip, uint32_t c) {
+  const uint8_t volume = chip.reg[kAyVolumeA + c];
+  const uint32_t halve = (chip.halved >> c) & 1;
+  const uint32_t lowMask = (chip.reg[kAyMixer] & (8u << c)) ? 0xFFFFFFFFu : 0;  // noise off: the same row
+  uint32_t* high = chip.amplitude[c];
+  uint32_t* low = chip.amplitude[c + 3];
+  if (volume & 0x10) {
+    for (uint32_t i = 0; i < 8; ++i) {
+      const uint32_t a = (chip.envelopeRow[i] >> halve) & 0x7F7F7F7F;
+      high[i] = a;
+      low[i] = a & lowMask;
+    }
+  } else {
+    const uint32_t a = (ayLevelAmplitude(volume) >> halve) * kBytes;
+    for (uint32_t i = 0; i < 8; ++i) {
+      high[i] = a;
+      low[i] = a & lowMask;
+    }
+  }
+}
+
+// Channel c's step from its period and the mixer; true when its rows must follow (the
+// tone went above or below what can be sampled).
+bool updateTone(AyChip& chip, uint32_t c) {
+  const bool sampled = toneSampled(chip, c);
+  if (sampled) {
+    chip.toneStep[c] = kSteps.step[chip.reg[2 * c] | (chip.reg[2 * c + 1] << 8)];
+  } else {
+    // Off or unsampled: the channel's gate stays open.
+    chip.toneStep[c] = 0;
+    chip.tonePhase[c] |= kPhaseHigh;
+  }
+  const uint8_t halved = (!sampled && !(chip.reg[kAyMixer] & (1u << c))) ? 1 : 0;
+  const bool changed = ((chip.halved >> c) & 1) != halved;
+  chip.halved = static_cast<uint8_t>((chip.halved & ~(1u << c)) | (halved << c));
+  return changed;
+}
+
+// Faster than the output rate, the noise moves once a sample: as white.
+void updateNoise(AyChip& chip) { chip.noiseStep = kSteps.step[chip.reg[kAyNoisePeriod]]; }
+
+void updateEnvelopeStep(AyChip& chip) {
+  const uint32_t p = period(chip.reg[kAyEnvelopePeriodFine] | (chip.reg[kAyEnvelopePeriodCoarse] << 8));
+  // The table's steps are 32 envelope steps' worth where they do not saturate.
+  static_assert(kEnvelopeConstant == (kToneCycleSamples >> 5), "one constant for both");
+  chip.envelopeStep = chip.envelopeHeld ? 0 : (p >= 7 && p < 4096) ? kSteps.step[p] >> 5 : kEnvelopeConstant / p;
+}
+
+// The envelope's row for its shape (or its held level), and the rows of the
+// channels that follow it.
+void updateEnvelope(AyChip& chip) {
+  const uint32_t shape = chip.reg[kAyEnvelopeShape];
+  const uint32_t* row = kEnvelopeRows.row[chip.envelopeHeld ? 16 + heldLevel(shape) / 15 : shape];
+  for (uint32_t i = 0; i < 8; ++i) chip.envelopeRow[i] = row[i];
+  updateEnvelopeStep(chip);
+  for (uint32_t c = 0; c < 3; ++c) {
+    if (chip.reg[kAyVolumeA + c] & 0x10) fillRows(chip, c);
+  }
+}
+
+void updateChannels(AyChip& chip) {
+  for (uint32_t c = 0; c < 3; ++c) {
+    updateTone(chip, c);
+    fillRows(chip, c);
+  }
+}
+
+void updateAll(AyChip& chip) {
+  updateNoise(chip);
+  updateEnvelope(chip);
+  updateChannels(chip);
+}
+
+// A new value in register r, with what follows from it.
+void store(AyChip& chip, uint32_t r, uint8_t value) {
+  chip.reg[r] = value;
+  if (r < 6) {
+    if (updateTone(chip, r >> 1)) fillRows(chip, r >> 1);
+  } else if (r == kAyNoisePeriod) {
+    updateNoise(chip);
+  } else if (r == kAyMixer) {
+    updateChannels(chip);
+  } else if (r <= 10) {
+    fillRows(chip, r - kAyVolumeA);
+  } else if (r <= kAyEnvelopePeriodCoarse) {
+    updateEnvelopeStep(chip);
+  } else if (r == kAyEnvelopeShape) {
+    // Any write to the shape restarts the envelope.
+    chip.envelopePhase = 0;
+    chip.envelopeHeld = 0;
+    updateEnvelope(chip);
+  }
+}
+
+// While no channel listens to the noise it stands still (nobody can hear
+// where it is), and the loop without it is a quarter faster.
+inline bool noiseInUse(const AyChip& chip) { return (chip.reg[kAyMixer] & 0x38) != 0x38; }
+
+// The inner loop: per sample, move the four phases and the envelope, take
+// the three channels' amplitudes from the rows of the envelope's step (the
+// noise output picks the set), open each by its tone's top bit and add them
+// to the beeper's sample. The GBA runs the same loop written out in ARM code
+// below, two samples a pass (45 cycles a sample; 33 without the noise), with the steps reloaded
+// by one block load as the registers run out.
+#if defined(TMB_HOST) || !defined(__arm__)
+void mixSamples(AyChip& chip, uint8_t* out, uint32_t count) {
+  uint32_t p0 = chip.tonePhase[0], p1 = chip.tonePhase[1], p2 = chip.tonePhase[2];
+  uint32_t noisePhase = chip.noisePhase, envelopePhase = chip.envelopePhase, noise = chip.noise;
+  const uint8_t* rows = reinterpret_cast<const uint8_t*>(chip.amplitude[0]);
+  const bool noiseHeard = noiseInUse(chip);
+  for (uint8_t* end = out + count; out != end; ++out) {
+    int32_t sample = static_cast<int8_t>(*out);
+    if (noiseHeard) {
+      const uint32_t before = noisePhase;
+      noisePhase += chip.noiseStep;
+      if (noisePhase < before) noise = ayNoiseShift(noise);
+    }
+    p0 += chip.toneStep[0];
+    p1 += chip.toneStep[1];
+    p2 += chip.toneStep[2];
+    envelopePhase += chip.envelopeStep;
+    const uint8_t* a = rows + (envelopePhase >> 27) + (static_cast<int32_t>(noise) < 0 ? 0 : 96);
+    sample += a[0] & (static_cast<int32_t>(p0) >> 31);
+    sample += a[32] & (static_cast<int32_t>(p1) >> 31);
+    sample += a[64] & (static_cast<int32_t>(p2) >> 31);
+    *out = static_cast<uint8_t>(sample);
+  }
+  chip.tonePhase[0] = p0;
+  chip.tonePhase[1] = p1;
+  chip.tonePhase[2] = p2;
+  chip.noisePhase = noisePhase;
+  chip.envelopePhase = envelopePhase;
+  chip.noise = noise;
+}
+#else
+static_assert(offsetof(AyChip, toneStep) == 0 && offsetof(AyChip, envelopeStep) == 16 &&
+                  offsetof(AyChip, amplitude) == 20 && offsetof(AyChip, tonePhase) == 212 &&
+                  offsetof(AyChip, envelopePhase) == 228 && offsetof(AyChip, noise) == 232,
+              "the offsets the ARM loop uses");
+extern "C" TMB_LONG_CALL void tmbAyMixSamples(AyChip* chip, uint8_t* out, uint32_t count);
+extern "C" TMB_LONG_CALL void tmbAyMixTones(AyChip* chip, uint8_t* out, uint32_t count);
+inline void mixSamples(AyChip& chip, uint8_t* out, uint32_t count) {
+  if (noiseInUse(chip)) {
+    tmbAyMixSamples(&chip, out, count);
+  } else {
+    tmbAyMixTones(&chip, out, count);
+  }
+}
+asm(R"(
+        .pushsection .iwram.text.tmbAyMixSamples, "ax", %progbits
+        .arm
+        .balign 4
+        .global tmbAyMixSamples
+        .type tmbAyMixSamples, %function
+@ r0 chip, r1 out, r2 end; r3-r5 tone phases, r6 noise phase, r7 envelope
+@ phase, r8 the noise register; r9-r12 and lr the steps, then scratch.
+@ The three channels at the rows r12 points to, each opened by its tone
+@ phase's top bit (r3-r5), added to the beeper's sample at r1.
+        .macro tmb_ay_mix acc, tmp
+        ldrsb   \acc, [r1]
+        ldrb    \tmp, [r12, #20]
+        and     \tmp, \tmp, r3, asr #31
+        add     \acc, \acc, \tmp
+        ldrb    \tmp, [r12, #52]
+        and     \tmp, \tmp, r4, asr #31
+        add     \acc, \acc, \tmp
+        ldrb    \tmp, [r12, #84]
+        and     \tmp, \tmp, r5, asr #31
+        add     \acc, \acc, \tmp
+        strb    \acc, [r1], #1
+        .endm
+        .macro tmb_ay_sample
+        ldmia   r0, {r9-r12, lr}
+        adds    r6, r6, r12              @ carry: the noise register moves
+        eorcs   r12, r8, r8, lsl #3      @ bit 0 XOR bit 3 ...
+        movcs   r12, r12, lsr #31
+        movcs   r8, r8, lsl #1
+        orrcs   r8, r8, r12, lsl #15     @ ... enters at bit 16
+        add     r3, r3, r9
+        add     r4, r4, r10
+        add     r5, r5, r11
+        add     r7, r7, lr
+        add     r12, r0, r7, lsr #27     @ the envelope's step
+        cmp     r8, #0
+        addge   r12, r12, #96            @ noise output 0: the second set of rows
+        tmb_ay_mix r9, r10
+        .endm
+tmbAyMixSamples:
+        cmp     r2, #0
+        bxeq    lr
+        push    {r4-r11, lr}
+        add     r12, r0, #212
+        ldmia   r12, {r3-r8}
+        tst     r2, #1
+        add     r2, r1, r2
+        bne     2f                       @ an odd count starts with the pair's second half
+1:      tmb_ay_sample
+2:      tmb_ay_sample
+        cmp     r1, r2
+        bne     1b
+        add     r12, r0, #212
+        stmia   r12, {r3-r8}
+        pop     {r4-r11, lr}
+        bx      lr
+        .size tmbAyMixSamples, . - tmbAyMixSamples
+        .purgem tmb_ay_sample
+
+@ Without noise: r3-r5 tone phases, r6 envelope phase, r7-r10 the steps.
+        .global tmbAyMixTones
+        .type tmbAyMixTones, %function
+tmbAyMixTones:
+        cmp     r2, #0
+        bxeq    lr
+        push    {r4-r11, lr}
+        add     r2, r1, r2
+        ldmia   r0, {r7-r9}
+        ldr     r10, [r0, #16]
+        add     r12, r0, #212
+        ldmia   r12, {r3-r5}
+        ldr     r6, [r0, #228]
+1:      add     r3, r3, r7
+        add     r4, r4, r8
+        add     r5, r5, r9
+        add     r6, r6, r10
+        add     r12, r0, r6, lsr #27     @ the envelope's step
+        tmb_ay_mix r11, lr
+        cmp     r1, r2
+        bne     1b
+        add     r12, r0, #212
+        stmia   r12, {r3-r5}
+        str     r6, [r0, #228]
+        pop     {r4-r11, lr}
+        bx      lr
+        .size tmbAyMixTones, . - tmbAyMixTones
+        .purgem tmb_ay_mix
+        .popsection
+)");
+#endif
+
+}  // namespace
+
+void ayReset(AyChip& chip) {
+  const uint8_t zero[kAyRegisterCount] = {};
+  ayLoad(chip, zero, 0);
+  chip.noise = kPhaseHigh;  // the register's bit 0 set
+  chip.noisePhase = 0;
+  for (uint32_t& p : chip.tonePhase) p = 0;
+  updateAll(chip);
+  chip.position = 0;
+}
+
+uint8_t ayRead(const AyChip& chip) {
+  if (chip.selected >= kAyRegisterCount) return 0xFF;
+  // Port A reads its input lines, pulled high, unless it is an output.
+  if (chip.selected == kAyPortA && !(chip.reg[kAyMixer] & 0x40)) return 0xFF;
+  return chip.reg[chip.selected];
+}
+
+void ayWrite(AyChip& chip, uint8_t value, uint8_t* samples, uint32_t sample) {
+  const uint32_t r = chip.selected;
+  if (r >= kAyRegisterCount) return;
+  value &= kRegisterMask[r];
+  if (value == chip.reg[r] && r != kAyEnvelopeShape) return;
+  ayRenderTo(chip, samples, sample);
+  store(chip, r, value);
+}
+
+void ayLoad(AyChip& chip, const uint8_t registers[kAyRegisterCount], uint8_t selected) {
+  for (uint32_t r = 0; r < kAyRegisterCount; ++r) chip.reg[r] = registers[r] & kRegisterMask[r];
+  chip.selected = selected;
+  chip.envelopePhase = 0;
+  chip.envelopeHeld = 0;
+  chip.halved = 0;
+  updateAll(chip);
+}
+
+void ayRenderTo(AyChip& chip, uint8_t* samples, uint32_t sample) {
+  uint32_t from = chip.position;
+  if (sample <= from) return;
+  chip.position = sample;
+  while (from < sample) {
+    uint32_t count = sample - from;
+    bool holds = false;
+    if (!chip.envelopeHeld && holdingShape(chip.reg[kAyEnvelopeShape])) {
+      // Samples left before the first cycle ends and the level must hold.
+      const uint32_t left = ~chip.envelopePhase / chip.envelopeStep;
+      if (left < count) {
+        count = left;
+        holds = true;
+      }
+    }
+    mixSamples(chip, samples + from, count);
+    from += count;
+    if (holds) {
+      chip.envelopeHeld = 1;
+      updateEnvelope(chip);
+    }
+  }
+}
+
+void ayEndFrame(AyChip& chip, uint8_t* samples, uint32_t count) {
+  ayRenderTo(chip, samples, count);
+  chip.position = 0;
+}
+
+}  // namespace tmb

@@ -1,0 +1,56 @@
+// The music the sound chip's GBA benchmark plays, shared with the host test
+// that checks the GBA's ARM loop sample for sample against the host's.
+#ifndef TAMBERLIN_MACHINE_BENCH_AY_BENCH_SCRIPT_H
+#define TAMBERLIN_MACHINE_BENCH_AY_BENCH_SCRIPT_H
+
+#include <stdint.h>
+
+#include "machine/ay_chip.h"
+
+namespace tmb::aybench {
+
+constexpr uint32_t kSamples = 320;
+
+enum Scenario : uint32_t {
+  kTonesSteady,     // three tones, registers left alone
+  kTonesPlayer,     // three tones, all 14 registers written at the frame's start
+  kEverything,      // tones, noise on one channel, envelope on another, 14 writes
+  kVolumePerLine,   // a sample player: one volume write every line
+  kScenarioCount,
+};
+
+// One frame of a scenario into `samples` (the beeper's samples already there).
+inline void playFrame(AyChip& chip, Scenario scenario, uint32_t frame, uint8_t* samples) {
+  const uint8_t note = static_cast<uint8_t>(frame * 7);
+  uint8_t regs[14] = {uint8_t(200 + note), 0, uint8_t(44 + note), 1, uint8_t(90 - note), 2, 12, 0x38, 15, 14, 13, 0, 0, 0xFF};
+  if (scenario == kEverything) {
+    regs[kAyMixer] = 0x1C;  // tones on A, B; noise on C
+    regs[kAyVolumeA] = 0x10;
+    regs[kAyEnvelopePeriodFine] = uint8_t(30 + (frame & 15));
+  }
+  // Players write the shape only to restart the envelope (0xFF: left alone).
+  regs[kAyEnvelopeShape] = frame == 0 || (scenario == kEverything && (frame & 7) == 0) ? 10 : 0xFF;
+  if (scenario == kTonesPlayer || scenario == kEverything || frame == 0) {
+    for (uint8_t r = 0; r < 14; ++r) {
+      if (regs[r] == 0xFF) continue;
+      aySelect(chip, r);
+      ayWrite(chip, regs[r], samples, r);  // the player's burst, one write a line
+    }
+  }
+  if (scenario == kVolumePerLine) {
+    aySelect(chip, kAyVolumeA + 2);
+    for (uint32_t line = 0; line < kSamples; ++line) ayWrite(chip, uint8_t((line + frame) & 15), samples, line);
+  }
+  ayEndFrame(chip, samples, kSamples);
+}
+
+// FNV-1a over the frames' samples.
+inline uint32_t hashSamples(uint32_t hash, const uint8_t* samples) {
+  for (uint32_t i = 0; i < kSamples; ++i) hash = (hash ^ samples[i]) * 16777619u;
+  return hash;
+}
+constexpr uint32_t kHashStart = 2166136261u;
+
+}  // namespace tmb::aybench
+
+#endif  // TAMBERLIN_MACHINE_BENCH_AY_BENCH_SCRIPT_H

@@ -14,6 +14,7 @@ constexpr uint32_t kRomEntrySize = 32;
 constexpr uint32_t kRomEntryName = 15;  // characters; byte 15 is always 0
 constexpr uint32_t kRomEntryOffset = 16;
 constexpr uint32_t kRomEntryType = 20;
+constexpr uint32_t kRomEntryVideoMode = 21;  // the builder's video mode + 1; 0: the global one
 constexpr uint32_t kRomEntryControlMap = 22;
 constexpr uint32_t kPogoRecordSize = 42;
 constexpr uint32_t kPogoRecordControlMap = 32;

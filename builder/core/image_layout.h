@@ -9,8 +9,9 @@
 // RomEntry:
 //   0   15  ROM name, blank-filled        16   4  data offset from L
 //   15   1  0                             20   1  type: 0 ".SNA", 1 otherwise
-//                                         21   1  video mode + 1 (TMB.INI "Video Mode");
-//                                                   0: the cartridge's global mode
+//                                         21   1  game options: bits 0-3 video mode + 1
+//                                                   (TMB.INI "Video Mode"; 0: the cartridge's
+//                                                   global mode), bit 7 set: a Spectrum 128
 //                                         22  10  ControlMap
 //
 // Pogoshell plug-in (m games):
@@ -47,6 +48,8 @@ constexpr const char* kVideoModeKey = "Video Mode";
 constexpr std::array<const char*, 6> kVideoModeNames = {"Full Screen", "Scale X", "Scale Y", "Scale X & Y",
                                                         "Platform Genre", "Custom"};
 // RomEntry byte 21 for a name (any letter case): its index + 1; 0 for none or a name no mode has.
+// The machine bit goes on top of it (kRomEntryMachine128).
+constexpr std::uint8_t kRomEntryMachine128 = 0x80;
 std::uint8_t videoModeByte(const std::string& name);
 
 // Points the directory's terminator entry (the last 32 bytes of `directory`) at the cheat

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "core/cheat_files.h"
 #include "core/image_layout.h"
 #include "core/key_codes.h"
 #include "core/messages.h"
@@ -48,8 +49,9 @@ std::optional<std::string> sizeProblem(const std::vector<RomListEntry>& rows, co
 // The image (and for no games the plug-in's table and theme), into a new file that replaces the
 // target only when it is complete; throws FileError where a file operation fails, and the old
 // target stays.
-bool writeImage(const std::vector<RomListEntry>& rows, const std::vector<Bytes>& contents, const std::string& folder,
-                const std::string& target, const SettingsFile& settings, BuildEnvironment& env) {
+bool writeImage(const std::vector<RomListEntry>& rows, const std::vector<Bytes>& contents,
+                const std::vector<std::vector<Cheat>>& cheats, const std::string& folder, const std::string& target,
+                const SettingsFile& settings, BuildEnvironment& env) {
   Progress& progress = env.ui.progress();
   const std::size_t n = rows.size();
   const std::unique_ptr<OutputFile> out = env.fs.createReplacement(target);
@@ -61,15 +63,29 @@ bool writeImage(const std::vector<RomListEntry>& rows, const std::vector<Bytes>&
   for (std::size_t i = 0; i < n; ++i) {
     // Under the cartridge's size, checked before, every offset fits in 32 bits.
     appendRomEntry(directory, rows[i].romName, static_cast<std::uint32_t>(offset), snapshotType(rows[i].fileName),
-                   resolveControlMap(settings, rows[i].gameKey()));
+                   resolveControlMap(settings, rows[i].gameKey()),
+                   videoModeByte(settings.readString(rows[i].gameKey(), kVideoModeKey, "")));
     offset += contents[i].size();
   }
   if (n > 0) directory.resize(directory.size() + kRomEntrySize, 0);
+  // The cheats follow the snapshots on a 4-byte boundary of the cartridge; the terminator
+  // entry points at them.
+  Bytes table;
+  std::size_t padding = 0;
+  if (hasCheats(cheats)) {
+    padding = (4 - (env.emulatorImage.size + offset) % 4) % 4;
+    table = cheatTable(cheats, offset + padding);
+    markCheatTable(directory, static_cast<std::uint32_t>(offset + padding));
+  }
   out->append(directory);
 
   for (const Bytes& data : contents) {
     out->append(data);
     progress.stepIt();
+  }
+  if (!table.empty()) {
+    out->append(Bytes(padding, 0));
+    out->append(table);
   }
 
   if (n == 0) return finishPlugin(*out, folder, settings, env);
@@ -92,7 +108,10 @@ std::vector<std::string> checkSnapshots(FileSystem& fs, const std::vector<std::s
         problems.push_back("\"" + path + "\" is " + groupedNumber(size) + " bytes, more than a GBA cartridge holds");
       } else {
         bytes = fs.readFile(path);
-        if (const auto problem = snapshotProblem(bytes, path)) problems.push_back("\"" + path + "\" " + *problem);
+        if (const auto problem = snapshotProblem(bytes, path))
+          problems.push_back("\"" + path + "\" " + *problem);
+        else if (contents)
+          bytes = cartridgeForm(std::move(bytes), path);
       }
     } catch (const FileError& e) {
       problems.push_back(e.what());
@@ -130,7 +149,11 @@ CreateResult createImage(const std::vector<RomListEntry>& rows, const SettingsFi
                    kErrorCaption, MessageIcon::Error);
     return CreateResult::Failed;
   }
-  if (const auto tooLarge = sizeProblem(rows, contents, env.emulatorImage.size)) {
+  const auto cheats = loadCheats(env.fs, rows, settings, env.ui);
+  if (!cheats) return CreateResult::Stopped;
+  // The cheat table and its alignment come behind the last game.
+  const std::size_t cheatBytes = hasCheats(*cheats) ? cheatTable(*cheats, 0).size() + 3 : 0;
+  if (const auto tooLarge = sizeProblem(rows, contents, env.emulatorImage.size + cheatBytes)) {
     env.ui.message(*tooLarge, kErrorCaption, MessageIcon::Error);
     return CreateResult::Failed;
   }
@@ -142,7 +165,7 @@ CreateResult createImage(const std::vector<RomListEntry>& rows, const SettingsFi
   // Only the last level; a failure shows up when the image is written.
   if (!env.fs.folderExists(folder)) env.fs.createFolder(folder);
   try {
-    if (!writeImage(rows, contents, folder, target, settings, env)) return CreateResult::Failed;
+    if (!writeImage(rows, contents, *cheats, folder, target, settings, env)) return CreateResult::Failed;
   } catch (const FileError& e) {
     // The old target is as it was; the progress stays where it stopped.
     env.ui.message(e.what(), kErrorCaption, MessageIcon::Error);

@@ -9,7 +9,9 @@
 // RomEntry:
 //   0   15  ROM name, blank-filled        16   4  data offset from L
 //   15   1  0                             20   1  type: 0 ".SNA", 1 otherwise
-//                                         21   1  0
+//                                         21   1  game options: bits 0-3 video mode + 1
+//                                                   (TMB.INI "Video Mode"; 0: the cartridge's
+//                                                   global mode), bit 7 set: a Spectrum 128
 //                                         22  10  ControlMap
 //
 // Pogoshell plug-in (m games):
@@ -18,6 +20,7 @@
 //   L + 42 + 42m      1        end mark 0
 // PogoConfigRecord:
 //   0   31  lower-case game key, blank-filled    31  1  0     32  10  ControlMap
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -38,7 +41,20 @@ enum class SnapshotType : std::uint8_t { Sna = 0, Z80 = 1 };
 SnapshotType snapshotType(const std::string& fileName);
 
 void appendRomEntry(Bytes& out, const std::string& romName, std::uint32_t dataOffset, SnapshotType type,
-                    const ControlMap& controls);
+                    const ControlMap& controls, std::uint8_t videoMode = 0);
+
+// A game's starting video mode: the key of its section, and the names the menu gives the modes.
+constexpr const char* kVideoModeKey = "Video Mode";
+constexpr std::array<const char*, 6> kVideoModeNames = {"Full Screen", "Scale X", "Scale Y", "Scale X & Y",
+                                                        "Platform Genre", "Custom"};
+// RomEntry byte 21 for a name (any letter case): its index + 1; 0 for none or a name no mode has.
+// The machine bit goes on top of it (kRomEntryMachine128).
+constexpr std::uint8_t kRomEntryMachine128 = 0x80;
+std::uint8_t videoModeByte(const std::string& name);
+
+// Points the directory's terminator entry (the last 32 bytes of `directory`) at the cheat
+// table, `tableOffset` bytes behind the image end (layout/cheats.h).
+void markCheatTable(Bytes& directory, std::uint32_t tableOffset);
 
 // The name is written as given (cut or blank-filled to 31); lower-casing is the caller's.
 void appendPogoRecord(Bytes& out, const std::string& name, const ControlMap& controls);

@@ -78,6 +78,42 @@ TEST_F(DialogCli, ConfigWritesWhatTheDialogWrites) {
   EXPECT_EQ(readText(dir / "TMB.INI"), before);
 }
 
+TEST_F(DialogCli, ConfigGivesAGameTheCheatsOfACheckedPokFile) {
+  std::ofstream(dir / "games" / "lives.pok") << "NLives\nZ 8 40000 1 0\nNTime\nZ 8 40001 2 0\nY\n";
+  std::ofstream(dir / "games" / "bad.pok") << "NLives\nZ 8 40000 1 0\n";
+  ASSERT_EQ(tmb("config cave --pokes games/lives.pok"), 0) << err;
+  EXPECT_NE(out.find("2 cheats in \"" + (dir / "games" / "lives.pok").string() + "\""), std::string::npos) << out;
+  EXPECT_EQ(settings().readString("cave", "Pokes", ""), (dir / "games" / "lives.pok").string());
+
+  const std::string before = readText(dir / "TMB.INI");
+  EXPECT_EQ(tmb("config cave --pokes games/bad.pok"), 1);
+  EXPECT_NE(err.find("bad.pok\" line 3: the file ends without its closing Y line"), std::string::npos) << err;
+  EXPECT_EQ(tmb("config cave --pokes games/none.pok"), 1);
+  EXPECT_NE(err.find("none.pok"), std::string::npos) << err;
+  EXPECT_EQ(tmb("config cave --pokes"), 2);
+  EXPECT_EQ(readText(dir / "TMB.INI"), before) << "a refused file changes nothing";
+
+  ASSERT_EQ(tmb("config cave --no-pokes"), 0) << err;
+  EXPECT_EQ(settings().readString("cave", "Pokes", "(gone)"), "(gone)");
+}
+
+TEST_F(DialogCli, ConfigSetsTheVideoModeAGameStartsIn) {
+  writeFile(dir / "games" / "cave.sna", Bytes(49179, 0));
+  ASSERT_EQ(tmb("config cave --video-mode 'scale x & y'"), 0) << err;
+  EXPECT_EQ(settings().readString("cave", "Video Mode", ""), "Scale X & Y") << "the menu's spelling";
+  EXPECT_NE(out.find("Video Mode  Scale X & Y"), std::string::npos) << out;
+  ASSERT_EQ(tmb("create --yes games/cave.sna"), 0) << err;
+  const std::size_t L = readFile(TMB_GBA_IMAGE).size();
+  EXPECT_EQ(readFile(dir / "tmb.gba")[L + 21], 4) << "RomEntry byte 21: mode 3 + 1";
+
+  EXPECT_EQ(tmb("config cave --video-mode Widescreen"), 2);
+  EXPECT_NE(err.find("no video mode \"Widescreen\""), std::string::npos) << err;
+  ASSERT_EQ(tmb("config cave --video-mode default"), 0) << err;
+  EXPECT_EQ(settings().readString("cave", "Video Mode", "(gone)"), "(gone)");
+  ASSERT_EQ(tmb("create --yes games/cave.sna"), 0) << err;
+  EXPECT_EQ(readFile(dir / "tmb.gba")[L + 21], 0) << "the cartridge's global mode";
+}
+
 TEST_F(DialogCli, SettingsCheckThePogoshellFolder) {
   fs::create_directories(dir / "pogo" / "plugins");
   fs::create_directories(dir / "pogo" / "theme");

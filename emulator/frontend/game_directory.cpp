@@ -1,5 +1,7 @@
 #include "frontend/game_directory.h"
 
+#include "frontend/cheats.h"
+#include "frontend/game_settings.h"
 #include "frontend/snapshot_loaders.h"
 #include "input/button_actions.h"
 #include "machine/paging.h"
@@ -99,26 +101,32 @@ void startCheck() {
 void loadCurrentGame() {
   GlobalsBlock& g = globals();
   if (g.pogoSnapshot != 0) {
+    cheatsForGame(0, false);
     takeControlMap(g.pogoControlMap);
+    gameLoadedWithoutName();
     // Pogoshell says nothing of the machine or the length: a .Z80 of a 128
     // says so itself, a .SNA runs as a 48K.
     runSnapshotLoader(g.pogoType, g.pogoSnapshot);
     return;
   }
   const uint32_t end = imageLayout().imageEnd;
-  const uint32_t entry = end + kRomEntrySize * (g.page * kEntriesPerPage + g.row);
+  const uint32_t index = g.page * kEntriesPerPage + g.row;
+  cheatsForGame(index, true);
+  const uint32_t entry = end + kRomEntrySize * index;
   const uint8_t* e = cartBytes(entry);
   char* shown = gba::at<char>(kNameBuffer);
   uint32_t i = 0;
   for (; i < kRomEntryName && e[i] != 0; ++i) shown[i] = static_cast<char>(e[i]);
   shown[i] = 0;
   takeControlMap(entry + kRomEntryControlMap);
+  gameLoaded(entry, e[kRomEntryVideoMode] & kRomEntryVideoModeMask);
   // The files lie in the directory's order, so the next entry's offset ends
   // this one's (the closing entry's too, when the builder wrote it there).
   const uint32_t offset = read32(e + kRomEntryOffset);
   const uint32_t next = read32(e + kRomEntrySize + kRomEntryOffset);
   const uint32_t length = next > offset ? next - offset : 0;
-  runSnapshotLoader(e[kRomEntryType], end + offset, e[kRomEntryMachine], length);
+  const uint8_t machine = (e[kRomEntryMachine] & kRomEntryMachine128) ? kMachine128 : kMachine48;
+  runSnapshotLoader(e[kRomEntryType], end + offset, machine, length);
 }
 
 }  // namespace tmb

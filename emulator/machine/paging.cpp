@@ -1,6 +1,7 @@
 #include "machine/paging.h"
 
 #include "gba/dma.h"
+#include "machine/gba_pointer.h"
 #include "machine/screen.h"
 #include "system/image_layout.h"
 
@@ -25,13 +26,36 @@ void copyRom(bool rom48) {
 
 uint8_t pageAtC000(uint8_t paging) { return paging & kPagingPage; }
 
-// Where a page lives while it is not at 0xC000. Pages 5 and 2 keep their
-// place in the view; a page leaving 0xC000 is copied back there, so a
-// screen drawn through 0xC000 (double buffering on 5 and 7) is kept.
+// Where a page lives while it is not at 0xC000: pages 5 and 2 keep their
+// place in the view, the others have their slot in the store.
 uint32_t homeAddress(uint8_t page) {
   if (page == 5) return viewAddress(0x4000);
   if (page == 2) return viewAddress(0x8000);
   return storeAddress(page);
+}
+
+bool hasFixedPlace(uint8_t page) { return page == 5 || page == 2; }
+
+// Page 5 or 2 leaves 0xC000: the bytes changed there since it came (the
+// view against the twin) go to its place, byte by byte within each word.
+void mergeBack(uint8_t page) {
+  const uint32_t* view = block<const uint32_t>(viewAddress(0xC000), kPageSize);
+  const uint32_t* twin = block<const uint32_t>(kPageTwin, kPageSize);
+  uint32_t* home = block<uint32_t>(homeAddress(page), kPageSize);
+  for (uint32_t i = 0; i < kPageSize / 4; ++i) {
+    uint32_t changed = view[i] ^ twin[i];
+    if (changed == 0) continue;
+    changed |= changed >> 4;
+    changed |= changed >> 2;
+    changed |= changed >> 1;
+    const uint32_t mask = (changed & 0x01010101u) * 0xFF;
+    home[i] = (home[i] & ~mask) | (view[i] & mask);
+  }
+}
+
+void bringIn(uint8_t page) {
+  gba::dma3Copy32(homeAddress(page), viewAddress(0xC000), kPageSize);
+  if (hasFixedPlace(page)) gba::dma3Copy32(homeAddress(page), kPageTwin, kPageSize);
 }
 
 }  // namespace
@@ -68,8 +92,9 @@ void setMachine(uint8_t machine, uint8_t paging) {
 void settlePages() {
   const GlobalsBlock& g = globals();
   const uint8_t page = pageAtC000(g.paging);
-  if (g.machine == kMachine128 && (page == 5 || page == 2)) {
+  if (g.machine == kMachine128 && hasFixedPlace(page)) {
     gba::dma3Copy32(viewAddress(0xC000), homeAddress(page), kPageSize);
+    gba::dma3Copy32(viewAddress(0xC000), kPageTwin, kPageSize);
   }
 }
 
@@ -80,8 +105,12 @@ void writePagingPort(uint8_t value) {
   g.paging = value;
   const uint8_t from = pageAtC000(was), to = pageAtC000(value);
   if (from != to) {
-    gba::dma3Copy32(viewAddress(0xC000), homeAddress(from), kPageSize);
-    gba::dma3Copy32(homeAddress(to), viewAddress(0xC000), kPageSize);
+    if (hasFixedPlace(from)) {
+      mergeBack(from);
+    } else {
+      gba::dma3Copy32(viewAddress(0xC000), homeAddress(from), kPageSize);
+    }
+    bringIn(to);
   }
   if ((was ^ value) & kPagingRom48) copyRom(value & kPagingRom48);
   if (((was ^ value) & kPagingScreen7) || from == 5 || to == 5) screenMemoryChanged();

@@ -9,10 +9,13 @@
 // ROM copies the chosen ROM from the cartridge to 0x0000. The shown screen
 // is read wherever page 5 or 7 lives at the time.
 //
-// Pages 5 and 2 selected at 0xC000 are copies there too: a write at 0xC000
-// shows at 0x4000 (or 0x8000) only after the next switch. Programs that
-// page 5 or 2 in to write them through 0xC000 and read them back at once
-// through the other window are rare; the switch keeps the two in step.
+// Pages 5 and 2 selected at 0xC000 are copies there too, and the PageTwin
+// keeps the page as it came in. When it leaves, every byte changed through
+// 0xC000 goes to its place, and every byte written through 0x4000 (0x8000)
+// meanwhile stays: games draw through 0xC000 into 5 and 7 in turn, while
+// their stack and screen writes go through the fixed windows. Only a byte
+// read through one window right after a write through the other reads the
+// old value.
 //
 //   OUT (0x7FFD), v    decoded when A15 and A1 are 0:
 //     bits 0-2 the page at 0xC000, bit 3 the shown screen (page 7 instead

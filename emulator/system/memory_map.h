@@ -43,6 +43,10 @@ static_assert(kPageStore + kPageStoreSize <= kSelectorBackupState, "the pages le
 constexpr uint32_t kAyChipState = 0x0203B000;
 constexpr uint32_t kAyChipStateSize = 0x200;
 static_assert(kSelectorBackupState + kSavedStateSize <= kAyChipState, "the chip follows the selector backup");
+// Page 5 or 2 as it was when it came to 0xC000 (machine/paging.h).
+constexpr uint32_t kPageTwin = 0x0203B400;
+static_assert(kAyChipState + kAyChipStateSize <= kPageTwin && kPageTwin + 0x4000 <= 0x0203FBFC,
+              "the twin page ends below the Pogoshell start block");
 constexpr uint32_t kPogoStartBlock = 0x0203FBFC;
 
 // IWRAM

@@ -68,6 +68,18 @@ TEST_F(PagingTest, EveryPageComesToC000AndKeepsWhatWasWrittenThere) {
   EXPECT_EQ(at(0x8001), 0x12);
 }
 
+TEST_F(PagingTest, Page5AtC000KeepsTheWritesOfBothWindows) {
+  out({5});
+  test::z80Memory()[0xC100] = 0x11;  // the drawing through 0xC000
+  test::z80Memory()[0x4101] = 0x22;  // a write through the fixed window, in the same word
+  test::z80Memory()[0x7F00] = 0x33;
+  out({0});
+  EXPECT_EQ(at(0x4100), 0x11);
+  EXPECT_EQ(at(0x4101), 0x22);
+  EXPECT_EQ(at(0x7F00), 0x33);
+  EXPECT_EQ(at(0xC000), 0xA0);
+}
+
 TEST_F(PagingTest, RomScreenAndLock) {
   EXPECT_EQ(at(0x0000), 0x80);
   out({kPagingRom48 | 3});

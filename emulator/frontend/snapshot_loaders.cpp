@@ -122,11 +122,6 @@ void startMachine(uint8_t machine, uint8_t paging) {
   updateAyActive(true);
 }
 
-// A .SNA set to run on a 128 whose length is not known (the last in the
-// directory): a 128's when its TR-DOS flag is 0 or 1 and its port byte uses
-// no bit the port lacks.
-bool isSna128(const uint8_t* f) { return f[kSnaSize + 3] <= 1 && (f[kSnaSize + 2] & 0xC0) == 0; }
-
 void finishLoad(Z80StateRecord& z) {
   settlePages();
   screenMemoryChanged();
@@ -156,7 +151,9 @@ void loadSna(uint32_t snapshot, uint8_t machine, uint32_t length) {
   z.IM = f[25];
   const uint32_t sp = word(f + 23);
   const uint8_t* more = f + kSnaSize;  // a 128's PC, port 0x7FFD, TR-DOS flag, then its other pages
-  const bool is128 = machine == kMachine128 && (length != 0 ? length >= kSna128Size : isSna128(f));
+  // Only the length tells a 128's .SNA from a 48K one sent to a 128: the
+  // bytes behind a file may be anything.
+  const bool is128 = machine == kMachine128 && length >= kSna128Size;
   startMachine(machine, is128 ? more[2] : kPaging48Mode);
   copyRaw(f + kSnaHeaderSize, kAddressSpaceEnd - kRamStart, kRamStart);
   if (is128) {

@@ -26,7 +26,8 @@ inline bool isZ80Mode128(uint8_t extraLength, uint8_t mode) {
 
 // `snapshot` is the GBA address of the file's first byte; `machine` the
 // directory's (machine/paging.h), `length` the file's or 0 when not known.
-// A 128 .SNA needs both to say 128 (a 48K one may run on a 128 by choice);
+// A 128 .SNA needs both to say 128 (a 48K one may run on a 128 by choice;
+// with no length known it is taken for one);
 // a 128 .Z80 says so itself. A 48K snapshot on a 128 starts with the 48K
 // ROM and paging unlocked, as the 128's SPECTRUM command leaves it.
 void loadSna(uint32_t snapshot, uint8_t machine = 0, uint32_t length = 0);

@@ -128,13 +128,13 @@ TEST_F(Loader128Test, Z80OfThe128AndThePlus2WithTheSoundChip) {
 
 TEST_F(Loader128Test, A48KSnapshotOnA128StartsIn48Mode) {
   const Bytes file = sna(0x8000, 0x3C);
-  // The last in the directory: no length, and the bytes behind it are not a 128's.
-  std::vector<uint8_t> behind(kReadSlack, 0xFF);
-  const uint32_t at = append(file);
-  append(behind);
-  runSnapshotLoader(0, at, kMachine128, 0);
+  // No length known: whatever lies behind it, a 48K one.
+  runSnapshotLoader(0, place(sna128(0x03, 0x6000, 0x7000)), kMachine128, 0);
   EXPECT_EQ(g.machine, kMachine128);
   EXPECT_EQ(g.paging, kPagingRom48);
+  EXPECT_EQ(z.SP, 0x7002u);
+  SetUp();
+  runSnapshotLoader(0, place(file), kMachine128, 0);
   EXPECT_EQ(z80Byte(0x9000), 0x3C);
   // With its length, a 48K one is never taken for a 128's.
   SetUp();

@@ -1,0 +1,80 @@
+// The Spectrum 128 in the real image: a program of ours pages all eight
+// pages, shows screen 7, locks the port and plays the sound chip; checked in
+// memory, on the GBA screen and in the sound mGBA records.
+#include <algorithm>
+#include <cmath>
+
+#include "cartridge.h"
+
+namespace tmb::test {
+namespace {
+
+constexpr uint32_t kPaging = kGlobals + 0xF1;
+constexpr uint8_t kEntryMachine128 = 0x80;  // RomEntry byte 21, bit 7
+
+// One game, sent to a 128 by its directory entry.
+Bytes cartridge128(const Bytes& snapshotFile) {
+  Bytes image = cartridge({Game{"Paging", snapshotFile}});
+  image[emulatorImage().size() + 21] |= kEntryMachine128;
+  return image;
+}
+
+// Zero crossings a second of the left channel, and its loudness.
+struct Tone {
+  double hz;
+  int range;
+};
+Tone measure(const std::vector<int16_t>& audio) {
+  double mean = 0;
+  int lo = 0, hi = 0;
+  for (size_t i = 0; i < audio.size(); i += 2) {
+    mean += audio[i];
+    lo = std::min<int>(lo, audio[i]);
+    hi = std::max<int>(hi, audio[i]);
+  }
+  mean /= static_cast<double>(audio.size() / 2);
+  int crossings = 0;
+  for (size_t i = 2; i < audio.size(); i += 2) crossings += (audio[i - 2] < mean) != (audio[i] < mean);
+  const double seconds = static_cast<double>(audio.size() / 2) / harness::kAudioRate;
+  return {crossings / 2 / seconds, hi - lo};
+}
+
+TEST(Machine128, PagesScreenLockAndTheSoundChip) {
+  Gba gba;
+  const Bytes program = readFile(TMB_HARNESS_PROGRAMS "/paging128.bin");
+  ASSERT_FALSE(program.empty());
+  start(gba, cartridge128(snapshot(program)), settingsSram({{kSramShowIntro, 0}}));
+  runToGame(gba);
+  ASSERT_TRUE(gba.runUntil([](Gba& g) { return z80Byte(g, 0x9022) == 0x55; }, 300)) << "the program never reached its tone";
+
+  for (int page = 0; page < 8; ++page) {
+    EXPECT_EQ(z80Byte(gba, 0x9000 + 2 * page), 0xA0 + page) << "page " << page << " first byte";
+    EXPECT_EQ(z80Byte(gba, 0x9001 + 2 * page), 0xA0 + page) << "page " << page << " last byte";
+  }
+  EXPECT_EQ(z80Byte(gba, 0x9021), 0xA7) << "the locked port refused page 0";
+  EXPECT_EQ(gba.read8(kPaging), 0x3F);
+
+  // Screen 7 is shown: white pixels (page 5's screen is black).
+  gba.runFrames(3);
+  const std::vector<uint32_t> screen = gba.screen();
+  const uint32_t centre = screen[80 * harness::kScreenWidth + 120];
+  EXPECT_GT(centre & 0xFF, 0xC0u) << std::hex << centre;
+  EXPECT_GT((centre >> 16) & 0xFF, 0xC0u) << std::hex << centre;
+  gba.writePng(TMB_TEST_OUTPUT "/paging128.png", nullptr);
+
+  // Half a second of the tone: 1,773,400 / (16 x 252) = 439.8 Hz.
+  gba.clearAudio();
+  gba.runFrames(30);
+  const Tone tone = measure(gba.audio());
+  EXPECT_GT(tone.range, 1000) << "audible";
+  EXPECT_NEAR(tone.hz, 439.83, 439.83 * 0.01);
+
+  ASSERT_TRUE(gba.runUntil([](Gba& g) { return z80Byte(g, 0x9023) == 0x66; }, 300));
+  gba.runFrames(5);
+  gba.clearAudio();
+  gba.runFrames(20);
+  EXPECT_LT(measure(gba.audio()).range, 200) << "silent after";
+}
+
+}  // namespace
+}  // namespace tmb::test

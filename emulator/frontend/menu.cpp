@@ -13,6 +13,7 @@
 #include "input/button_actions.h"
 #include "input/control_menu_data.h"
 #include "input/virtual_keyboard.h"
+#include "machine/port_writes.h"
 #include "machine/sound.h"
 #include "machine/video.h"
 #include "system/globals.h"
@@ -116,7 +117,10 @@ void customMode(uint32_t) { configureCustom(); }
 void customGeometry(uint32_t) { applyCustomGeometry(); }
 void colours(uint32_t) { applyGeometry(); }
 void scanlines(uint32_t) { applyScanlines(); }
-void audio(uint32_t) { applyAudioSetting(); }
+void audio(uint32_t) {
+  applyAudioSetting();
+  updateAyActive(false);
+}
 
 void quickPreset(const QuickPreset& preset) {
   uint8_t* map = globals().controlMap;

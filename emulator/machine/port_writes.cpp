@@ -37,7 +37,7 @@ void portWriteSlow(uint32_t port, uint32_t value) {
 
 void updateAyActive(bool reset) {
   GlobalsBlock& g = globals();
-  g.ayActive = g.machine == kMachine128 || g.ayOn48 != 0;
+  g.ayActive = g.machine == kMachine128 || g.ayOn48 == 1;
   if (g.ayActive) {
     g.portSlowPath |= kSlowPathAy;
   } else {

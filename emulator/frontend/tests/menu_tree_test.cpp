@@ -74,7 +74,7 @@ const std::vector<ExpectedMenu>& expectedTree() {
       {kVideoEffectsMenu, "Video Effects", 6, {{"Black & White", kToggle, 0x9C}, {"Fake Scanlines", kToggle, 0x9E}}},
       {kVideoBrightnessMenu, "Video Brightness", 6,
        {{"Normal", kChoice, 0x9D}, {"Bright", kChoice, 0x9D}, {"Dark", kChoice, 0x9D}}},
-      {kAudioMenu, "Audio Menu", 7, {{"Enabled", kToggle, 0xBC}}},
+      {kAudioMenu, "Audio Menu", 7, {{"Enabled", kToggle, 0xBC}, {"AY on 48K", kToggle, 0xF3}}},
       {kEmulationMenu, "Emulation Menu", 8,
        {{"Frameskip", kSub, kFrameskipMenu}, {"R-Register", kSub, kRRegisterMenu}, {"Renderer", kSub, kRendererMenu},
         {"Pause on menu", kToggle, 0x80}, {"Throttle", kToggle, 0x81}, {"Show Intro", kToggle, 0xFB},

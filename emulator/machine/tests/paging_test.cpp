@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "gba/host/host_twin.h"
+#include "machine/port_writes.h"
 #include "machine/spectrum_machine.h"
 #include "machine_fixture.h"
 #include "system/image_layout.h"
@@ -111,6 +112,25 @@ TEST_F(PagingTest, OnlyTheDecodedPortPagesAndA48KNeverDoes) {
   const uint8_t before = at(0xC000);
   out({1});
   EXPECT_EQ(at(0xC000), before);
+}
+
+TEST_F(PagingTest, TheSoundChipAnswersOnA128AndOnA48KOnlyWhenChosen) {
+  struct Case {
+    uint8_t machine, ayOn48;
+    bool answers;
+  };
+  for (const Case c : {Case{kMachine128, 0, true}, Case{kMachine48, 0, false}, Case{kMachine48, 1, true},
+                       Case{kMachine48, 0xFF, false}}) {  // an SRAM block older than the setting
+    SCOPED_TRACE(testing::Message() << int(c.machine) << " " << int(c.ayOn48));
+    setMachine(c.machine, kPaging48Mode);
+    g.ayOn48 = c.ayOn48;
+    updateAyActive(true);
+    out({kAyVolumeA}, 0xFFFD);
+    out({13}, 0xBFFD);
+    EXPECT_EQ(ayChip().reg[kAyVolumeA], c.answers ? 13 : 0);
+    EXPECT_EQ((g.portSlowPath & kSlowPathAy) != 0, c.answers);
+    EXPECT_EQ(portReadSlow(0xFFFD, 0), c.answers ? 13 : g.kempston);
+  }
 }
 
 }  // namespace

@@ -100,7 +100,10 @@ struct GlobalsBlock {
   uint8_t paging;                   // 0xF1  the last value of port 0x7FFD the 128 took
   uint8_t ayActive;                 // 0xF2  not 0: the sound chip answers its ports
   uint8_t ayOn48;                   // 0xF3  "AY on 48K" of the audio menu
-  uint8_t reservedF4[7];            // 0xF4
+  uint8_t backupMachine;            // 0xF4  the machine and paging when the selector's backup was saved
+  uint8_t backupPaging;             // 0xF5
+  uint8_t previewed128;             // 0xF6  the selector loaded a 128 game over the 128's pages
+  uint8_t reservedF7[4];            // 0xF7
   uint8_t showIntro;                // 0xFB
   uint32_t introCountdown;          // 0xFC
 };
@@ -156,6 +159,8 @@ TMB_GLOBAL_AT(machine, 0xF0);
 TMB_GLOBAL_AT(paging, 0xF1);
 TMB_GLOBAL_AT(ayActive, 0xF2);
 TMB_GLOBAL_AT(ayOn48, 0xF3);
+TMB_GLOBAL_AT(backupMachine, 0xF4);
+TMB_GLOBAL_AT(previewed128, 0xF6);
 TMB_GLOBAL_AT(virtualKeyboardState, 0xCD);
 TMB_GLOBAL_AT(pogoSnapshot, 0xD0);
 TMB_GLOBAL_AT(pogoControlMap, 0xD4);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <fstream>
@@ -154,6 +155,26 @@ inline uint16_t displayAddress(int x, int y) {
   return static_cast<uint16_t>(0x4000 | (y & 0xC0) << 5 | (y & 7) << 8 | (y & 0x38) << 2 | x >> 3);
 }
 inline uint16_t attributeAddress(int x, int y) { return static_cast<uint16_t>(0x5800 + (y >> 3) * 32 + (x >> 3)); }
+
+// Zero crossings a second of the left channel, and its loudness.
+struct Tone {
+  double hz;
+  int range;
+};
+inline Tone measureTone(const std::vector<int16_t>& audio) {
+  double mean = 0;
+  int lo = 0, hi = 0;
+  for (size_t i = 0; i < audio.size(); i += 2) {
+    mean += audio[i];
+    lo = std::min<int>(lo, audio[i]);
+    hi = std::max<int>(hi, audio[i]);
+  }
+  mean /= static_cast<double>(audio.size() / 2);
+  int crossings = 0;
+  for (size_t i = 2; i < audio.size(); i += 2) crossings += (audio[i - 2] < mean) != (audio[i] < mean);
+  const double seconds = static_cast<double>(audio.size() / 2) / harness::kAudioRate;
+  return {crossings / 2 / seconds, hi - lo};
+}
 
 }  // namespace tmb::test
 

@@ -1,9 +1,6 @@
 // The Spectrum 128 in the real image: a program of ours pages all eight
 // pages, shows screen 7, locks the port and plays the sound chip; checked in
 // memory, on the GBA screen and in the sound mGBA records.
-#include <algorithm>
-#include <cmath>
-
 #include "cartridge.h"
 
 namespace tmb::test {
@@ -17,26 +14,6 @@ Bytes cartridge128(const Bytes& snapshotFile) {
   Bytes image = cartridge({Game{"Paging", snapshotFile}});
   image[emulatorImage().size() + 21] |= kEntryMachine128;
   return image;
-}
-
-// Zero crossings a second of the left channel, and its loudness.
-struct Tone {
-  double hz;
-  int range;
-};
-Tone measure(const std::vector<int16_t>& audio) {
-  double mean = 0;
-  int lo = 0, hi = 0;
-  for (size_t i = 0; i < audio.size(); i += 2) {
-    mean += audio[i];
-    lo = std::min<int>(lo, audio[i]);
-    hi = std::max<int>(hi, audio[i]);
-  }
-  mean /= static_cast<double>(audio.size() / 2);
-  int crossings = 0;
-  for (size_t i = 2; i < audio.size(); i += 2) crossings += (audio[i - 2] < mean) != (audio[i] < mean);
-  const double seconds = static_cast<double>(audio.size() / 2) / harness::kAudioRate;
-  return {crossings / 2 / seconds, hi - lo};
 }
 
 TEST(Machine128, PagesScreenLockAndTheSoundChip) {
@@ -65,7 +42,7 @@ TEST(Machine128, PagesScreenLockAndTheSoundChip) {
   // Half a second of the tone: 1,773,400 / (16 x 252) = 439.8 Hz.
   gba.clearAudio();
   gba.runFrames(30);
-  const Tone tone = measure(gba.audio());
+  const Tone tone = measureTone(gba.audio());
   EXPECT_GT(tone.range, 1000) << "audible";
   EXPECT_NEAR(tone.hz, 439.83, 439.83 * 0.01);
 
@@ -73,7 +50,7 @@ TEST(Machine128, PagesScreenLockAndTheSoundChip) {
   gba.runFrames(5);
   gba.clearAudio();
   gba.runFrames(20);
-  EXPECT_LT(measure(gba.audio()).range, 200) << "silent after";
+  EXPECT_LT(measureTone(gba.audio()).range, 200) << "silent after";
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "cli/terminal_ui.h"
 #include "core/control_config.h"
 #include "core/disk_file_system.h"
+#include "core/game_machine.h"
 #include "core/key_codes.h"
 #include "core/path.h"
 #include "core/rom_list.h"
@@ -17,7 +18,7 @@ namespace tmb::cli {
 namespace {
 
 const char* const kConfigUsage =
-    "tmb config GAME [--name NAME] [--preset NAME | --key BUTTON=KEY ...] [--settings FILE]";
+    "tmb config GAME [--name NAME] [--preset NAME | --key BUTTON=KEY ...] [--machine 48K|128K] [--settings FILE]";
 
 // Short names of the buttons, beside the settings' own ("Button A", "DPad Up", "Back Left"...).
 const std::pair<const char*, const char*> kButtonAliases[] = {
@@ -55,7 +56,9 @@ bool isSnapshotPath(const std::string& game) {
 void show(const ControlConfig& dialog, const std::string& key) {
   const auto choice = dialog.choice();
   const std::string control = choice ? dialog.choices()[static_cast<std::size_t>(*choice)] : "(none offered)";
-  std::printf("Game %s\n  ROM name    %s\n  Control     %s%s\n", key.c_str(), dialog.romName().c_str(), control.c_str(),
+  std::printf("Game %s\n  ROM name    %s\n  Machine     %s%s\n  Control     %s%s\n", key.c_str(),
+              dialog.romName().c_str(), machineName(dialog.machine()),
+              dialog.machineEnabled() ? "" : " (a Spectrum 128 snapshot)", control.c_str(),
               dialog.boxesEnabled() ? "" : " (the preset's keys)");
   for (const char* button : kButtonKeys) {
     const int box = *buttonBox(button);
@@ -69,6 +72,7 @@ void show(const ControlConfig& dialog, const std::string& key) {
 int runConfigCommand(int argc, char** argv) {
   Arguments args(argc, argv);
   std::optional<std::string> game, name, preset;
+  std::optional<Machine> machine;
   std::vector<std::pair<int, int>> keys;  // box, key list entry
   while (args.next()) {
     std::optional<std::string> problem;
@@ -76,6 +80,11 @@ int runConfigCommand(int argc, char** argv) {
     if (args.isOption() && isHelpOption(args.current())) return showUsage(kConfigUsage);
     if (args.takeSettings(problem)) {
       if (problem) return usageError(*problem, kConfigUsage);
+    } else if (args.isOption() && arg == "--machine") {
+      const auto v = args.value();
+      if (!v || v->empty()) return usageError(*valueProblem(arg, v), kConfigUsage);
+      machine = machineFromName(*v);
+      if (!machine) return usageError("--machine takes 48K or 128K, not \"" + *v + "\"", kConfigUsage);
     } else if (args.isOption() && (arg == "--name" || arg == "--preset" || arg == "--key")) {
       const auto v = args.value();
       // A blank name is the dialog's to refuse, with its own message.
@@ -130,6 +139,15 @@ int runConfigCommand(int argc, char** argv) {
   }
 
   ControlConfig dialog(settings, row);
+  DiskFileSystem fs;
+  // Given as a file, the game's snapshot says whether it is a 128 one.
+  dialog.setSnapshot128(isSnapshot128File(fs, *game));
+  if (machine) {
+    if (const auto problem = dialog.chooseMachine(*machine)) {
+      std::fprintf(stderr, "tmb: \"%s\" %s; its settings are as they were\n", game->c_str(), problem->c_str());
+      return kExitFailed;
+    }
+  }
   if (preset) {
     std::optional<int> index;
     for (std::size_t i = 0; i < dialog.choices().size(); ++i)
@@ -141,7 +159,6 @@ int runConfigCommand(int argc, char** argv) {
   for (const auto& [box, entry] : keys) dialog.chooseKey(box, entry);
   if (!dialog.close(name ? *name : dialog.romName(), ui)) return kExitFailed;
 
-  DiskFileSystem fs;
   if (!saveSettings(settings, fs, ui)) {
     std::fprintf(stderr, "tmb: the controls of \"%s\" are as they were: the settings file \"%s\" was not saved\n",
                  key.c_str(), settings.path().c_str());

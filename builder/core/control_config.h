@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "core/game_machine.h"
+
 namespace tmb {
 
 class SettingsFile;
@@ -45,6 +47,8 @@ constexpr int kPreviewX = 211, kPreviewY = 140, kPreviewWidth = 240, kPreviewHei
 
 class ControlConfig {
  public:
+  // Also the game's machine (game_machine.h): fill `machine` from kMachineNames, select
+  // machine(), and enable it as machineEnabled() says; on a change call chooseMachine().
   // Showing the dialog for `row`: the choices are the offered presets then "Custom"; the
   // choice is the row's control (none when it is not offered); the boxes show the preset's or
   // the game's own keys. Writes nothing. `settings` and `row` must outlive this object.
@@ -67,6 +71,15 @@ class ControlConfig {
   // own keys go; "Custom": the keys shown are written as the game's own. Either way the row's
   // control and the section's "Control" become the choice.
   void choose(int index);
+  // The game's machine: a Spectrum 128 snapshot (tell it with setSnapshot128 once its file is
+  // read) is a 128 game, shown so and not to be changed; any other game has its section's.
+  void setSnapshot128(bool is128) { snapshot128_ = is128; }
+  Machine machine() const;
+  bool machineEnabled() const { return !snapshot128_; }
+  // The user chose `machine`: written to the section, or refused (the reason; nothing written)
+  // when a 128 snapshot would be set to 48K.
+  std::optional<std::string> chooseMachine(Machine machine);
+
   // The user chose entry `keyIndex` of kKeyList in box `box`; only while "Custom" is chosen.
   void chooseKey(int box, int keyIndex);
   // "OK" or the close box with `name` in `romname`: a blank name is reported and the dialog
@@ -81,6 +94,7 @@ class ControlConfig {
   std::vector<std::string> choices_;
   std::optional<int> choice_;
   bool custom_ = false;
+  bool snapshot128_ = false;
   std::array<std::optional<int>, kButtonBoxCount> boxes_{};
 };
 

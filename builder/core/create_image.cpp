@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "core/game_machine.h"
 #include "core/image_layout.h"
 #include "core/key_codes.h"
 #include "core/messages.h"
@@ -60,8 +61,10 @@ bool writeImage(const std::vector<RomListEntry>& rows, const std::vector<Bytes>&
   std::uint64_t offset = kRomEntrySize * n + kRomEntrySize;
   for (std::size_t i = 0; i < n; ++i) {
     // Under the cartridge's size, checked before, every offset fits in 32 bits.
+    const Machine machine =
+        gameMachine(isSnapshot128File(contents[i], rows[i].fileName), chosenMachine(settings, rows[i].gameKey()));
     appendRomEntry(directory, rows[i].romName, static_cast<std::uint32_t>(offset), snapshotType(rows[i].fileName),
-                   resolveControlMap(settings, rows[i].gameKey()));
+                   resolveControlMap(settings, rows[i].gameKey()), static_cast<std::uint8_t>(machine));
     offset += contents[i].size();
   }
   if (n > 0) directory.resize(directory.size() + kRomEntrySize, 0);

@@ -24,11 +24,11 @@ SnapshotType snapshotType(const std::string& fileName) {
 }
 
 void appendRomEntry(Bytes& out, const std::string& romName, std::uint32_t dataOffset, SnapshotType type,
-                    const ControlMap& controls) {
-  appendName(out, cutAtCharacter(romName, kRomNameField), kRomNameField);
+                    const ControlMap& controls, std::uint8_t machine) {
+  appendName(out, cutAtCharacter(romName, kRomEntryNameLength), kRomEntryNameLength);
   appendLe32(out, dataOffset);
   out.push_back(static_cast<std::uint8_t>(type));
-  out.push_back(0);
+  out.push_back(machine);
   out.insert(out.end(), controls.begin(), controls.end());
 }
 
@@ -43,5 +43,7 @@ std::string pogoRecordName(const std::string& sectionName) {
 
 }  // namespace tmb
 
-static_assert(tmb::kRomNameField + 1 + 4 + 1 + 1 + 10 == tmb::kRomEntrySize, "RomEntry is 32 bytes");
+static_assert(tmb::kRomEntryNameLength + 1 + 4 + 1 + 1 + std::tuple_size<tmb::ControlMap>::value ==
+                  tmb::kRomEntrySize,
+              "appendRomEntry writes every RomEntry field");
 static_assert(tmb::kPogoNameField + 1 + 10 == tmb::kPogoRecordSize, "PogoConfigRecord is 42 bytes");

@@ -6,11 +6,7 @@
 //   L                 32 x n   RomEntry, in list order
 //   L + 32n           32       terminator, all 0
 //   L + 32n + 32      ...      the snapshot files, whole, back to back
-// RomEntry:
-//   0   15  ROM name, blank-filled        16   4  data offset from L
-//   15   1  0                             20   1  type: 0 ".SNA", 1 otherwise
-//                                         21   1  0
-//                                         22  10  ControlMap
+// RomEntry: layout/rom_entry.h
 //
 // Pogoshell plug-in (m games):
 //   L                 42       default record "<POGOSHELL>" with the Kempston map
@@ -23,11 +19,10 @@
 
 #include "core/bytes.h"
 #include "core/key_codes.h"
+#include "layout/rom_entry.h"
 
 namespace tmb {
 
-constexpr std::size_t kRomEntrySize = 32;
-constexpr std::size_t kRomNameField = 15;
 constexpr std::size_t kPogoRecordSize = 42;
 constexpr std::size_t kPogoNameField = 31;
 constexpr const char* kPogoDefaultName = "<POGOSHELL>";
@@ -37,8 +32,9 @@ enum class SnapshotType : std::uint8_t { Sna = 0, Z80 = 1 };
 // ".SNA" in any case is an SNA; every other extension, or none, is taken for a Z80.
 SnapshotType snapshotType(const std::string& fileName);
 
+// `machine`: kMachine48K or kMachine128K.
 void appendRomEntry(Bytes& out, const std::string& romName, std::uint32_t dataOffset, SnapshotType type,
-                    const ControlMap& controls);
+                    const ControlMap& controls, std::uint8_t machine = kMachine48K);
 
 // The name is written as given (cut or blank-filled to 31); lower-casing is the caller's.
 void appendPogoRecord(Bytes& out, const std::string& name, const ControlMap& controls);

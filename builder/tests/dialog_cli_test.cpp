@@ -3,6 +3,7 @@
 
 #include "cli_fixture.h"
 #include "core/settings_file.h"
+#include "test_support.h"
 
 namespace tmb {
 namespace {
@@ -76,6 +77,34 @@ TEST_F(DialogCli, ConfigWritesWhatTheDialogWrites) {
   EXPECT_EQ(tmb("config cave --key A=F1"), 2);
   EXPECT_EQ(tmb("config cave --preset QAOP --key A=Q"), 2);
   EXPECT_EQ(readText(dir / "TMB.INI"), before);
+}
+
+// The machine through `tmb config`; `tmb list` shows it. A 128 snapshot stays a 128 game.
+TEST_F(DialogCli, ConfigSetsTheMachine) {
+  const Bytes sna48 = test::snaSnapshot(1), sna128 = test::sna128Snapshot(2);
+  std::ofstream(dir / "games/cave.sna", std::ios::binary).write(reinterpret_cast<const char*>(sna48.data()), 49179);
+  std::ofstream(dir / "games/tune.sna", std::ios::binary).write(reinterpret_cast<const char*>(sna128.data()), 131103);
+
+  ASSERT_EQ(tmb("config games/cave.sna --machine 128k"), 0) << err;
+  EXPECT_EQ(settings().readString("cave", "Machine", ""), "128K");
+  EXPECT_NE(out.find("Machine     128K\n"), std::string::npos) << out;
+  ASSERT_EQ(tmb("config cave --machine 48K"), 0) << err;
+  EXPECT_EQ(settings().readString("cave", "Machine", ""), "48K");
+
+  ASSERT_EQ(tmb("config games/tune.sna"), 0) << err;
+  EXPECT_NE(out.find("Machine     128K (a Spectrum 128 snapshot)\n"), std::string::npos) << out;
+  const std::string before = readText(dir / "TMB.INI");
+  EXPECT_EQ(tmb("config games/tune.sna --machine 48K"), 1);
+  EXPECT_EQ(err, "tmb: \"games/tune.sna\" is a Spectrum 128 snapshot: it runs only on a Spectrum 128, not on a 48K; "
+                 "its settings are as they were\n");
+  EXPECT_EQ(readText(dir / "TMB.INI"), before);
+  EXPECT_EQ(tmb("config cave --machine 16K"), 2);
+  EXPECT_NE(err.find("--machine takes 48K or 128K, not \"16K\""), std::string::npos) << err;
+
+  ASSERT_EQ(tmb("config cave --machine 128K"), 0) << err;
+  ASSERT_EQ(tmb("list"), 0) << err;
+  EXPECT_NE(out.find("Machine"), std::string::npos) << out;
+  EXPECT_NE(out.find("128K     cave\n"), std::string::npos) << out;
 }
 
 TEST_F(DialogCli, SettingsCheckThePogoshellFolder) {

@@ -29,6 +29,11 @@ void ConfigDialog::create(HWND owner) {
     for (const char* key : kKeyList)
       SendMessageW(boxes_[i], CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(widen(key).c_str()));
   }
+  // The machine the game runs on, in the picture's empty corner above the D-pad's boxes.
+  addLabel(panel, {8, 50, 130, 16}, "Machine", {});
+  machine_ = add(panel, L"COMBOBOX", "", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 0, {8, 66, 130, 200}, ids::kMachine);
+  for (const char* name : kMachineNames)
+    SendMessageW(machine_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(widen(name).c_str()));
   previewPicture_ = addPicture(panel, {kPreviewX - kPanelX, kPreviewY - kPanelY, kPreviewWidth, kPreviewHeight},
                                nullptr, ids::kPreview);
   addPicture(panel, {kGbaPictureX, kGbaPictureY, kGbaPictureWidth, kGbaPictureHeight}, bitmapFromFile(data::gbaPicture()),
@@ -46,6 +51,8 @@ void ConfigDialog::show(HWND owner, SettingsFile& settings, FileSystem& fs, RomL
   SendMessageW(quickConfig_, CB_SETCURSEL, logic_->choice() ? static_cast<WPARAM>(*logic_->choice()) : static_cast<WPARAM>(-1), 0);
   SetWindowTextW(romName_, widen(logic_->romName()).c_str());
   showBoxes();
+  logic_->setSnapshot128(isSnapshot128File(fs, entry.path()));
+  showMachine();
   // The screen first, as the dialog opens: a file that cannot be read is reported over the
   // main window and the picture keeps what it showed.
   ui_.attach(owner, nullptr);
@@ -63,6 +70,11 @@ void ConfigDialog::showBoxes() {
   }
 }
 
+void ConfigDialog::showMachine() {
+  SendMessageW(machine_, CB_SETCURSEL, static_cast<WPARAM>(logic_->machine()), 0);
+  EnableWindow(machine_, logic_->machineEnabled());
+}
+
 void ConfigDialog::showPreview() {
   setPicture(previewPicture_, bitmapFromPixels(kScreenWidth, kScreenHeight, preview_.pixels().data()));
 }
@@ -70,6 +82,14 @@ void ConfigDialog::showPreview() {
 void ConfigDialog::onCommand(int id, int code, HWND) {
   if (!logic_) return;
   if (id == ids::kConfigOk && code == BN_CLICKED) return close();
+  if (id == ids::kMachine && code == CBN_SELCHANGE) {
+    const auto index = SendMessageW(machine_, CB_GETCURSEL, 0, 0);
+    if (index < 0 || index >= static_cast<LRESULT>(kMachineNames.size())) return;
+    // A 128 snapshot's box is disabled; were it chosen anyway, the box shows 128K again.
+    logic_->chooseMachine(static_cast<Machine>(index));
+    showMachine();
+    return;
+  }
   if (id == ids::kQuickConfig && code == CBN_SELCHANGE) {
     const auto index = static_cast<int>(SendMessageW(quickConfig_, CB_GETCURSEL, 0, 0));
     if (index < 0) return;

@@ -34,12 +34,14 @@ class ConfigDialog : public Form {
  private:
   void showBoxes();
   void showPreview();
+  void showMachine();
 
   GuiInterface ui_;
   std::optional<ControlConfig> logic_;
   SnapshotPreview preview_;  // keeps its picture when the next snapshot cannot be read
   std::size_t row_ = 0;
   HWND romName_ = nullptr, quickConfig_ = nullptr, previewPicture_ = nullptr;
+  HWND machine_ = nullptr;
   std::array<HWND, kButtonBoxCount> boxes_{};
 };
 

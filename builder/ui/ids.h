@@ -41,6 +41,7 @@ constexpr int kConfigOk = 502;
 constexpr int kPreview = 503;
 constexpr int kGbaPicture = 504;
 constexpr int kFirstButtonBox = 510;  // the ten button boxes, in the order of kButtonBoxes
+constexpr int kMachine = 508;
 
 // Settings dialog.
 constexpr int kBinaryPath = 700;

@@ -5,16 +5,13 @@
 
 #include <stdint.h>
 
+#include "layout/rom_entry.h"
+
 namespace tmb {
 
 constexpr uint32_t kPogoMagic = 0xFAB0BABE;
 constexpr uint32_t kPogoMagicAddress = 0x0203FC00;
 constexpr uint32_t kPogoStrings = 0x0203FC08;
-constexpr uint32_t kRomEntrySize = 32;
-constexpr uint32_t kRomEntryName = 15;  // characters; byte 15 is always 0
-constexpr uint32_t kRomEntryOffset = 16;
-constexpr uint32_t kRomEntryType = 20;
-constexpr uint32_t kRomEntryControlMap = 22;
 constexpr uint32_t kPogoRecordSize = 42;
 constexpr uint32_t kPogoRecordControlMap = 32;
 constexpr uint32_t kEntriesPerPage = 10;

@@ -142,6 +142,7 @@ int runConfigCommand(int argc, char** argv) {
   DiskFileSystem fs;
   // Given as a file, the game's snapshot says whether it is a 128 one.
   dialog.setSnapshot128(isSnapshot128File(fs, *game));
+  recordSnapshotMachines(settings, fs, {*game});
   if (machine) {
     if (const auto problem = dialog.chooseMachine(*machine)) {
       std::fprintf(stderr, "tmb: \"%s\" %s; its settings are as they were\n", game->c_str(), problem->c_str());

@@ -2,6 +2,7 @@
 
 #include "core/file_system.h"
 #include "core/path.h"
+#include "core/rom_list.h"
 #include "core/settings_file.h"
 #include "core/snapshot128.h"
 
@@ -33,6 +34,11 @@ bool isSnapshot128File(FileSystem& fs, const std::string& path) {
   } catch (const FileError&) {
     return false;
   }
+}
+
+void recordSnapshotMachines(SettingsFile& settings, FileSystem& fs, const std::vector<std::string>& paths) {
+  for (const std::string& path : paths)
+    if (isSnapshot128File(fs, path)) settings.writeString(gameKey(path), kMachineKey, machineName(Machine::k128K));
 }
 
 Machine gameMachine(bool snapshot128, Machine chosen) { return snapshot128 ? Machine::k128K : chosen; }

@@ -4,6 +4,7 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/bytes.h"
 #include "layout/rom_entry.h"
@@ -31,6 +32,10 @@ Machine chosenMachine(const SettingsFile& settings, const std::string& gameKey);
 bool isSnapshot128File(ByteView bytes, const std::string& path);
 // The same for a file on disk; a file that cannot be read is not one.
 bool isSnapshot128File(FileSystem& fs, const std::string& path);
+
+// Writes "Machine" = "128K" into the section of each snapshot among `paths` that is a Spectrum
+// 128 one, so that the settings (and `tmb list`) say what the game is. Other files are left.
+void recordSnapshotMachines(SettingsFile& settings, FileSystem& fs, const std::vector<std::string>& paths);
 
 // The machine a game gets on the cartridge: a 128 snapshot's is the 128, any other game's its
 // chosen one.

@@ -93,6 +93,7 @@ TEST_F(DialogCli, ConfigSetsTheMachine) {
 
   ASSERT_EQ(tmb("config games/tune.sna"), 0) << err;
   EXPECT_NE(out.find("Machine     128K (a Spectrum 128 snapshot)\n"), std::string::npos) << out;
+  EXPECT_EQ(settings().readString("tune", "Machine", ""), "128K");
   const std::string before = readText(dir / "TMB.INI");
   EXPECT_EQ(tmb("config games/tune.sna --machine 48K"), 1);
   EXPECT_EQ(err, "tmb: \"games/tune.sna\" is a Spectrum 128 snapshot: it runs only on a Spectrum 128, not on a 48K; "

@@ -480,7 +480,7 @@ void machineChoice() {
   }
   const tmb::SettingsFile s = savedSettings(folder);
   EXPECT_EQ_TEXT(s.readString("zeta", "Machine", ""), "128K");
-  EXPECT_EQ_TEXT(s.readString("tune", "Machine", "(none)"), "(none)");
+  EXPECT_EQ_TEXT(s.readString("tune", "Machine", ""), "128K");
 }
 
 // Picks a folder in the choose-folder dialog by typing its name.

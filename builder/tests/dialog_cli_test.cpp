@@ -1,6 +1,8 @@
 // The real `tmb` command's import, preview, config and settings in a temporary folder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "cli_fixture.h"
 #include "core/settings_file.h"
 #include "test_support.h"
@@ -38,6 +40,15 @@ TEST_F(DialogCli, PreviewWritesTheSameScreenFromEveryForm) {
   // Width and height in the IHDR chunk.
   EXPECT_EQ(png.substr(16, 8), std::string("\0\0\1\0\0\0\0\xC0", 8));
   EXPECT_EQ(png, readText(dir / "z80.png"));
+
+  // A Spectrum 128 .SNA showing page 7, which holds the rings screen (page 5 is blank): the same picture.
+  const std::string rings = readText(fs::path(fixtures) / "rings.sna");
+  Bytes tune = test::sna128Snapshot(0, 0x18);
+  std::fill(tune.begin() + 27, tune.begin() + 27 + 16384, 0);  // page 5
+  std::copy(rings.begin() + 27, rings.begin() + 27 + 6912, tune.begin() + 49183 + 4 * 16384);  // page 7, the last
+  std::ofstream(dir / "tune.sna", std::ios::binary).write(reinterpret_cast<const char*>(tune.data()), 131103);
+  ASSERT_EQ(tmb("preview tune.sna tune.png"), 0) << err;
+  EXPECT_EQ(readText(dir / "tune.png"), png);
 
   // A version 2 .Z80 with one short block and no page 8: refused by create's check, nothing written.
   std::string noScreen(30 + 2 + 23, '\0');

@@ -30,7 +30,7 @@ int runList(const Options& options) {
     const std::string key = lowerAscii(section);
     const std::string control = settings.readString(key, "Control", "");
     if (control.empty()) continue;  // not a game
-    // A 128 snapshot is a 128 game whatever its section says; the list knows no files.
+    // A 128 snapshot's section says 128K from the moment it is added.
     std::printf("  %-15s  %-12s  %-7s  %s\n", settings.readString(key, "Filename", key).c_str(), control.c_str(),
                 machineName(chosenMachine(settings, key)), key.c_str());
     ++games;

@@ -11,7 +11,9 @@
 // show(fs, row.path(), ui), so that a file that cannot be read leaves the previous screen. On a
 // quickconfig change call choose() and refill the boxes; on a box change call chooseKey(); on
 // OK or the close box call close() with the edit box's text and close only when it returns
-// true.
+// true. The machine box: after setSnapshot128() with what the game's file is, fill it from
+// kMachineNames, select machine() and enable it as machineEnabled() says; on a change call
+// chooseMachine().
 #include <array>
 #include <optional>
 #include <string>
@@ -47,8 +49,6 @@ constexpr int kPreviewX = 211, kPreviewY = 140, kPreviewWidth = 240, kPreviewHei
 
 class ControlConfig {
  public:
-  // Also the game's machine (game_machine.h): fill `machine` from kMachineNames, select
-  // machine(), and enable it as machineEnabled() says; on a change call chooseMachine().
   // Showing the dialog for `row`: the choices are the offered presets then "Custom"; the
   // choice is the row's control (none when it is not offered); the boxes show the preset's or
   // the game's own keys. Writes nothing. `settings` and `row` must outlive this object.

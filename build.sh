@@ -3,6 +3,8 @@
 #   ./build.sh          install what is missing, build everything, write build/out/tmb.gba from the samples
 #   ./build.sh test     the same build, then every test
 #   ./build.sh bench    the same build, then the benchmarks (they print figures; nothing fails on speed)
+#   ./build.sh dist     the same build, then the release archives in build/dist: a Windows zip
+#                       and a Linux tar.gz, named with the project version
 #   ./build.sh sanitize the host tests built by clang with AddressSanitizer, LeakSanitizer and
 #                       UndefinedBehaviorSanitizer, in build-sanitize; any report fails them
 #   ./build.sh fuzz     the libFuzzer targets (fuzz/), built by clang in build-fuzz, each run for
@@ -82,8 +84,11 @@ case "$job" in
   bench)
     cmake --build build --target bench
     ;;
+  dist)
+    tools/dist/pack.sh build build/dist
+    ;;
   *)
-    echo "usage: ./build.sh [build|test|bench|sanitize|fuzz]" >&2
+    echo "usage: ./build.sh [build|test|bench|dist|sanitize|fuzz]" >&2
     exit 2
     ;;
 esac

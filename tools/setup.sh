@@ -10,6 +10,9 @@ packages=(
   gcc-arm-none-eabi binutils-arm-none-eabi libnewlib-arm-none-eabi libstdc++-arm-none-eabi-newlib
   libmgba-dev libz80ex-dev libspectrum-dev fuse-emulator-utils
   pasmo opense-basic
+  # .zip archives in the builder: zlib for the Linux and the Windows programs; Info-ZIP's zip
+  # writes archives for the tests.
+  zlib1g-dev libz-mingw-w64-dev zip
   # TMB.exe and tmb.exe: the mingw-w64 cross compiler (the -posix one alone: the meta package
   # pulls a second, unused twin) and Wine in a virtual X display for the GUI tests.
   g++-mingw-w64-x86-64-posix wine wine64 fonts-wine xvfb

@@ -5,9 +5,11 @@
 #include "cli/commands.h"
 #include "cli/dialog_args.h"
 #include "cli/terminal_ui.h"
+#include "core/cheat_files.h"
 #include "core/control_config.h"
 #include "core/disk_file_system.h"
 #include "core/game_machine.h"
+#include "core/image_layout.h"
 #include "core/key_codes.h"
 #include "core/path.h"
 #include "core/rom_list.h"
@@ -18,7 +20,8 @@ namespace tmb::cli {
 namespace {
 
 const char* const kConfigUsage =
-    "tmb config GAME [--name NAME] [--preset NAME | --key BUTTON=KEY ...] [--machine 48K|128K] [--settings FILE]";
+    "tmb config GAME [--name NAME] [--preset NAME | --key BUTTON=KEY ...] [--pokes FILE.pok | --no-pokes]\n"
+    "           [--video-mode MODE|default] [--machine 48K|128K] [--settings FILE]";
 
 // Short names of the buttons, beside the settings' own ("Button A", "DPad Up", "Back Left"...).
 const std::pair<const char*, const char*> kButtonAliases[] = {
@@ -50,10 +53,10 @@ std::string joined(const std::vector<std::string>& names) {
 
 bool isSnapshotPath(const std::string& game) {
   const std::string ext = lowerAscii(extensionOf(fileNameOf(game)));
-  return ext == ".sna" || ext == ".z80" || fileNameOf(game) != game;
+  return ext == ".sna" || ext == ".z80" || ext == ".szx" || fileNameOf(game) != game;
 }
 
-void show(const ControlConfig& dialog, const std::string& key) {
+void show(const ControlConfig& dialog, const std::string& key, const SettingsFile& settings) {
   const auto choice = dialog.choice();
   const std::string control = choice ? dialog.choices()[static_cast<std::size_t>(*choice)] : "(none offered)";
   std::printf("Game %s\n  ROM name    %s\n  Machine     %s%s\n  Control     %s%s\n", key.c_str(),
@@ -65,13 +68,19 @@ void show(const ControlConfig& dialog, const std::string& key) {
     const std::string text = dialog.boxKey(box) ? dialog.boxText(box) : "(a key the list does not hold)";
     std::printf("  %-11s %s\n", button, text.c_str());
   }
+  const std::string mode = settings.readString(key, kVideoModeKey, "");
+  std::printf("  Video Mode  %s\n", mode.empty() ? "(the cartridge's global mode)"
+                                  : videoModeByte(mode) ? kVideoModeNames[videoModeByte(mode) - 1u]
+                                                        : ("\"" + mode + "\", no mode: the global one").c_str());
+  const std::string pokes = settings.readString(key, kPokesKey, "");
+  std::printf("  Cheats      %s\n", pokes.empty() ? "(a .pok beside the snapshot, if any)" : pokes.c_str());
 }
 
 }  // namespace
 
 int runConfigCommand(int argc, char** argv) {
   Arguments args(argc, argv);
-  std::optional<std::string> game, name, preset;
+  std::optional<std::string> game, name, preset, pokes, videoMode;
   std::optional<Machine> machine;
   std::vector<std::pair<int, int>> keys;  // box, key list entry
   while (args.next()) {
@@ -85,11 +94,21 @@ int runConfigCommand(int argc, char** argv) {
       if (!v || v->empty()) return usageError(*valueProblem(arg, v), kConfigUsage);
       machine = machineFromName(*v);
       if (!machine) return usageError("--machine takes 48K or 128K, not \"" + *v + "\"", kConfigUsage);
-    } else if (args.isOption() && (arg == "--name" || arg == "--preset" || arg == "--key")) {
+    } else if (arg == "--no-pokes") {
+      pokes = "";
+    } else if (args.isOption() && (arg == "--name" || arg == "--preset" || arg == "--key" || arg == "--pokes" ||
+                                   arg == "--video-mode")) {
       const auto v = args.value();
       // A blank name is the dialog's to refuse, with its own message.
       if (!v || (arg != "--name" && v->empty())) return usageError(*valueProblem(arg, v), kConfigUsage);
-      if (arg == "--name") {
+      if (arg == "--video-mode") {
+        if (!equalsIgnoreCase(*v, "default") && !videoModeByte(*v))
+          return usageError("no video mode \"" + *v + "\"; the modes: Full Screen, Scale X, Scale Y, Scale X & Y, "
+                            "Platform Genre, Custom, or default", kConfigUsage);
+        videoMode = *v;
+      } else if (arg == "--pokes") {
+        pokes = fullPath(*v);
+      } else if (arg == "--name") {
         name = *v;
       } else if (arg == "--preset") {
         preset = *v;
@@ -160,12 +179,27 @@ int runConfigCommand(int argc, char** argv) {
   for (const auto& [box, entry] : keys) dialog.chooseKey(box, entry);
   if (!dialog.close(name ? *name : dialog.romName(), ui)) return kExitFailed;
 
+  if (videoMode) {
+    if (equalsIgnoreCase(*videoMode, "default"))
+      settings.deleteKey(key, kVideoModeKey);
+    else
+      settings.writeString(key, kVideoModeKey, kVideoModeNames[videoModeByte(*videoMode) - 1u]);
+  }
+  if (pokes) {
+    try {
+      const std::size_t n = choosePokFile(fs, settings, key, *pokes);
+      if (!pokes->empty()) std::printf("%zu cheat%s in \"%s\"\n", n, n == 1 ? "" : "s", pokes->c_str());
+    } catch (const FileError& e) {
+      std::fprintf(stderr, "tmb: %s\n", e.what());
+      return kExitFailed;
+    }
+  }
   if (!saveSettings(settings, fs, ui)) {
     std::fprintf(stderr, "tmb: the controls of \"%s\" are as they were: the settings file \"%s\" was not saved\n",
                  key.c_str(), settings.path().c_str());
     return kExitFailed;
   }
-  show(dialog, key);
+  show(dialog, key, settings);
   return kExitOk;
 }
 

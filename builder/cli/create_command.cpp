@@ -16,6 +16,7 @@
 #include "cli/launcher.h"
 #include "cli/settings_access.h"
 #include "cli/terminal_ui.h"
+#include "core/archive_file_system.h"
 #include "core/create_image.h"
 #include "core/disk_file_system.h"
 #include "core/game_machine.h"
@@ -56,13 +57,17 @@ extern "C" void removeUnfinishedImage(int signal) {
 
 int runCreate(const Options& options) {
   for (int signal : {SIGINT, SIGTERM}) std::signal(signal, removeUnfinishedImage);
-  DiskFileSystem fs;
+  DiskFileSystem disk;
+  ArchiveFileSystem fs(disk);
   TerminalUi ui(options.yes);
 
-  std::vector<std::string> snapshots;
-  for (const std::string& s : options.snapshots) snapshots.push_back(fullPath(s));
-  // A file that cannot be a game is refused before the settings learn of it.
-  auto problems = checkSnapshots(fs, snapshots);
+  std::vector<std::string> given;
+  for (const std::string& s : options.snapshots) given.push_back(fullPath(s));
+  // An archive stands for the games inside it; a file that cannot be a game is refused before
+  // the settings learn of it.
+  std::vector<std::string> problems;
+  const std::vector<std::string> snapshots = withArchivesOpened(fs, given, &problems);
+  if (const auto more = checkSnapshots(fs, snapshots); !more.empty()) problems.insert(problems.end(), more.begin(), more.end());
   for (const std::string& s : snapshots)
     if (const auto name = gameKeyProblem(gameKey(s))) problems.push_back("\"" + s + "\" cannot be added: " + *name);
   if (!problems.empty()) {

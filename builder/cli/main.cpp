@@ -13,7 +13,7 @@ const char* const kUsage =
     "usage: tmb create [--out DIR] [--yes] [--settings FILE] [SNAPSHOT...]\n"
     "       tmb list [--settings FILE]\n"
     "       tmb import INJECT.INI [--add] [--update] [--settings FILE]\n"
-    "       tmb preview GAME.sna|GAME.z80 OUT.png\n"
+    "       tmb preview GAME.sna|GAME.z80|GAME.szx OUT.png\n"
     "       tmb config GAME [--name NAME] [--preset NAME | --key BUTTON=KEY ...] [--settings FILE]\n"
     "       tmb settings [--binary DIR] [--pogoshell DIR] [--theme NAME | --no-associations]\n"
     "                    [--compile | --no-compile] [--settings FILE]\n"

@@ -6,6 +6,7 @@
 #include "cli/commands.h"
 #include "cli/dialog_args.h"
 #include "cli/png_file.h"
+#include "core/archive_file_system.h"
 #include "core/create_image.h"
 #include "core/disk_file_system.h"
 #include "core/path.h"
@@ -15,7 +16,7 @@ namespace tmb::cli {
 
 namespace {
 
-const char* const kPreviewUsage = "tmb preview GAME.sna|GAME.z80 OUT.png";
+const char* const kPreviewUsage = "tmb preview GAME.sna|GAME.z80|GAME.szx OUT.png";
 
 // Why the picture may not go to `out`, or nullopt. Only a PNG is ever replaced: a typo or
 // swapped arguments must not turn a snapshot or anything else into a picture.
@@ -51,11 +52,13 @@ int runPreviewCommand(int argc, char** argv) {
   }
   if (files.size() != 2) return usageError("a snapshot and a PNG file to write are needed", kPreviewUsage);
 
-  DiskFileSystem fs;
+  DiskFileSystem disk;
+  ArchiveFileSystem fs(disk);  // "pack.zip/GAME.SNA" is a game inside an archive
   const std::string snapshot = fullPath(files[0]), out = fullPath(files[1]);
-  if (const auto problem = outputProblem(fs, snapshot, out)) return usageError(*problem, kPreviewUsage);
+  if (const auto problem = outputProblem(disk, snapshot, out)) return usageError(*problem, kPreviewUsage);
 
   // The check that create makes: a file that cannot be a game has no screen to show either.
+  // The contents are what the cartridge carries: a .SZX as the .Z80 it becomes.
   std::vector<Bytes> contents;
   if (const auto problems = checkSnapshots(fs, {snapshot}, &contents); !problems.empty()) {
     std::fprintf(stderr, "tmb: %s\n", problems.front().c_str());

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "core/cheat_files.h"
 #include "core/game_machine.h"
 #include "core/image_layout.h"
 #include "core/key_codes.h"
@@ -50,8 +51,9 @@ std::optional<std::string> sizeProblem(const std::vector<RomListEntry>& rows, co
 // The image (and for no games the plug-in's table and theme), into a new file that replaces the
 // target only when it is complete; throws FileError where a file operation fails, and the old
 // target stays.
-bool writeImage(const std::vector<RomListEntry>& rows, const std::vector<Bytes>& contents, const std::string& folder,
-                const std::string& target, const SettingsFile& settings, BuildEnvironment& env) {
+bool writeImage(const std::vector<RomListEntry>& rows, const std::vector<Bytes>& contents,
+                const std::vector<std::vector<Cheat>>& cheats, const std::string& folder, const std::string& target,
+                const SettingsFile& settings, BuildEnvironment& env) {
   Progress& progress = env.ui.progress();
   const std::size_t n = rows.size();
   const std::unique_ptr<OutputFile> out = env.fs.createReplacement(target);
@@ -67,15 +69,30 @@ bool writeImage(const std::vector<RomListEntry>& rows, const std::vector<Bytes>&
     const Machine machine =
         gameMachine(isSnapshot128(contents[i], type == SnapshotType::Sna), chosenMachine(settings, rows[i].gameKey()));
     appendRomEntry(directory, rows[i].romName, static_cast<std::uint32_t>(offset), type,
-                   resolveControlMap(settings, rows[i].gameKey()), static_cast<std::uint8_t>(machine));
+                   resolveControlMap(settings, rows[i].gameKey()),
+                   videoModeByte(settings.readString(rows[i].gameKey(), kVideoModeKey, "")),
+                   static_cast<std::uint8_t>(machine));
     offset += contents[i].size();
   }
   if (n > 0) directory.resize(directory.size() + kRomEntrySize, 0);
+  // The cheats follow the snapshots on a 4-byte boundary of the cartridge; the terminator
+  // entry points at them.
+  Bytes table;
+  std::size_t padding = 0;
+  if (hasCheats(cheats)) {
+    padding = (4 - (env.emulatorImage.size + offset) % 4) % 4;
+    table = cheatTable(cheats, offset + padding);
+    markCheatTable(directory, static_cast<std::uint32_t>(offset + padding));
+  }
   out->append(directory);
 
   for (const Bytes& data : contents) {
     out->append(data);
     progress.stepIt();
+  }
+  if (!table.empty()) {
+    out->append(Bytes(padding, 0));
+    out->append(table);
   }
 
   if (n == 0) return finishPlugin(*out, folder, settings, env);
@@ -98,7 +115,10 @@ std::vector<std::string> checkSnapshots(FileSystem& fs, const std::vector<std::s
         problems.push_back("\"" + path + "\" is " + groupedNumber(size) + " bytes, more than a GBA cartridge holds");
       } else {
         bytes = fs.readFile(path);
-        if (const auto problem = snapshotProblem(bytes, path)) problems.push_back("\"" + path + "\" " + *problem);
+        if (const auto problem = snapshotProblem(bytes, path))
+          problems.push_back("\"" + path + "\" " + *problem);
+        else if (contents)
+          bytes = cartridgeForm(std::move(bytes), path);
       }
     } catch (const FileError& e) {
       problems.push_back(e.what());
@@ -136,7 +156,11 @@ CreateResult createImage(const std::vector<RomListEntry>& rows, const SettingsFi
                    kErrorCaption, MessageIcon::Error);
     return CreateResult::Failed;
   }
-  if (const auto tooLarge = sizeProblem(rows, contents, env.emulatorImage.size)) {
+  const auto cheats = loadCheats(env.fs, rows, settings, env.ui);
+  if (!cheats) return CreateResult::Stopped;
+  // The cheat table and its alignment come behind the last game.
+  const std::size_t cheatBytes = hasCheats(*cheats) ? cheatTable(*cheats, 0).size() + 3 : 0;
+  if (const auto tooLarge = sizeProblem(rows, contents, env.emulatorImage.size + cheatBytes)) {
     env.ui.message(*tooLarge, kErrorCaption, MessageIcon::Error);
     return CreateResult::Failed;
   }
@@ -148,7 +172,7 @@ CreateResult createImage(const std::vector<RomListEntry>& rows, const SettingsFi
   // Only the last level; a failure shows up when the image is written.
   if (!env.fs.folderExists(folder)) env.fs.createFolder(folder);
   try {
-    if (!writeImage(rows, contents, folder, target, settings, env)) return CreateResult::Failed;
+    if (!writeImage(rows, contents, *cheats, folder, target, settings, env)) return CreateResult::Failed;
   } catch (const FileError& e) {
     // The old target is as it was; the progress stays where it stopped.
     env.ui.message(e.what(), kErrorCaption, MessageIcon::Error);

@@ -1,6 +1,7 @@
 #include "core/image_layout.h"
 
 #include "core/path.h"
+#include "layout/cheats.h"
 
 namespace tmb {
 
@@ -24,11 +25,11 @@ SnapshotType snapshotType(const std::string& fileName) {
 }
 
 void appendRomEntry(Bytes& out, const std::string& romName, std::uint32_t dataOffset, SnapshotType type,
-                    const ControlMap& controls, std::uint8_t machine) {
+                    const ControlMap& controls, std::uint8_t videoMode, std::uint8_t machine) {
   appendName(out, cutAtCharacter(romName, kRomEntryNameLength), kRomEntryNameLength);
   appendLe32(out, dataOffset);
   out.push_back(static_cast<std::uint8_t>(type));
-  out.push_back(machine);
+  out.push_back(romEntryMachineByte(machine, videoMode));
   out.insert(out.end(), controls.begin(), controls.end());
 }
 
@@ -39,6 +40,20 @@ void appendPogoRecord(Bytes& out, const std::string& name, const ControlMap& con
 
 std::string pogoRecordName(const std::string& sectionName) {
   return lowerAscii(sectionName).substr(0, kPogoNameField);
+}
+
+std::uint8_t videoModeByte(const std::string& name) {
+  for (std::size_t i = 0; i < kVideoModeNames.size(); ++i)
+    if (equalsIgnoreCase(name, kVideoModeNames[i])) return static_cast<std::uint8_t>(i + 1);
+  return 0;
+}
+
+void markCheatTable(Bytes& directory, std::uint32_t tableOffset) {
+  std::uint8_t* terminator = directory.data() + directory.size() - kRomEntrySize;
+  for (int i = 0; i < 4; ++i) {
+    terminator[TMB_CHEAT_TERMINATOR_OFFSET + i] = static_cast<std::uint8_t>(tableOffset >> (8 * i));
+    terminator[TMB_CHEAT_TERMINATOR_MARK + i] = static_cast<std::uint8_t>("POKE"[i]);
+  }
 }
 
 }  // namespace tmb

@@ -4,7 +4,7 @@
 //
 // Standalone image (n games), L = emulator image length:
 //   L                 32 x n   RomEntry, in list order
-//   L + 32n           32       terminator, all 0
+//   L + 32n           32       terminator: first byte 0 (the cheat table's mark, layout/cheats.h)
 //   L + 32n + 32      ...      the snapshot files, whole, back to back
 // RomEntry: layout/rom_entry.h
 //
@@ -14,6 +14,7 @@
 //   L + 42 + 42m      1        end mark 0
 // PogoConfigRecord:
 //   0   31  lower-case game key, blank-filled    31  1  0     32  10  ControlMap
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -32,9 +33,21 @@ enum class SnapshotType : std::uint8_t { Sna = 0, Z80 = 1 };
 // ".SNA" in any case is an SNA; every other extension, or none, is taken for a Z80.
 SnapshotType snapshotType(const std::string& fileName);
 
-// `machine`: kMachine48K or kMachine128K.
+// `videoMode`: videoModeByte()'s value; `machine`: kMachine48K or kMachine128K (byte 21 holds both).
 void appendRomEntry(Bytes& out, const std::string& romName, std::uint32_t dataOffset, SnapshotType type,
-                    const ControlMap& controls, std::uint8_t machine = kMachine48K);
+                    const ControlMap& controls, std::uint8_t videoMode = 0, std::uint8_t machine = kMachine48K);
+
+// A game's starting video mode: the key of its section, and the names the menu gives the modes.
+constexpr const char* kVideoModeKey = "Video Mode";
+constexpr std::array<const char*, 6> kVideoModeNames = {"Full Screen", "Scale X", "Scale Y", "Scale X & Y",
+                                                        "Platform Genre", "Custom"};
+// The video mode field of RomEntry byte 21 for a name (any letter case): its index + 1; 0 for
+// none or a name no mode has.
+std::uint8_t videoModeByte(const std::string& name);
+
+// Points the directory's terminator entry (the last 32 bytes of `directory`) at the cheat
+// table, `tableOffset` bytes behind the image end (layout/cheats.h).
+void markCheatTable(Bytes& directory, std::uint32_t tableOffset);
 
 // The name is written as given (cut or blank-filled to 31); lower-casing is the caller's.
 void appendPogoRecord(Bytes& out, const std::string& name, const ControlMap& controls);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/archive_file_system.h"
 #include "core/path.h"
 #include "core/settings_file.h"
 #include "core/version.h"
@@ -41,7 +42,8 @@ bool romNameLess(const std::string& a, const std::string& b) {
 void RomList::addGames(SettingsFile& settings, const std::vector<std::string>& paths,
                        const std::string& defaultPreset) {
   if (paths.empty()) return;
-  settings.writeString("Settings", "LastDir", folderOf(paths.front()));
+  // A game from an archive: the file dialog opens on the archive's folder next time.
+  settings.writeString("Settings", "LastDir", diskFolderOf(paths.front()));
   for (const std::string& path : paths) {
     RomListEntry row;
     row.fileName = lowerAscii(fileNameOf(path));

@@ -4,6 +4,7 @@
 
 #include "core/path.h"
 #include "core/snapshot128.h"
+#include "core/szx_snapshot.h"
 
 namespace tmb {
 
@@ -142,14 +143,26 @@ std::string groupedNumber(std::uint64_t value) {
   return out;
 }
 
+Bytes cartridgeForm(Bytes bytes, const std::string& fileName) {
+  if (!isSzxName(fileName)) return bytes;
+  std::string problem;
+  auto z80 = szxToZ80(bytes, &problem);
+  return z80 ? std::move(*z80) : Bytes{};
+}
+
 std::optional<std::string> snapshotProblem(ByteView bytes, const std::string& fileName) {
   const std::string name = lowerAscii(fileNameOf(fileName));
   const std::string extension = extensionOf(name);
   if (name == "tmb.gba") return std::string("is a cartridge image, not a snapshot");
-  if (extension != ".sna" && extension != ".z80")
-    return std::string("is not a snapshot: its name must end in .sna or .z80");
+  if (extension != ".sna" && extension != ".z80" && extension != ".szx")
+    return std::string("is not a snapshot: its name must end in .sna, .z80 or .szx");
   if (bytes.size == 0) return std::string("is empty");
   if (isText(bytes)) return std::string("is not a snapshot: it holds text");
+  if (extension == ".szx") {
+    std::string problem;
+    if (szxToZ80(bytes, &problem)) return std::nullopt;
+    return problem;
+  }
   if (extension == ".sna") {
     if (bytes.size == kSnaFileSize) return std::nullopt;
     if (bytes.size == kSna128Size || bytes.size == kSna128LongSize) return spectrum128Problem(bytes, true);

@@ -14,6 +14,10 @@ constexpr std::size_t kSnaFileSize = 27 + 49152;
 // that follows the file's name ("is empty"). The name's extension says which format it must be.
 std::optional<std::string> snapshotProblem(ByteView bytes, const std::string& fileName);
 
+// The bytes the cartridge carries for a snapshot that passed the check: a .SZX becomes the
+// version 3 .Z80 the emulator loads; the other formats go as they are.
+Bytes cartridgeForm(Bytes bytes, const std::string& fileName);
+
 // 49179 -> "49,179"
 std::string groupedNumber(std::uint64_t value);
 

@@ -5,6 +5,7 @@
 #include "core/file_system.h"
 #include "core/path.h"
 #include "core/snapshot128.h"
+#include "core/szx_snapshot.h"
 #include "core/user_interface.h"
 
 namespace tmb {
@@ -113,6 +114,14 @@ std::optional<Bytes> snapshotScreenMemory(ByteView file, bool sna) {
   return memory;
 }
 
+std::optional<Bytes> snapshotScreenMemoryOf(ByteView file, const std::string& path) {
+  if (!isSzxName(path)) return snapshotScreenMemory(file, isSnaFileName(path));
+  std::string problem;
+  const auto z80 = szxToZ80(file, &problem);
+  if (!z80) return std::nullopt;
+  return snapshotScreenMemory(*z80, false);
+}
+
 SnapshotPreview::SnapshotPreview() : pixels_(static_cast<std::size_t>(kScreenWidth) * kScreenHeight, kInitialColour) {}
 
 void SnapshotPreview::draw(ByteView memory) {
@@ -131,7 +140,7 @@ void SnapshotPreview::draw(ByteView memory) {
 bool SnapshotPreview::show(FileSystem& fs, const std::string& path, UserInterface& ui) {
   const std::optional<Bytes> file = readFileOrReport(fs, path, ui);
   if (!file) return false;
-  const auto memory = snapshotScreenMemory(*file, isSnaFileName(path));
+  const auto memory = snapshotScreenMemoryOf(*file, path);
   if (!memory) return false;
   draw(*memory);
   return true;

@@ -39,6 +39,10 @@ std::size_t attributeOffset(int y, int c);
 // gives what could be read, the rest zero; nothing is read outside `file`.
 std::optional<Bytes> snapshotScreenMemory(ByteView file, bool sna);
 
+// The same for a file of any format the builder takes, chosen by the name's extension (a .SZX
+// that cannot be read has none).
+std::optional<Bytes> snapshotScreenMemoryOf(ByteView file, const std::string& path);
+
 // True when the file name's extension is ".sna" in any letter case.
 bool isSnaFileName(const std::string& path);
 

@@ -95,6 +95,41 @@ TEST_F(Cli, FailuresAndWrongUsage) {
   }
 }
 
+// Archives stand for the games inside; one without a game, or a damaged one, stops the build
+// with the archive, the entry and the reason, and nothing is written.
+TEST_F(Cli, ZipArchivesAddTheGamesInsideOrAreRefusedWithTheReason) {
+  writeFile(dir / "games" / "Cave.SNA", patterned(49179, 1));
+  writeFile(dir / "games" / "notes.txt", test::bytesOf("text"));
+  ASSERT_EQ(std::system(("cd '" + (dir / "games").string() + "' && zip -q pack.zip Cave.SNA notes.txt && zip -q -0 "
+                         "stored.zip Cave.SNA && zip -q none.zip notes.txt").c_str()), 0);
+  Bytes damaged = readFile(dir / "games" / "stored.zip");
+  damaged[30 + 8 + 1000] ^= 0xFF;  // a byte of the stored snapshot, behind the local header and "Cave.SNA"
+  writeFile(dir / "games" / "damaged.zip", damaged);
+
+  ASSERT_EQ(tmb("create games/pack.zip"), 0) << err;
+  const Bytes f = readFile(dir / "tmb.gba");
+  const std::size_t L = readFile(TMB_GBA_IMAGE).size();
+  ASSERT_EQ(f.size(), L + 2 * 32 + 49179);
+  EXPECT_EQ(std::string(f.begin() + L, f.begin() + L + 15), "cave           ") << "named from the file inside";
+  EXPECT_EQ(Bytes(f.begin() + L + 64, f.end()), patterned(49179, 1));
+  const std::string ini = readText(dir / "TMB.INI");
+  EXPECT_NE(ini.find("[cave]\r\nFilename=cave\r\n"), std::string::npos) << ini;
+  EXPECT_NE(ini.find("LastDir=" + (dir / "games").string() + "/\r\n"), std::string::npos) << "the archive's folder";
+
+  const std::string games = (dir / "games").string();
+  const std::pair<const char*, std::string> refusals[] = {
+      {"none.zip", "\"" + games + "/none.zip\" holds no snapshot (.sna, .z80 or .szx)"},
+      {"damaged.zip", "\"" + games + "/damaged.zip\": the entry \"Cave.SNA\" fails its CRC check"},
+      {"notes.txt", "is not a snapshot"},
+  };
+  for (const auto& [file, says] : refusals) {
+    fs::remove(dir / "tmb.gba");
+    EXPECT_EQ(tmb("create games/" + std::string(file)), 1) << file;
+    EXPECT_NE(err.find(says), std::string::npos) << err;
+    EXPECT_FALSE(fs::exists(dir / "tmb.gba"));
+  }
+}
+
 TEST_F(Cli, PogoshellPluginThemeAndBuildScript) {
   const fs::path P = dir / "Pogoshell";
   for (const char* sub : {"plugins", "theme", "root/.shell"}) fs::create_directories(P / sub);

@@ -115,8 +115,8 @@ TEST_F(Build, SameSnapshotTwiceIsCopiedTwice) {
   EXPECT_EQ(slice(f, L + 1096, 1000), test::z80Snapshot(1000, 9));
 }
 
-// RomEntry byte 21, the machine: a 128 snapshot always runs on the 128; a 48K one where its
-// section's "Machine" says (missing or unknown: the 48K). The snapshot goes on as it is.
+// RomEntry byte 21, bit 7 the machine: a 128 snapshot always runs on the 128; a 48K one where
+// its section's "Machine" says (missing or unknown: the 48K). The snapshot goes on as it is.
 TEST_F(Build, MachineByteFollowsTheSnapshotAndTheSetting) {
   struct Snapshot {
     const char* fileName;
@@ -129,7 +129,7 @@ TEST_F(Build, MachineByteFollowsTheSnapshotAndTheSetting) {
   struct Setting {
     const char* value;  // nullptr: no key
     std::uint8_t machine48;  // the byte a 48K snapshot gets
-  } settingsCases[] = {{nullptr, 0}, {"48K", 0}, {"128K", 1}, {"128k", 1}, {"Pentagon", 0}};
+  } settingsCases[] = {{nullptr, 0}, {"48K", 0}, {"128K", 0x80}, {"128k", 0x80}, {"Pentagon", 0}};
   for (const Setting& setting : settingsCases) {
     std::vector<RomListEntry> rows;
     for (const Snapshot& s : snapshots) {
@@ -146,7 +146,7 @@ TEST_F(Build, MachineByteFollowsTheSnapshotAndTheSetting) {
     std::size_t data = L + 32 * (rows.size() + 1);
     for (std::size_t i = 0; i < rows.size(); ++i) {
       const Snapshot& s = snapshots[i];
-      EXPECT_EQ(f[L + 32 * i + 21], s.is128 ? 1 : setting.machine48) << s.fileName << " " << (setting.value ? setting.value : "none");
+      EXPECT_EQ(f[L + 32 * i + 21], s.is128 ? 0x80 : setting.machine48) << s.fileName << " " << (setting.value ? setting.value : "none");
       EXPECT_EQ(slice(f, data, s.bytes.size()), s.bytes) << s.fileName;
       data += s.bytes.size();
     }
@@ -301,7 +301,7 @@ TEST_F(Build, BadSnapshotsAreAllNamedAndNothingIsWritten) {
             std::string(messages::kNotSnapshots) +
                 "\r\"/games/empty.sna\" is empty"
                 "\r\"/games/short.sna\" is 49,000 bytes long; a .SNA snapshot is 49,179"
-                "\r\"/games/notes.txt\" is not a snapshot: its name must end in .sna or .z80");
+                "\r\"/games/notes.txt\" is not a snapshot: its name must end in .sna, .z80 or .szx");
   EXPECT_EQ(ui.messages[0].caption, kErrorCaption);
   EXPECT_TRUE(ui.questions.empty());
   EXPECT_EQ(fs.files(), before);

@@ -46,7 +46,7 @@ TEST_F(DialogCli, PreviewWritesTheSameScreenFromEveryForm) {
   Bytes tune = test::sna128Snapshot(0, 0x18);
   std::fill(tune.begin() + 27, tune.begin() + 27 + 16384, 0);  // page 5
   std::copy(rings.begin() + 27, rings.begin() + 27 + 6912, tune.begin() + 49183 + 4 * 16384);  // page 7, the last
-  std::ofstream(dir / "tune.sna", std::ios::binary).write(reinterpret_cast<const char*>(tune.data()), 131103);
+  writeFile(dir / "tune.sna", tune);
   ASSERT_EQ(tmb("preview tune.sna tune.png"), 0) << err;
   EXPECT_EQ(readText(dir / "tune.png"), png);
 
@@ -93,8 +93,8 @@ TEST_F(DialogCli, ConfigWritesWhatTheDialogWrites) {
 // The machine through `tmb config`; `tmb list` shows it. A 128 snapshot stays a 128 game.
 TEST_F(DialogCli, ConfigSetsTheMachine) {
   const Bytes sna48 = test::snaSnapshot(1), sna128 = test::sna128Snapshot(2);
-  std::ofstream(dir / "games/cave.sna", std::ios::binary).write(reinterpret_cast<const char*>(sna48.data()), 49179);
-  std::ofstream(dir / "games/tune.sna", std::ios::binary).write(reinterpret_cast<const char*>(sna128.data()), 131103);
+  writeFile(dir / "games" / "cave.sna", sna48);
+  writeFile(dir / "games" / "tune.sna", sna128);
 
   ASSERT_EQ(tmb("config games/cave.sna --machine 128k"), 0) << err;
   EXPECT_EQ(settings().readString("cave", "Machine", ""), "128K");
@@ -117,6 +117,50 @@ TEST_F(DialogCli, ConfigSetsTheMachine) {
   ASSERT_EQ(tmb("list"), 0) << err;
   EXPECT_NE(out.find("Machine"), std::string::npos) << out;
   EXPECT_NE(out.find("128K     cave\n"), std::string::npos) << out;
+
+  // RomEntry byte 21 holds the machine (bit 7) beside the video mode + 1.
+  ASSERT_EQ(tmb("config cave --video-mode 'scale x & y'"), 0) << err;
+  ASSERT_EQ(tmb("create --yes games/cave.sna games/tune.sna"), 0) << err;
+  const std::size_t L = readFile(TMB_GBA_IMAGE).size();
+  const Bytes image = readFile(dir / "tmb.gba");
+  EXPECT_EQ(image[L + 21], 0x84) << "cave: the 128, mode 3 + 1";
+  EXPECT_EQ(image[L + 32 + 21], 0x80) << "tune: the 128, the global mode";
+}
+
+TEST_F(DialogCli, ConfigGivesAGameTheCheatsOfACheckedPokFile) {
+  std::ofstream(dir / "games" / "lives.pok") << "NLives\nZ 8 40000 1 0\nNTime\nZ 8 40001 2 0\nY\n";
+  std::ofstream(dir / "games" / "bad.pok") << "NLives\nZ 8 40000 1 0\n";
+  ASSERT_EQ(tmb("config cave --pokes games/lives.pok"), 0) << err;
+  EXPECT_NE(out.find("2 cheats in \"" + (dir / "games" / "lives.pok").string() + "\""), std::string::npos) << out;
+  EXPECT_EQ(settings().readString("cave", "Pokes", ""), (dir / "games" / "lives.pok").string());
+
+  const std::string before = readText(dir / "TMB.INI");
+  EXPECT_EQ(tmb("config cave --pokes games/bad.pok"), 1);
+  EXPECT_NE(err.find("bad.pok\" line 3: the file ends without its closing Y line"), std::string::npos) << err;
+  EXPECT_EQ(tmb("config cave --pokes games/none.pok"), 1);
+  EXPECT_NE(err.find("none.pok"), std::string::npos) << err;
+  EXPECT_EQ(tmb("config cave --pokes"), 2);
+  EXPECT_EQ(readText(dir / "TMB.INI"), before) << "a refused file changes nothing";
+
+  ASSERT_EQ(tmb("config cave --no-pokes"), 0) << err;
+  EXPECT_EQ(settings().readString("cave", "Pokes", "(gone)"), "(gone)");
+}
+
+TEST_F(DialogCli, ConfigSetsTheVideoModeAGameStartsIn) {
+  writeFile(dir / "games" / "cave.sna", Bytes(49179, 0));
+  ASSERT_EQ(tmb("config cave --video-mode 'scale x & y'"), 0) << err;
+  EXPECT_EQ(settings().readString("cave", "Video Mode", ""), "Scale X & Y") << "the menu's spelling";
+  EXPECT_NE(out.find("Video Mode  Scale X & Y"), std::string::npos) << out;
+  ASSERT_EQ(tmb("create --yes games/cave.sna"), 0) << err;
+  const std::size_t L = readFile(TMB_GBA_IMAGE).size();
+  EXPECT_EQ(readFile(dir / "tmb.gba")[L + 21], 4) << "RomEntry byte 21: mode 3 + 1";
+
+  EXPECT_EQ(tmb("config cave --video-mode Widescreen"), 2);
+  EXPECT_NE(err.find("no video mode \"Widescreen\""), std::string::npos) << err;
+  ASSERT_EQ(tmb("config cave --video-mode default"), 0) << err;
+  EXPECT_EQ(settings().readString("cave", "Video Mode", "(gone)"), "(gone)");
+  ASSERT_EQ(tmb("create --yes games/cave.sna"), 0) << err;
+  EXPECT_EQ(readFile(dir / "tmb.gba")[L + 21], 0) << "the cartridge's global mode";
 }
 
 TEST_F(DialogCli, SettingsCheckThePogoshellFolder) {

@@ -1,9 +1,15 @@
 #include "ui/config_dialog.h"
 
+#include "core/cheat_files.h"
+#include "core/file_system.h"
+#include "core/image_layout.h"
 #include "core/key_codes.h"
+#include "core/path.h"
+#include "core/settings_file.h"
 #include "core/rom_list.h"
 #include "data/embedded.h"
 #include "ui/ids.h"
+#include "ui/pickers.h"
 #include "ui/resources.h"
 #include "ui/text.h"
 
@@ -20,6 +26,8 @@ void ConfigDialog::create(HWND owner) {
   quickConfig_ = add(hwnd(), L"COMBOBOX", "", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 0, {128, 24, 161, 200},
                      ids::kQuickConfig);
   addFlatButton(hwnd(), 580, 8, "OK", ids::kConfigOk);
+  addFlatButton(hwnd(), 495, 8, "Cheats...", ids::kCheats);
+  cheatFile_ = addLabel(hwnd(), {294, 8, 196, 34}, "", {DT_RIGHT, true}, ids::kCheatFile);
   HWND panel = addPanel(hwnd(), {kPanelX, kPanelY, kPanelWidth, kPanelHeight}, PanelStyle::White);
   // The boxes and the preview lie on the GBA picture, so they are made before it.
   for (std::size_t i = 0; i < boxes_.size(); ++i) {
@@ -29,7 +37,14 @@ void ConfigDialog::create(HWND owner) {
     for (const char* key : kKeyList)
       SendMessageW(boxes_[i], CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(widen(key).c_str()));
   }
-  // The machine the game runs on, in the picture's empty corner above the D-pad's boxes.
+  // The game's starting video mode, in the picture's empty corner.
+  addLabel(panel, {8, 6, 130, 16}, "Video Mode", {});
+  videoMode_ = add(panel, L"COMBOBOX", "", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 0, {8, 22, 130, 200},
+                   ids::kVideoMode);
+  SendMessageW(videoMode_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(L"(the cartridge's)"));
+  for (const char* mode : kVideoModeNames)
+    SendMessageW(videoMode_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(widen(mode).c_str()));
+  // The machine the game runs on, in the picture's empty corner below the video mode, above the D-pad's boxes.
   addLabel(panel, {8, 50, 130, 16}, "Machine", {});
   machine_ = add(panel, L"COMBOBOX", "", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 0, {8, 66, 130, 200}, ids::kMachine);
   for (const char* name : kMachineNames)
@@ -44,6 +59,9 @@ void ConfigDialog::create(HWND owner) {
 void ConfigDialog::show(HWND owner, SettingsFile& settings, FileSystem& fs, RomList& list, std::size_t row) {
   row_ = row;
   RomListEntry& entry = list.row(row);
+  settings_ = &settings;
+  fs_ = &fs;
+  gameKey_ = entry.gameKey();
   logic_.emplace(settings, entry);
   SendMessageW(quickConfig_, CB_RESETCONTENT, 0, 0);
   for (const std::string& choice : logic_->choices())
@@ -51,6 +69,8 @@ void ConfigDialog::show(HWND owner, SettingsFile& settings, FileSystem& fs, RomL
   SendMessageW(quickConfig_, CB_SETCURSEL, logic_->choice() ? static_cast<WPARAM>(*logic_->choice()) : static_cast<WPARAM>(-1), 0);
   SetWindowTextW(romName_, widen(logic_->romName()).c_str());
   showBoxes();
+  showCheatFile();
+  SendMessageW(videoMode_, CB_SETCURSEL, videoModeByte(settings.readString(gameKey_, kVideoModeKey, "")), 0);
   logic_->setSnapshot128(isSnapshot128File(fs, entry.path()));
   showMachine();
   // The screen first, as the dialog opens: a file that cannot be read is reported over the
@@ -79,6 +99,29 @@ void ConfigDialog::showPreview() {
   setPicture(previewPicture_, bitmapFromPixels(kScreenWidth, kScreenHeight, preview_.pixels().data()));
 }
 
+// The .POK the game's section names; a file beside the snapshot is found when the image is made.
+void ConfigDialog::showCheatFile() {
+  const std::string named = settings_->readString(gameKey_, kPokesKey, "");
+  SetWindowTextW(cheatFile_, widen(named.empty() ? "Cheats: a .pok beside it" : "Cheats: " + fileNameOf(named)).c_str());
+}
+
+// "Cheats...": a .POK for the game, checked before it is taken; a bad one is named with its line.
+void ConfigDialog::chooseCheats() {
+  const std::string named = settings_->readString(gameKey_, kPokesKey, "");
+  const auto path = chooseFile(hwnd(), L"Select a .POK cheat file", L"POK Cheats\0*.POK\0All Files\0*.*\0",
+                               named.empty() ? settings_->readString("Settings", "LastDir", "") : folderOf(named));
+  if (!path) return;
+  try {
+    const std::size_t n = choosePokFile(*fs_, *settings_, gameKey_, *path);
+    showCheatFile();
+    ui_.message(std::to_string(n) + (n == 1 ? " cheat" : " cheats") + " in \"" + fileNameOf(*path) +
+                    "\" go onto the cartridge with this game.",
+                "Cheats", MessageIcon::None);
+  } catch (const FileError& e) {
+    ui_.message(std::string(e.what()) + "\rThe game keeps the cheats it had.", "TMB Error", MessageIcon::Error);
+  }
+}
+
 void ConfigDialog::onCommand(int id, int code, HWND) {
   if (!logic_) return;
   if (id == ids::kConfigOk && code == BN_CLICKED) return close();
@@ -88,6 +131,15 @@ void ConfigDialog::onCommand(int id, int code, HWND) {
     // A 128 snapshot's box is disabled; were it chosen anyway, the box shows 128K again.
     logic_->chooseMachine(static_cast<Machine>(index));
     showMachine();
+    return;
+  }
+  if (id == ids::kCheats && code == BN_CLICKED) return chooseCheats();
+  if (id == ids::kVideoMode && code == CBN_SELCHANGE) {
+    const auto index = SendMessageW(videoMode_, CB_GETCURSEL, 0, 0);
+    if (index <= 0)
+      settings_->deleteKey(gameKey_, kVideoModeKey);
+    else
+      settings_->writeString(gameKey_, kVideoModeKey, kVideoModeNames[static_cast<std::size_t>(index - 1)]);
     return;
   }
   if (id == ids::kQuickConfig && code == CBN_SELCHANGE) {

@@ -35,13 +35,18 @@ class ConfigDialog : public Form {
   void showBoxes();
   void showPreview();
   void showMachine();
+  void showCheatFile();
+  void chooseCheats();
 
   GuiInterface ui_;
   std::optional<ControlConfig> logic_;
   SnapshotPreview preview_;  // keeps its picture when the next snapshot cannot be read
   std::size_t row_ = 0;
-  HWND romName_ = nullptr, quickConfig_ = nullptr, previewPicture_ = nullptr;
-  HWND machine_ = nullptr;
+  SettingsFile* settings_ = nullptr;
+  FileSystem* fs_ = nullptr;
+  std::string gameKey_;
+  HWND romName_ = nullptr, quickConfig_ = nullptr, previewPicture_ = nullptr, cheatFile_ = nullptr,
+       videoMode_ = nullptr, machine_ = nullptr;
   std::array<HWND, kButtonBoxCount> boxes_{};
 };
 

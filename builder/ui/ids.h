@@ -41,6 +41,9 @@ constexpr int kConfigOk = 502;
 constexpr int kPreview = 503;
 constexpr int kGbaPicture = 504;
 constexpr int kFirstButtonBox = 510;  // the ten button boxes, in the order of kButtonBoxes
+constexpr int kCheats = 505;
+constexpr int kCheatFile = 506;
+constexpr int kVideoMode = 507;
 constexpr int kMachine = 508;
 
 // Settings dialog.

@@ -24,9 +24,11 @@ std::string currentDirectory() {
   return n && n < std::size(buffer) ? narrow(std::wstring(buffer, n)) : std::string(".");
 }
 
+// What Add and a drop take: snapshots, and archives of them.
 bool isSnapshotName(const std::string& path) {
   const std::string ext = extensionOf(fileNameOf(path));
-  return equalsIgnoreCase(ext, ".sna") || equalsIgnoreCase(ext, ".z80");
+  return equalsIgnoreCase(ext, ".sna") || equalsIgnoreCase(ext, ".z80") || equalsIgnoreCase(ext, ".szx") ||
+         isZipName(path);
 }
 
 constexpr int kColumnWidths[] = {100, 60, 100, 250};
@@ -236,7 +238,8 @@ void MainWindow::chooseGames() {
   OPENFILENAMEW ofn{};
   ofn.lStructSize = sizeof ofn;
   ofn.hwndOwner = hwnd();
-  ofn.lpstrFilter = L"All Snapshots\0*.SNA;*.Z80\0SNA Snapshot\0*.SNA\0Z80 Snapshot\0*.Z80\0";
+  ofn.lpstrFilter = L"All Snapshots\0*.SNA;*.Z80;*.SZX;*.ZIP\0SNA Snapshot\0*.SNA\0Z80 Snapshot\0*.Z80\0SZX Snapshot\0*.SZX\0"
+                     L"ZIP Archive\0*.ZIP\0";
   ofn.lpstrFile = files.data();
   ofn.nMaxFile = static_cast<DWORD>(files.size());
   ofn.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
@@ -260,7 +263,11 @@ void MainWindow::chooseGames() {
 
 void MainWindow::addGames(const std::vector<std::string>& paths) {
   if (paths.empty()) return;
-  const auto problems = list_.addCheckedGames(settings_, fs_, paths, startup_.defaultPreset);
+  // An archive adds the games inside it.
+  std::vector<std::string> problems;
+  const std::vector<std::string> games = withArchivesOpened(fs_, paths, &problems);
+  const auto more = list_.addCheckedGames(settings_, fs_, games, startup_.defaultPreset);
+  problems.insert(problems.end(), more.begin(), more.end());
   refill();
   if (problems.empty()) return;
   std::string text = problems.size() == 1 ? "This file cannot be a game and was not added:"
@@ -292,7 +299,7 @@ void MainWindow::dropFiles(HDROP drop) {
     addGames(paths);
   }
   if (!refused.empty())
-    ui_.message("Only .SNA and .Z80 snapshots can be added. Left out:" + refused, "Warning", MessageIcon::Exclamation);
+    ui_.message("Only .SNA, .Z80 and .SZX snapshots and .ZIP archives can be added. Left out:" + refused, "Warning", MessageIcon::Exclamation);
 }
 
 void MainWindow::deleteSelected() {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/archive_file_system.h"
 #include "core/disk_file_system.h"
 #include "core/rom_list.h"
 #include "core/settings_file.h"
@@ -53,7 +54,8 @@ class MainWindow : public Form {
   void createTmb();
   void contextMenu(int x, int y);
 
-  DiskFileSystem fs_;
+  DiskFileSystem disk_;
+  ArchiveFileSystem fs_{disk_};  // games inside .zip archives read as files of a folder
   SettingsFile settings_;
   StartupValues startup_;
   RomList list_;

@@ -13,6 +13,8 @@ endforeach()
 set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${TMB_BIN_DIR})
 # stb's headers: only this folder, never /usr/include, which would hide mingw's own headers.
 set(TMB_STB_DIR /usr/include/stb)
+# zlib linked in, as everything else: the programs need no DLL beside them.
+set(ZLIB_USE_STATIC_LIBS ON)
 
 add_subdirectory(core)
 add_subdirectory(data)

@@ -2,7 +2,9 @@
 
 #include "boot/core_entry.h"
 #include "boot/display_setup.h"
+#include "frontend/cheats.h"
 #include "frontend/game_directory.h"
+#include "frontend/game_settings.h"
 #include "frontend/menu.h"
 #include "frontend/snapshot_loaders.h"
 #include "gba/dma.h"
@@ -19,6 +21,7 @@ namespace tmb {
 namespace {
 
 constexpr uint16_t kFastRomWaitStates = 0x4317;
+constexpr uint16_t kIntroSkipKeys = gba::KEY_A | gba::KEY_B | gba::KEY_START;
 
 void zero32(uint32_t from, uint32_t to) {
   volatile uint32_t* p = gba::at<volatile uint32_t>(from);
@@ -35,6 +38,8 @@ void clearMemory() {
   // EWRAM survives a restart, but the StatusLine is drawn from the NameBuffer
   // before any game is loaded: it must hold a terminated string.
   zero32(kNameBuffer, kNameBuffer + kNameBufferSize);
+  zero32(kCheatState, kCheatState + sizeof(CheatState));
+  zero32(kGameSettingsState, kGameSettingsState + sizeof(GameSettingsState));
 }
 
 void copyOverlays() {
@@ -75,7 +80,10 @@ void startFirstProgram() {
 
 void introFrame() {
   GlobalsBlock& g = globals();
-  if (--g.introCountdown != 0) return;
+  // A, B or Start cut the intro short; it then ends as it would have anyway.
+  const bool skipped = (~gba::REG_KEYINPUT & kIntroSkipKeys) != 0;
+  if (--g.introCountdown != 0 && !skipped) return;
+  g.introCountdown = 0;
   g.frontEndMode = kModeMenuOpening;
   loadCurrentGame();
   drawStatusLine();

@@ -18,7 +18,7 @@ void copyOverlays();
 void resetCpuState();
 void startFirstProgram();
 
-// Intro countdown, once per frame in FrontEndMode 7.
+// Intro countdown, once per frame in FrontEndMode 7; A, B or Start end it early.
 void introFrame();
 
 }  // namespace tmb

@@ -1,5 +1,7 @@
 #include "frontend/game_directory.h"
 
+#include "frontend/cheats.h"
+#include "frontend/game_settings.h"
 #include "frontend/snapshot_loaders.h"
 #include "input/button_actions.h"
 #include "system/globals.h"
@@ -98,18 +100,23 @@ void startCheck() {
 void loadCurrentGame() {
   GlobalsBlock& g = globals();
   if (g.pogoSnapshot != 0) {
+    cheatsForGame(0, false);
     takeControlMap(g.pogoControlMap);
+    gameLoadedWithoutName();
     runSnapshotLoader(g.pogoType, g.pogoSnapshot);
     return;
   }
   const uint32_t end = imageLayout().imageEnd;
-  const uint32_t entry = end + kRomEntrySize * (g.page * kEntriesPerPage + g.row);
+  const uint32_t index = g.page * kEntriesPerPage + g.row;
+  cheatsForGame(index, true);
+  const uint32_t entry = end + kRomEntrySize * index;
   const uint8_t* e = cartBytes(entry);
   char* shown = gba::at<char>(kNameBuffer);
   uint32_t i = 0;
   for (; i < kRomEntryNameLength && e[i] != 0; ++i) shown[i] = static_cast<char>(e[i]);
   shown[i] = 0;
   takeControlMap(entry + kRomEntryControlMap);
+  gameLoaded(entry, romEntryVideoMode(e[kRomEntryVideoMode]));
   runSnapshotLoader(e[kRomEntryType], end + read32(e + kRomEntryOffset));
 }
 

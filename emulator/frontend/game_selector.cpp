@@ -2,6 +2,7 @@
 
 #include "data/menu_art.h"
 #include "frontend/game_directory.h"
+#include "frontend/game_settings.h"
 #include "frontend/menu.h"
 #include "frontend/state_slots.h"
 #include "gba/memory.h"
@@ -97,6 +98,7 @@ void finishClosing() {
   if (g.selectorLoadedPosition == kNoneLoaded) {
     setPosition(g.selectorSavedPosition);
     loadState(kSelectorBackupState);
+    restoreGameSettings();
   }
 }
 
@@ -173,6 +175,7 @@ void openSelector() {
   drawList();
   setRowHighlight(g.row, true);
   saveState(kSelectorBackupState);
+  keepGameSettings();
 }
 
 void selectorFrame(uint8_t mode) {

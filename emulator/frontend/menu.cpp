@@ -1,9 +1,11 @@
 #include "frontend/menu.h"
 
 #include "data/menu_art.h"
+#include "frontend/cheats.h"
 #include "frontend/exit_to_pogoshell.h"
 #include "frontend/game_directory.h"
 #include "frontend/game_selector.h"
+#include "frontend/game_settings.h"
 #include "frontend/menu_tree.h"
 #include "frontend/state_slots.h"
 #include "frontend/text_renderer.h"
@@ -81,6 +83,7 @@ MenuStackEntry& top() { return *at<MenuStackEntry>(globals().menuStack); }
 
 const MenuHeader* currentMenu() {
   const uint32_t id = top().menu;
+  if (id == kCheatDatabaseMenu) return cheatDatabaseMenu();
   return MenuTree[id != kNoMenu && id < kMenuCount ? id : uint32_t{kMainMenu}];
 }
 
@@ -97,12 +100,13 @@ int16_t& numberVariable(const MenuItem& item) { return *at<int16_t>(item.target)
 void back();
 
 void resetRom(uint32_t) {
+  rememberGameSettings();  // the load applies the game's settings: changes made so far stay
   loadCurrentGame();
   drawStatusLine();
 }
 
 void resetEmulator(uint32_t) {
-  saveSettings();
+  saveSettings(rememberGameSettings());
   restartEmulator();
 }
 
@@ -122,6 +126,19 @@ void quickPreset(const QuickPreset& preset) {
 void quickKempston(uint32_t) { quickPreset(QuickPresets[0]); }
 void quickCursor(uint32_t) { quickPreset(QuickPresets[1]); }
 
+void pokeValues(uint32_t) {
+  clampPoke();
+  redrawHighlightedRow();
+}
+void pokeNow(uint32_t) { insertPoke(); }
+// Entered before it was built: drawn again now that it holds the running game's cheats.
+void openCheatDatabase(uint32_t) {
+  buildCheatDatabase();
+  redrawCurrentMenu();
+}
+void cheatRow(uint32_t) { cheatTicked(top().row); }
+void forgetGame(uint32_t) { forgetGameSettings(); }
+
 // In RoutineId order.
 void (*const kRoutines[kRoutineCount])(uint32_t) = {
     nullptr,
@@ -138,6 +155,11 @@ void (*const kRoutines[kRoutineCount])(uint32_t) = {
     quickCursor,
     saveState,
     loadState,
+    pokeValues,
+    pokeNow,
+    openCheatDatabase,
+    cheatRow,
+    forgetGame,
 };
 
 void runRoutine(uint32_t id, uint32_t argument) {
@@ -305,6 +327,7 @@ void activate(uint16_t keys) {
       runRoutine(item.extra, 0);
       break;
     case kItemGameList:
+      rememberGameSettings();  // the next game's load would drop what changed
       openSelector();
       break;
     case kItemBack:
@@ -368,8 +391,9 @@ void closingStep() {
   slide(--step);
   g.menuSlideStep = static_cast<uint8_t>(step);
   if (step != 0) return;
-  // Settings are written even when nothing changed; redefined keys act from now.
-  saveSettings();
+  // Settings are written even when nothing changed; redefined keys act from now. What the
+  // running game keeps for itself is no global setting.
+  saveSettings(rememberGameSettings());
   g.frontEndMode = kModeRunning;
   applyControlMap();
 }

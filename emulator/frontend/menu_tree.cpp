@@ -128,7 +128,8 @@ constexpr auto kAudioM = menu("Audio Menu", 7, toggle("Enabled", 0xBC, kRoutineA
 constexpr auto kEmulationM =
     menu("Emulation Menu", 8, submenu("Frameskip", kFrameskipMenu), submenu("R-Register", kRRegisterMenu),
          submenu("Renderer", kRendererMenu), toggle("Pause on menu", 0x80), toggle("Throttle", 0x81),
-         toggle("Show Intro", 0xFB), toggle("Debugger", 0x82), toggle("Disassembler", 0x83));
+         toggle("Show Intro", 0xFB), toggle("Debugger", 0x82), toggle("Disassembler", 0x83),
+         action("Forget Game Settings", kRoutineForgetGameSettings));
 constexpr auto kFrameskip =
     menu("Frameskip Menu", 8, choice("0", 0x84), choice("1", 0x84), choice("2", 0x84), choice("3", 0x84),
          choice("Auto", 0x84));
@@ -150,9 +151,21 @@ constexpr auto kVirtualKeyboard =
     menu("Virtual Keyboard", 9, choice("Disable", 0xCC), choice("Top Left", 0xCC), choice("Top Right", 0xCC),
          choice("Bottom Left", 0xCC), choice("Bottom Right", 0xCC));
 
-// Placeholders of features that were never built: A on them does nothing.
-constexpr auto kCheat =
-    menu("Cheat Menu", 10, action("Insert Poke", kNoRoutine), action("Cheat Database", kNoRoutine));
+constexpr auto kCheat = menu("Cheat Menu", 10, submenu("Insert Poke", kInsertPokeMenu),
+                             submenu("Cheat Database", kCheatDatabaseMenu, kRoutineOpenCheatDatabase));
+// The address in two rows of 0-255, as the number rows show three digits.
+constexpr MenuItem pokeNumber(const char* text, uint32_t offset, int lower) {
+  MenuItem m = item(text, kItemNumber, kCheatState + offset, kRoutineClampPoke);
+  m.text[kNumberUpper] = 256 / 16;  // the routine keeps it at 255
+  m.text[kNumberLower] = static_cast<char>(lower / 16);
+  m.text[kNumberStep] = 1;
+  return m;
+}
+constexpr auto kInsertPoke =
+    menu("Insert Poke", 10, pokeNumber("Addr Hi", 16, 64), pokeNumber("Addr Lo", 18, 0),
+         pokeNumber("Value", 20, 0), action("Poke", kRoutineInsertPoke));
+// What the engine shows should the RAM copy be missing: the real one replaces it.
+constexpr auto kCheatDatabase = menu("Cheat Database", 10, item("No cheats", kItemBack));
 
 }  // namespace
 
@@ -184,6 +197,8 @@ const MenuHeader* const MenuTree[kMenuCount] = {
     &kQuickRedefine.header,
     &kVirtualKeyboard.header,
     &kCheat.header,
+    &kInsertPoke.header,
+    &kCheatDatabase.header,
 };
 
 // ---- ValueGlyphs ------------------------------------------------------------

@@ -83,6 +83,8 @@ enum MenuId : uint8_t {
   kQuickRedefineMenu,
   kVirtualKeyboardMenu,
   kCheatMenu,
+  kInsertPokeMenu,
+  kCheatDatabaseMenu,  // built in RAM for the running game (frontend/cheats.h)
   kMenuCount
 };
 
@@ -103,6 +105,11 @@ enum RoutineId : uint8_t {
   kRoutineQuickCursor,
   kRoutineSaveSlot,
   kRoutineLoadSlot,
+  kRoutineClampPoke,
+  kRoutineInsertPoke,
+  kRoutineOpenCheatDatabase,
+  kRoutineCheatTicked,
+  kRoutineForgetGameSettings,
   kRoutineCount
 };
 

@@ -44,22 +44,8 @@ uint8_t readByte(uint32_t address) { return *gba::at<volatile uint8_t>(address);
 void writeByte(uint32_t address, uint8_t value) { *gba::at<volatile uint8_t>(address) = value; }
 
 // The SRAM slot reaches to 0x0E00C188: it needs the 64 KB of SRAM that flash
-// cartridges carry. A 32 KB SRAM repeats itself from 0x0E008000, where the
-// slot would overwrite the settings and its own start. Tell the two apart by
-// writing an unused byte through the upper half and looking for it in the
-// lower; both bytes are put back.
-bool sramHoldsSlot() {
-  constexpr uint32_t kProbe = gba::SRAM_BASE + 0xFF;  // unused by the settings
-  constexpr uint32_t kMirror = kProbe + 0x8000;
-  const uint8_t low = readByte(kProbe);
-  const uint8_t high = readByte(kMirror);
-  const uint8_t mark = static_cast<uint8_t>(~low);
-  writeByte(kMirror, mark);
-  const bool mirrored = readByte(kProbe) == mark;
-  writeByte(kProbe, low);
-  if (!mirrored) writeByte(kMirror, high);
-  return !mirrored;
-}
+// cartridges carry.
+bool sramHoldsSlot() { return sramIs64K(); }
 
 // A game name up to its NUL, at most 31 characters, then a NUL: whatever a
 // damaged slot holds, the NameBuffer stays terminated.

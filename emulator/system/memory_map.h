@@ -21,6 +21,8 @@ constexpr uint32_t kSampleTimerCycles = 1048;  // timer 0's period: 16,008.8 sam
 constexpr uint32_t kMenuStack = 0x02012600;
 constexpr uint32_t kNameBuffer = 0x02012700;
 constexpr uint32_t kNameBufferSize = 32;
+constexpr uint32_t kCheatState = 0x02012720;  // the running game's cheats and the Cheat Database menu
+constexpr uint32_t kGameSettingsState = 0x02012920;  // the running game's record in the per-game table
 // The game screen renderer's notes on the Spectrum screen (machine/screen.h).
 // The core marks a write to Z80 address a at kZ80Memory + 0x10000 + a / 8,
 // so the marks of 0x4000-0x5AFF start here.
@@ -53,6 +55,12 @@ constexpr uint32_t kStatusLineMapBase = 0x0600E440;
 // SRAM
 constexpr uint32_t kSettingsBlock = 0x0E000000;
 constexpr uint32_t kSramStateSlot = 0x0E000100;
+// Settings remembered per game: behind the SRAM slot on a 64 KB SRAM; on a 32 KB SRAM, which
+// never holds that slot, where the slot would be.
+constexpr uint32_t kGameSettings64K = 0x0E00C200;
+constexpr uint32_t kGameSettings64KEnd = 0x0E010000;
+constexpr uint32_t kGameSettings32K = 0x0E000100;
+constexpr uint32_t kGameSettings32KEnd = 0x0E008000;
 
 // Spectrum
 constexpr uint32_t kSpectrumRomSize = 16384;

@@ -46,12 +46,38 @@ void loadSettings() {
   globals().disassembler = 0;  // not stored: off after every boot
 }
 
-void saveSettings() {
+void saveSettings(bool keepGameFields) {
   writeSignatureAt(kSettingsBlock);
   volatile uint8_t* s = sram();
   const uint8_t* g = globalsBytes();
   for (const SettingEntry& e : kSettings) {
+    if (keepGameFields && isGameField(e)) continue;
     for (uint32_t i = 0; i < e.size; ++i) s[e.sramOffset + i] = g[e.globalsOffset + i];
+  }
+}
+
+// Write an unused byte through the upper half and look for it in the lower;
+// both bytes are put back.
+bool sramIs64K() {
+  constexpr uint32_t kProbe = kSettingsBlock + 0xFF;  // unused by the settings
+  constexpr uint32_t kMirror = kProbe + 0x8000;
+  volatile uint8_t& low = *gba::at<volatile uint8_t>(kProbe);
+  volatile uint8_t& high = *gba::at<volatile uint8_t>(kMirror);
+  const uint8_t lowWas = low, highWas = high;
+  const uint8_t mark = static_cast<uint8_t>(~lowWas);
+  high = mark;
+  const bool mirrored = low == mark;
+  low = lowWas;
+  if (!mirrored) high = highWas;
+  return !mirrored;
+}
+
+void loadGameFields() {
+  volatile uint8_t* s = sram();
+  uint8_t* g = globalsBytes();
+  for (const SettingEntry& e : kSettings) {
+    if (!isGameField(e)) continue;
+    for (uint32_t i = 0; i < e.size; ++i) g[e.globalsOffset + i] = s[e.sramOffset + i];
   }
 }
 

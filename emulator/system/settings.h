@@ -51,8 +51,22 @@ void writeSignatureAt(uint32_t address);
 // are taken as they are.
 void loadSettings();
 
-// Writes the signature and every setting from the GlobalsBlock.
-void saveSettings();
+// The settings a game may keep for itself (video mode, custom geometry,
+// frameskip): while the running game has its own, they are no global setting.
+constexpr bool isGameField(const SettingEntry& e) {
+  return e.globalsOffset == 0x9F || e.globalsOffset == 0x84 || (e.globalsOffset >= 0xA0 && e.globalsOffset < 0xAC);
+}
+
+// Writes the signature and every setting from the GlobalsBlock; with
+// `keepGameFields` the game fields keep their stored values.
+void saveSettings(bool keepGameFields = false);
+
+// True on the 64 KB SRAM of flash cartridges, false on a 32 KB one, which
+// repeats itself from 0x0E008000.
+bool sramIs64K();
+
+// The stored (global) values of the game fields into the GlobalsBlock.
+void loadGameFields();
 
 }  // namespace tmb
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The GUI tests: TMB.exe under Wine in a virtual X display, driven by tmb_gui_driver.exe.
-#   run_gui_tests.sh BUILD_DIR SHIPPED_TMB.INI
+#   run_gui_tests.sh BUILD_DIR SHIPPED_TMB.INI [SCENARIO...]
+# TMB_GUI_EXE=path drives another TMB.exe than BUILD_DIR/bin's (the one in a release archive).
 # Uses its own Wine prefix in BUILD_DIR/wine (made once, quietly, without network) and its own
 # Xvfb; screenshots go to BUILD_DIR/tests. Also checks that tmb.exe under Wine writes the same
 # image as the Linux tmb.
@@ -9,6 +10,7 @@ build=$(cd "$1" && pwd)
 shipped=$2
 shift 2  # the rest: scenario names, to run only those
 bin=$build/bin
+exe=${TMB_GUI_EXE:-$bin/TMB.exe}
 shots=$build/tests
 work=$build/gui-work
 mkdir -p "$shots"
@@ -88,6 +90,14 @@ perl -e '
   print "\0" x 27, $zero, $zero, $zero, pack("vCC", 0x8000, 0x18, 0);
   print $zero x 4, $screen, "\0" x (16384 - 6912);
 ' "$work/screen.bin" >"$work/machine/tune.sna"
+# Archives as Info-ZIP writes them: one deflated and one stored snapshot in a folder, and none.
+mkdir -p "$work/zip/inner"
+cp "$build/samples/mover.sna" "$work/zip/inner/Rocket.SNA"
+cp "$work/games/screen.sna" "$work/zip/inner/screen.sna"
+(cd "$work/zip" && zip -q -9 "$work/games/pack.zip" inner/Rocket.SNA && zip -q -0 "$work/games/pack.zip" inner/screen.sna)
+(cd "$work/games" && zip -q nogames.zip notes.txt)
+printf 'NLives\r\nZ 8 40000 1 0\r\nNTime\r\nZ 8 40001 2 0\r\nY\r\n' >"$work/games/lives.pok"
+printf 'NLives\r\nZ 8 40000 1 0\r\n' >"$work/games/bad.pok"
 {
   cat "$shipped"
   printf '\n[Settings]\nLastDir=%s\\\nTMBBinary=%s\nPogoshell=%s\n' \
@@ -125,7 +135,7 @@ inject_record() {  # path, name, tenth assignment's three bytes (octal escapes)
 printf 'This is no INJECT.INI at all.\r\n' >"$work/import/JUNK.INI"
 
 status=0
-wine "$bin/tmb_gui_driver.exe" "$(winpath "$bin/TMB.exe")" "$(winpath "$work")" "$(winpath "$shots")" \
+wine "$bin/tmb_gui_driver.exe" "$(winpath "$exe")" "$(winpath "$work")" "$(winpath "$shots")" \
   "$(winpath "$bin/tmb.gba")" "$@" >"$work/driver.out" 2>&1 </dev/null || true
 tr -d '\r' <"$work/driver.out" | tee -a "$log"
 grep -q '^gui scenarios: [0-9]* passed, 0 failed$' <(tr -d '\r' <"$work/driver.out") || status=1
@@ -140,11 +150,17 @@ dpi() {
 }
 if [ $# -eq 0 ]; then
   dpi 144
-  wine "$bin/tmb_gui_driver.exe" "$(winpath "$bin/TMB.exe")" "$(winpath "$work")" "$(winpath "$shots")" \
+  wine "$bin/tmb_gui_driver.exe" "$(winpath "$exe")" "$(winpath "$work")" "$(winpath "$shots")" \
     "$(winpath "$bin/tmb.gba")" high_dpi >"$work/driver-dpi.out" 2>&1 </dev/null || true
   dpi 96
   tr -d '\r' <"$work/driver-dpi.out" | tee -a "$log"
   grep -q '^gui scenarios: 1 passed, 0 failed$' <(tr -d '\r' <"$work/driver-dpi.out") || status=1
+fi
+
+# The images of the whole run: only when every scenario ran.
+if [ $# -ne 0 ]; then
+  say "GUI tests took $(( $(date +%s) - start )) s"
+  exit $status
 fi
 
 # The GUI's image against the Linux tmb from the same settings and snapshots.

@@ -552,16 +552,14 @@ TEST_F(MenuTest, SlotRowsShowTheSlotAndRunTheirRoutine) {
   EXPECT_EQ(menuCalls().slotLoads, std::vector<uint32_t>{kSramStateSlot});
 }
 
-TEST_F(MenuTest, CheatRowsDoNothing) {
-  enter({kRowCheats});
-  const std::vector<uint8_t> before(host::regions().iwram, host::regions().iwram + 0x100);
-  const size_t draws = menuCalls().texts.size();
-  for (uint32_t row : {0u, 1u}) enter({row});
-  EXPECT_EQ(menuCalls().texts.size(), draws);
-  EXPECT_EQ(menuOnScreen(), kCheatMenu);
-  std::vector<uint8_t> after(host::regions().iwram, host::regions().iwram + 0x100);
-  after[0x65] = before[0x65];  // the key repeat countdown
-  EXPECT_EQ(after, before);
+TEST_F(MenuTest, CheatRowsOpenInsertPokeAndTheRunningGamesCheatDatabase) {
+  enter({kRowCheats, 1});
+  EXPECT_EQ(menuOnScreen(), kCheatDatabaseMenu);
+  EXPECT_EQ(title(), "Cheat Database");
+  enter({0});
+  EXPECT_EQ(menuOnScreen(), kCheatMenu) << "a game without cheats: its one row goes back";
+  enter({0});
+  EXPECT_EQ(title(), "Insert Poke");
 }
 
 TEST_F(MenuTest, ResetRomNoGoesBack) {

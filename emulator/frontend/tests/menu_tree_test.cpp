@@ -78,7 +78,7 @@ const std::vector<ExpectedMenu>& expectedTree() {
       {kEmulationMenu, "Emulation Menu", 8,
        {{"Frameskip", kSub, kFrameskipMenu}, {"R-Register", kSub, kRRegisterMenu}, {"Renderer", kSub, kRendererMenu},
         {"Pause on menu", kToggle, 0x80}, {"Throttle", kToggle, 0x81}, {"Show Intro", kToggle, 0xFB},
-        {"Debugger", kToggle, 0x82}, {"Disassembler", kToggle, 0x83}}},
+        {"Debugger", kToggle, 0x82}, {"Disassembler", kToggle, 0x83}, {"Forget Game Settings", kAction}}},
       {kFrameskipMenu, "Frameskip Menu", 8,
        {{"0", kChoice, 0x84}, {"1", kChoice, 0x84}, {"2", kChoice, 0x84}, {"3", kChoice, 0x84}, {"Auto", kChoice, 0x84}}},
       {kRRegisterMenu, "R-Register Menu", 8,
@@ -97,7 +97,12 @@ const std::vector<ExpectedMenu>& expectedTree() {
       {kVirtualKeyboardMenu, "Virtual Keyboard", 9,
        {{"Disable", kChoice, 0xCC}, {"Top Left", kChoice, 0xCC}, {"Top Right", kChoice, 0xCC},
         {"Bottom Left", kChoice, 0xCC}, {"Bottom Right", kChoice, 0xCC}}},
-      {kCheatMenu, "Cheat Menu", 10, {{"Insert Poke", kAction}, {"Cheat Database", kAction}}},
+      {kCheatMenu, "Cheat Menu", 10,
+       {{"Insert Poke", kSub, kInsertPokeMenu}, {"Cheat Database", kSub, kCheatDatabaseMenu}}},
+      {kInsertPokeMenu, "Insert Poke", 10,
+       {{"Addr Hi", kNumber, kCheatState + 16 - kGlobalsBlock}, {"Addr Lo", kNumber, kCheatState + 18 - kGlobalsBlock},
+        {"Value", kNumber, kCheatState + 20 - kGlobalsBlock}, {"Poke", kAction}}},
+      {kCheatDatabaseMenu, "Cheat Database", 10, {{"No cheats", kBack}}},
   };
   return tree;
 }

@@ -114,5 +114,32 @@ TEST(Boot, IntroCountsDownThenTheFirstGameLoadsUnderTheMenu) {
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(gba.read(kNameBuffer, 6).data())), "First");
 }
 
+TEST(Boot, AButtonEndsTheIntroWithinAFrameAsItsEndWould) {
+  const struct {
+    uint16_t key;
+    const char* name;
+  } buttons[] = {{harness::kKeyA, "A"}, {harness::kKeyB, "B"}, {harness::kKeyStart, "Start"}};
+  for (const auto& b : buttons) {
+    SCOPED_TRACE(b.name);
+    Gba gba;
+    start(gba, cartridge({{"First", snapshot(kHaltedProgram)}}), Bytes(harness::kSram64K, 0xFF));
+    gba.runFrames(60);
+    ASSERT_EQ(gba.read8(kFrontEndMode), 7);
+    gba.setKeys(harness::kKeyRight | harness::kKeySelect | harness::kKeyL);
+    gba.runFrames(3);
+    ASSERT_EQ(gba.read8(kFrontEndMode), 7) << "other buttons leave the intro running";
+    gba.setKeys(b.key);
+    // One emulated frame is at most two GBA frames.
+    ASSERT_TRUE(gba.runUntil([](Gba& g) { return g.read8(kFrontEndMode) != 7; }, 2));
+    gba.setKeys(0);
+    EXPECT_EQ(gba.read8(kFrontEndMode), 1) << "the menu slides open";
+    EXPECT_EQ(gba.read32(kGlobals + 0xFC), 0u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(gba.read(kNameBuffer, 6).data())), "First");
+    ASSERT_TRUE(gba.runUntil([](Gba& g) { return g.read8(kFrontEndMode) == 2; }, 60)) << "the menu is open";
+    gba.runFrames(10);
+    EXPECT_EQ(gba.read8(kFrontEndMode), 2) << "the press that ended the intro does not act in the menu";
+  }
+}
+
 }  // namespace
 }  // namespace tmb::test

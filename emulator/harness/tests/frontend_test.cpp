@@ -62,9 +62,13 @@ TEST(FrontEnd, SettingsChangedInTheTreeAreInSramAfterTheClose) {
   EXPECT_EQ(gba.read8(kGlobals + 0x9F), 3);
   EXPECT_EQ(gba.read16(kGlobals + 0x96), 53) << "geometry of the mode applied at once";
   closeMenu(gba);
-  EXPECT_EQ(gba.read8(kSram + kSramFrameskip), 2);
   EXPECT_EQ(gba.read8(kSram + kSramThrottle), 0);
-  EXPECT_EQ(gba.read8(kSram + kSramVideoMode), 3);
+  // The video mode and the frameskip are the running game's own: they go into its record in
+  // the per-game table, and the global ones stay.
+  EXPECT_EQ(gba.read8(kSram + kSramFrameskip), 4) << "Auto, the default";
+  EXPECT_EQ(gba.read8(kSram + kSramVideoMode), 0);
+  EXPECT_EQ(gba.read8(kSram + 0xC200 + 16 + 16), 3);
+  EXPECT_EQ(gba.read8(kSram + 0xC200 + 16 + 17), 2);
 }
 
 TEST(FrontEnd, SlotOneSavesAndRestoresRegistersRamControlsAndName) {

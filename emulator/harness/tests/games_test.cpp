@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "cartridge.h"
+#include "menu_keys.h"
 
 namespace tmb::test {
 namespace {
@@ -76,6 +77,97 @@ TEST_F(Games, CartridgeFromTheBuilderPlaysItsFirstGameWithItsControls) {
     for (int bit = 0; bit < 5; ++bit) EXPECT_FALSE(keyShown(gba, row, bit)) << row << "/" << bit;
   }
   gba.writePng(TMB_TEST_OUTPUT "/mover.png", nullptr);
+}
+
+// An .SZX that snapconv made from the mover sample, inside a .zip: the builder unpacks it and
+// appends it as a .Z80, and the game plays as the .SNA it was made from.
+TEST_F(Games, AnSzxInsideAZipPlaysAsTheSnapshotItWasMadeFrom) {
+  ASSERT_EQ(std::system(("cd '" + dir.string() + "' && snapconv '" TMB_SAMPLES_DIR "/mover.sna' Mover.szx >/dev/null 2>&1"
+                         " && zip -q -9 pack.zip Mover.szx && rm Mover.szx").c_str()), 0);
+  ASSERT_EQ(tmb("create --yes pack.zip"), 0) << readFile((dir / "out.txt").string()).data();
+  const Bytes fromArchive = readFile((dir / "tmb.gba").string());
+  ASSERT_EQ(tmb("create --yes '" TMB_SAMPLES_DIR "/mover.sna'"), 0);
+  const Bytes fromSna = readFile((dir / "tmb.gba").string());
+
+  std::vector<std::vector<uint32_t>> screens;
+  for (const Bytes* cart : {&fromArchive, &fromSna}) {
+    Gba gba;
+    start(gba, *cart, settingsSram({{kSramShowIntro, 0}}));
+    runToGame(gba);
+    const Bytes shown = gba.read(kNameBuffer, 6);
+    EXPECT_EQ(std::string(shown.begin(), shown.end()), "mover ") << "named from the file inside the archive";
+    hold(gba, harness::kKeyRight, 20);
+    hold(gba, 0, 5);
+    screens.push_back(gba.screen());
+  }
+  const size_t lastBlock = fromArchive.size() - 16384 - 3;
+  EXPECT_EQ(Bytes(fromArchive.begin() + lastBlock, fromArchive.begin() + lastBlock + 3), (Bytes{0xFF, 0xFF, 5}))
+      << "the last block: page 5 (0xC000), stored raw";
+  EXPECT_TRUE(screens[0] == screens[1]) << "the same game in the same state";
+}
+
+// A game with a .pok beside it: the builder appends its cheats, the "Cheat Database" lists
+// them, ticking applies the pokes and unticking puts back the values the file gives or, where
+// it gives none, the values from before. "Insert Poke" writes what its number rows say.
+TEST_F(Games, CheatsFromAPokFileApplyAndComeOffAndInsertPokeWrites) {
+  Bytes sna = snapshot(kHaltedProgram);
+  sna[27 + 0x9001 - 0x4000] = 0x77;
+  std::ofstream(dir / "Game.sna", std::ios::binary).write(reinterpret_cast<const char*>(sna.data()), sna.size());
+  std::ofstream(dir / "Game.pok") << "NInfinite lives\r\nM 8 36864 85 0\r\nZ 8 36865 17\r\nNNo enemies\r\n"
+                                     "Z 0 50000 201 0\r\nY\r\n";
+  ASSERT_EQ(tmb("create --yes Game.sna"), 0) << readFile((dir / "out.txt").string()).data();
+  Gba gba;
+  start(gba, readFile((dir / "tmb.gba").string()), settingsSram({{kSramShowIntro, 0}}));
+  runToGame(gba);
+
+  openMenu(gba);
+  enter(gba, kCheats);
+  enter(gba, 1);
+  const Bytes firstRow = gba.read(0x02012720 + 152 + 24, 15);  // CheatState.rows[0].text
+  EXPECT_EQ(std::string(firstRow.begin(), firstRow.end()), std::string("Infinite lives\0", 15));
+  const auto memory = [&] { return std::vector<uint8_t>{z80Byte(gba, 36864), z80Byte(gba, 36865), z80Byte(gba, 50000)}; };
+  EXPECT_EQ(memory(), (std::vector<uint8_t>{0, 0x77, 0}));
+  press(gba, kKeyA);
+  EXPECT_EQ(memory(), (std::vector<uint8_t>{85, 17, 0})) << "the first cheat ticked";
+  enter(gba, 1);
+  EXPECT_EQ(memory(), (std::vector<uint8_t>{85, 17, 201})) << "both ticked";
+  gba.writePng(TMB_TEST_OUTPUT "/cheat_database.png", nullptr);
+  enter(gba, 0);
+  EXPECT_EQ(memory(), (std::vector<uint8_t>{0, 0x77, 201})) << "the first taken back: 0 from the file, 0x77 read before";
+  press(gba, kKeyB);
+
+  // Insert Poke: address 64 * 256 + 3, value 7, each step a press of A with Up.
+  enter(gba, 0);
+  const auto raise = [&](uint32_t row, int times) {
+    while (currentRow(gba) != row) press(gba, kKeyDown);
+    for (int i = 0; i < times; ++i) press(gba, kKeyA | kKeyUp);
+  };
+  raise(0, 1);
+  press(gba, kKeyA | kKeyDown);
+  press(gba, kKeyA | kKeyDown);  // not below 64: the address stays in RAM
+  raise(1, 3);
+  raise(2, 7);
+  gba.writePng(TMB_TEST_OUTPUT "/insert_poke.png", nullptr);
+  ASSERT_NE(z80Byte(gba, 16387), 7);
+  enter(gba, 3);
+  EXPECT_EQ(z80Byte(gba, 16387), 7);
+}
+
+// TMB.INI's "Video Mode" of a game: the mode it starts in while it has no settings of its own,
+// whichever machine the game runs on (the directory entry keeps both in one byte).
+TEST_F(Games, TheVideoModeFromTheSettingsIsTheModeTheGameStartsIn) {
+  const Bytes sna = snapshot(kHaltedProgram);
+  std::ofstream(dir / "Game.sna", std::ios::binary).write(reinterpret_cast<const char*>(sna.data()), sna.size());
+  appendSettings("[game]\nFilename=Game\nVideo Mode=Platform Genre\n");
+  for (const char* machine : {"48K", "128K"}) {
+    ASSERT_EQ(tmb(std::string("config game --machine ") + machine), 0) << readFile((dir / "out.txt").string()).data();
+    ASSERT_EQ(tmb("create --yes Game.sna"), 0) << readFile((dir / "out.txt").string()).data();
+    Gba gba;
+    start(gba, readFile((dir / "tmb.gba").string()), settingsSram({{kSramShowIntro, 0}, {kSramVideoMode, 1}}));
+    runToGame(gba);
+    EXPECT_EQ(gba.read8(kGlobals + 0x9F), 4) << machine << ": Platform Genre, not the global Scale X";
+    EXPECT_EQ(gba.sram()[kSramVideoMode], 1) << machine << ": the global mode stays";
+  }
 }
 
 // The plug-in `tmb create` writes for a Pogoshell tree whose settings know "mover".

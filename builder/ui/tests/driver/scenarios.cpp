@@ -1,6 +1,8 @@
 // The GUI scenarios. The runner prepares the folders under WORK:
 //   first\            empty: the first start, without TMB.INI
 //   games\            zeta.sna, alpha.z80, Mid.SNA (black screens), junk.sna (no game), notes.txt;
+//                     pack.zip (inner/Rocket.SNA deflated, inner/screen.sna stored), nogames.zip
+//                     (notes.txt only); lives.pok (two cheats), bad.pok (no closing Y line);
 //                     screen.sna, whose screen has cells of ink (column / 4 mod 8) over paper
 //                     7 - ink, ink on their upper half
 //   main\TMB.INI      the shipped settings, plus LastDir (games\), TMBBinary (main\out) and
@@ -260,11 +262,30 @@ void dropFromExplorer() {
   EXPECT(dropFiles(app.main(), app.pid(), {games + "zeta.sna", games + "junk.sna", games + "notes.txt", games + "alpha.z80"}),
          "the files are dropped");
   app.answer("Warning", "This file cannot be a game and was not added:", IDOK);
-  app.answer("Warning", "Only .SNA and .Z80 snapshots can be added. Left out:\r" + games + "notes.txt", IDOK);
+  app.answer("Warning", "Only .SNA, .Z80 and .SZX snapshots and .ZIP archives can be added. Left out:\r" + games + "notes.txt", IDOK);
   EXPECT(waitFor([&] { return list.count() == 2; }), "the two snapshots are added");
   EXPECT_EQ_TEXT(list.cell(0, 2), "alpha.z80");
   EXPECT_EQ_TEXT(list.cell(1, 2), "zeta.sna");
   EXPECT(app.close() == 0, "closing ends TMB.exe with 0");
+}
+
+// A dropped archive adds the games inside it, named from the files inside; an archive without
+// one is named with the reason.
+void dropArchive() {
+  App app(at("first"));
+  if (!app.main()) return;
+  RemoteList list(child(app.main(), ids::kList), app.pid());
+  const std::string games = at("games") + "\\";
+  EXPECT(dropFiles(app.main(), app.pid(), {games + "pack.zip", games + "nogames.zip"}), "the archives are dropped");
+  app.answer("Warning", "\"" + games + "nogames.zip\" holds no snapshot", IDOK);
+  EXPECT(waitFor([&] { return list.count() == 2; }), "the two snapshots in pack.zip are added");
+  EXPECT_EQ_TEXT(list.cell(0, 0), "rocket");
+  EXPECT_EQ_TEXT(list.cell(0, 2), "rocket.sna");
+  EXPECT_EQ_TEXT(list.cell(1, 0), "screen");
+  EXPECT_EQ_TEXT(list.cell(1, 3), games + "pack.zip\\inner\\");
+  app.shot(app.main(), "main_dropped_zip.png");
+  EXPECT(app.close() == 0, "closing ends TMB.exe with 0");
+  EXPECT_EQ_TEXT(savedSettings(at("first")).readString("Settings", "LastDir", ""), games);
 }
 
 void aboutAndHelp() {
@@ -484,6 +505,42 @@ void machineChoice() {
 }
 
 // Picks a folder in the choose-folder dialog by typing its name.
+// "Cheats..." in the control dialog: a bad .POK is named with its line and reason and changes
+// nothing; a good one is counted, shown and kept in the game's section; so is a video mode.
+void cheatsButton() {
+  const std::string folder = at("config");
+  {
+    App app(folder);
+    if (!app.main()) return;
+    RemoteList list(child(app.main(), ids::kList), app.pid());
+    addThroughDialog(app, "\"zeta.sna\"");
+    EXPECT(waitFor([&] { return list.count() == 1; }), "the game is added");
+    list.select(0, true);
+    click(child(app.main(), ids::kConfigure));
+    HWND config = form(app, L"TForm2");
+    EXPECT(config != nullptr, "Configure opens the dialog");
+    if (!config) return;
+    EXPECT_EQ_TEXT(text(child(config, ids::kCheatFile)), "Cheats: a .pok beside it");
+    click(child(config, ids::kCheats));
+    typeInFileDialog(app, L"Select a .POK cheat file", at("games") + "\\bad.pok");
+    app.answer("TMB Error", "bad.pok\" line 3: the file ends without its closing Y line", IDOK);
+    EXPECT_EQ_TEXT(text(child(config, ids::kCheatFile)), "Cheats: a .pok beside it");
+    click(child(config, ids::kCheats));
+    typeInFileDialog(app, L"Select a .POK cheat file", at("games") + "\\lives.pok");
+    app.answer("Cheats", "2 cheats in \"lives.pok\" go onto the cartridge", IDOK);
+    EXPECT_EQ_TEXT(text(child(config, ids::kCheatFile)), "Cheats: lives.pok");
+    HWND mode = child(config, ids::kVideoMode);
+    EXPECT_EQ_TEXT(comboText(mode), "(the cartridge's)");
+    EXPECT(chooseInCombo(mode, "Scale X & Y"), "the menu's video modes are offered");
+    app.shot(config, "config_cheats.png");
+    click(child(config, ids::kConfigOk));
+    EXPECT(hidden(config), "OK closes the dialog");
+    EXPECT(app.close() == 0, "closing ends TMB.exe with 0");
+  }
+  EXPECT_EQ_TEXT(savedSettings(folder).readString("zeta", "Pokes", ""), at("games") + "\\lives.pok");
+  EXPECT_EQ_TEXT(savedSettings(folder).readString("zeta", "Video Mode", ""), "Scale X & Y");
+}
+
 void pickFolder(const App& app, const std::string& path) {
   HWND chooser = nullptr;
   EXPECT(waitFor([&] {
@@ -625,9 +682,11 @@ const std::vector<Scenario>& scenarios() {
       {"main_window", mainWindow},
       {"unicode_names", unicodeNames},
       {"drop_files", dropFromExplorer},
+      {"drop_zip", dropArchive},
       {"about_and_help", aboutAndHelp},
       {"control_dialog", controlDialog},
       {"machine_choice", machineChoice},
+      {"cheats_button", cheatsButton},
       {"settings_dialog", settingsDialog},
       {"import_dialog", importDialog},
       {"high_dpi", highDpi, true},

@@ -1,0 +1,192 @@
+#include "frontend/game_settings.h"
+
+#include "frontend/game_directory.h"
+#include "input/button_actions.h"
+#include "machine/video.h"
+#include "system/settings.h"
+
+namespace tmb {
+
+namespace {
+
+constexpr char kTableMark[] = "TMBGAMES";
+constexpr uint32_t kMarkSize = 8;
+constexpr uint32_t kNameBytes = kRomEntryNameLength;
+constexpr uint32_t kFlag = 15;
+constexpr uint32_t kFields = 16;
+constexpr uint8_t kNeverUsed = 0xFF, kFree = 0, kUsed = 1;
+
+RunningGame& state() { return gba::at<GameSettingsState>(kGameSettingsState)->running; }
+
+// The SRAM bus is 8 bits wide: one volatile byte at a time.
+uint8_t readByte(uint32_t address) { return *gba::at<volatile uint8_t>(address); }
+void writeByte(uint32_t address, uint8_t value) { *gba::at<volatile uint8_t>(address) = value; }
+
+struct Table {
+  uint32_t base, count;
+};
+
+Table table() {
+  return !sramIs64K() ? Table{kGameSettings32K, kGameRecordsIn32K} : Table{kGameSettings64K, kGameRecordsIn64K};
+}
+
+bool tableExists(const Table& t) {
+  for (uint32_t i = 0; i < kMarkSize; ++i)
+    if (readByte(t.base + i) != static_cast<uint8_t>(kTableMark[i])) return false;
+  return readByte(t.base + 8) == (t.count & 0xFF) && readByte(t.base + 9) == (t.count >> 8) &&
+         readByte(t.base + 10) == kGameRecordSize;
+}
+
+// The header, and every record marked never used: whatever the SRAM held there before goes.
+void makeTable(const Table& t) {
+  for (uint32_t i = 0; i < kMarkSize; ++i) writeByte(t.base + i, static_cast<uint8_t>(kTableMark[i]));
+  writeByte(t.base + 8, static_cast<uint8_t>(t.count));
+  writeByte(t.base + 9, static_cast<uint8_t>(t.count >> 8));
+  writeByte(t.base + 10, kGameRecordSize);
+  for (uint32_t i = 11; i < kGameTableHeader; ++i) writeByte(t.base + i, 0);
+  for (uint32_t r = 0; r < t.count; ++r) writeByte(t.base + kGameTableHeader + r * kGameRecordSize + kFlag, kNeverUsed);
+}
+
+uint32_t recordAt(const Table& t, uint32_t r) { return t.base + kGameTableHeader + r * kGameRecordSize; }
+
+bool nameMatches(uint32_t record, const char* name) {
+  for (uint32_t i = 0; i < kNameBytes; ++i)
+    if (readByte(record + i) != static_cast<uint8_t>(name[i])) return false;
+  return true;
+}
+
+// The running game's record; with `make`, a free one taken for it (0 when the table is full).
+uint32_t findRecord(const char* name, bool make) {
+  const Table t = table();
+  if (!tableExists(t)) {
+    if (!make) return 0;
+    makeTable(t);
+  }
+  uint32_t freeRecord = 0;
+  for (uint32_t r = 0; r < t.count; ++r) {
+    const uint32_t record = recordAt(t, r);
+    const uint8_t flag = readByte(record + kFlag);
+    if (flag == kUsed && nameMatches(record, name)) return record;
+    if (flag != kUsed && freeRecord == 0) freeRecord = record;
+    if (flag == kNeverUsed) break;  // records are taken first come: none used beyond
+  }
+  if (!make || freeRecord == 0) return 0;
+  for (uint32_t i = 0; i < kNameBytes; ++i) writeByte(freeRecord + i, static_cast<uint8_t>(name[i]));
+  writeByte(freeRecord + kFlag, kUsed);
+  return freeRecord;
+}
+
+GameFields current() {
+  const GlobalsBlock& g = globals();
+  GameFields f{};
+  f.videoMode = g.videoMode;
+  f.frameskip = g.frameskip;
+  f.customGeometry = g.customGeometry;
+  for (uint32_t i = 0; i < 10; ++i) f.controlMap[i] = g.controlMap[i];
+  return f;
+}
+
+bool same(const GameFields& a, const GameFields& b) {
+  const uint8_t* x = reinterpret_cast<const uint8_t*>(&a);
+  const uint8_t* y = reinterpret_cast<const uint8_t*>(&b);
+  for (uint32_t i = 0; i < sizeof(GameFields); ++i)
+    if (x[i] != y[i]) return false;
+  return true;
+}
+
+void readFields(uint32_t record, GameFields& f) {
+  uint8_t* out = reinterpret_cast<uint8_t*>(&f);
+  for (uint32_t i = 0; i < sizeof(GameFields); ++i) out[i] = readByte(record + kFields + i);
+}
+
+void writeFields(uint32_t record, const GameFields& f) {
+  const uint8_t* in = reinterpret_cast<const uint8_t*>(&f);
+  for (uint32_t i = 0; i < sizeof(GameFields); ++i) writeByte(record + kFields + i, in[i]);
+}
+
+void useFields(const GameFields& f) {
+  GlobalsBlock& g = globals();
+  g.videoMode = f.videoMode < kVideoModes ? f.videoMode : 0;
+  g.frameskip = f.frameskip;
+  g.customGeometry = f.customGeometry;
+  for (uint32_t i = 0; i < 10; ++i) g.controlMap[i] = f.controlMap[i];
+}
+
+// The values in force without a record: the global ones, the builder's video mode, the
+// entry's ControlMap (already taken).
+void useDefaults(uint8_t builderMode) {
+  loadGameFields();
+  if (builderMode != 0 && builderMode <= kVideoModes) globals().videoMode = static_cast<uint8_t>(builderMode - 1);
+}
+
+void apply() {
+  applyControlMap();
+  applyVideoMode();
+  state().applied = current();
+}
+
+}  // namespace
+
+void gameLoaded(uint32_t entry, uint8_t builderMode) {
+  RunningGame& s = state();
+  const char* name = gba::at<const char>(entry);
+  for (uint32_t i = 0; i < kNameBytes; ++i) s.name[i] = name[i];
+  s.name[kNameBytes] = 0;
+  s.entry = entry;
+  s.builderMode = builderMode;
+  s.record = findRecord(s.name, false);
+  if (s.record != 0) {
+    GameFields f;
+    readFields(s.record, f);
+    useFields(f);
+  } else {
+    useDefaults(builderMode);
+  }
+  apply();
+}
+
+void gameLoadedWithoutName() {
+  RunningGame& s = state();
+  s.entry = 0;
+  s.record = 0;
+  s.applied = current();
+}
+
+bool rememberGameSettings() {
+  RunningGame& s = state();
+  if (s.entry == 0) return false;
+  const GameFields now = current();
+  if (same(now, s.applied)) return s.record != 0 || s.builderMode != 0;
+  if (s.record == 0) s.record = findRecord(s.name, true);
+  if (s.record == 0) return s.builderMode != 0;  // the table is full: the change is global, as before
+  writeFields(s.record, now);
+  s.applied = now;
+  return true;
+}
+
+void keepGameSettings() {
+  GameSettingsState& s = *gba::at<GameSettingsState>(kGameSettingsState);
+  s.kept = s.running;
+  s.keptNow = current();
+}
+
+void restoreGameSettings() {
+  GameSettingsState& s = *gba::at<GameSettingsState>(kGameSettingsState);
+  s.running = s.kept;
+  useFields(s.keptNow);  // the ControlMap came back with the machine: the same
+  applyVideoMode();
+}
+
+void forgetGameSettings() {
+  RunningGame& s = state();
+  if (s.entry == 0) return;
+  if (s.record != 0) writeByte(s.record + kFlag, kFree);
+  s.record = 0;
+  const uint8_t* e = gba::at<const uint8_t>(s.entry);
+  uint8_t* map = globals().controlMap;
+  for (uint32_t i = 0; i < 10; ++i) map[i] = e[kRomEntryControlMap + i];
+  useDefaults(romEntryVideoMode(e[kRomEntryVideoMode]));
+  apply();
+}
+
+}  // namespace tmb

@@ -1,0 +1,78 @@
+// Settings remembered per game in SRAM: the video mode, the custom geometry,
+// the frameskip and the controls a user chose in the menu for the running
+// game come back when that game starts again. Games without a record of their
+// own start with the global settings (and the builder's video mode for them).
+//
+// The table, at kGameSettings64K or kGameSettings32K by the SRAM's size:
+//   0   8  "TMBGAMES"        8  2  record count   10  2  record size (40)   12  4  0
+//   16  40 x count records:
+//     0  15  game name as the directory has it    15  1  0xFF never used, 0 free, 1 used
+//     16  1  video mode     17  1  frameskip     18  12  custom geometry    30  10  ControlMap
+// A cartridge whose SRAM has no table (the layout before per-game settings)
+// starts without per-game settings; the table is made at the first record.
+#ifndef TAMBERLIN_FRONTEND_GAME_SETTINGS_H
+#define TAMBERLIN_FRONTEND_GAME_SETTINGS_H
+
+#include <stdint.h>
+
+#include "system/globals.h"
+#include "system/memory_map.h"
+
+namespace tmb {
+
+constexpr uint32_t kGameTableHeader = 16;
+constexpr uint32_t kGameRecordSize = 40;
+constexpr uint32_t kGameRecordsIn64K = (kGameSettings64KEnd - kGameSettings64K - kGameTableHeader) / kGameRecordSize;
+constexpr uint32_t kGameRecordsIn32K = (kGameSettings32KEnd - kGameSettings32K - kGameTableHeader) / kGameRecordSize;
+static_assert(kGameRecordsIn64K == 396, "games remembered on a 64 KB SRAM");
+static_assert(kGameRecordsIn32K == 812, "games remembered on a 32 KB SRAM");
+static_assert(kGameSettings64K >= kSramStateSlot + kSavedStateSize, "the table starts behind the SRAM slot");
+
+// What a record keeps, in GlobalsBlock form.
+struct GameFields {
+  uint8_t videoMode;
+  uint8_t frameskip;
+  ScreenGeometry customGeometry;
+  uint8_t controlMap[10];
+};
+static_assert(sizeof(GameFields) == 24, "GameFields");
+
+struct RunningGame {
+  char name[16];        // the running game's name as the directory has it
+  uint32_t entry;       // its directory entry; 0 in Pogoshell mode
+  uint32_t record;      // SRAM address of its record; 0: none
+  uint32_t builderMode; // the entry's video mode + 1; 0: none
+  GameFields applied;   // the values in effect since the load or the last save
+};
+
+struct GameSettingsState {
+  RunningGame running;
+  RunningGame kept;     // while the selector is open: the game it may come back to ...
+  GameFields keptNow;   // ... and the values it had then
+};
+static_assert(kGameSettingsState + sizeof(GameSettingsState) <= kScreenMarks, "the state ends before the screen marks");
+
+// The directory entry at `entry` was loaded (its ControlMap taken): its record's
+// values replace the globals', else the global ones (and `builderMode`, the
+// entry's video mode plus one, when not 0) come back; then they are applied.
+void gameLoaded(uint32_t entry, uint8_t builderMode);
+// A Pogoshell start: no per-game settings.
+void gameLoadedWithoutName();
+
+// At the menu's close: values that changed since the load go into the running
+// game's record. True when the game's values are its own (a record, or the
+// builder's video mode): they are then no global setting.
+bool rememberGameSettings();
+
+// The selector opens: the running game's settings are kept; it was left
+// without taking a game: they come back, with the game.
+void keepGameSettings();
+void restoreGameSettings();
+
+// "Forget Game Settings": the record goes; the global values and the
+// directory's ControlMap come back.
+void forgetGameSettings();
+
+}  // namespace tmb
+
+#endif  // TAMBERLIN_FRONTEND_GAME_SETTINGS_H

@@ -5,6 +5,7 @@
 #include "core/rom_list.h"
 #include "core/settings_file.h"
 #include "core/snapshot128.h"
+#include "core/szx_snapshot.h"
 
 namespace tmb {
 
@@ -22,6 +23,11 @@ Machine chosenMachine(const SettingsFile& settings, const std::string& gameKey) 
 
 bool isSnapshot128File(ByteView bytes, const std::string& path) {
   const std::string extension = lowerAscii(extensionOf(fileNameOf(path)));
+  if (extension == ".szx") {
+    std::string problem;
+    const auto z80 = szxToZ80(bytes, &problem);
+    return z80 && isSnapshot128(*z80, false);
+  }
   if (extension != ".sna" && extension != ".z80") return false;
   return isSnapshot128(bytes, extension == ".sna");
 }

@@ -4,13 +4,13 @@
 //
 //   0   15  ROM name, blank-filled        16   4  data offset from the image end
 //   15   1  0                             20   1  type: 0 ".SNA", 1 ".Z80"
-//                                         21   1  bits 0-6: video mode + 1 (0: the global one)
-//                                                 bit 7: machine (0 Spectrum 48K, 1 Spectrum 128)
+//                                         21   1  game options: bits 0-3 video mode + 1 (TMB.INI
+//                                                 "Video Mode"; 0: the global one), bit 7 set: a
+//                                                 Spectrum 128; bits 4-6 are 0
 //                                         22  10  ControlMap
 //
-// A Spectrum 128 snapshot always has machine 1; a 48K snapshot has 1 when its game is set to
-// run on a 128. The snapshot itself is stored as it is. Byte 21 holds both per-game choices
-// because no other byte of the entry is free; images without a machine read as 48K.
+// A Spectrum 128 snapshot always has the machine bit; a 48K snapshot has it when its game is set
+// to run on a 128. The snapshot itself is stored as it is.
 #ifndef TAMBERLIN_LAYOUT_ROM_ENTRY_H
 #define TAMBERLIN_LAYOUT_ROM_ENTRY_H
 
@@ -24,34 +24,27 @@ constexpr uint32_t kRomEntryNameLength = 15;  // characters; byte 15 is always 0
 constexpr uint32_t kRomEntryNameEnd = 15;
 constexpr uint32_t kRomEntryOffset = 16;
 constexpr uint32_t kRomEntryType = 20;
-constexpr uint32_t kRomEntryMachine = 21;  // shares the byte with the video mode
-constexpr uint32_t kRomEntryVideoMode = 21;
+constexpr uint32_t kRomEntryOptions = 21;  // the video mode and the machine
+constexpr uint32_t kRomEntryVideoMode = kRomEntryOptions;
+constexpr uint32_t kRomEntryMachine = kRomEntryOptions;
 constexpr uint32_t kRomEntryControlMap = 22;
 constexpr uint32_t kRomEntryControlMapLength = 10;
 
 constexpr uint8_t kRomEntryTypeSna = 0;
 constexpr uint8_t kRomEntryTypeZ80 = 1;
+constexpr uint8_t kRomEntryVideoModeMask = 0x0F;
+constexpr uint8_t kRomEntryMachine128 = 0x80;
 
+// The machine as the builder names it; byte 21 carries kMachine128K as kRomEntryMachine128.
 constexpr uint8_t kMachine48K = 0;
 constexpr uint8_t kMachine128K = 1;
-constexpr uint8_t kRomEntryMachineShift = 7;
-constexpr uint8_t kRomEntryVideoModeMask = 0x7F;
-
-// Byte 21 from its two fields, and each field from the byte.
-constexpr uint8_t romEntryMachineByte(uint8_t machine, uint8_t videoModePlusOne) {
-  return static_cast<uint8_t>(machine << kRomEntryMachineShift | (videoModePlusOne & kRomEntryVideoModeMask));
-}
-constexpr uint8_t romEntryMachine(uint8_t byte21) { return static_cast<uint8_t>(byte21 >> kRomEntryMachineShift); }
-constexpr uint8_t romEntryVideoMode(uint8_t byte21) { return static_cast<uint8_t>(byte21 & kRomEntryVideoModeMask); }
 
 static_assert(kRomEntryName == 0 && kRomEntryNameEnd == kRomEntryName + kRomEntryNameLength, "the name, then its 0");
-static_assert(kRomEntryOffset == 16 && kRomEntryType == 20 && kRomEntryMachine == 21, "offset, type, machine");
+static_assert(kRomEntryOffset == 16 && kRomEntryType == 20 && kRomEntryOptions == 21, "offset, type, options");
 static_assert(kRomEntryControlMap == 22 && kRomEntryControlMap + kRomEntryControlMapLength == kRomEntrySize,
               "the ControlMap ends the entry");
 static_assert(kRomEntrySize == 32, "RomEntry is 32 bytes");
-static_assert(romEntryMachine(romEntryMachineByte(kMachine128K, 6)) == kMachine128K &&
-                  romEntryVideoMode(romEntryMachineByte(kMachine128K, 6)) == 6 && romEntryMachineByte(0, 0) == 0,
-              "the two fields of byte 21 stay apart");
+static_assert((kRomEntryVideoModeMask & kRomEntryMachine128) == 0, "the two options of byte 21 stay apart");
 
 }  // namespace tmb
 

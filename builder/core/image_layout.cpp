@@ -29,7 +29,8 @@ void appendRomEntry(Bytes& out, const std::string& romName, std::uint32_t dataOf
   appendName(out, cutAtCharacter(romName, kRomEntryNameLength), kRomEntryNameLength);
   appendLe32(out, dataOffset);
   out.push_back(static_cast<std::uint8_t>(type));
-  out.push_back(romEntryMachineByte(machine, videoMode));
+  out.push_back(static_cast<std::uint8_t>((videoMode & kRomEntryVideoModeMask) |
+                                          (machine == kMachine128K ? kRomEntryMachine128 : 0)));
   out.insert(out.end(), controls.begin(), controls.end());
 }
 

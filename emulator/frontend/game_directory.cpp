@@ -116,7 +116,7 @@ void loadCurrentGame() {
   for (; i < kRomEntryNameLength && e[i] != 0; ++i) shown[i] = static_cast<char>(e[i]);
   shown[i] = 0;
   takeControlMap(entry + kRomEntryControlMap);
-  gameLoaded(entry, romEntryVideoMode(e[kRomEntryVideoMode]));
+  gameLoaded(entry, e[kRomEntryVideoMode] & kRomEntryVideoModeMask);
   runSnapshotLoader(e[kRomEntryType], end + read32(e + kRomEntryOffset));
 }
 

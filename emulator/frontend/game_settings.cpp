@@ -185,7 +185,7 @@ void forgetGameSettings() {
   const uint8_t* e = gba::at<const uint8_t>(s.entry);
   uint8_t* map = globals().controlMap;
   for (uint32_t i = 0; i < 10; ++i) map[i] = e[kRomEntryControlMap + i];
-  useDefaults(romEntryVideoMode(e[kRomEntryVideoMode]));
+  useDefaults(e[kRomEntryVideoMode] & kRomEntryVideoModeMask);
   apply();
 }
 

@@ -22,7 +22,7 @@ constexpr std::uint8_t kMachine48K = 1, kMachine128 = 2, kMachinePlus2 = 3, kMac
 // The .Z80 (version 3) hardware modes of the Spectrum 128 and +2.
 constexpr std::uint8_t kZ80Mode128 = 4, kZ80ModePlus2 = 12;
 
-// The .Z80 the conversion writes: 30-byte header, 54-byte second header, three blocks.
+// The .Z80 the conversion writes: 30-byte header, 54-byte second header, three blocks (a 128's: eight).
 constexpr std::size_t kZ80Header = 30, kZ80Extra = 54;
 // Pages 5, 2 and 0 of the .SZX hold a 48K's 0x4000, 0x8000 and 0xC000; the .Z80 calls them 8, 4
 // and 5. A 128's RAM pages 0-7 are the .Z80's 3-10.

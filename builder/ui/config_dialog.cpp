@@ -44,7 +44,7 @@ void ConfigDialog::create(HWND owner) {
   SendMessageW(videoMode_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(L"(the cartridge's)"));
   for (const char* mode : kVideoModeNames)
     SendMessageW(videoMode_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(widen(mode).c_str()));
-  // The machine the game runs on, in the picture's empty corner below the video mode, above the D-pad's boxes.
+  // The machine the game runs on, below the video mode, above the D-pad's boxes.
   addLabel(panel, {8, 50, 130, 16}, "Machine", {});
   machine_ = add(panel, L"COMBOBOX", "", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 0, {8, 66, 130, 200}, ids::kMachine);
   for (const char* name : kMachineNames)

@@ -113,7 +113,7 @@ void loadCurrentGame() {
   const uint8_t* e = cartBytes(entry);
   char* shown = gba::at<char>(kNameBuffer);
   uint32_t i = 0;
-  for (; i < kRomEntryName && e[i] != 0; ++i) shown[i] = static_cast<char>(e[i]);
+  for (; i < kRomEntryNameLength && e[i] != 0; ++i) shown[i] = static_cast<char>(e[i]);
   shown[i] = 0;
   takeControlMap(entry + kRomEntryControlMap);
   gameLoaded(entry, e[kRomEntryVideoMode] & kRomEntryVideoModeMask);

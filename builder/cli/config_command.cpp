@@ -8,6 +8,7 @@
 #include "core/cheat_files.h"
 #include "core/control_config.h"
 #include "core/disk_file_system.h"
+#include "core/game_machine.h"
 #include "core/image_layout.h"
 #include "core/key_codes.h"
 #include "core/path.h"
@@ -20,7 +21,7 @@ namespace {
 
 const char* const kConfigUsage =
     "tmb config GAME [--name NAME] [--preset NAME | --key BUTTON=KEY ...] [--pokes FILE.pok | --no-pokes]\n"
-    "           [--video-mode MODE|default] [--settings FILE]";
+    "           [--video-mode MODE|default] [--machine 48K|128K] [--settings FILE]";
 
 // Short names of the buttons, beside the settings' own ("Button A", "DPad Up", "Back Left"...).
 const std::pair<const char*, const char*> kButtonAliases[] = {
@@ -58,7 +59,9 @@ bool isSnapshotPath(const std::string& game) {
 void show(const ControlConfig& dialog, const std::string& key, const SettingsFile& settings) {
   const auto choice = dialog.choice();
   const std::string control = choice ? dialog.choices()[static_cast<std::size_t>(*choice)] : "(none offered)";
-  std::printf("Game %s\n  ROM name    %s\n  Control     %s%s\n", key.c_str(), dialog.romName().c_str(), control.c_str(),
+  std::printf("Game %s\n  ROM name    %s\n  Machine     %s%s\n  Control     %s%s\n", key.c_str(),
+              dialog.romName().c_str(), machineName(dialog.machine()),
+              dialog.machineEnabled() ? "" : " (a Spectrum 128 snapshot)", control.c_str(),
               dialog.boxesEnabled() ? "" : " (the preset's keys)");
   for (const char* button : kButtonKeys) {
     const int box = *buttonBox(button);
@@ -78,6 +81,7 @@ void show(const ControlConfig& dialog, const std::string& key, const SettingsFil
 int runConfigCommand(int argc, char** argv) {
   Arguments args(argc, argv);
   std::optional<std::string> game, name, preset, pokes, videoMode;
+  std::optional<Machine> machine;
   std::vector<std::pair<int, int>> keys;  // box, key list entry
   while (args.next()) {
     std::optional<std::string> problem;
@@ -85,6 +89,11 @@ int runConfigCommand(int argc, char** argv) {
     if (args.isOption() && isHelpOption(args.current())) return showUsage(kConfigUsage);
     if (args.takeSettings(problem)) {
       if (problem) return usageError(*problem, kConfigUsage);
+    } else if (args.isOption() && arg == "--machine") {
+      const auto v = args.value();
+      if (!v || v->empty()) return usageError(*valueProblem(arg, v), kConfigUsage);
+      machine = machineFromName(*v);
+      if (!machine) return usageError("--machine takes 48K or 128K, not \"" + *v + "\"", kConfigUsage);
     } else if (arg == "--no-pokes") {
       pokes = "";
     } else if (args.isOption() && (arg == "--name" || arg == "--preset" || arg == "--key" || arg == "--pokes" ||
@@ -149,6 +158,16 @@ int runConfigCommand(int argc, char** argv) {
   }
 
   ControlConfig dialog(settings, row);
+  DiskFileSystem fs;
+  // Given as a file, the game's snapshot says whether it is a 128 one.
+  dialog.setSnapshot128(isSnapshot128File(fs, *game));
+  recordSnapshotMachines(settings, fs, {*game});
+  if (machine) {
+    if (const auto problem = dialog.chooseMachine(*machine)) {
+      std::fprintf(stderr, "tmb: \"%s\" %s; its settings are as they were\n", game->c_str(), problem->c_str());
+      return kExitFailed;
+    }
+  }
   if (preset) {
     std::optional<int> index;
     for (std::size_t i = 0; i < dialog.choices().size(); ++i)
@@ -166,7 +185,6 @@ int runConfigCommand(int argc, char** argv) {
     else
       settings.writeString(key, kVideoModeKey, kVideoModeNames[videoModeByte(*videoMode) - 1u]);
   }
-  DiskFileSystem fs;
   if (pokes) {
     try {
       const std::size_t n = choosePokFile(fs, settings, key, *pokes);

@@ -19,6 +19,7 @@
 #include "core/archive_file_system.h"
 #include "core/create_image.h"
 #include "core/disk_file_system.h"
+#include "core/game_machine.h"
 #include "core/image_layout.h"
 #include "core/pogo_plugin.h"
 #include "core/rom_list.h"
@@ -86,6 +87,7 @@ int runCreate(const Options& options) {
 
   RomList list;
   list.addGames(settings, snapshots, startup.defaultPreset);
+  recordSnapshotMachines(settings, fs, snapshots);
   if (list.empty()) warnAboutNameClashes(settings);
 
   const auto launcher = makeLauncher();

@@ -4,6 +4,7 @@
 #include "cli/commands.h"
 #include "cli/settings_access.h"
 #include "core/disk_file_system.h"
+#include "core/game_machine.h"
 #include "core/path.h"
 #include "core/startup.h"
 
@@ -23,14 +24,15 @@ int runList(const Options& options) {
   }
 
   std::printf("Games in %s:\n", path.c_str());
-  std::printf("  %-15s  %-12s  %s\n", "ROM name", "Control", "GameKey");
+  std::printf("  %-15s  %-12s  %-7s  %s\n", "ROM name", "Control", "Machine", "GameKey");
   int games = 0;
   for (const std::string& section : settings.sectionNames()) {
     const std::string key = lowerAscii(section);
     const std::string control = settings.readString(key, "Control", "");
     if (control.empty()) continue;  // not a game
-    std::printf("  %-15s  %-12s  %s\n", settings.readString(key, "Filename", key).c_str(), control.c_str(),
-                key.c_str());
+    // A 128 snapshot's section says 128K from the moment it is added.
+    std::printf("  %-15s  %-12s  %-7s  %s\n", settings.readString(key, "Filename", key).c_str(), control.c_str(),
+                machineName(chosenMachine(settings, key)), key.c_str());
     ++games;
   }
   if (games == 0) std::printf("  (none)\n");

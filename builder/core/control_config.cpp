@@ -71,6 +71,16 @@ void ControlConfig::choose(int index) {
   settings_.writeString(game, "Control", chosen);
 }
 
+Machine ControlConfig::machine() const {
+  return gameMachine(snapshot128_, chosenMachine(settings_, row_.gameKey()));
+}
+
+std::optional<std::string> ControlConfig::chooseMachine(Machine machine) {
+  if (auto problem = machineChoiceProblem(snapshot128_, machine)) return problem;
+  if (!snapshot128_) settings_.writeString(row_.gameKey(), kMachineKey, machineName(machine));
+  return std::nullopt;
+}
+
 void ControlConfig::chooseKey(int box, int keyIndex) {
   if (!custom_ || box < 0 || box >= kButtonBoxCount || keyIndex < 0 || keyIndex >= static_cast<int>(kKeyList.size()))
     return;

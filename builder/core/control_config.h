@@ -11,11 +11,15 @@
 // show(fs, row.path(), ui), so that a file that cannot be read leaves the previous screen. On a
 // quickconfig change call choose() and refill the boxes; on a box change call chooseKey(); on
 // OK or the close box call close() with the edit box's text and close only when it returns
-// true.
+// true. The machine box: after setSnapshot128() with what the game's file is, fill it from
+// kMachineNames, select machine() and enable it as machineEnabled() says; on a change call
+// chooseMachine().
 #include <array>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "core/game_machine.h"
 
 namespace tmb {
 
@@ -67,6 +71,15 @@ class ControlConfig {
   // own keys go; "Custom": the keys shown are written as the game's own. Either way the row's
   // control and the section's "Control" become the choice.
   void choose(int index);
+  // The game's machine: a Spectrum 128 snapshot (tell it with setSnapshot128 once its file is
+  // read) is a 128 game, shown so and not to be changed; any other game has its section's.
+  void setSnapshot128(bool is128) { snapshot128_ = is128; }
+  Machine machine() const;
+  bool machineEnabled() const { return !snapshot128_; }
+  // The user chose `machine`: written to the section, or refused (the reason; nothing written)
+  // when a 128 snapshot would be set to 48K.
+  std::optional<std::string> chooseMachine(Machine machine);
+
   // The user chose entry `keyIndex` of kKeyList in box `box`; only while "Custom" is chosen.
   void chooseKey(int box, int keyIndex);
   // "OK" or the close box with `name` in `romname`: a blank name is reported and the dialog
@@ -81,6 +94,7 @@ class ControlConfig {
   std::vector<std::string> choices_;
   std::optional<int> choice_;
   bool custom_ = false;
+  bool snapshot128_ = false;
   std::array<std::optional<int>, kButtonBoxCount> boxes_{};
 };
 

@@ -3,12 +3,14 @@
 #include <cstdint>
 
 #include "core/cheat_files.h"
+#include "core/game_machine.h"
 #include "core/image_layout.h"
 #include "core/key_codes.h"
 #include "core/messages.h"
 #include "core/path.h"
 #include "core/pogo_plugin.h"
 #include "core/settings_file.h"
+#include "core/snapshot128.h"
 #include "core/snapshot_check.h"
 
 namespace tmb {
@@ -62,9 +64,14 @@ bool writeImage(const std::vector<RomListEntry>& rows, const std::vector<Bytes>&
   std::uint64_t offset = kRomEntrySize * n + kRomEntrySize;
   for (std::size_t i = 0; i < n; ++i) {
     // Under the cartridge's size, checked before, every offset fits in 32 bits.
-    appendRomEntry(directory, rows[i].romName, static_cast<std::uint32_t>(offset), snapshotType(rows[i].fileName),
+    // The bytes as they go onto the cartridge, read as the emulator's loader of their type will.
+    const SnapshotType type = snapshotType(rows[i].fileName);
+    const Machine machine =
+        gameMachine(isSnapshot128(contents[i], type == SnapshotType::Sna), chosenMachine(settings, rows[i].gameKey()));
+    appendRomEntry(directory, rows[i].romName, static_cast<std::uint32_t>(offset), type,
                    resolveControlMap(settings, rows[i].gameKey()),
-                   videoModeByte(settings.readString(rows[i].gameKey(), kVideoModeKey, "")));
+                   videoModeByte(settings.readString(rows[i].gameKey(), kVideoModeKey, "")),
+                   static_cast<std::uint8_t>(machine));
     offset += contents[i].size();
   }
   if (n > 0) directory.resize(directory.size() + kRomEntrySize, 0);

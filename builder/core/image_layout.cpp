@@ -25,11 +25,12 @@ SnapshotType snapshotType(const std::string& fileName) {
 }
 
 void appendRomEntry(Bytes& out, const std::string& romName, std::uint32_t dataOffset, SnapshotType type,
-                    const ControlMap& controls, std::uint8_t videoMode) {
-  appendName(out, cutAtCharacter(romName, kRomNameField), kRomNameField);
+                    const ControlMap& controls, std::uint8_t videoMode, std::uint8_t machine) {
+  appendName(out, cutAtCharacter(romName, kRomEntryNameLength), kRomEntryNameLength);
   appendLe32(out, dataOffset);
   out.push_back(static_cast<std::uint8_t>(type));
-  out.push_back(videoMode);
+  out.push_back(static_cast<std::uint8_t>((videoMode & kRomEntryVideoModeMask) |
+                                          (machine == kMachine128K ? kRomEntryMachine128 : 0)));
   out.insert(out.end(), controls.begin(), controls.end());
 }
 
@@ -58,5 +59,7 @@ void markCheatTable(Bytes& directory, std::uint32_t tableOffset) {
 
 }  // namespace tmb
 
-static_assert(tmb::kRomNameField + 1 + 4 + 1 + 1 + 10 == tmb::kRomEntrySize, "RomEntry is 32 bytes");
+static_assert(tmb::kRomEntryNameLength + 1 + 4 + 1 + 1 + std::tuple_size<tmb::ControlMap>::value ==
+                  tmb::kRomEntrySize,
+              "appendRomEntry writes every RomEntry field");
 static_assert(tmb::kPogoNameField + 1 + 10 == tmb::kPogoRecordSize, "PogoConfigRecord is 42 bytes");

@@ -4,15 +4,9 @@
 //
 // Standalone image (n games), L = emulator image length:
 //   L                 32 x n   RomEntry, in list order
-//   L + 32n           32       terminator, all 0
+//   L + 32n           32       terminator: first byte 0 (the cheat table's mark, layout/cheats.h)
 //   L + 32n + 32      ...      the snapshot files, whole, back to back
-// RomEntry:
-//   0   15  ROM name, blank-filled        16   4  data offset from L
-//   15   1  0                             20   1  type: 0 ".SNA", 1 otherwise
-//                                         21   1  game options: bits 0-3 video mode + 1
-//                                                   (TMB.INI "Video Mode"; 0: the cartridge's
-//                                                   global mode), bit 7 set: a Spectrum 128
-//                                         22  10  ControlMap
+// RomEntry: layout/rom_entry.h
 //
 // Pogoshell plug-in (m games):
 //   L                 42       default record "<POGOSHELL>" with the Kempston map
@@ -26,11 +20,10 @@
 
 #include "core/bytes.h"
 #include "core/key_codes.h"
+#include "layout/rom_entry.h"
 
 namespace tmb {
 
-constexpr std::size_t kRomEntrySize = 32;
-constexpr std::size_t kRomNameField = 15;
 constexpr std::size_t kPogoRecordSize = 42;
 constexpr std::size_t kPogoNameField = 31;
 constexpr const char* kPogoDefaultName = "<POGOSHELL>";
@@ -40,16 +33,16 @@ enum class SnapshotType : std::uint8_t { Sna = 0, Z80 = 1 };
 // ".SNA" in any case is an SNA; every other extension, or none, is taken for a Z80.
 SnapshotType snapshotType(const std::string& fileName);
 
+// `videoMode`: videoModeByte()'s value; `machine`: kMachine48K or kMachine128K (byte 21 holds both).
 void appendRomEntry(Bytes& out, const std::string& romName, std::uint32_t dataOffset, SnapshotType type,
-                    const ControlMap& controls, std::uint8_t videoMode = 0);
+                    const ControlMap& controls, std::uint8_t videoMode = 0, std::uint8_t machine = kMachine48K);
 
 // A game's starting video mode: the key of its section, and the names the menu gives the modes.
 constexpr const char* kVideoModeKey = "Video Mode";
 constexpr std::array<const char*, 6> kVideoModeNames = {"Full Screen", "Scale X", "Scale Y", "Scale X & Y",
                                                         "Platform Genre", "Custom"};
-// RomEntry byte 21 for a name (any letter case): its index + 1; 0 for none or a name no mode has.
-// The machine bit goes on top of it (kRomEntryMachine128).
-constexpr std::uint8_t kRomEntryMachine128 = 0x80;
+// The video mode field of RomEntry byte 21 for a name (any letter case): its index + 1; 0 for
+// none or a name no mode has.
 std::uint8_t videoModeByte(const std::string& name);
 
 // Points the directory's terminator entry (the last 32 bytes of `directory`) at the cheat

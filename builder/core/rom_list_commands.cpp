@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "core/create_image.h"
+#include "core/game_machine.h"
 #include "core/key_codes.h"
 #include "core/rom_list.h"
 #include "core/settings_file.h"
@@ -27,6 +28,7 @@ std::vector<std::string> RomList::addCheckedGames(SettingsFile& settings, FileSy
       problems.insert(problems.end(), problem.begin(), problem.end());
   }
   addGames(settings, games, defaultPreset);
+  recordSnapshotMachines(settings, fs, games);
   return problems;
 }
 

@@ -84,12 +84,11 @@ bool isText(ByteView b) {
   return true;
 }
 
-// A Spectrum 128 snapshot that reads whole is still refused: the emulator runs 48K games only.
-// Once it runs 128 games, a snapshot that reads whole is taken.
+// A Spectrum 128 snapshot is taken when it reads whole; it runs on the cartridge's 128.
 std::optional<std::string> spectrum128Problem(ByteView f, bool sna) {
   const Snapshot128Read read = readSnapshot128(f, sna);
   if (!read.snapshot) return read.problem;
-  return std::string("is a Spectrum 128 snapshot; this version of Tamberlin runs 48K games only");
+  return std::nullopt;
 }
 
 std::optional<std::string> version2Problem(ByteView f) {

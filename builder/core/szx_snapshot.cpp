@@ -16,15 +16,21 @@ constexpr std::size_t kBlockHeader = 8;
 constexpr std::size_t kPage = 16384;
 constexpr std::size_t kRegistersSize = 37;
 constexpr std::size_t kSpectrumRegistersSize = 8;
+constexpr std::size_t kAySize = 18;
 constexpr std::uint16_t kPageCompressed = 1;
-constexpr std::uint8_t kMachine48K = 1, kMachineNtsc48K = 15;
+constexpr std::uint8_t kMachine48K = 1, kMachine128 = 2, kMachinePlus2 = 3, kMachineNtsc48K = 15;
+// The .Z80 (version 3) hardware modes of the Spectrum 128 and +2.
+constexpr std::uint8_t kZ80Mode128 = 4, kZ80ModePlus2 = 12;
 
-// The .Z80 the conversion writes: 30-byte header, 54-byte second header, three blocks.
+// The .Z80 the conversion writes: 30-byte header, 54-byte second header, three blocks (a 128's: eight).
 constexpr std::size_t kZ80Header = 30, kZ80Extra = 54;
-// Pages 5, 2 and 0 of the .SZX hold 0x4000, 0x8000 and 0xC000; the .Z80 calls them 8, 4 and 5.
-constexpr struct {
+// Pages 5, 2 and 0 of the .SZX hold a 48K's 0x4000, 0x8000 and 0xC000; the .Z80 calls them 8, 4
+// and 5. A 128's RAM pages 0-7 are the .Z80's 3-10.
+struct PageNumbers {
   std::uint8_t szx, z80;
-} kPages[] = {{5, 8}, {2, 4}, {0, 5}};
+};
+constexpr PageNumbers k48KPages[] = {{5, 8}, {2, 4}, {0, 5}};
+constexpr PageNumbers k128Pages[] = {{0, 3}, {1, 4}, {2, 5}, {3, 6}, {4, 7}, {5, 8}, {6, 9}, {7, 10}};
 
 bool isId(const std::uint8_t* p, const char* id) { return std::memcmp(p, id, 4) == 0; }
 
@@ -95,14 +101,19 @@ std::optional<Bytes> szxToZ80(ByteView f, std::string* problem) {
   if (f.size < kHeaderSize || !isId(f.data, "ZXST")) return fail("is not a .szx snapshot (it does not start with ZXST)");
   if (f.data[4] != 1) return fail("is a .szx snapshot of format version " + std::to_string(f.data[4]) + ", not 1");
   const std::uint8_t machine = f.data[6];
-  if (machine != kMachine48K && machine != kMachineNtsc48K)
-    return fail("is a snapshot of a " + machineName(machine) + ", not of a 48K Spectrum");
+  const bool is128 = machine == kMachine128 || machine == kMachinePlus2;
+  if (machine != kMachine48K && machine != kMachineNtsc48K && !is128)
+    return fail("is a snapshot of a " + machineName(machine) + ", which Tamberlin cannot run");
+  const PageNumbers* const pages = is128 ? std::begin(k128Pages) : std::begin(k48KPages);
+  const PageNumbers* const pagesEnd = is128 ? std::end(k128Pages) : std::end(k48KPages);
+  const std::size_t pageCount = static_cast<std::size_t>(pagesEnd - pages);
 
   Bytes z(kZ80Header + 2 + kZ80Extra, 0);
   const std::uint8_t* registers = nullptr;
-  std::uint8_t border = 7;
-  Bytes ram(3 * kPage, 0);
-  bool seen[3] = {false, false, false};
+  const std::uint8_t* soundChip = nullptr;
+  std::uint8_t border = 7, paging = 0;
+  Bytes ram(pageCount * kPage, 0);
+  bool seen[8] = {};
   for (std::size_t at = kHeaderSize; at < f.size;) {
     if (f.size - at < kBlockHeader) return fail("ends inside a block header");
     const std::uint8_t* id = f.data + at;
@@ -118,12 +129,17 @@ std::optional<Bytes> szxToZ80(ByteView f, std::string* problem) {
     } else if (isId(id, "SPCR")) {
       if (size < kSpectrumRegistersSize) return fail("has a SPCR block of " + std::to_string(size) + " bytes, too short");
       border = data[0] & 7;
+      paging = data[1];
+    } else if (isId(id, "AY\0\0")) {
+      if (size < kAySize) return fail("has an AY block of " + std::to_string(size) + " bytes, too short");
+      soundChip = data;
     } else if (isId(id, "RAMP")) {
       if (size < 3) return fail("has a RAMP block of " + std::to_string(size) + " bytes, too short");
-      const auto slot = std::find_if(std::begin(kPages), std::end(kPages), [&](auto p) { return p.szx == data[2]; });
-      if (slot == std::end(kPages))
-        return fail("has RAM page " + std::to_string(data[2]) + ", which a 48K Spectrum does not have");
-      const std::size_t n = static_cast<std::size_t>(slot - std::begin(kPages));
+      const auto slot = std::find_if(pages, pagesEnd, [&](auto p) { return p.szx == data[2]; });
+      if (slot == pagesEnd)
+        return fail("has RAM page " + std::to_string(data[2]) + ", which a " + machineName(machine) +
+                    " does not have");
+      const std::size_t n = static_cast<std::size_t>(slot - pages);
       if (seen[n]) return fail("holds page " + std::to_string(data[2]) + " twice");
       seen[n] = true;
       if (!readPage(data, size, ram.data() + n * kPage, problem)) return std::nullopt;
@@ -131,14 +147,22 @@ std::optional<Bytes> szxToZ80(ByteView f, std::string* problem) {
     // Every other block (creator, keyboard, joystick, interfaces) has no use on the cartridge.
   }
   if (!registers) return fail("has no Z80R block with the registers");
-  for (std::size_t n = 0; n < 3; ++n)
-    if (!seen[n]) return fail("lacks RAM page " + std::to_string(kPages[n].szx));
+  for (std::size_t n = 0; n < pageCount; ++n)
+    if (!seen[n]) return fail("lacks RAM page " + std::to_string(pages[n].szx));
 
   writeHeaders(z, registers, border);
-  for (std::size_t n = 0; n < 3; ++n) {
+  if (is128) {
+    z[34] = machine == kMachinePlus2 ? kZ80ModePlus2 : kZ80Mode128;
+    z[35] = paging;  // the last write to 0x7FFD
+    if (soundChip) {
+      z[38] = soundChip[1] & 0x0F;  // the selected register
+      std::copy(soundChip + 2, soundChip + 18, z.begin() + 39);
+    }
+  }
+  for (std::size_t n = 0; n < pageCount; ++n) {
     z.push_back(0xFF);  // length 0xFFFF: 16 KB stored as they are
     z.push_back(0xFF);
-    z.push_back(kPages[n].z80);
+    z.push_back(pages[n].z80);
     z.insert(z.end(), ram.begin() + static_cast<std::ptrdiff_t>(n * kPage),
              ram.begin() + static_cast<std::ptrdiff_t>((n + 1) * kPage));
   }

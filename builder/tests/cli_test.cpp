@@ -70,7 +70,7 @@ TEST_F(Cli, OutFolderAndSettingsFile) {
   EXPECT_EQ(readText(dir / "games" / "my.ini").find("TMBBinary"), std::string::npos) << "--out is for one run";
 
   ASSERT_EQ(tmb("list --settings games/my.ini"), 0);
-  EXPECT_NE(out.find("cave             Kempston      cave"), std::string::npos) << out;
+  EXPECT_NE(out.find("cave             Kempston      48K      cave"), std::string::npos) << out;
   EXPECT_NE(out.find("Sinclair"), std::string::npos) << out;
 }
 

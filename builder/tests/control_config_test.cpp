@@ -129,6 +129,28 @@ TEST_F(ControlConfigTest, BlankNameIsRefusedAndANameRenamesTheRow) {
   EXPECT_EQ(ui.messages.size(), 2u);
 }
 
+// The machine: a 48K snapshot's follows the choice; a 128 snapshot's is the 128, and the
+// dialog refuses to set it to 48K and writes nothing.
+TEST_F(ControlConfigTest, MachineChoiceAndThe128Snapshot) {
+  ControlConfig dialog(settings, row);
+  EXPECT_EQ(dialog.machine(), Machine::k48K) << "no key";
+  EXPECT_TRUE(dialog.machineEnabled());
+  EXPECT_FALSE(dialog.chooseMachine(Machine::k128K));
+  EXPECT_EQ(settings.readString("cave", "Machine", ""), "128K");
+  EXPECT_EQ(dialog.machine(), Machine::k128K);
+  EXPECT_FALSE(dialog.chooseMachine(Machine::k48K));
+  EXPECT_EQ(settings.readString("cave", "Machine", ""), "48K");
+
+  settings.deleteKey("cave", "Machine");
+  dialog.setSnapshot128(true);
+  EXPECT_EQ(dialog.machine(), Machine::k128K);
+  EXPECT_FALSE(dialog.machineEnabled());
+  EXPECT_EQ(dialog.chooseMachine(Machine::k48K).value_or("(taken)"),
+            "is a Spectrum 128 snapshot: it runs only on a Spectrum 128, not on a 48K");
+  EXPECT_FALSE(dialog.chooseMachine(Machine::k128K));
+  EXPECT_EQ(settings.readString("cave", "Machine", "(none)"), "(none)") << "nothing written for a 128 snapshot";
+}
+
 TEST(ButtonBoxes, EveryButtonOnceAndInsideThePanel) {
   std::set<std::string> keys;
   for (const ButtonBox& box : kButtonBoxes) {

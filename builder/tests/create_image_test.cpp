@@ -9,6 +9,7 @@
 #include "core/memory_file_system.h"
 #include "core/messages.h"
 #include "core/path.h"
+#include "core/rom_list.h"
 #include "core/settings_file.h"
 #include "core/snapshot_check.h"
 #include "test_support.h"
@@ -112,6 +113,44 @@ TEST_F(Build, SameSnapshotTwiceIsCopiedTwice) {
   EXPECT_EQ(le32(f, L + 16), 96u);
   EXPECT_EQ(le32(f, L + 48), 1096u);
   EXPECT_EQ(slice(f, L + 1096, 1000), test::z80Snapshot(1000, 9));
+}
+
+// RomEntry byte 21, bit 7 the machine: a 128 snapshot always runs on the 128; a 48K one where
+// its section's "Machine" says (missing or unknown: the 48K). The snapshot goes on as it is.
+TEST_F(Build, MachineByteFollowsTheSnapshotAndTheSetting) {
+  struct Snapshot {
+    const char* fileName;
+    Bytes bytes;
+    bool is128;
+  } snapshots[] = {{"s48.sna", test::snaSnapshot(1), false},
+                   {"z48.z80", test::z80Snapshot(900, 2), false},
+                   {"s128.sna", test::sna128Snapshot(3), true},
+                   {"s128p7.sna", test::sna128Snapshot(4, 0x0B), true}};
+  struct Setting {
+    const char* value;  // nullptr: no key
+    std::uint8_t machine48;  // the byte a 48K snapshot gets
+  } settingsCases[] = {{nullptr, 0}, {"48K", 0}, {"128K", 0x80}, {"128k", 0x80}, {"Pentagon", 0}};
+  for (const Setting& setting : settingsCases) {
+    std::vector<RomListEntry> rows;
+    for (const Snapshot& s : snapshots) {
+      const std::string key = gameKey(s.fileName);
+      if (setting.value)
+        settings.writeString(key, "Machine", setting.value);
+      else
+        settings.deleteKey(key, "Machine");
+      fs.addFile(std::string("/games/") + s.fileName, s.bytes);
+      rows.push_back({key, "", s.fileName, "/games/", ""});
+    }
+    ASSERT_EQ(create(rows), CreateResult::Created) << (setting.value ? setting.value : "none");
+    const Bytes& f = written();
+    std::size_t data = L + 32 * (rows.size() + 1);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      const Snapshot& s = snapshots[i];
+      EXPECT_EQ(f[L + 32 * i + 21], s.is128 ? 0x80 : setting.machine48) << s.fileName << " " << (setting.value ? setting.value : "none");
+      EXPECT_EQ(slice(f, data, s.bytes.size()), s.bytes) << s.fileName;
+      data += s.bytes.size();
+    }
+  }
 }
 
 TEST(SnapshotType, OnlySnaInAnyCaseIsZero) {

@@ -1,8 +1,11 @@
 // The real `tmb` command's import, preview, config and settings in a temporary folder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "cli_fixture.h"
 #include "core/settings_file.h"
+#include "test_support.h"
 
 namespace tmb {
 namespace {
@@ -37,6 +40,15 @@ TEST_F(DialogCli, PreviewWritesTheSameScreenFromEveryForm) {
   // Width and height in the IHDR chunk.
   EXPECT_EQ(png.substr(16, 8), std::string("\0\0\1\0\0\0\0\xC0", 8));
   EXPECT_EQ(png, readText(dir / "z80.png"));
+
+  // A Spectrum 128 .SNA showing page 7, which holds the rings screen (page 5 is blank): the same picture.
+  const std::string rings = readText(fs::path(fixtures) / "rings.sna");
+  Bytes tune = test::sna128Snapshot(0, 0x18);
+  std::fill(tune.begin() + 27, tune.begin() + 27 + 16384, 0);  // page 5
+  std::copy(rings.begin() + 27, rings.begin() + 27 + 6912, tune.begin() + 49183 + 4 * 16384);  // page 7, the last
+  writeFile(dir / "tune.sna", tune);
+  ASSERT_EQ(tmb("preview tune.sna tune.png"), 0) << err;
+  EXPECT_EQ(readText(dir / "tune.png"), png);
 
   // A version 2 .Z80 with one short block and no page 8: refused by create's check, nothing written.
   std::string noScreen(30 + 2 + 23, '\0');
@@ -76,6 +88,43 @@ TEST_F(DialogCli, ConfigWritesWhatTheDialogWrites) {
   EXPECT_EQ(tmb("config cave --key A=F1"), 2);
   EXPECT_EQ(tmb("config cave --preset QAOP --key A=Q"), 2);
   EXPECT_EQ(readText(dir / "TMB.INI"), before);
+}
+
+// The machine through `tmb config`; `tmb list` shows it. A 128 snapshot stays a 128 game.
+TEST_F(DialogCli, ConfigSetsTheMachine) {
+  const Bytes sna48 = test::snaSnapshot(1), sna128 = test::sna128Snapshot(2);
+  writeFile(dir / "games" / "cave.sna", sna48);
+  writeFile(dir / "games" / "tune.sna", sna128);
+
+  ASSERT_EQ(tmb("config games/cave.sna --machine 128k"), 0) << err;
+  EXPECT_EQ(settings().readString("cave", "Machine", ""), "128K");
+  EXPECT_NE(out.find("Machine     128K\n"), std::string::npos) << out;
+  ASSERT_EQ(tmb("config cave --machine 48K"), 0) << err;
+  EXPECT_EQ(settings().readString("cave", "Machine", ""), "48K");
+
+  ASSERT_EQ(tmb("config games/tune.sna"), 0) << err;
+  EXPECT_NE(out.find("Machine     128K (a Spectrum 128 snapshot)\n"), std::string::npos) << out;
+  EXPECT_EQ(settings().readString("tune", "Machine", ""), "128K");
+  const std::string before = readText(dir / "TMB.INI");
+  EXPECT_EQ(tmb("config games/tune.sna --machine 48K"), 1);
+  EXPECT_EQ(err, "tmb: \"games/tune.sna\" is a Spectrum 128 snapshot: it runs only on a Spectrum 128, not on a 48K; "
+                 "its settings are as they were\n");
+  EXPECT_EQ(readText(dir / "TMB.INI"), before);
+  EXPECT_EQ(tmb("config cave --machine 16K"), 2);
+  EXPECT_NE(err.find("--machine takes 48K or 128K, not \"16K\""), std::string::npos) << err;
+
+  ASSERT_EQ(tmb("config cave --machine 128K"), 0) << err;
+  ASSERT_EQ(tmb("list"), 0) << err;
+  EXPECT_NE(out.find("Machine"), std::string::npos) << out;
+  EXPECT_NE(out.find("128K     cave\n"), std::string::npos) << out;
+
+  // RomEntry byte 21 holds the machine (bit 7) beside the video mode + 1.
+  ASSERT_EQ(tmb("config cave --video-mode 'scale x & y'"), 0) << err;
+  ASSERT_EQ(tmb("create --yes games/cave.sna games/tune.sna"), 0) << err;
+  const std::size_t L = readFile(TMB_GBA_IMAGE).size();
+  const Bytes image = readFile(dir / "tmb.gba");
+  EXPECT_EQ(image[L + 21], 0x84) << "cave: the 128, mode 3 + 1";
+  EXPECT_EQ(image[L + 32 + 21], 0x80) << "tune: the 128, the global mode";
 }
 
 TEST_F(DialogCli, ConfigGivesAGameTheCheatsOfACheckedPokFile) {

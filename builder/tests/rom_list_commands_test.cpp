@@ -5,6 +5,7 @@
 #include "core/path.h"
 #include "core/rom_list.h"
 #include "core/settings_file.h"
+#include "test_support.h"
 
 namespace tmb {
 namespace {
@@ -134,6 +135,18 @@ TEST(AddCheckedGames, AddsTheGamesAndNamesEachFileLeftOut) {
   EXPECT_NE(problems[2].find("folder.sna"), std::string::npos) << problems[2];
   EXPECT_FALSE(s.sectionExists("empty")) << "a refused file leaves no section";
   EXPECT_EQ(s.readString("Settings", "LastDir", ""), dir);
+}
+
+// A Spectrum 128 snapshot's section says so once it is added; a 48K one's is left to the user.
+TEST(AddCheckedGames, ASpectrum128SnapshotIsRecordedAsA128Game) {
+  MemoryFileSystem fs;
+  fs.addFile("tune.sna", test::sna128Snapshot(1));
+  fs.addFile("cave.sna", test::snaSnapshot(2));
+  SettingsFile s;
+  RomList list;
+  EXPECT_TRUE(list.addCheckedGames(s, fs, {"tune.sna", "cave.sna"}, "Kempston").empty());
+  EXPECT_EQ(s.readString("tune", "Machine", ""), "128K");
+  EXPECT_EQ(s.readString("cave", "Machine", "(none)"), "(none)");
 }
 
 }  // namespace

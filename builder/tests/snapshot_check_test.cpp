@@ -62,7 +62,6 @@ TEST(SnapshotCheck, WhatLoadsAndWhatNot) {
   const Bytes v1 = test::z80Snapshot(900, 1), v2 = z80Version2(23, 0), v3 = z80Version2(54, 0);
   // A 128's blocks are pages 3-10; its .SNA holds 8 pages after the 48K part and 4 bytes.
   const std::vector<std::uint8_t> k128Pages = {3, 4, 5, 6, 7, 8, 9, 10};
-  const char* k128Refusal = "is a Spectrum 128 snapshot; this version of Tamberlin runs 48K games only";
   Bytes sna128 = patterned(131103, 9);
   sna128[49179 + 2] = 0x10;  // 0x7FFD: ROM 1, page 0 at 0xC000
   sna128[49179 + 3] = 0;     // no TR-DOS
@@ -95,9 +94,9 @@ TEST(SnapshotCheck, WhatLoadsAndWhatNot) {
       {"v3.z80", v3, nullptr},
       {"v3-55.z80", z80Version2(55, 0), nullptr},
       {"v3-mgt.z80", z80Version2(54, 3), nullptr},
-      {"v2-128k.z80", z80Version2(23, 3, k128Pages), k128Refusal},
-      {"v3-128k.z80", z80Version2(54, 4, k128Pages), k128Refusal},
-      {"v3-plus2.z80", z80Version2(54, 12, k128Pages), k128Refusal},
+      {"v2-128k.z80", z80Version2(23, 3, k128Pages), nullptr},
+      {"v3-128k.z80", z80Version2(54, 4, k128Pages), nullptr},
+      {"v3-plus2.z80", z80Version2(54, 12, k128Pages), nullptr},
       {"v3-128k-48k-pages.z80", z80Version2(54, 4), "lacks RAM page 0"},
       {"v3-samram.z80", z80Version2(54, 2),
        "is a snapshot of a 48K Spectrum with SamRam (hardware mode 2), which Tamberlin cannot run"},
@@ -109,7 +108,7 @@ TEST(SnapshotCheck, WhatLoadsAndWhatNot) {
       {"v3-pentagon.z80", z80Version2(54, 9, k128Pages),
        "is a snapshot of a Pentagon 128 (hardware mode 9), which Tamberlin cannot run"},
       {"v3-timex.z80", z80Version2(54, 14), "is a snapshot of a Timex TC2048 (hardware mode 14), which Tamberlin cannot run"},
-      {"128k.sna", sna128, k128Refusal},
+      {"128k.sna", sna128, nullptr},
       {"128k-trdos.sna", edited(sna128, [](Bytes& f) { f[49179 + 3] = 1; }),
        "was saved with the TR-DOS ROM paged in, for a disc interface no model here has"},
       {"v2-odd-header.z80", edited(v2, [](Bytes& f) { f[30] = 40; }),

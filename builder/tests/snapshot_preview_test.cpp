@@ -81,6 +81,47 @@ INSTANTIATE_TEST_SUITE_P(Rings, AgainstLibspectrum,
                          ::testing::Values("rings.sna", "rings-v1.z80", "rings-v2.z80", "rings-v3.z80",
                                            "rings-snapconv.z80"));
 
+// A 128 showing page 7: the rings picture in page 7, its inverse in page 5. libspectrum writes
+// the snapshot (.Z80 and .SNA) and reads it back; the preview must be page 7 as libspectrum has it.
+TEST_F(AgainstLibspectrum, Spectrum128PreviewIsTheShownPage) {
+  const Bytes rings = readDisk(std::string(TMB_PREVIEW_FIXTURES) + "/rings.sna");
+  ASSERT_EQ(rings.size(), 49179u);
+  for (const libspectrum_id_t type : {LIBSPECTRUM_ID_SNAPSHOT_Z80, LIBSPECTRUM_ID_SNAPSHOT_SNA}) {
+    std::unique_ptr<libspectrum_snap, decltype(&libspectrum_snap_free)> snap(libspectrum_snap_alloc(),
+                                                                            libspectrum_snap_free);
+    libspectrum_snap_set_machine(snap.get(), LIBSPECTRUM_MACHINE_128);
+    for (int n = 0; n < 8; ++n) {
+      libspectrum_byte* p = libspectrum_new0(libspectrum_byte, 16384);
+      for (std::size_t i = 0; i < kScreenBytes; ++i)
+        p[i] = n == 7 ? rings[27 + i] : n == 5 ? static_cast<std::uint8_t>(~rings[27 + i]) : 0;
+      libspectrum_snap_set_pages(snap.get(), n, p);
+    }
+    libspectrum_snap_set_out_128_memoryport(snap.get(), 0x18);  // ROM 1, screen in page 7, page 0 at 0xC000
+    libspectrum_snap_set_sp(snap.get(), 0x8000);
+    libspectrum_byte* buffer = nullptr;
+    std::size_t length = 0;
+    int flags = 0;
+    ASSERT_EQ(libspectrum_snap_write(&buffer, &length, &flags, snap.get(), type, nullptr, 0), LIBSPECTRUM_ERROR_NONE);
+    const Bytes file(buffer, buffer + length);
+    libspectrum_free(buffer);
+
+    std::unique_ptr<libspectrum_snap, decltype(&libspectrum_snap_free)> back(libspectrum_snap_alloc(),
+                                                                            libspectrum_snap_free);
+    ASSERT_EQ(libspectrum_snap_read(back.get(), file.data(), file.size(), type, nullptr), LIBSPECTRUM_ERROR_NONE);
+    ASSERT_EQ(libspectrum_snap_out_128_memoryport(back.get()) & 0x08, 0x08);
+    const auto expected = reference(libspectrum_snap_pages(back.get(), 7));
+    EXPECT_NE(expected, reference(libspectrum_snap_pages(back.get(), 5)));
+
+    const std::string name = type == LIBSPECTRUM_ID_SNAPSHOT_SNA ? "/g/tune.sna" : "/g/tune.z80";
+    MemoryFileSystem fs;
+    fs.addFile(name, file);
+    RecordingUi ui;
+    SnapshotPreview preview;
+    ASSERT_TRUE(preview.show(fs, name, ui)) << name;
+    EXPECT_EQ(preview.pixels(), expected) << name;
+  }
+}
+
 // Appends by copying into a grown buffer (GCC 12 warns falsely about insert() here).
 Bytes operator+(Bytes a, const Bytes& b) {
   const std::size_t old = a.size();

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 #include <libspectrum.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
+#include "core/game_machine.h"
 #include "core/snapshot_check.h"
 #include "core/snapshot_preview.h"
 #include "core/szx_snapshot.h"
@@ -114,6 +116,48 @@ TEST_F(Szx, BecomesAZ80ThatCarriesTheWholeMachineState) {
   }
 }
 
+// A Spectrum 128 (and +2) .SZX: the .Z80 it becomes carries the eight pages, the paging byte and
+// the sound chip's registers as libspectrum reads them from both files; the preview shows page 7
+// when the paging byte says so.
+TEST_F(Szx, ASpectrum128BecomesA128Z80) {
+  for (const libspectrum_machine machine : {LIBSPECTRUM_MACHINE_128, LIBSPECTRUM_MACHINE_PLUS2}) {
+    SCOPED_TRACE(libspectrum_machine_name(machine));
+    const Snap original = machineState();
+    libspectrum_snap* o = original.get();
+    libspectrum_snap_set_machine(o, machine);
+    for (int page : {1, 3, 4, 6, 7}) {
+      auto* ram = static_cast<libspectrum_byte*>(libspectrum_malloc(0x4000));
+      for (std::size_t i = 0; i < 0x4000; ++i) ram[i] = ramByte(page, i);
+      libspectrum_snap_set_pages(o, page, ram);
+    }
+    libspectrum_snap_set_out_128_memoryport(o, 0x1B);  // page 3 at 0xC000, screen in page 7, ROM 1
+    libspectrum_snap_set_out_ay_registerport(o, 0x0D);
+    for (int r = 0; r < 16; ++r) libspectrum_snap_set_ay_registers(o, r, static_cast<libspectrum_byte>(r * 9 + 2));
+    const Bytes szx = write(o, LIBSPECTRUM_ID_SNAPSHOT_SZX, 0);
+    EXPECT_EQ(snapshotProblem(szx, "tune.szx"), std::nullopt);
+    EXPECT_TRUE(isSnapshot128File(szx, "tune.szx")) << "a 128 game, whatever its section says";
+    std::string problem;
+    const auto z80 = szxToZ80(szx, &problem);
+    ASSERT_TRUE(z80) << problem;
+    EXPECT_EQ(snapshotProblem(*z80, "tune.z80"), std::nullopt);
+    const Snap back = read(*z80, LIBSPECTRUM_ID_SNAPSHOT_Z80);
+    libspectrum_snap* b = back.get();
+    EXPECT_EQ(libspectrum_snap_machine(b), machine);
+    EXPECT_EQ(libspectrum_snap_pc(b), libspectrum_snap_pc(o));
+    EXPECT_EQ(libspectrum_snap_out_128_memoryport(b), 0x1B);
+    EXPECT_EQ(libspectrum_snap_out_ay_registerport(b), 0x0D);
+    for (int r = 0; r < 16; ++r) EXPECT_EQ(libspectrum_snap_ay_registers(b, r), libspectrum_snap_ay_registers(o, r)) << r;
+    for (int page = 0; page < 8; ++page) {
+      const libspectrum_byte* ram = libspectrum_snap_pages(b, page);
+      ASSERT_NE(ram, nullptr) << page;
+      EXPECT_TRUE(std::equal(ram, ram + 0x4000, libspectrum_snap_pages(o, page))) << "page " << page;
+    }
+    const auto screen = snapshotScreenMemoryOf(szx, "tune.szx");
+    ASSERT_TRUE(screen);
+    EXPECT_TRUE(std::equal(screen->begin(), screen->end(), libspectrum_snap_pages(o, 7))) << "page 7 is shown";
+  }
+}
+
 // The offset of the first block with this id in a .SZX.
 std::size_t blockAt(const Bytes& szx, const char* id) {
   for (std::size_t at = 8; at + 8 <= szx.size();) {
@@ -130,6 +174,8 @@ TEST_F(Szx, DamagedOrForeignSnapshotsAreRefusedWithTheReason) {
   libspectrum_snap_set_machine(state.get(), LIBSPECTRUM_MACHINE_128);
   for (int page : {1, 3, 4, 6, 7}) libspectrum_snap_set_pages(state.get(), page, libspectrum_new0(libspectrum_byte, 0x4000));
   const Bytes szx128 = write(state.get(), LIBSPECTRUM_ID_SNAPSHOT_SZX, 0);
+  libspectrum_snap_set_machine(state.get(), LIBSPECTRUM_MACHINE_PLUS3);
+  const Bytes szxPlus3 = write(state.get(), LIBSPECTRUM_ID_SNAPSHOT_SZX, 0);
   struct Case {
     const char* what;
     Bytes bytes;
@@ -138,7 +184,10 @@ TEST_F(Szx, DamagedOrForeignSnapshotsAreRefusedWithTheReason) {
   };
   const Case cases[] = {
       {"another format", Bytes(49179, 0), [](Bytes&) {}, "is not a .szx snapshot"},
-      {"a Spectrum 128", szx128, [](Bytes&) {}, "is a snapshot of a Spectrum 128, not of a 48K Spectrum"},
+      {"a Spectrum +3", szxPlus3, [](Bytes&) {}, "is a snapshot of a Spectrum +3, which Tamberlin cannot run"},
+      {"a 128's page twice", szx128, [](Bytes& s) { s[blockAt(s, "RAMP") + 8 + 2] = 6; }, "holds page 6 twice"},
+      {"a 128's page 8", szx128, [](Bytes& s) { s[blockAt(s, "RAMP") + 8 + 2] = 8; },
+       "has RAM page 8, which a Spectrum 128 does not have"},
       {"cut short", szx, [](Bytes& s) { s.resize(s.size() - 1); }, "runs past the end of the file"},
       {"cut in a block header", szx, [](Bytes& s) { s.insert(s.end(), {'R', 'A', 'M'}); }, "ends inside a block header"},
       {"a damaged page", szx, [](Bytes& s) { s[blockAt(s, "RAMP") + 8 + 3 + 2] ^= 0x5A; }, "has a damaged compressed page"},

@@ -73,6 +73,15 @@ inline Bytes patterned(std::size_t size, std::uint8_t seed) {
 // A .SNA of the one size the emulator takes.
 inline Bytes snaSnapshot(std::uint8_t seed) { return patterned(27 + 49152, seed); }
 
+// A Spectrum 128 .SNA that reads whole (131,103 bytes): `port` is the paging byte (the page at
+// 0xC000 neither 2 nor 5), no TR-DOS.
+inline Bytes sna128Snapshot(std::uint8_t seed, std::uint8_t port = 0x10) {
+  Bytes f = patterned(131103, seed);
+  f[49179 + 2] = port;
+  f[49179 + 3] = 0;
+  return f;
+}
+
 // Compressed memory: 49,152 bytes as runs of `fill`, in the .Z80 format.
 inline Bytes z80Runs(std::size_t bytes, std::uint8_t fill) {
   Bytes runs;

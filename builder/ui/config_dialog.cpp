@@ -44,6 +44,11 @@ void ConfigDialog::create(HWND owner) {
   SendMessageW(videoMode_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(L"(the cartridge's)"));
   for (const char* mode : kVideoModeNames)
     SendMessageW(videoMode_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(widen(mode).c_str()));
+  // The machine the game runs on, below the video mode, above the D-pad's boxes.
+  addLabel(panel, {8, 50, 130, 16}, "Machine", {});
+  machine_ = add(panel, L"COMBOBOX", "", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 0, {8, 66, 130, 200}, ids::kMachine);
+  for (const char* name : kMachineNames)
+    SendMessageW(machine_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(widen(name).c_str()));
   previewPicture_ = addPicture(panel, {kPreviewX - kPanelX, kPreviewY - kPanelY, kPreviewWidth, kPreviewHeight},
                                nullptr, ids::kPreview);
   addPicture(panel, {kGbaPictureX, kGbaPictureY, kGbaPictureWidth, kGbaPictureHeight}, bitmapFromFile(data::gbaPicture()),
@@ -66,6 +71,8 @@ void ConfigDialog::show(HWND owner, SettingsFile& settings, FileSystem& fs, RomL
   showBoxes();
   showCheatFile();
   SendMessageW(videoMode_, CB_SETCURSEL, videoModeByte(settings.readString(gameKey_, kVideoModeKey, "")), 0);
+  logic_->setSnapshot128(isSnapshot128File(fs, entry.path()));
+  showMachine();
   // The screen first, as the dialog opens: a file that cannot be read is reported over the
   // main window and the picture keeps what it showed.
   ui_.attach(owner, nullptr);
@@ -81,6 +88,11 @@ void ConfigDialog::showBoxes() {
     SendMessageW(boxes_[i], CB_SETCURSEL, key ? static_cast<WPARAM>(*key) : static_cast<WPARAM>(-1), 0);
     EnableWindow(boxes_[i], logic_->boxesEnabled());
   }
+}
+
+void ConfigDialog::showMachine() {
+  SendMessageW(machine_, CB_SETCURSEL, static_cast<WPARAM>(logic_->machine()), 0);
+  EnableWindow(machine_, logic_->machineEnabled());
 }
 
 void ConfigDialog::showPreview() {
@@ -113,6 +125,14 @@ void ConfigDialog::chooseCheats() {
 void ConfigDialog::onCommand(int id, int code, HWND) {
   if (!logic_) return;
   if (id == ids::kConfigOk && code == BN_CLICKED) return close();
+  if (id == ids::kMachine && code == CBN_SELCHANGE) {
+    const auto index = SendMessageW(machine_, CB_GETCURSEL, 0, 0);
+    if (index < 0 || index >= static_cast<LRESULT>(kMachineNames.size())) return;
+    // A 128 snapshot's box is disabled; were it chosen anyway, the box shows 128K again.
+    logic_->chooseMachine(static_cast<Machine>(index));
+    showMachine();
+    return;
+  }
   if (id == ids::kCheats && code == BN_CLICKED) return chooseCheats();
   if (id == ids::kVideoMode && code == CBN_SELCHANGE) {
     const auto index = SendMessageW(videoMode_, CB_GETCURSEL, 0, 0);

@@ -34,6 +34,7 @@ class ConfigDialog : public Form {
  private:
   void showBoxes();
   void showPreview();
+  void showMachine();
   void showCheatFile();
   void chooseCheats();
 
@@ -45,7 +46,7 @@ class ConfigDialog : public Form {
   FileSystem* fs_ = nullptr;
   std::string gameKey_;
   HWND romName_ = nullptr, quickConfig_ = nullptr, previewPicture_ = nullptr, cheatFile_ = nullptr,
-       videoMode_ = nullptr;
+       videoMode_ = nullptr, machine_ = nullptr;
   std::array<HWND, kButtonBoxCount> boxes_{};
 };
 

@@ -44,6 +44,7 @@ constexpr int kFirstButtonBox = 510;  // the ten button boxes, in the order of k
 constexpr int kCheats = 505;
 constexpr int kCheatFile = 506;
 constexpr int kVideoMode = 507;
+constexpr int kMachine = 508;
 
 // Settings dialog.
 constexpr int kBinaryPath = 700;

@@ -116,12 +116,13 @@ void loadCurrentGame() {
   const uint8_t* e = cartBytes(entry);
   char* shown = gba::at<char>(kNameBuffer);
   uint32_t i = 0;
-  for (; i < kRomEntryName && e[i] != 0; ++i) shown[i] = static_cast<char>(e[i]);
+  for (; i < kRomEntryNameLength && e[i] != 0; ++i) shown[i] = static_cast<char>(e[i]);
   shown[i] = 0;
   takeControlMap(entry + kRomEntryControlMap);
   gameLoaded(entry, e[kRomEntryVideoMode] & kRomEntryVideoModeMask);
   // The files lie in the directory's order, so the next entry's offset ends
-  // this one's (the closing entry's too, when the builder wrote it there).
+  // this one's; the closing entry's offset, when it has one, is where the
+  // cheats begin, behind the last file and at most 3 bytes of padding.
   const uint32_t offset = read32(e + kRomEntryOffset);
   const uint32_t next = read32(e + kRomEntrySize + kRomEntryOffset);
   const uint32_t length = next > offset ? next - offset : 0;

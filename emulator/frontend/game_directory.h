@@ -5,22 +5,13 @@
 
 #include <stdint.h>
 
+#include "layout/rom_entry.h"
+
 namespace tmb {
 
 constexpr uint32_t kPogoMagic = 0xFAB0BABE;
 constexpr uint32_t kPogoMagicAddress = 0x0203FC00;
 constexpr uint32_t kPogoStrings = 0x0203FC08;
-constexpr uint32_t kRomEntrySize = 32;
-constexpr uint32_t kRomEntryName = 15;  // characters; byte 15 is always 0
-constexpr uint32_t kRomEntryOffset = 16;
-constexpr uint32_t kRomEntryType = 20;
-// Byte 21 holds two game options: bits 0-3 the builder's video mode + 1 (0: the
-// global one), bit 7 the machine (set: a Spectrum 128). Bits 4-6 are 0.
-constexpr uint32_t kRomEntryVideoMode = 21;
-constexpr uint8_t kRomEntryVideoModeMask = 0x0F;
-constexpr uint8_t kRomEntryMachine128 = 0x80;
-constexpr uint32_t kRomEntryMachine = kRomEntryVideoMode;  // the same byte
-constexpr uint32_t kRomEntryControlMap = 22;
 constexpr uint32_t kPogoRecordSize = 42;
 constexpr uint32_t kPogoRecordControlMap = 32;
 constexpr uint32_t kEntriesPerPage = 10;

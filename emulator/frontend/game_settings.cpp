@@ -11,7 +11,7 @@ namespace {
 
 constexpr char kTableMark[] = "TMBGAMES";
 constexpr uint32_t kMarkSize = 8;
-constexpr uint32_t kNameBytes = kRomEntryName;
+constexpr uint32_t kNameBytes = kRomEntryNameLength;
 constexpr uint32_t kFlag = 15;
 constexpr uint32_t kFields = 16;
 constexpr uint8_t kNeverUsed = 0xFF, kFree = 0, kUsed = 1;

@@ -81,6 +81,15 @@ perl -e '
   print pack("C*", @bitmap, @attr, 0x18, 0xFE);
 ' >"$work/screen.bin"
 "$bin/mksna" --org 0x4000 --pc 0x5B00 -o "$work/games/screen.sna" "$work/screen.bin" >/dev/null
+# A Spectrum 128 .SNA (131,103 bytes) that shows page 7 (paging byte 0x18): that screen in page 7,
+# page 5 all 0 (black); the pages after the 48K part in order, 1 3 4 6 7 (page 0 is at 0xC000).
+mkdir -p "$work/machine"
+perl -e '
+  open(my $f, "<:raw", $ARGV[0]) or die; local $/; my $screen = substr(<$f>, 0, 6912);
+  my $zero = "\0" x 16384;
+  print "\0" x 27, $zero, $zero, $zero, pack("vCC", 0x8000, 0x18, 0);
+  print $zero x 4, $screen, "\0" x (16384 - 6912);
+' "$work/screen.bin" >"$work/machine/tune.sna"
 # Archives as Info-ZIP writes them: one deflated and one stored snapshot in a folder, and none.
 mkdir -p "$work/zip/inner"
 cp "$build/samples/mover.sna" "$work/zip/inner/Rocket.SNA"
@@ -101,6 +110,8 @@ unicode="$work/ünï 名前"
 mkdir -p "$unicode"
 cp "$build/samples/mover.sna" "$unicode/Ärger Über.sna"
 printf '[Settings]\r\nLastDir=%s\\\r\n' "$(winpath "$unicode")" >"$unicode/TMB.INI"
+cp "$build/samples/mover.sna" "$work/machine/zeta.sna"
+{ cat "$shipped"; printf '\n[Settings]\nLastDir=%s\\\n' "$(winpath "$work/machine")"; } >"$work/machine/TMB.INI"
 mkdir -p "$work/config" "$work/settings/nopogo/plugins" "$work/settings/nopogo/theme" "$work/import"
 {
   cat "$shipped"

@@ -153,17 +153,21 @@ TEST_F(Games, CheatsFromAPokFileApplyAndComeOffAndInsertPokeWrites) {
   EXPECT_EQ(z80Byte(gba, 16387), 7);
 }
 
-// TMB.INI's "Video Mode" of a game: the mode it starts in while it has no settings of its own.
+// TMB.INI's "Video Mode" of a game: the mode it starts in while it has no settings of its own,
+// whichever machine the game runs on (the directory entry keeps both in one byte).
 TEST_F(Games, TheVideoModeFromTheSettingsIsTheModeTheGameStartsIn) {
   const Bytes sna = snapshot(kHaltedProgram);
   std::ofstream(dir / "Game.sna", std::ios::binary).write(reinterpret_cast<const char*>(sna.data()), sna.size());
   appendSettings("[game]\nFilename=Game\nVideo Mode=Platform Genre\n");
-  ASSERT_EQ(tmb("create --yes Game.sna"), 0) << readFile((dir / "out.txt").string()).data();
-  Gba gba;
-  start(gba, readFile((dir / "tmb.gba").string()), settingsSram({{kSramShowIntro, 0}, {kSramVideoMode, 1}}));
-  runToGame(gba);
-  EXPECT_EQ(gba.read8(kGlobals + 0x9F), 4) << "Platform Genre, not the global Scale X";
-  EXPECT_EQ(gba.sram()[kSramVideoMode], 1) << "the global mode stays";
+  for (const char* machine : {"48K", "128K"}) {
+    ASSERT_EQ(tmb(std::string("config game --machine ") + machine), 0) << readFile((dir / "out.txt").string()).data();
+    ASSERT_EQ(tmb("create --yes Game.sna"), 0) << readFile((dir / "out.txt").string()).data();
+    Gba gba;
+    start(gba, readFile((dir / "tmb.gba").string()), settingsSram({{kSramShowIntro, 0}, {kSramVideoMode, 1}}));
+    runToGame(gba);
+    EXPECT_EQ(gba.read8(kGlobals + 0x9F), 4) << machine << ": Platform Genre, not the global Scale X";
+    EXPECT_EQ(gba.sram()[kSramVideoMode], 1) << machine << ": the global mode stays";
+  }
 }
 
 // The plug-in `tmb create` writes for a Pogoshell tree whose settings know "mover".

@@ -10,6 +10,8 @@
 //                     and alpha ("Zebra Run")
 //   pogo\             plugins\, theme\, root\ (a Pogoshell tree)
 //   ünï 名前\         TMB.INI (LastDir: this folder) and Ärger Über.sna: names beyond ASCII
+//   machine\         TMB.INI (the shipped settings, LastDir: this folder), tune.sna (a Spectrum
+//                     128 snapshot showing page 7, which holds screen.sna's screen) and zeta.sna
 //   config\TMB.INI    the shipped settings, LastDir (games\), and zeta: Custom with "JOY FIRE 2"
 //                     for Button B and no DPad Down
 //   settings\         no TMB.INI; nopogo\ in it has plugins\ and theme\, no root folder
@@ -450,6 +452,58 @@ void controlDialog() {
   EXPECT_EQ_TEXT(s.readString("zeta", "Button B", "(none)"), "(none)");
 }
 
+// The Machine box: a 128 snapshot shows 128K, disabled, and its preview is the page it shows; a
+// 48K game can be set to run on the 128.
+void machineChoice() {
+  const std::string folder = at("machine");
+  {
+    App app(folder);
+    if (!app.main()) return;
+    HWND main = app.main();
+    RemoteList list(child(main, ids::kList), app.pid());
+    addThroughDialog(app, "\"tune.sna\" \"zeta.sna\"");
+    EXPECT(waitFor([&] { return list.count() == 2; }), "two games added");
+
+    list.select(0, true);
+    click(child(main, ids::kConfigure));
+    HWND config = form(app, L"TForm2");
+    EXPECT(config != nullptr, "Configure opens the dialog");
+    if (!config) return;
+    HWND machine = child(config, ids::kMachine);
+    EXPECT_EQ_TEXT(text(child(config, ids::kRomName)), "tune");
+    EXPECT_EQ_TEXT(comboText(machine), "128K");
+    EXPECT(!IsWindowEnabled(machine), "a 128 snapshot: the machine cannot be changed");
+    // Page 7's screen: red ink in cell column 9 (page 5 is black).
+    HWND preview = child(config, ids::kPreview);
+    RECT area;
+    GetClientRect(preview, &area);
+    EXPECT(waitFor([&] {
+             const unsigned colour = pixelAt(preview, (9 * 8 + 4) * area.right / 256, 1 * area.bottom / 192);
+             return ((colour >> 16) & 0xFF) > 150 && ((colour >> 8) & 0xFF) < 60;
+           }),
+           "the preview shows page 7's red ink");
+    app.shot(config, "config_machine_128.png");
+    click(child(config, ids::kConfigOk));
+    EXPECT(hidden(config), "OK closes the dialog");
+
+    list.select(0, false);
+    list.select(1, true);
+    click(child(main, ids::kConfigure));
+    EXPECT(waitFor([&] { return IsWindowVisible(config) != FALSE; }), "Configure opens the dialog again");
+    EXPECT_EQ_TEXT(text(child(config, ids::kRomName)), "zeta");
+    EXPECT_EQ_TEXT(comboText(machine), "48K");
+    EXPECT(IsWindowEnabled(machine) != FALSE, "a 48K snapshot: the machine can be changed");
+    EXPECT(chooseInCombo(machine, "128K"), "128K is offered");
+    app.shot(config, "config_machine_48k_set_128k.png");
+    click(child(config, ids::kConfigOk));
+    EXPECT(hidden(config), "OK closes the dialog");
+    EXPECT(app.close() == 0, "closing ends TMB.exe with 0");
+  }
+  const tmb::SettingsFile s = savedSettings(folder);
+  EXPECT_EQ_TEXT(s.readString("zeta", "Machine", ""), "128K");
+  EXPECT_EQ_TEXT(s.readString("tune", "Machine", ""), "128K");
+}
+
 // Picks a folder in the choose-folder dialog by typing its name.
 // "Cheats..." in the control dialog: a bad .POK is named with its line and reason and changes
 // nothing; a good one is counted, shown and kept in the game's section; so is a video mode.
@@ -631,6 +685,7 @@ const std::vector<Scenario>& scenarios() {
       {"drop_zip", dropArchive},
       {"about_and_help", aboutAndHelp},
       {"control_dialog", controlDialog},
+      {"machine_choice", machineChoice},
       {"cheats_button", cheatsButton},
       {"settings_dialog", settingsDialog},
       {"import_dialog", importDialog},

@@ -31,7 +31,7 @@
 
 namespace tmb {
 
-// RomEntry byte 21, GlobalsBlock.machine.
+// GlobalsBlock.machine (the directory says 128 in bit 7 of RomEntry byte 21).
 enum : uint8_t {
   kMachine48 = 0,
   kMachine128 = 1,
@@ -62,8 +62,8 @@ TMB_LONG_CALL uint32_t shownScreenBase();
 
 // Sets the machine (kMachine48 or kMachine128) for the game about to load:
 // a 128 gets the port value given, unlocked or not as it says; a 48K gets
-// the 48K ROM and no paging. Copies the ROM either way; the RAM is left as
-// it is for the loader to fill through pageAddress().
+// the 48K ROM and no paging. Copies the ROM when it changes; the RAM is
+// left as it is for the loader to fill through pageAddress().
 TMB_LONG_CALL void setMachine(uint8_t machine, uint8_t paging);
 
 // After a loader filled the pages: page 5 or 2 selected at 0xC000 was

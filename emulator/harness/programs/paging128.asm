@@ -6,6 +6,7 @@
 ;   0x9021         the byte at 0xFFFF after a write to the locked port
 ;   0x9022         0x55: channel A plays its tone (period 252, about 440 Hz)
 ;   0x9023         0x66: four seconds later, the chip is silent again
+;   0x9024         0x77: a second later, the tone again and the beeper beside it
         org 0x8000
 start:  di
         ld sp, 0xBF00
@@ -88,8 +89,25 @@ wait:   halt
         call ay
         ld a, 0x66
         ld (0x9023), a
-idle:   halt
-        jr idle
+        ld hl, 0x9030           ; a second of silence
+        ld (hl), 50
+quiet:  halt
+        dec (hl)
+        jr nz, quiet
+; The tone again, with the beeper's square wave beside it: 2 x (32 + 13 x 100)
+; T-states a period, 1,331 Hz at the 128's 70,908 T-states a frame.
+        di
+        ld d, 8
+        ld e, 15
+        call ay
+        ld a, 0x77
+        ld (0x9024), a
+        xor a
+beep:   out (0xFE), a
+        xor 0x10
+        ld b, 100
+        djnz $
+        jr beep
 
 ; Register d of the sound chip gets e.
 ay:     ld bc, 0xFFFD

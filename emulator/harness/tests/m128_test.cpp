@@ -1,6 +1,8 @@
 // The Spectrum 128 in the real image: a program of ours pages all eight
 // pages, shows screen 7, locks the port and plays the sound chip; checked in
 // memory, on the GBA screen and in the sound mGBA records.
+#include <cmath>
+
 #include "cartridge.h"
 
 namespace tmb::test {
@@ -14,6 +16,18 @@ Bytes cartridge128(const Bytes& snapshotFile) {
   Bytes image = cartridge({Game{"Paging", snapshotFile}});
   image[emulatorImage().size() + 21] |= kEntryMachine128;
   return image;
+}
+
+// The left channel's power at `hz` (Goertzel), over the whole recording.
+double power(const std::vector<int16_t>& audio, double hz) {
+  const double k = 2 * std::cos(2 * M_PI * hz / harness::kAudioRate);
+  double s1 = 0, s2 = 0;
+  for (size_t i = 0; i < audio.size(); i += 2) {
+    const double s = audio[i] + k * s1 - s2;
+    s2 = s1;
+    s1 = s;
+  }
+  return s1 * s1 + s2 * s2 - k * s1 * s2;
 }
 
 TEST(Machine128, PagesScreenLockAndTheSoundChip) {
@@ -51,6 +65,18 @@ TEST(Machine128, PagesScreenLockAndTheSoundChip) {
   gba.clearAudio();
   gba.runFrames(20);
   EXPECT_LT(measureTone(gba.audio()).range, 200) << "silent after";
+
+  // The chip and the beeper together: both pitches are in the sound, as
+  // strong as nothing else near them.
+  ASSERT_TRUE(gba.runUntil([](Gba& g) { return z80Byte(g, 0x9024) == 0x77; }, 300));
+  gba.runFrames(5);
+  gba.clearAudio();
+  gba.runFrames(60);
+  const double beeperHz = 70908 * 50.0275 / (2 * (32 + 13 * 100));
+  const double chip = power(gba.audio(), 439.83), beeper = power(gba.audio(), beeperHz);
+  const double between = power(gba.audio(), 700);
+  EXPECT_GT(chip, 20 * between);
+  EXPECT_GT(beeper, 20 * between);
 }
 
 }  // namespace

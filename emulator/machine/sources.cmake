@@ -7,4 +7,5 @@ set(TMB_MACHINE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/preview_renderer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/renderer_slot.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sound.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tape_signal.cpp
   ${CMAKE_CURRENT_LIST_DIR}/video.cpp)

@@ -2,9 +2,12 @@
 // block's record and its data; nothing is unrolled, so a 32 KB block costs no
 // more memory than its bytes.
 //
-// One reading follows libspectrum where the TZX format leaves room for
-// another: a set-signal-level block sets the level opposite to the one asked
-// for, so that the next pulse, which begins with an edge, has that level.
+// Where the TZX format leaves room for more than one reading, this follows
+// libspectrum: a set-signal-level block sets the level opposite to the one
+// asked for, so that the next pulse, which begins with an edge, has that
+// level; and the end of the tape is an edge. One difference: a generalized
+// block's pilot entry of 0 repetitions plays nothing here, where libspectrum
+// plays it 65,536 times.
 #include "machine/tape_signal.h"
 
 namespace tmb {
@@ -36,7 +39,15 @@ TapeEdge finish(TapeCursor& c, const uint8_t* image, uint32_t next, TapeEdge e) 
   if (next > count) next = count;
   startBlock(c, next);
   e.flags |= kTapeEdgeBlockEnd;
-  if (next == count) e.flags |= kTapeEdgeStop | kTapeEdgeEnd;
+  if (next == count) {
+    // The tape's end is an edge, so that the last pulse of a block without a pause ends too.
+    if (e.flags & kTapeEdgeNoChange) {
+      c.level ^= 1;
+      e.level = c.level;
+      e.flags &= static_cast<uint8_t>(~kTapeEdgeNoChange);
+    }
+    e.flags |= kTapeEdgeStop | kTapeEdgeEnd;
+  }
   return e;
 }
 

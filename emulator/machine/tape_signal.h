@@ -14,10 +14,10 @@
 // The first pulse of a block begins with the edge of that block's first call.
 // A block ends with its pause: one more edge, then pauseMs of silence (a
 // block without a pause gives a no-change edge of 0 T-states). Control and
-// information blocks give one no-change edge of 0 T-states each. These are
-// the conventions of libspectrum's tape player, against which the host tests
-// check every edge; see tape_signal.cpp for the two places where a TZX block
-// leaves room for another reading.
+// information blocks give one no-change edge of 0 T-states each, and the
+// tape's last edge is always a real one. These are the conventions of
+// libspectrum's tape player, against which the host tests check every edge;
+// tape_signal.cpp says where the TZX format leaves room for other readings.
 #ifndef TAMBERLIN_MACHINE_TAPE_SIGNAL_H
 #define TAMBERLIN_MACHINE_TAPE_SIGNAL_H
 

@@ -1,4 +1,4 @@
-// tmb preview: the control dialog's picture of a snapshot's screen, as a PNG.
+// tmb preview: the control dialog's picture of a snapshot's screen or a tape's loading screen, as a PNG.
 #include <cstdio>
 
 #include "cli/commands.h"
@@ -6,11 +6,12 @@
 #include "cli/png_file.h"
 #include "core/disk_file_system.h"
 #include "core/snapshot_preview.h"
+#include "core/tape_convert.h"
 
 namespace tmb::cli {
 
 namespace {
-const char* const kPreviewUsage = "tmb preview GAME.sna|GAME.z80 OUT.png";
+const char* const kPreviewUsage = "tmb preview GAME.sna|GAME.z80|GAME.tap|GAME.tzx OUT.png";
 }
 
 int runPreviewCommand(int argc, char** argv) {
@@ -20,7 +21,7 @@ int runPreviewCommand(int argc, char** argv) {
     if (args.isOption()) return usageError("unknown option \"" + args.current() + "\"", kPreviewUsage);
     files.push_back(args.current());
   }
-  if (files.size() != 2) return usageError("a snapshot and a PNG file to write are needed", kPreviewUsage);
+  if (files.size() != 2) return usageError("a snapshot or tape and a PNG file to write are needed", kPreviewUsage);
 
   DiskFileSystem fs;
   Bytes file;
@@ -30,7 +31,13 @@ int runPreviewCommand(int argc, char** argv) {
     std::fprintf(stderr, "tmb: %s\n", e.what());
     return kExitFailed;
   }
-  const auto memory = snapshotScreenMemory(file, isSnaFileName(files[0]));
+  if (isTapeName(files[0])) {
+    if (const auto problem = tapeProblem(file, files[0])) {
+      std::fprintf(stderr, "tmb: \"%s\" %s\n", files[0].c_str(), problem->c_str());
+      return kExitFailed;
+    }
+  }
+  const auto memory = gameScreenMemory(file, files[0]);
   if (!memory) {
     std::fprintf(stderr, "tmb: \"%s\" holds no screen: a version 2 or 3 .Z80 without the block of page 8\n",
                  files[0].c_str());

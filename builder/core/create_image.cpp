@@ -9,6 +9,7 @@
 #include "core/pogo_plugin.h"
 #include "core/settings_file.h"
 #include "core/snapshot_check.h"
+#include "core/tape_convert.h"
 
 namespace tmb {
 
@@ -92,7 +93,14 @@ std::vector<std::string> checkSnapshots(FileSystem& fs, const std::vector<std::s
         problems.push_back("\"" + path + "\" is " + groupedNumber(size) + " bytes, more than a GBA cartridge holds");
       } else {
         bytes = fs.readFile(path);
-        if (const auto problem = snapshotProblem(bytes, path)) problems.push_back("\"" + path + "\" " + *problem);
+        if (isTapeName(path)) {
+          // A tape goes on the cartridge as its tape image.
+          auto image = convertTape(bytes, path);
+          if (auto* reason = std::get_if<std::string>(&image)) problems.push_back("\"" + path + "\" " + *reason);
+          else bytes = std::move(std::get<Bytes>(image));
+        } else if (const auto problem = snapshotProblem(bytes, path)) {
+          problems.push_back("\"" + path + "\" " + *problem);
+        }
       }
     } catch (const FileError& e) {
       problems.push_back(e.what());

@@ -8,7 +8,8 @@
 //   L + 32n + 32      ...      the snapshot files, whole, back to back
 // RomEntry:
 //   0   15  ROM name, blank-filled        16   4  data offset from L
-//   15   1  0                             20   1  type: 0 ".SNA", 1 otherwise
+//   15   1  0                             20   1  type: 0 ".SNA", 2 a tape image
+//                                                  (.TAP, .TZX), 1 otherwise
 //                                         21   1  0
 //                                         22  10  ControlMap
 //
@@ -32,9 +33,10 @@ constexpr std::size_t kPogoRecordSize = 42;
 constexpr std::size_t kPogoNameField = 31;
 constexpr const char* kPogoDefaultName = "<POGOSHELL>";
 
-enum class SnapshotType : std::uint8_t { Sna = 0, Z80 = 1 };
+enum class SnapshotType : std::uint8_t { Sna = 0, Z80 = 1, Tape = 2 };
 
-// ".SNA" in any case is an SNA; every other extension, or none, is taken for a Z80.
+// ".SNA" in any case is an SNA, ".TAP" and ".TZX" tapes; every other extension, or none, is
+// taken for a Z80.
 SnapshotType snapshotType(const std::string& fileName);
 
 void appendRomEntry(Bytes& out, const std::string& romName, std::uint32_t dataOffset, SnapshotType type,

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "core/path.h"
+#include "core/tape_convert.h"
 
 namespace tmb {
 
@@ -113,8 +114,9 @@ std::optional<std::string> snapshotProblem(ByteView bytes, const std::string& fi
   const std::string name = lowerAscii(fileNameOf(fileName));
   const std::string extension = extensionOf(name);
   if (name == "tmb.gba") return std::string("is a cartridge image, not a snapshot");
+  if (isTapeName(name)) return tapeProblem(bytes, name);
   if (extension != ".sna" && extension != ".z80")
-    return std::string("is not a snapshot: its name must end in .sna or .z80");
+    return std::string("is not a snapshot or tape: its name must end in .sna, .z80, .tap or .tzx");
   if (bytes.size == 0) return std::string("is empty");
   if (extension == ".sna") {
     if (bytes.size == kSnaFileSize) return std::nullopt;

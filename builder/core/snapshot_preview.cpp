@@ -4,6 +4,7 @@
 
 #include "core/file_system.h"
 #include "core/path.h"
+#include "core/tape_convert.h"
 #include "core/user_interface.h"
 
 namespace tmb {
@@ -98,6 +99,11 @@ std::size_t attributeOffset(int y, int c) { return static_cast<std::size_t>(6144
 
 bool isSnaFileName(const std::string& path) { return equalsIgnoreCase(extensionOf(fileNameOf(path)), ".sna"); }
 
+std::optional<Bytes> gameScreenMemory(ByteView file, const std::string& path) {
+  if (isTapeName(path)) return tapeScreenMemory(file, path);
+  return snapshotScreenMemory(file, isSnaFileName(path));
+}
+
 std::optional<Bytes> snapshotScreenMemory(ByteView file, bool sna) {
   if (!sna) return z80Memory(file);
   Bytes memory(kScreenPageSize, 0);
@@ -123,7 +129,7 @@ void SnapshotPreview::draw(ByteView memory) {
 bool SnapshotPreview::show(FileSystem& fs, const std::string& path, UserInterface& ui) {
   const std::optional<Bytes> file = readFileOrReport(fs, path, ui);
   if (!file) return false;
-  const auto memory = snapshotScreenMemory(*file, isSnaFileName(path));
+  const auto memory = gameScreenMemory(*file, path);
   if (!memory) return false;
   draw(*memory);
   return true;

@@ -41,6 +41,10 @@ std::optional<Bytes> snapshotScreenMemory(ByteView file, bool sna);
 // True when the file name's extension is ".sna" in any letter case.
 bool isSnaFileName(const std::string& path);
 
+// The screen memory a game file shows, chosen by its name: a snapshot's, or a tape's loading
+// screen (the empty screen when it has none). nullopt as above, or for a tape that is refused.
+std::optional<Bytes> gameScreenMemory(ByteView file, const std::string& path);
+
 // A picture of 0x00RRGGBB pixels, rows top to bottom (the byte order of a 32-bit top-down DIB).
 class SnapshotPreview {
  public:

@@ -1,5 +1,6 @@
 #include "core/tape_convert.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -679,6 +680,17 @@ ByteView tapeScreen(ByteView image) {
   const std::uint32_t at = tapeRead32(image.data + 16);
   if (at == 0 || at > image.size || image.size - at < kTapeScreenSize) return {};
   return {image.data + at, kTapeScreenSize};
+}
+
+std::optional<Bytes> tapeScreenMemory(ByteView file, const std::string& fileName) {
+  auto result = convertTape(file, fileName);
+  const Bytes* image = std::get_if<Bytes>(&result);
+  if (!image) return std::nullopt;
+  const ByteView screen = tapeScreen(*image);
+  if (screen.size) return Bytes(screen.begin(), screen.end());
+  Bytes empty(kTapeScreenSize, 0);
+  std::fill(empty.begin() + 6144, empty.end(), 0x38);  // white paper, black ink
+  return empty;
 }
 
 }  // namespace tmb

@@ -262,7 +262,7 @@ TEST_F(Build, BadSnapshotsAreAllNamedAndNothingIsWritten) {
             std::string(messages::kNotSnapshots) +
                 "\r\"/games/empty.sna\" is empty"
                 "\r\"/games/short.sna\" is 49,000 bytes long; a .SNA snapshot is 49,179"
-                "\r\"/games/notes.txt\" is not a snapshot: its name must end in .sna or .z80");
+                "\r\"/games/notes.txt\" is not a snapshot or tape: its name must end in .sna, .z80, .tap or .tzx");
   EXPECT_EQ(ui.messages[0].caption, kErrorCaption);
   EXPECT_TRUE(ui.questions.empty());
   EXPECT_EQ(fs.files(), before);

@@ -58,6 +58,7 @@ std::string dataContents(ByteView image, const TapeBlockRecord& b) {
     static const char* const kinds[] = {"Program", "Number array", "Character array", "Bytes"};
     std::string name;
     for (int i = 2; i < 12; ++i) name += d[i] >= 32 && d[i] < 127 ? static_cast<char>(d[i]) : ' ';
+    name.erase(name.find_last_not_of(' ') + 1);
     const unsigned length = d[12] | d[13] << 8, param = d[14] | d[15] << 8;
     std::string s = std::string(kinds[d[1]]) + ": \"" + name + "\", " + groupedNumber(length) + " bytes";
     if (d[1] == 3) s += " to " + std::to_string(param);

@@ -1,5 +1,5 @@
 // mktape: writes a .TZX or .TAP file from a script of blocks, one per line, for our samples and
-// tests. Numbers may be decimal or 0x hex; FILE names are relative to the script's folder.
+// tests. Numbers may be decimal or 0x hex; FILE names are relative to the working directory.
 //
 //   basic NAME LINE            a BASIC program (header and data blocks) that starts at LINE,
 //     10 CLEAR 32767: ...      its lines indented below it
@@ -11,7 +11,8 @@
 //   tone LENGTH COUNT | pulses L1 L2 ... | pause MS | stop48 | level 0|1
 //   group NAME | groupend | text TEXT | loop COUNT | loopend | jump OFFSET
 //   hardware48                 a hardware block: runs on a 48K Spectrum
-// Every block but basic and code takes pause=MS (default 1000 for the ROM's blocks).
+// Every block but basic and code takes pause=MS (default 1000 for the ROM's blocks); blocks
+// of a FILE take size=N, which pads the file's bytes with zeros to N.
 // With --tap only basic, code and data may be used.
 #include <cstdio>
 #include <cstdlib>
@@ -75,6 +76,19 @@ Line split(const std::string& text) {
 
 std::uint16_t u16(unsigned long v) { return static_cast<std::uint16_t>(v); }
 
+// The words after the block's name, as written.
+std::string restOf(const std::string& line, const std::string& op) {
+  std::size_t at = line.find(op) + op.size();
+  while (at < line.size() && line[at] == ' ') ++at;
+  return line.substr(at);
+}
+
+Bytes fileOf(const std::string& path, const Line& l) {
+  Bytes b = readFile(path);
+  if (b.size() < l.option("size", 0)) b.resize(l.option("size", 0), 0);
+  return b;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -88,7 +102,6 @@ int main(int argc, char** argv) {
     else usage();
   }
   if (out.empty() || script.empty()) usage();
-  const std::string folder = script.find('/') == std::string::npos ? "" : script.substr(0, script.rfind('/') + 1);
   try {
     std::ifstream in(script);
     if (!in) throw std::runtime_error("cannot read " + script);
@@ -127,19 +140,19 @@ int main(int argc, char** argv) {
         rom(romBlock(0x00, headerBody(0, arg(1), size, u16(num(arg(2))), size)), pause);
         rom(romBlock(0xFF, program), pause);
       } else if (op == "code") {
-        const Bytes body = readFile(folder + arg(3));
+        const Bytes body = fileOf(arg(3), l);
         rom(romBlock(0x00, headerBody(3, arg(1), static_cast<std::uint16_t>(body.size()), u16(num(arg(2))), 32768)),
             pause);
         rom(romBlock(0xFF, body), pause);
       } else if (op == "data") {
-        rom(romBlock(static_cast<std::uint8_t>(l.option("flag", 0xFF)), readFile(folder + arg(1))), pause);
+        rom(romBlock(static_cast<std::uint8_t>(l.option("flag", 0xFF)), fileOf(arg(1), l)), pause);
       } else if (op == "turbo") {
-        const Bytes block = romBlock(static_cast<std::uint8_t>(l.option("flag", 0xFF)), readFile(folder + arg(1)));
+        const Bytes block = romBlock(static_cast<std::uint8_t>(l.option("flag", 0xFF)), fileOf(arg(1), l));
         tzx.turbo(block, u16(l.required("pilot")), u16(l.required("sync1")), u16(l.required("sync2")),
                   u16(l.required("zero")), u16(l.required("one")), u16(l.required("pilots")),
                   static_cast<std::uint8_t>(l.option("bits", 8)), pause);
       } else if (op == "pure") {
-        const Bytes block = romBlock(static_cast<std::uint8_t>(l.option("flag", 0xFF)), readFile(folder + arg(1)));
+        const Bytes block = romBlock(static_cast<std::uint8_t>(l.option("flag", 0xFF)), fileOf(arg(1), l));
         tzx.pure(block, u16(l.required("zero")), u16(l.required("one")), static_cast<std::uint8_t>(l.option("bits", 8)),
                  u16(l.option("pause", 0)));
       } else if (op == "tone") {
@@ -155,11 +168,11 @@ int main(int argc, char** argv) {
       } else if (op == "level") {
         tzx.level(static_cast<std::uint8_t>(num(arg(1))));
       } else if (op == "group") {
-        tzx.groupStart(arg(1));
+        tzx.groupStart(restOf(text, op));
       } else if (op == "groupend") {
         tzx.groupEnd();
       } else if (op == "text") {
-        tzx.text(text.substr(text.find("text") + 5));
+        tzx.text(restOf(text, op));
       } else if (op == "loop") {
         tzx.loopStart(u16(num(arg(1))));
       } else if (op == "loopend") {

@@ -116,7 +116,7 @@ void typeInFileDialog(const App& app, const wchar_t* title, const std::string& n
 // Chooses files in the open-file dialog that Add shows.
 void addThroughDialog(App& app, const std::string& names) {
   click(child(app.main(), ids::kAdd));
-  typeInFileDialog(app, L"Select ZX snapshot(s)", names, "add_dialog.png");
+  typeInFileDialog(app, L"Select ZX snapshots or tapes", names, "add_dialog.png");
 }
 
 void mainWindow() {
@@ -257,7 +257,7 @@ void dropFromExplorer() {
   EXPECT(dropFiles(app.main(), app.pid(), {games + "zeta.sna", games + "junk.sna", games + "notes.txt", games + "alpha.z80"}),
          "the files are dropped");
   app.answer("Warning", "This file cannot be a game and was not added:", IDOK);
-  app.answer("Warning", "Only .SNA and .Z80 snapshots can be added. Left out:\r" + games + "notes.txt", IDOK);
+  app.answer("Warning", "Only .SNA and .Z80 snapshots and .TAP and .TZX tapes can be added. Left out:\r" + games + "notes.txt", IDOK);
   EXPECT(waitFor([&] { return list.count() == 2; }), "the two snapshots are added");
   EXPECT_EQ_TEXT(list.cell(0, 2), "alpha.z80");
   EXPECT_EQ_TEXT(list.cell(1, 2), "zeta.sna");

@@ -453,6 +453,16 @@ class TzxReader {
     const ByteView tables = body.bytes(pilotTable + 3 * static_cast<std::size_t>(totp));
     const ByteView data = body.bytes(dataTable + dataStream);
     if (body.failed()) return std::string("its tables and data are longer than the block");
+    // A symbol without a pulse would give the player nothing to wait for.
+    auto emptySymbol = [](const std::uint8_t* table, std::uint32_t symbols, std::uint32_t pulses) {
+      for (std::uint32_t i = 0; i < symbols; ++i) {
+        const std::uint8_t* p = table + i * (1 + 2 * pulses);
+        if (pulses == 0 || (p[1] | p[2] << 8) == 0) return true;
+      }
+      return false;
+    };
+    if ((totp && emptySymbol(tables.data, asp, npp)) || (totd && emptySymbol(data.data, asd, npd)))
+      return std::string("one of its symbols has no pulse");
     const std::uint8_t* stream = tables.data + pilotTable;
     for (std::uint32_t i = 0; i < totp; ++i) {
       if (stream[3 * i] >= asp) return "its pilot uses symbol " + std::to_string(stream[3 * i]) + ", which it does not define";
@@ -621,22 +631,30 @@ Bytes assemble(const ImageWriter& w) {
 }
 
 // A jump, loop or call that plays nothing before it comes round again would hold the player
-// forever: from every block, the signal must start or the tape stop within a bounded run of
-// empty edges.
+// forever: from every block (the tape menu may start anywhere), the signal must start or the
+// tape stop within a bounded run of empty edges. A block once left that way, with no loop or
+// call under way, need not be followed again.
 std::optional<std::string> endlessBlock(const Bytes& image) {
   const std::uint32_t count = tapeBlockCount(image.data());
-  const std::uint32_t budget = 4 * count + 2 * 65536 + 16;
+  const std::uint64_t budget = 4ull * count + 2 * 65536 + 16;
+  std::vector<bool> settled(count, false);
+  std::vector<std::uint32_t> passed;
   for (std::uint32_t start = 0; start < count; ++start) {
     TapeCursor c{};
     tapeSeek(c, image.data(), start);
-    std::uint32_t steps = 0;
-    for (; steps < budget; ++steps) {
+    passed.clear();
+    bool ends = false;
+    for (std::uint64_t steps = 0; steps < budget && !ends; ++steps) {
+      const bool plain = c.loopLeft == 0 && c.callBlock == kTapeNoCall && c.phase == 0 && c.index == 0;
+      if (plain && c.block < count && settled[c.block]) break;
+      if (plain && c.block < count) passed.push_back(c.block);
       const TapeEdge e = tapeNextEdge(c, image.data());
-      if (e.tstates != 0 || (e.flags & (kTapeEdgeStop | kTapeEdgeStop48))) break;
+      ends = e.tstates != 0 || (e.flags & (kTapeEdgeStop | kTapeEdgeStop48));
+      if (steps + 1 == budget && !ends)
+        return "goes round in circles from block " + std::to_string(start + 1) +
+               ": its jumps, loops or calls come back without playing anything";
     }
-    if (steps == budget)
-      return "goes round in circles from block " + std::to_string(start + 1) +
-             ": its jumps, loops or calls come back without playing anything";
+    for (std::uint32_t b : passed) settled[b] = true;
   }
   return std::nullopt;
 }

@@ -89,6 +89,7 @@ TEST(TapeConvert, RefusesWhatCannotPlayAndNamesWhy) {
       {"a.tzx", badCsw, "neither RLE (1) nor Z-RLE (2)"},
       {"a.tzx", brokenZrle, "its recording cannot be unpacked"},
       {"a.tzx", badSymbol, "its data uses symbol 3, which it does not define"},
+      {"a.tzx", Tzx().generalized({}, {}, {{0, {100}}, {0, {}}}, {0, 1}, 0).bytes(), "one of its symbols has no pulse"},
       {"a.tap", {}, "is empty"},
       {"a.tap", tapLong, "is not a TAP tape: block 2 (at byte 14) runs past the end of the file"},
       {"a.tap", tapShort, "is not a TAP tape: block 1 (at byte 0) runs past the end of the file"},

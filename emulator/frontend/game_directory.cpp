@@ -1,6 +1,8 @@
 #include "frontend/game_directory.h"
 
 #include "frontend/snapshot_loaders.h"
+#include "frontend/tape_game.h"
+#include "layout/tape_image.h"
 #include "input/button_actions.h"
 #include "system/globals.h"
 #include "system/image_layout.h"
@@ -110,7 +112,12 @@ void loadCurrentGame() {
   for (; i < kRomEntryName && e[i] != 0; ++i) shown[i] = static_cast<char>(e[i]);
   shown[i] = 0;
   takeControlMap(entry + kRomEntryControlMap);
-  runSnapshotLoader(e[kRomEntryType], end + read32(e + kRomEntryOffset));
+  const uint32_t data = end + read32(e + kRomEntryOffset);
+  if (e[kRomEntryType] == kRomEntryTypeTape) {
+    startTapeGame(data);
+    return;
+  }
+  runSnapshotLoader(e[kRomEntryType], data);
 }
 
 }  // namespace tmb

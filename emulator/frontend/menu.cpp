@@ -6,12 +6,14 @@
 #include "frontend/game_selector.h"
 #include "frontend/menu_tree.h"
 #include "frontend/state_slots.h"
+#include "frontend/tape_menu.h"
 #include "frontend/text_renderer.h"
 #include "gba/registers.h"
 #include "input/button_actions.h"
 #include "input/control_menu_data.h"
 #include "input/virtual_keyboard.h"
 #include "machine/sound.h"
+#include "machine/tape_deck.h"
 #include "machine/video.h"
 #include "system/globals.h"
 #include "system/memory_map.h"
@@ -80,7 +82,10 @@ constexpr uint32_t kMenuStackEnd = kNameBuffer;
 MenuStackEntry& top() { return *at<MenuStackEntry>(globals().menuStack); }
 
 const MenuHeader* currentMenu() {
-  const uint32_t id = top().menu;
+  uint32_t id = top().menu;
+  if (id == kTapeMenu || id == kTapeBlocksMenu) return tapeMenu(id);
+  if (tapeDeck().image != 0 && id == kMainMenu) id = kTapeMainMenu;
+  if (tapeDeck().image != 0 && id == kPogoshellMainMenu) id = kTapePogoshellMainMenu;
   return MenuTree[id != kNoMenu && id < kMenuCount ? id : uint32_t{kMainMenu}];
 }
 
@@ -138,6 +143,11 @@ void (*const kRoutines[kRoutineCount])(uint32_t) = {
     quickCursor,
     saveState,
     loadState,
+    tapePlayStop,
+    tapeRewind,
+    tapeChooseBlock,
+    tapeMoreBlocks,
+    tapeBlocksEntered,
 };
 
 void runRoutine(uint32_t id, uint32_t argument) {
@@ -388,6 +398,8 @@ void initMenuStack() {
 }
 
 void drawMenuPanel() { redrawCurrentMenu(); }
+
+uint32_t currentMenuRow() { return top().row; }
 
 void drawStatusLine() {
   drawText("ROM:", kStatusLabelTiles, 3, kTextColour);

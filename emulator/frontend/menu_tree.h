@@ -83,6 +83,12 @@ enum MenuId : uint8_t {
   kQuickRedefineMenu,
   kVirtualKeyboardMenu,
   kCheatMenu,
+  // A tape game's main menus carry "Tape"; the Tape menus are built in RAM
+  // as the tape stands (tape_menu.h).
+  kTapeMainMenu,
+  kTapePogoshellMainMenu,
+  kTapeMenu,
+  kTapeBlocksMenu,
   kMenuCount
 };
 
@@ -103,6 +109,11 @@ enum RoutineId : uint8_t {
   kRoutineQuickCursor,
   kRoutineSaveSlot,
   kRoutineLoadSlot,
+  kRoutineTapePlayStop,
+  kRoutineTapeRewind,
+  kRoutineTapeBlock,
+  kRoutineTapeMore,
+  kRoutineTapeBlocksEntered,
   kRoutineCount
 };
 

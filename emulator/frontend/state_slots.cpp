@@ -5,6 +5,9 @@
 #include "gba/memory.h"
 #include "input/button_actions.h"
 #include "machine/screen.h"
+#include "frontend/tape_game.h"
+#include "machine/tape_deck.h"
+#include "system/image_layout.h"
 #include "system/globals.h"
 #include "system/memory_map.h"
 #include "system/settings.h"
@@ -21,6 +24,9 @@ constexpr uint32_t kRamOffset = 136;
 constexpr uint32_t kRamStart = 0x4000;
 constexpr uint32_t kRamSize = 0xC000;
 static_assert(kRamOffset + kRamSize == kSavedStateSize, "SavedState size");
+// Behind the RAM, the tape deck's part (zeros without a tape): the EWRAM
+// slots have room up to the next slot, the SRAM slot up to 0x0E00C1C8.
+constexpr uint32_t kTapeOffset = kSavedStateSize;
 static_assert(kNameOffset + kNameBufferSize == kGlobalsOffset, "name field");
 static_assert(kGlobalsKept == offsetof(GlobalsBlock, spare5A) + 2, "the kept globals end with the spare bytes");
 
@@ -43,7 +49,7 @@ bool inSram(uint32_t slot) { return slot >= gba::SRAM_BASE; }
 uint8_t readByte(uint32_t address) { return *gba::at<volatile uint8_t>(address); }
 void writeByte(uint32_t address, uint8_t value) { *gba::at<volatile uint8_t>(address) = value; }
 
-// The SRAM slot reaches to 0x0E00C188: it needs the 64 KB of SRAM that flash
+// The SRAM slot reaches to 0x0E00C1C8 (its tape part included): it needs the 64 KB of SRAM that flash
 // cartridges carry. A 32 KB SRAM repeats itself from 0x0E008000, where the
 // slot would overwrite the settings and its own start. Tell the two apart by
 // writing an unused byte through the upper half and looking for it in the
@@ -107,6 +113,9 @@ void saveState(uint32_t slot) {
   for (uint32_t i = 0; i < kGlobalsKept; ++i) writeByte(slot + kGlobalsOffset + i, isMachineWord(i) ? 0 : g[i]);
 
   copyRamTo(slot);
+  uint8_t tape[kTapeStateSize];
+  tapeDeckSave(tape, imageLayout().imageEnd);
+  for (uint32_t i = 0; i < kTapeStateSize; ++i) writeByte(slot + kTapeOffset + i, tape[i]);
 
   // The slot's menu row shows the new name at once. The SRAM save is only
   // ever made from the menu, so it does not ask.
@@ -128,6 +137,10 @@ void loadState(uint32_t slot) {
   if (z.tStateCounter > kTStatesPerLine || z.tStateCounter < -kTStatesPerLine) z.tStateCounter = kTStatesPerLine;
 
   copyRamFrom(slot);
+  uint8_t tape[kTapeStateSize];
+  for (uint32_t i = 0; i < kTapeStateSize; ++i) tape[i] = readByte(slot + kTapeOffset + i);
+  tapeDeckLoad(tape, imageLayout().imageEnd);
+  syncRomTrap();
 
   drawStatusLine();
   applyControlMap();

@@ -34,12 +34,15 @@ TMB_IWRAM_CODE void frameEndWork() {
     // 5: the counter runs on through skipped frames, and so does the flash.
     const uint8_t frame = static_cast<uint8_t>(g.frameCounter + 1);
     g.frameCounter = frame;
-    if ((frame & 3u) >= g.frameskip) drawScreen((frame >> 4) & 1u);
+    // While a tape plays, one frame in eight is drawn.
+    const bool tapeFast = tapeRunsFast();
+    if (tapeFast ? (frame & 7u) == 0 : (frame & 3u) >= g.frameskip) drawScreen((frame >> 4) & 1u);
     // 6
     if (g.virtualKeyboardPosition != 0) virtualKeyboardFrame();
-    // 7: the front end is always paced by the tick.
+    // 7: the front end is always paced by the tick; a playing tape runs
+    // the game as fast as it goes.
     const uint8_t mode = g.frontEndMode;
-    if (g.throttle || mode != kModeRunning) waitForFrameTick();
+    if ((g.throttle && !tapeFast) || mode != kModeRunning) waitForFrameTick();
     // 8
     g.samplePosition = 0;
     volatileByte(g.frameTick) = 0;
@@ -64,6 +67,7 @@ TMB_IWRAM_CODE bool frameEnd() {
     noteScreenWrite(g.z80.SP);
     noteScreenWrite((g.z80.SP + 1) & 0xFFFF);
   }
+  tapeFrameEnd();
   frameEndWork();
 #if defined(TMB_HOST)
   return hostRunOn();

@@ -8,6 +8,7 @@
 
 #include "gba/attributes.h"
 #include "machine/sound.h"
+#include "machine/tape_deck.h"
 #include "system/globals.h"
 #include "system/memory_map.h"
 #include "z80/z80_state.h"

@@ -24,7 +24,11 @@ inline uint8_t decodePort(uint32_t port, const uint8_t rows[8], uint8_t kempston
 // Every IN: samples the buttons while the game runs (front-end mode 0),
 // decodes, then clears the key state again, so nothing about keys outlives
 // one read.
-uint8_t portRead(uint32_t port);
+// `counter` is the core's counter at the IN: a tape game's EAR bit (bit 6 of
+// an even port) follows the tape's signal at that T-state, and the keys of
+// the LOAD "" being typed are held.
+uint8_t portReadAt(uint32_t port, int32_t counter);
+inline uint8_t portRead(uint32_t port) { return portReadAt(port, 0); }
 
 }  // namespace tmb
 

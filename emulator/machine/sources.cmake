@@ -6,6 +6,8 @@ set(TMB_MACHINE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/ports.cpp
   ${CMAKE_CURRENT_LIST_DIR}/preview_renderer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/renderer_slot.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/rom_load_trap.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tape_deck.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sound.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tape_signal.cpp
   ${CMAKE_CURRENT_LIST_DIR}/video.cpp)

@@ -10,6 +10,7 @@
 #include "machine/ports.h"
 #include "machine/screen.h"
 #include "machine/sound.h"
+#include "machine/tape_deck.h"
 #include "system/globals.h"
 #include "system/memory_map.h"
 #include "z80/z80.h"
@@ -22,6 +23,9 @@ struct SpectrumMachine {
   static bool LineEnd(int32_t& counter) { return lineEnd(counter); }
   static bool FrameEnd() { return frameEnd(); }
   static uint8_t PortRead(uint32_t port) { return portRead(port); }
+  static uint8_t PortReadAt(uint32_t port, int32_t counter) { return portReadAt(port, counter); }
+  // ED kZ80TrapOpcode: the tape's instant load at the ROM's LD-BYTES.
+  static bool EdTrap() { return tapeTrap(); }
   static void Halt() { silenceRestOfFrame(); }
   static uint8_t& SpeakerLevel() { return globals().speakerLevel; }
   static uint8_t RRegisterMode() { return globals().rRegisterMode; }

@@ -86,8 +86,50 @@ __attribute__((always_inline)) inline void Write(uint8_t* mem, uint32_t a, uint3
 
 }  // namespace z80core
 
+namespace z80core {
+
+// A machine may read ports knowing where the IN falls in the line, with
+// static uint8_t PortReadAt(uint32_t port, int32_t counter) (the counter as
+// it stands before the IN is charged): the tape's EAR bit follows the signal
+// to the T-state. Otherwise PortRead(port).
+template <class Machine>
+__attribute__((always_inline)) inline auto PortRead(uint32_t port, int32_t counter, int)
+    -> decltype(Machine::PortReadAt(port, counter)) {
+  return Machine::PortReadAt(port, counter);
+}
+template <class Machine>
+__attribute__((always_inline)) inline uint8_t PortRead(uint32_t port, int32_t, long) {
+  return Machine::PortRead(port);
+}
+
+// A machine may give the otherwise undefined ED kZ80TrapOpcode a meaning with
+// static bool EdTrap(): called with every hot register parked in State() (PC
+// past the two bytes, the counter before any charge); true makes the core
+// reload them all from there, false leaves the instruction the two-byte
+// no-op it always was. Only this one opcode pays for it.
+constexpr uint32_t kTrapOpcode = kZ80TrapOpcode;
+template <class Machine>
+constexpr auto HasEdTrap(int) -> decltype(Machine::EdTrap(), true) {
+  return true;
+}
+template <class Machine>
+constexpr bool HasEdTrap(long) {
+  return false;
+}
+template <class Machine>
+__attribute__((always_inline)) inline auto EdTrap(int) -> decltype(Machine::EdTrap()) {
+  return Machine::EdTrap();
+}
+template <class Machine>
+__attribute__((always_inline)) inline bool EdTrap(long) {
+  return false;
+}
+
+}  // namespace z80core
+
 // ---- memory ----
 #define Z_RD(a) (mem[(a)])
+#define Z_IN(port) z80core::PortRead<Machine>((port), zT, 0)
 #define Z_WR(a, val) z80core::Write<Machine>(mem, (a), (val), 0)
 #if Z80_PINNED_REGISTERS
 // Spelled out so that GCC uses the post-indexed load instead of keeping a
@@ -347,6 +389,23 @@ __attribute__((always_inline)) inline void Write(uint8_t* mem, uint32_t a, uint3
   case 0x18 + (b): r = v | (1u << (b)); goto xcb_store;
 
 #define Z_MAIN_TABLE zTab
+
+// The hot registers into the record's hot block, as the front end and a
+// machine's ED trap find them.
+#define Z_PARK()                                   \
+  do {                                             \
+    s.szpTable = (uint32_t)(uintptr_t)szp;         \
+    s.tStateCounter = zT;                          \
+    s.memoryBase = (uint32_t)(uintptr_t)mem;       \
+    s.A = zA;                                      \
+    s.F = zF;                                      \
+    s.BC = zBC;                                    \
+    s.DE = zDE;                                    \
+    s.HL = zHL;                                    \
+    s.SP = zSP >> 16;                              \
+    s.PC = Z_PC & 0xFFFF;                          \
+    s.resume = 0;                                  \
+  } while (0)
 
 // On the host: runs until the machine's FrameEnd returns false.
 template <class Machine>

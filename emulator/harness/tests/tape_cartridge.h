@@ -96,10 +96,13 @@ inline TapeBlock dataBlock(const Bytes& data, uint8_t flag = 0xFF) {
   return b;
 }
 
-// 10 LOAD ""CODE: RANDOMIZE USR 32768, autostarting at line 10.
-inline Bytes basicLoader() {
-  const Bytes body = {0xEF, 0x22, 0x22, 0xAF, 0x3A, 0xF9, 0xC0, '3',  '2', '7',
-                      '6',  '8',  0x0E, 0x00, 0x00, 0x00, 0x80, 0x00, 0x0D};
+// 10 LOAD ""CODE: RANDOMIZE USR start, autostarting at line 10.
+inline Bytes basicLoader(uint16_t start) {
+  Bytes body = {0xEF, 0x22, 0x22, 0xAF, 0x3A, 0xF9, 0xC0};
+  for (char c : std::to_string(start)) body.push_back(static_cast<uint8_t>(c));
+  const Bytes number = {0x0E, 0x00, 0x00, static_cast<uint8_t>(start & 0xFF), static_cast<uint8_t>(start >> 8), 0x00,
+                        0x0D};
+  body.insert(body.end(), number.begin(), number.end());
   Bytes line(4 + body.size(), 0);
   line[1] = 0x0A;
   line[2] = static_cast<uint8_t>(body.size());
@@ -107,17 +110,17 @@ inline Bytes basicLoader() {
   return line;
 }
 
-// A BASIC loader, then `code` loaded to 0x8000 and started there.
-inline std::vector<TapeBlock> basicAndCode(const Bytes& code) {
-  const Bytes basic = basicLoader();
+// A BASIC loader, then `code` loaded to `start` and run there.
+inline std::vector<TapeBlock> basicAndCode(const Bytes& code, uint16_t start) {
+  const Bytes basic = basicLoader(start);
   const uint16_t n = static_cast<uint16_t>(basic.size());
   return {header(0, "loader", n, 10, n), dataBlock(basic),
-          header(3, "code", static_cast<uint16_t>(code.size()), 0x8000, 0x8000), dataBlock(code)};
+          header(3, "code", static_cast<uint16_t>(code.size()), start, 0x8000), dataBlock(code)};
 }
 
-// LD A,0x5A / LD (0x9000),A / JR $: the marker a test waits for.
-const Bytes kMarkerProgram = {0x3E, 0x5A, 0x32, 0x00, 0x90, 0x18, 0xFE};
-constexpr uint16_t kMarkerAddress = 0x9000;
+// LD A,0x5A / LD (0x5B00),A / JR $: the marker a test waits for.
+const Bytes kMarkerProgram = {0x3E, 0x5A, 0x32, 0x00, 0x5B, 0x18, 0xFE};
+constexpr uint16_t kMarkerAddress = 0x5B00;
 constexpr uint8_t kMarker = 0x5A;
 
 inline Game tapeGame(const std::string& name, const Bytes& image) {

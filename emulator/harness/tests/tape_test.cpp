@@ -1,42 +1,161 @@
-// Tape games on the real image: the ROM starts, LOAD "" is typed, the blocks
-// load (through the ROM trap or edge by edge) and the program runs.
-#include <gtest/gtest.h>
+// Tape games on the real image, from cartridges the tmb command writes with
+// our own tapes: the ROM starts, LOAD "" is typed, the blocks load (through
+// the ROM trap or edge by edge through our turbo loader) and the programs
+// reach their markers; a multi-load program loads its next level after the
+// tape stopped; a state saved in the middle of a pulse-played load finishes
+// that load when it is loaded again.
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 
 #include "cartridge.h"
+#include "menu_keys.h"
 #include "tape_cartridge.h"
 
 namespace tmb::test {
 namespace {
 
+namespace fs = std::filesystem;
+
 constexpr uint32_t kTapeDeck = 0x0203B000;
+constexpr uint32_t kDeckPlaying = kTapeDeck + 0x04;
+constexpr uint32_t kDeckBlock = kTapeDeck + 0x20;  // the cursor's block
+constexpr uint32_t kDeckPhase = kTapeDeck + 0x20 + 32;
+constexpr uint8_t kDataPhase = 2;
+
+// multiload.tap: 1 at 0x9000 once the program runs, 2 once its level 2 has
+// come in through the ROM (0x9001 the XOR of those bytes, 0), 0xEE on failure.
+constexpr uint16_t kMultiMark = 0x9000;
+// tapedemo.tzx: 0x5A at 0x7FFF once our turbo loader has read Mover.
+constexpr uint16_t kDemoMark = 0x7FFF;
+constexpr uint32_t kDemoTurboBlock = 6;
+// Main menu rows of a tape game: "Tape" second, the others one further down.
+constexpr uint32_t kTapeRow = 1;
+constexpr uint32_t kSramPauseOnMenu = 0x21;
 
 class Tapes : public ::testing::Test {
  protected:
-  // Boots the cartridge without the intro and closes the menu over the game.
-  void boot(const Bytes& tape) {
-    start(gba, cartridge({tapeGame("tape", tape)}), settingsSram({{kSramShowIntro, 0}}));
+  void SetUp() override {
+    dir = fs::temp_directory_path() / ("tmb-tapes-" + std::to_string(::getpid()) + "-" +
+                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    fs::copy_file(TMB_SHIPPED_INI, dir / "TMB.INI");
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  // A cartridge of the one tape, booted without the intro; the menu over it closed.
+  void boot(const std::string& tape, std::map<uint32_t, uint8_t> settings = {}) {
+    const std::string cmd = "cd '" + dir.string() + "' && '" TMB_BINARY "' create --yes '" + tape +
+                            "' </dev/null >out.txt 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << readText("out.txt");
+    settings[kSramShowIntro] = 0;
+    start(gba, readFile((dir / "tmb.gba").string()), settingsSram(settings));
     runToGame(gba);
   }
-  // Spectrum frames until the marker is set; -1 when it never is.
-  int framesToMarker(int maxFrames) {
-    const uint32_t first = frames();
-    if (!gba.runUntil([](Gba& g) { return z80Byte(g, kMarkerAddress) == kMarker; }, maxFrames)) return -1;
-    return static_cast<int>(frames() - first);
+  std::string readText(const std::string& name) {
+    const Bytes b = readFile((dir / name).string());
+    return {b.begin(), b.end()};
   }
-  uint32_t frames() { return spectrumFrames; }
+  // Spectrum frames since the start, from the frame counter seen at every GBA frame.
+  bool runUntil(const std::function<bool(Gba&)>& done, int maxFrames) {
+    return gba.runUntil(
+        [&](Gba& g) {
+          const uint8_t now = g.read8(kFrameCounter);
+          spectrumFrames += static_cast<uint8_t>(now - lastCounter);
+          lastCounter = now;
+          return done(g);
+        },
+        maxFrames);
+  }
+  fs::path dir;
   Gba gba;
-  uint32_t spectrumFrames = 0;
+  uint64_t spectrumFrames = 0;
+  uint8_t lastCounter = 0;
 };
 
-TEST_F(Tapes, StandardTapeLoadsThroughTheRomAndItsProgramRuns) {
-  boot(tapeImage(basicAndCode(kMarkerProgram)));
-  const bool loaded = gba.runUntil([](Gba& g) { return z80Byte(g, kMarkerAddress) == kMarker; }, 3000);
-  gba.writePng(TMB_TEST_OUTPUT "/tape-standard.png", nullptr);
-  std::printf("deck: playing %u block %u typing %u pc %04X\n", gba.read8(kTapeDeck + 4), gba.read32(kTapeDeck + 0x20),
-              gba.read8(kTapeDeck + 6), gba.read16(kGlobals + 0x48));
-  ASSERT_TRUE(loaded);
+TEST_F(Tapes, MultiLoadProgramLoadsThroughTheRomAndLoadsItsNextLevelByItself) {
+  boot(TMB_TAPES_DIR "/multiload.tap");
+  ASSERT_TRUE(runUntil([](Gba& g) { return z80Byte(g, kMultiMark) == 1; }, 600)) << "the program never ran";
+  std::printf("[ figure ] standard tape: program running after %.2f emulated seconds from the start\n",
+              spectrumFrames / 50.0);
+  // It waits 2.5 seconds: the tape has stopped by itself, and starts again
+  // for the program's own LD-BYTES call.
+  ASSERT_TRUE(runUntil([](Gba& g) { return g.read8(kDeckPlaying) == 0; }, 300)) << "the tape never stopped";
+  ASSERT_TRUE(runUntil([](Gba& g) { return z80Byte(g, kMultiMark) != 1; }, 600));
+  EXPECT_EQ(z80Byte(gba, kMultiMark), 2) << "level 2 loaded";
+  EXPECT_EQ(z80Byte(gba, kMultiMark + 1), 0) << "with the bytes of the tape";
+  EXPECT_EQ(z80Byte(gba, 0x5800), 0x20) << "the screen turned green";
+  gba.writePng(TMB_TEST_OUTPUT "/tape-multiload.png", nullptr);
+}
+
+TEST_F(Tapes, EveryBlockKindBeforeTheProgramPlaysAsPulses) {
+  boot(TMB_TAPES_DIR "/allblocks.tzx");
+  ASSERT_TRUE(runUntil([](Gba& g) { return z80Byte(g, kMultiMark) == 2; }, 3000));
+  EXPECT_EQ(z80Byte(gba, kMultiMark + 1), 0);
+}
+
+TEST_F(Tapes, TurboTapeLoadsThroughOurLoaderAsPulses) {
+  boot(TMB_TAPES_DIR "/tapedemo.tzx");
+  ASSERT_TRUE(runUntil([](Gba& g) { return g.read32(kDeckBlock) == kDemoTurboBlock; }, 1500));
+  gba.writePng(TMB_TEST_OUTPUT "/tape-loading-screen.png", nullptr);
+  const uint64_t cycles = gba.cycles();
+  const uint64_t frames = spectrumFrames;
+  ASSERT_TRUE(runUntil([](Gba& g) { return z80Byte(g, kDemoMark) == 0x5A; }, 1500));
+  const double tapeSeconds = (spectrumFrames - frames) / 50.0;
+  const double gbaSeconds = (gba.cycles() - cycles) / kGbaHz;
+  std::printf("[ figure ] turbo block: %.2f s of tape loaded in %.2f s on the GBA (%.2f times as fast)\n",
+              tapeSeconds, gbaSeconds, tapeSeconds / gbaSeconds);
+  gba.runFrames(60);
+  gba.writePng(TMB_TEST_OUTPUT "/tape-demo.png", nullptr);
+}
+
+TEST_F(Tapes, StateSavedDuringAPulseLoadFinishesThatLoadWhenLoaded) {
+  boot(TMB_TAPES_DIR "/tapedemo.tzx", {{kSramPauseOnMenu, 1}});  // the load waits while the menu is open
+  ASSERT_TRUE(runUntil(
+      [](Gba& g) { return g.read32(kDeckBlock) == kDemoTurboBlock && g.read8(kDeckPhase) == kDataPhase; }, 2000));
+  openMenu(gba);
+  enter(gba, kSave + 1);  // Save, Snapshot, Save Snapshot 1
+  enter(gba, 0);
+  enter(gba, 0);
+  closeMenu(gba);
+  ASSERT_TRUE(runUntil([](Gba& g) { return z80Byte(g, kDemoMark) == 0x5A; }, 1500)) << "the first load";
+  openMenu(gba);
+  enter(gba, kLoad + 1);  // Load, Snapshot, Load Slot 1
+  enter(gba, 0);
+  enter(gba, 0);
+  EXPECT_NE(z80Byte(gba, kDemoMark), 0x5A) << "back in the middle of the load";
+  closeMenu(gba);
+  EXPECT_TRUE(runUntil([](Gba& g) { return z80Byte(g, kDemoMark) == 0x5A; }, 1500)) << "the load finished again";
+}
+
+TEST_F(Tapes, StandardTapeOfFortyThousandBytesRunsItsProgramWithinFourSeconds) {
+  // 40,000 bytes from 0x6000 reach up to the ROM's stack below 0xFF58.
+  Bytes code(40000, 0);
+  for (size_t i = 0; i < kMarkerProgram.size(); ++i) code[i] = kMarkerProgram[i];
+  start(gba, cartridge({tapeGame("forty", tapeImage(basicAndCode(code, 0x6000)))}),
+        settingsSram({{kSramShowIntro, 0}}));
+  ASSERT_TRUE(runUntil([](Gba& g) { return z80Byte(g, kMarkerAddress) == kMarker; }, 1000));
+  const double seconds = spectrumFrames / 50.0;
+  std::printf("[ figure ] BASIC loader + 40 KB: program running %.2f emulated seconds after the start\n", seconds);
+  EXPECT_LT(seconds, 4.0);
+}
+
+TEST_F(Tapes, TheTapeMenuPlaysStopsAndListsTheBlocks) {
+  boot(TMB_TAPES_DIR "/multiload.tap");
+  openMenu(gba);
+  enter(gba, kTapeRow);
+  gba.writePng(TMB_TEST_OUTPUT "/tape-menu.png", nullptr);
+  enter(gba, 2);  // Blocks
+  gba.writePng(TMB_TEST_OUTPUT "/tape-blocks.png", nullptr);
+  enter(gba, 4);  // the fifth block: the level
+  EXPECT_EQ(gba.read32(kDeckBlock), 4u);
+  press(gba, kKeyB);
+  enter(gba, 1);  // Rewind
+  EXPECT_EQ(gba.read32(kDeckBlock), 0u);
 }
 
 }  // namespace

@@ -75,13 +75,63 @@ void soundUpTo(TapeDeck& d, int32_t at) {
 }
 
 // The edge that happens now, `at` T-states into the frame.
+// The phases of a data block as tape_signal.cpp counts them.
+constexpr uint8_t kPilotPhase = 0;
+constexpr uint8_t kDataPhase = 2;
+
+// The pilot and the bits of a data block are nearly all of a tape's edges.
+// They are made here from the block's timings, kept in the deck once per
+// block, exactly as tapeNextEdge makes them, so an edge costs a few loads
+// instead of a read of the block's record; the generator does the rest.
+void cacheBlock(TapeDeck& d) {
+  const TapeCursor& c = d.cursor;
+  const uint8_t* image = tapeImage();
+  d.fast.block = c.block + 1;
+  d.fast.isData = 0;
+  if (c.block >= tapeBlockCount(image)) return;
+  const TapeBlockRecord b = tapeBlock(image, c.block);
+  if (b.kind != kTapeData) return;
+  d.fast.isData = 1;
+  d.fast.pilots = (b.flags & kTapeFlagNoPilot) ? 0 : b.pilotCount;
+  d.fast.bitEdges = b.dataLength ? 2 * ((b.dataLength - 1) * 8 + b.bits) : 0;
+  d.fast.data = d.image + b.dataOffset;
+  d.fast.pilot = b.pilot;
+  d.fast.zero = b.zero;
+  d.fast.one = b.one;
+}
+
+bool fastEdge(TapeDeck& d, uint32_t& tstates) {
+  TapeCursor& c = d.cursor;
+  if (c.block + 1 != d.fast.block) cacheBlock(d);
+  if (!d.fast.isData) return false;
+  if (c.phase == kPilotPhase && c.index < d.fast.pilots) {
+    ++c.index;
+    c.level ^= 1;
+    tstates = d.fast.pilot;
+    return true;
+  }
+  if (c.phase == kDataPhase && c.index < d.fast.bitEdges) {
+    const uint32_t bit = c.index >> 1;
+    ++c.index;
+    c.level ^= 1;
+    const uint8_t byte = *gba::at<const uint8_t>(d.fast.data + (bit >> 3));
+    tstates = (byte >> (7 - (bit & 7))) & 1 ? d.fast.one : d.fast.zero;
+    return true;
+  }
+  return false;
+}
+
 void takeEdge(TapeDeck& d, int32_t at) {
   soundUpTo(d, at);
-  const TapeEdge e = tapeNextEdge(d.cursor, tapeImage());
-  d.ear = e.level ? kEarBit : 0;
-  d.untilEdge = at + static_cast<int32_t>(e.tstates);
-  if (e.flags & kTapeEdgeEnd) d.atEnd = 1;
-  if (e.flags & (kTapeEdgeStop | kTapeEdgeStop48)) d.playing = 0;
+  uint32_t tstates = 0;
+  if (!fastEdge(d, tstates)) {
+    const TapeEdge e = tapeNextEdge(d.cursor, tapeImage());
+    tstates = e.tstates;
+    if (e.flags & kTapeEdgeEnd) d.atEnd = 1;
+    if (e.flags & (kTapeEdgeStop | kTapeEdgeStop48)) d.playing = 0;
+  }
+  d.ear = d.cursor.level ? kEarBit : 0;
+  d.untilEdge = at + static_cast<int32_t>(tstates);
 }
 
 // The key typed at `step`: J, then the tail the ROM's answer to J chose;
@@ -170,7 +220,6 @@ void instantLoad(TapeDeck& d, const TapeBlockRecord& b, Z80StateRecord& s) {
   const LdBytesBlock block{tapeImage() + b.dataOffset, b.dataLength, entry, static_cast<uint8_t>(afterData ^ 1)};
   runLdBytes(s, z80Memory(), block, ldBytesReturnAddress(z80Memory()));
   // The cursor behind the data, as tape_signal.cpp's data phase leaves it.
-  constexpr uint8_t kDataPhase = 2;
   c.phase = kDataPhase;
   c.index = 2 * bits;
   c.level = afterData;

@@ -48,6 +48,15 @@ struct TapeDeck {
   uint8_t letterEntry;      // 0x1C  the ROM takes LOAD letter by letter
   uint8_t reserved1D[3];    // 0x1D
   TapeCursor cursor;        // 0x20  where the signal stands
+  struct {                  // 0x44  the cursor's block, when it is a data block
+    uint32_t block;         //       its index + 1; 0: not looked at yet
+    uint32_t data;          //       GBA address of its bytes
+    uint32_t pilots;        //       pilot pulses (0 without a pilot)
+    uint32_t bitEdges;      //       two per bit
+    uint16_t pilot, zero, one;
+    uint8_t isData;
+    uint8_t reserved;
+  } fast;
 };
 static_assert(sizeof(TapeDeck) <= kTapeDeckSize, "TapeDeck fits its block");
 

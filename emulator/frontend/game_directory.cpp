@@ -41,6 +41,22 @@ uint32_t findPogoRecord(char* name, uint32_t keyLength) {
   return table;
 }
 
+// A directory entry's name into the NameBuffer and its controls applied.
+void takeEntry(uint32_t entry) {
+  const uint8_t* e = cartBytes(entry);
+  char* shown = gba::at<char>(kNameBuffer);
+  uint32_t i = 0;
+  for (; i < kRomEntryName && e[i] != 0; ++i) shown[i] = static_cast<char>(e[i]);
+  shown[i] = 0;
+  takeControlMap(entry + kRomEntryControlMap);
+}
+
+// The entry at the directory position.
+uint32_t currentEntry() {
+  const GlobalsBlock& g = globals();
+  return imageLayout().imageEnd + kRomEntrySize * (g.page * kEntriesPerPage + g.row);
+}
+
 void pogoshellStart() {
   GlobalsBlock& g = globals();
   g.pogoSnapshot = *gba::at<const uint32_t>(kPogoStartBlock);
@@ -97,6 +113,17 @@ void startCheck() {
   countDirectory();
 }
 
+bool previewCurrentTape() {
+  GlobalsBlock& g = globals();
+  if (g.pogoSnapshot != 0) return false;
+  const uint32_t entry = currentEntry();
+  const uint8_t* e = cartBytes(entry);
+  if (e[kRomEntryType] != kRomEntryTypeTape) return false;
+  takeEntry(entry);
+  showTapePreview(imageLayout().imageEnd + read32(e + kRomEntryOffset));
+  return true;
+}
+
 void loadCurrentGame() {
   GlobalsBlock& g = globals();
   if (g.pogoSnapshot != 0) {
@@ -104,20 +131,15 @@ void loadCurrentGame() {
     runSnapshotLoader(g.pogoType, g.pogoSnapshot);
     return;
   }
-  const uint32_t end = imageLayout().imageEnd;
-  const uint32_t entry = end + kRomEntrySize * (g.page * kEntriesPerPage + g.row);
+  const uint32_t entry = currentEntry();
   const uint8_t* e = cartBytes(entry);
-  char* shown = gba::at<char>(kNameBuffer);
-  uint32_t i = 0;
-  for (; i < kRomEntryName && e[i] != 0; ++i) shown[i] = static_cast<char>(e[i]);
-  shown[i] = 0;
-  takeControlMap(entry + kRomEntryControlMap);
-  const uint32_t data = end + read32(e + kRomEntryOffset);
+  takeEntry(entry);
+  const uint32_t data = imageLayout().imageEnd + read32(e + kRomEntryOffset);
   if (e[kRomEntryType] == kRomEntryTypeTape) {
     startTapeGame(data);
-    return;
+  } else {
+    runSnapshotLoader(e[kRomEntryType], data);
   }
-  runSnapshotLoader(e[kRomEntryType], data);
 }
 
 }  // namespace tmb

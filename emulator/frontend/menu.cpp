@@ -363,6 +363,9 @@ void openingStep() {
   GlobalsBlock& g = globals();
   uint32_t step = g.menuSlideStep;
   if (step >= kSlideSteps) step = 0;
+  // The game may have changed since the panel was drawn (a tape game's main
+  // menu has "Tape"): drawn again while it is still off screen.
+  if (step == 0) redrawCurrentMenu();
   slide(step++);
   g.menuSlideStep = static_cast<uint8_t>(step);
   if (step < kSlideSteps) return;

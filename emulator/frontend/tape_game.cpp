@@ -56,6 +56,28 @@ void ejectTape() {
   syncRomTrap();
 }
 
+void showTapePreview(uint32_t image) {
+  ejectTape();
+  GlobalsBlock& g = globals();
+  Z80Reset(g.z80);
+  g.z80.IFF1 = kIffDisabled;
+  g.z80.IFF2 = kIffDisabled;
+  uint8_t* mem = gba::at<uint8_t>(kZ80Memory);
+  // DI / HALT / JR -3 in the printer buffer.
+  constexpr uint32_t kWait = 0x5B00;
+  const uint8_t wait[] = {0xF3, 0x76, 0x18, 0xFD};
+  for (uint32_t i = 0; i < sizeof wait; ++i) mem[kWait + i] = wait[i];
+  g.z80.PC = kWait;
+  g.z80.SP = 0xFF00;
+  const uint32_t screen = tapeLoadingScreen(image);
+  constexpr uint32_t kPixels = 6144;
+  const uint8_t* from = screen ? gba::at<const uint8_t>(screen) : nullptr;
+  for (uint32_t i = 0; i < kTapeScreenSize; ++i) {
+    mem[0x4000 + i] = from ? from[i] : (i < kPixels ? 0x00 : 0x38);  // black ink on white paper
+  }
+  screenMemoryChanged();
+}
+
 uint32_t tapeLoadingScreen(uint32_t image) {
   const uint8_t* p = gba::at<const uint8_t>(image);
   for (uint32_t i = 0; i < 4; ++i) {

@@ -19,6 +19,11 @@ void ejectTape();
 // The tape image's loading screen (6,912 bytes), or 0 when it has none.
 uint32_t tapeLoadingScreen(uint32_t image);
 
+// A still picture of a tape game for the game selector: its loading screen
+// (or the empty screen of a Spectrum just switched on) on a machine that
+// waits with interrupts off, and no tape in the deck.
+void showTapePreview(uint32_t image);
+
 }  // namespace tmb
 
 #endif  // TAMBERLIN_FRONTEND_TAPE_GAME_H

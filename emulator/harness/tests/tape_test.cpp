@@ -48,9 +48,9 @@ class Tapes : public ::testing::Test {
   void TearDown() override { fs::remove_all(dir); }
 
   // A cartridge of the one tape, booted without the intro; the menu over it closed.
-  void boot(const std::string& tape, std::map<uint32_t, uint8_t> settings = {}) {
-    const std::string cmd = "cd '" + dir.string() + "' && '" TMB_BINARY "' create --yes '" + tape +
-                            "' </dev/null >out.txt 2>&1";
+  void boot(const std::string& tapes, std::map<uint32_t, uint8_t> settings = {}) {
+    const std::string cmd = "cd '" + dir.string() + "' && '" TMB_BINARY "' create --yes " + tapes +
+                            " </dev/null >out.txt 2>&1";
     ASSERT_EQ(std::system(cmd.c_str()), 0) << readText("out.txt");
     settings[kSramShowIntro] = 0;
     start(gba, readFile((dir / "tmb.gba").string()), settingsSram(settings));
@@ -78,7 +78,7 @@ class Tapes : public ::testing::Test {
 };
 
 TEST_F(Tapes, MultiLoadProgramLoadsThroughTheRomAndLoadsItsNextLevelByItself) {
-  boot(TMB_TAPES_DIR "/multiload.tap");
+  boot("'" TMB_TAPES_DIR "/multiload.tap'");
   ASSERT_TRUE(runUntil([](Gba& g) { return z80Byte(g, kMultiMark) == 1; }, 600)) << "the program never ran";
   std::printf("[ figure ] standard tape: program running after %.2f emulated seconds from the start\n",
               spectrumFrames / 50.0);
@@ -93,13 +93,13 @@ TEST_F(Tapes, MultiLoadProgramLoadsThroughTheRomAndLoadsItsNextLevelByItself) {
 }
 
 TEST_F(Tapes, EveryBlockKindBeforeTheProgramPlaysAsPulses) {
-  boot(TMB_TAPES_DIR "/allblocks.tzx");
+  boot("'" TMB_TAPES_DIR "/allblocks.tzx'");
   ASSERT_TRUE(runUntil([](Gba& g) { return z80Byte(g, kMultiMark) == 2; }, 3000));
   EXPECT_EQ(z80Byte(gba, kMultiMark + 1), 0);
 }
 
 TEST_F(Tapes, TurboTapeLoadsThroughOurLoaderAsPulses) {
-  boot(TMB_TAPES_DIR "/tapedemo.tzx");
+  boot("'" TMB_TAPES_DIR "/tapedemo.tzx'");
   ASSERT_TRUE(runUntil([](Gba& g) { return g.read32(kDeckBlock) == kDemoTurboBlock; }, 1500));
   gba.writePng(TMB_TEST_OUTPUT "/tape-loading-screen.png", nullptr);
   const uint64_t cycles = gba.cycles();
@@ -114,7 +114,7 @@ TEST_F(Tapes, TurboTapeLoadsThroughOurLoaderAsPulses) {
 }
 
 TEST_F(Tapes, StateSavedDuringAPulseLoadFinishesThatLoadWhenLoaded) {
-  boot(TMB_TAPES_DIR "/tapedemo.tzx", {{kSramPauseOnMenu, 1}});  // the load waits while the menu is open
+  boot("'" TMB_TAPES_DIR "/tapedemo.tzx'", {{kSramPauseOnMenu, 1}});  // the load waits while the menu is open
   ASSERT_TRUE(runUntil(
       [](Gba& g) { return g.read32(kDeckBlock) == kDemoTurboBlock && g.read8(kDeckPhase) == kDataPhase; }, 2000));
   openMenu(gba);
@@ -145,7 +145,7 @@ TEST_F(Tapes, StandardTapeOfFortyThousandBytesRunsItsProgramWithinFourSeconds) {
 }
 
 TEST_F(Tapes, TheTapeMenuPlaysStopsAndListsTheBlocks) {
-  boot(TMB_TAPES_DIR "/multiload.tap");
+  boot("'" TMB_TAPES_DIR "/multiload.tap'");
   openMenu(gba);
   enter(gba, kTapeRow);
   gba.writePng(TMB_TEST_OUTPUT "/tape-menu.png", nullptr);
@@ -156,6 +156,21 @@ TEST_F(Tapes, TheTapeMenuPlaysStopsAndListsTheBlocks) {
   press(gba, kKeyB);
   enter(gba, 1);  // Rewind
   EXPECT_EQ(gba.read32(kDeckBlock), 0u);
+}
+
+TEST_F(Tapes, TheSelectorShowsATapesLoadingScreenAndTheSecondATakesIt) {
+  boot("'" TMB_TAPES_DIR "/multiload.tap' '" TMB_TAPES_DIR "/tapedemo.tzx'");
+  openMenu(gba);
+  enter(gba, 0);  // Load New ROM: multiload, then tapedemo
+  ASSERT_TRUE(gba.runUntil([](Gba& g) { return g.read8(kFrontEndMode) == 5; }, 60));
+  press(gba, kKeyDown);
+  press(gba, kKeyA);
+  EXPECT_EQ(gba.read(kZ80 + 0x4000, 6912), readFile(TMB_TAPES_DIR "/loading_screen.bin")) << "the loading screen";
+  EXPECT_EQ(gba.read32(kTapeDeck), 0u) << "and no tape running";
+  gba.runFrames(20);
+  gba.writePng(TMB_TEST_OUTPUT "/tape-selector.png", nullptr);
+  press(gba, kKeyA);
+  EXPECT_NE(gba.read32(kTapeDeck), 0u) << "the second A starts the tape game";
 }
 
 }  // namespace

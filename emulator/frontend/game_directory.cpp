@@ -1,5 +1,6 @@
 #include "frontend/game_directory.h"
 
+#include "frontend/raw_tape.h"
 #include "frontend/snapshot_loaders.h"
 #include "frontend/tape_game.h"
 #include "layout/tape_image.h"
@@ -76,6 +77,8 @@ void pogoshellStart() {
   shown[kept] = 0;
 
   g.pogoType = (length > 0 && name[length - 1] == '0') ? 1 : 0;
+  // A tape is told by its bytes, whatever its name.
+  if (rawTapeImage(g.pogoSnapshot) != 0) g.pogoType = kRomEntryTypeTape;
 
   // The key is the name without its four-character extension. A name with no
   // base before the extension still compares one character (its first, or
@@ -128,7 +131,11 @@ void loadCurrentGame() {
   GlobalsBlock& g = globals();
   if (g.pogoSnapshot != 0) {
     takeControlMap(g.pogoControlMap);
-    runSnapshotLoader(g.pogoType, g.pogoSnapshot);
+    if (g.pogoType == kRomEntryTypeTape) {
+      startTapeGame(rawTapeImage(g.pogoSnapshot));
+    } else {
+      runSnapshotLoader(g.pogoType, g.pogoSnapshot);
+    }
     return;
   }
   const uint32_t entry = currentEntry();

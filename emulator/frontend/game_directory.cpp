@@ -77,8 +77,6 @@ void pogoshellStart() {
   shown[kept] = 0;
 
   g.pogoType = (length > 0 && name[length - 1] == '0') ? 1 : 0;
-  // A tape is told by its bytes, whatever its name.
-  if (rawTapeImage(g.pogoSnapshot) != 0) g.pogoType = kRomEntryTypeTape;
 
   // The key is the name without its four-character extension. A name with no
   // base before the extension still compares one character (its first, or
@@ -131,8 +129,10 @@ void loadCurrentGame() {
   GlobalsBlock& g = globals();
   if (g.pogoSnapshot != 0) {
     takeControlMap(g.pogoControlMap);
-    if (g.pogoType == kRomEntryTypeTape) {
-      startTapeGame(rawTapeImage(g.pogoSnapshot));
+    // A tape is told by its bytes, whatever its name says.
+    const uint32_t tape = rawTapeImage(g.pogoSnapshot);
+    if (tape != 0) {
+      startTapeGame(tape);
     } else {
       runSnapshotLoader(g.pogoType, g.pogoSnapshot);
     }

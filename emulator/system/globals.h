@@ -91,7 +91,7 @@ struct GlobalsBlock {
   uint8_t reservedCF;               // 0xCF
   uint32_t pogoSnapshot;            // 0xD0  0 in a standalone image
   uint32_t pogoControlMap;          // 0xD4
-  uint8_t pogoType;                 // 0xD8  1 = .Z80, 0 = .SNA, 2 = a tape
+  uint8_t pogoType;                 // 0xD8  1 = .Z80, 0 = .SNA
   uint8_t reservedD9[7];            // 0xD9
   uint8_t valueGlyphs[16];          // 0xE0
   uint8_t reservedF0[11];           // 0xF0

@@ -120,6 +120,12 @@ TEST_F(RawTapeTest, OnlyATapeIsTakenForOne) {
 }
 
 TEST_F(RawTapeTest, PogoshellStartsARawTapeAsATapeGame) {
+  // The plug-in's config table: the default record alone, then its end.
+  Bytes table(42, 0);
+  const std::string name = "<POGOSHELL>";
+  std::copy(name.begin(), name.end(), table.begin());
+  table.push_back(0);
+  append(table);
   const tapewriter::Bytes file = tapewriter::tap({tapewriter::romBlock(0x00, someData(17, 1))});
   const uint32_t address = placeFile(file);
   *gba::at<uint32_t>(kPogoStartBlock) = address;
@@ -127,7 +133,6 @@ TEST_F(RawTapeTest, PogoshellStartsARawTapeAsATapeGame) {
   const std::string strings = std::string("pogo") + '\0' + "/games/Game.TAP" + '\0';
   std::copy(strings.begin(), strings.end(), gba::at<char>(kPogoStrings));
   startCheck();
-  EXPECT_EQ(g.pogoType, kRomEntryTypeTape);
   loadCurrentGame();
   EXPECT_EQ(tapeDeck().image, kRawTapeImage);
   EXPECT_EQ(g.z80.PC, 0u) << "the ROM starts";

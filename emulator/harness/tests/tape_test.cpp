@@ -173,5 +173,24 @@ TEST_F(Tapes, TheSelectorShowsATapesLoadingScreenAndTheSecondATakesIt) {
   EXPECT_NE(gba.read32(kTapeDeck), 0u) << "the second A starts the tape game";
 }
 
+TEST_F(Tapes, PogoshellStartsARawTapeFileAndItLoads) {
+  const fs::path P = dir / "Pogoshell";
+  for (const char* sub : {"plugins", "theme", "root/.shell"}) fs::create_directories(P / sub);
+  std::ofstream(dir / "TMB.INI", std::ios::app) << "[Settings]\nPogoshell=" << P.string() << "\n";
+  const std::string cmd = "cd '" + dir.string() + "' && '" TMB_BINARY "' create </dev/null >out.txt 2>&1";
+  ASSERT_EQ(std::system(cmd.c_str()), 0) << readText("out.txt");
+  Bytes cart = readFile((P / "root" / ".plugins" / "tmb.gba").string());
+  ASSERT_FALSE(cart.empty());
+  // The tape's bytes as Pogoshell leaves a file: word aligned, erased flash behind.
+  cart.resize((cart.size() + 3) & ~size_t{3}, 0xFF);
+  const uint32_t address = 0x08000000 + static_cast<uint32_t>(cart.size());
+  const Bytes tap = readFile(TMB_TAPES_DIR "/multiload.tap");
+  cart.insert(cart.end(), tap.begin(), tap.end());
+  cart.resize(cart.size() + 256, 0xFF);
+  pogoshellStart(gba, cart, address, "/games/MULTI.TAP");
+  runToGame(gba);
+  EXPECT_TRUE(runUntil([](Gba& g) { return z80Byte(g, kMultiMark) == 2; }, 1200)) << "loaded, level 2 too";
+}
+
 }  // namespace
 }  // namespace tmb::test

@@ -9,6 +9,7 @@
 
 #include "frontend/raw_tape.h"
 #include "gba/host/host_twin.h"
+#include "gba/memory.h"
 #include "layout/tape_image.h"
 
 namespace {

@@ -1,5 +1,6 @@
 #include "machine/tape_deck.h"
 
+#include "machine/load_typing.h"
 #include "machine/rom_load_trap.h"
 #include "machine/sound.h"
 #include "system/globals.h"
@@ -9,36 +10,6 @@
 namespace tmb {
 
 namespace {
-
-// LOAD "" as a user types it. J first: a ROM with keyword entry (the
-// Sinclair ROM) makes it LOAD, one that takes words letter by letter (the
-// default ROM) a "j", which is deleted and the word typed out. Then SYMBOL
-// SHIFT + P (") twice and ENTER. Each key is held for kKeyHeld frames and
-// released for the rest of kKeyFrames, long enough for the ROM's key scan
-// to let go of it, so the same key twice counts twice.
-struct TypedKey {
-  uint8_t rows[2];  // half-row indexes: 0 is A15 (SPACE...B), 7 is A8 (CAPS SHIFT...V)
-  uint8_t bits[2];
-};
-constexpr TypedKey kJ = {{1, 0}, {0x08, 0}};
-constexpr TypedKey kQuote = {{0, 2}, {0x02, 0x01}};  // SYMBOL SHIFT + P
-constexpr TypedKey kEnter = {{1, 0}, {0x01, 0}};
-constexpr TypedKey kKeywordTail[] = {kQuote, kQuote, kEnter};
-constexpr TypedKey kLetterTail[] = {
-    {{7, 3}, {0x01, 0x01}},  // CAPS SHIFT + 0: DELETE
-    {{1, 0}, {0x02, 0}},     // L
-    {{2, 0}, {0x02, 0}},     // O
-    {{6, 0}, {0x01, 0}},     // A
-    {{6, 0}, {0x04, 0}},     // D
-    kQuote, kQuote, kEnter};
-constexpr uint8_t kLoadToken = 0xEF;
-constexpr uint32_t kELine = 0x5C59;  // system variable: the line being edited
-constexpr uint32_t kKeyFrames = 10;
-constexpr uint32_t kKeyHeld = 3;
-// The ROM is ready for keys once its interrupt has counted this many frames
-// in FRAMES (the start-up clears RAM, so the count starts from 0).
-constexpr uint32_t kFramesSysvar = 0x5C78;
-constexpr uint32_t kRomReadyFrames = 25;
 
 // Play and stop by themselves: a frame with this many port 0xFE reads (a
 // loader's edge loop makes thousands) or a trapped ROM load is a loading
@@ -55,11 +26,6 @@ int32_t frameTime(int32_t counter) {
 
 uint8_t* z80Memory() { return gba::at<uint8_t>(kZ80Memory); }
 const uint8_t* tapeImage() { return gba::at<const uint8_t>(tapeDeck().image); }
-
-void releaseTypedKeys(TapeDeck& d) {
-  d.typedRows[0] = d.typedRows[1] = 0;
-  d.typedBits[0] = d.typedBits[1] = 0;
-}
 
 // The tape's level into the samples of the lines up to the one `at` falls
 // in, as far as the line end has written them.
@@ -132,42 +98,6 @@ void takeEdge(TapeDeck& d, int32_t at) {
   }
   d.ear = d.cursor.level ? kEarBit : 0;
   d.untilEdge = at + static_cast<int32_t>(tstates);
-}
-
-// The key typed at `step`: J, then the tail the ROM's answer to J chose;
-// null past the end.
-const TypedKey* typedKey(const TapeDeck& d, uint32_t step) {
-  if (step == 0) return &kJ;
-  const uint32_t k = step - 1;
-  if (d.letterEntry) return k < sizeof kLetterTail / sizeof kLetterTail[0] ? &kLetterTail[k] : nullptr;
-  return k < sizeof kKeywordTail / sizeof kKeywordTail[0] ? &kKeywordTail[k] : nullptr;
-}
-
-void typingFrame(TapeDeck& d) {
-  if (d.typing == kTypingDone) return;
-  const uint8_t* m = z80Memory();
-  if (d.typing == 0 && static_cast<uint32_t>(m[kFramesSysvar] | m[kFramesSysvar + 1] << 8) < kRomReadyFrames) return;
-  if (d.typing == kKeyFrames) {
-    // J has gone in: the ROM's line starts with LOAD or with a letter.
-    const uint32_t line = m[kELine] | m[kELine + 1] << 8;
-    d.letterEntry = line >= 0x4000 && m[line] != kLoadToken ? 1 : 0;
-  }
-  const TypedKey* key = typedKey(d, d.typing / kKeyFrames);
-  if (key == nullptr) {
-    releaseTypedKeys(d);
-    d.typing = kTypingDone;
-    tapePlay();  // the tape starts with the LOAD
-    return;
-  }
-  if (d.typing % kKeyFrames < kKeyHeld) {
-    for (uint32_t i = 0; i < 2; ++i) {
-      d.typedRows[i] = key->rows[i];
-      d.typedBits[i] = key->bits[i];
-    }
-  } else {
-    releaseTypedKeys(d);
-  }
-  ++d.typing;
 }
 
 constexpr bool near(uint32_t value, uint32_t standard) {
@@ -305,7 +235,7 @@ void tapeFrameEnd() {
   }
   d.soundLine = 0;
   d.sound = globals().tapeSound ? kEarBit : 0;
-  typingFrame(d);
+  typeLoadQuote(d);
   const bool loading = d.trapped || d.readsThisFrame >= kLoadingReads;
   if (d.playing) {
     d.idleFrames = loading ? 0 : static_cast<uint16_t>(d.idleFrames + 1);
@@ -331,74 +261,6 @@ bool tapeTrap() {
     return true;
   }
   return runCoveredInstructions(s, d.covered);
-}
-
-namespace {
-constexpr uint8_t kStateMagic[4] = {'T', 'A', 'P', 'E'};
-// The state's tape part: magic, the tape's place behind the image, the deck.
-struct TapeState {
-  uint8_t magic[4];
-  uint32_t imageOffset;
-  uint8_t playing, ear, typing, atEnd;
-  int32_t untilEdge;
-  uint8_t typedRows[2];
-  uint8_t typedBits[2];
-  uint8_t reserved[4];
-  TapeCursor cursor;
-};
-static_assert(sizeof(TapeState) <= kTapeStateSize, "the tape's part of a SavedState");
-}  // namespace
-
-void tapeDeckSave(uint8_t out[kTapeStateSize], uint32_t imageEnd) {
-  const TapeDeck& d = tapeDeck();
-  TapeState t{};
-  if (d.image != 0) {
-    for (uint32_t i = 0; i < 4; ++i) t.magic[i] = kStateMagic[i];
-    t.imageOffset = d.image - imageEnd;
-    t.playing = d.playing;
-    t.ear = d.ear;
-    t.typing = d.typing;
-    t.atEnd = d.atEnd;
-    t.untilEdge = d.untilEdge;
-    for (uint32_t i = 0; i < 2; ++i) {
-      t.typedRows[i] = d.typedRows[i];
-      t.typedBits[i] = d.typedBits[i];
-    }
-    t.cursor = d.cursor;
-  }
-  const uint8_t* from = reinterpret_cast<const uint8_t*>(&t);
-  for (uint32_t i = 0; i < kTapeStateSize; ++i) out[i] = i < sizeof t ? from[i] : 0;
-}
-
-void tapeDeckLoad(const uint8_t in[kTapeStateSize], uint32_t imageEnd) {
-  TapeState t;
-  __builtin_memcpy(&t, in, sizeof t);
-  bool tape = true;
-  for (uint32_t i = 0; i < 4; ++i) tape = tape && t.magic[i] == kStateMagic[i];
-  // The tape must still be on this cartridge where the state found it.
-  const uint32_t image = imageEnd + t.imageOffset;
-  if (tape) {
-    const uint8_t* p = gba::at<const uint8_t>(image);
-    for (uint32_t i = 0; i < 4; ++i) tape = tape && p[i] == kTapeMagic[i];
-  }
-  if (!tape) {
-    tapeEject();
-    return;
-  }
-  tapeInsert(image);
-  TapeDeck& d = tapeDeck();
-  d.playing = t.playing ? 1 : 0;
-  d.ear = t.ear & kEarBit;
-  d.typing = t.typing;
-  d.atEnd = t.atEnd ? 1 : 0;
-  d.untilEdge = t.untilEdge;
-  for (uint32_t i = 0; i < 2; ++i) {
-    d.typedRows[i] = t.typedRows[i] & 7;
-    d.typedBits[i] = t.typedBits[i];
-  }
-  d.cursor = t.cursor;
-  // A damaged cursor must not send the signal outside the tape.
-  if (d.cursor.block > tapeBlockCount(tapeImage())) tapeSeek(d.cursor, tapeImage(), 0);
 }
 
 }  // namespace tmb

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -104,7 +105,12 @@ TEST_F(Tapes, TurboTapeLoadsThroughOurLoaderAsPulses) {
   gba.writePng(TMB_TEST_OUTPUT "/tape-loading-screen.png", nullptr);
   const uint64_t cycles = gba.cycles();
   const uint64_t frames = spectrumFrames;
+  gba.clearAudio();
   ASSERT_TRUE(runUntil([](Gba& g) { return z80Byte(g, kDemoMark) == 0x5A; }, 1500));
+  // Our loader keeps the beeper silent: what sounds is the tape.
+  const std::vector<int16_t>& audio = gba.audio();
+  EXPECT_GT(*std::max_element(audio.begin(), audio.end()) - *std::min_element(audio.begin(), audio.end()), 1000)
+      << "the tape is heard";
   const double tapeSeconds = (spectrumFrames - frames) / 50.0;
   const double gbaSeconds = (gba.cycles() - cycles) / kGbaHz;
   std::printf("[ figure ] turbo block: %.2f s of tape loaded in %.2f s on the GBA (%.2f times as fast)\n",

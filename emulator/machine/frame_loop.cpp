@@ -60,6 +60,7 @@ TMB_IWRAM_CODE void frameEndWork() {
 }
 
 TMB_IWRAM_CODE bool frameEnd() {
+  if (tapeFrameEnd()) return true;  // not a frame end: the ED trap
   GlobalsBlock& g = globals();
   // The acceptance pushes PC past the core's write path: a stack in the
   // screen memory changes two bytes of it.
@@ -67,7 +68,6 @@ TMB_IWRAM_CODE bool frameEnd() {
     noteScreenWrite(g.z80.SP);
     noteScreenWrite((g.z80.SP + 1) & 0xFFFF);
   }
-  tapeFrameEnd();
   frameEndWork();
 #if defined(TMB_HOST)
   return hostRunOn();

@@ -16,6 +16,9 @@
 namespace tmb {
 
 constexpr uint32_t kLinesPerFrame = kSamplesPerFrame;
+// Set in LineIndex by the core's ED trap: the line end reports the frame
+// over, and the frame end runs the trap instead (SpectrumMachine::EdTrap).
+constexpr uint16_t kTrapRequested = 0x8000;
 
 // The LineEndRoutine's usual path, inlined into the core: record the line's
 // sample (unless HALT has already ended the frame), add a line to the

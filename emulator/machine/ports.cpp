@@ -16,9 +16,7 @@ TMB_IWRAM_CODE uint8_t portReadAt(uint32_t port, int32_t counter) {
   uint8_t value = decodePort(port, g.keyboardRows, g.kempston);
   for (uint8_t& row : g.keyboardRows) row = 0xFF;
   g.kempston = 0;
-  if (!(port & 1) && d.image != 0) {
-    value = static_cast<uint8_t>((value & ~kEarBit) | tapeEarAt(g.samplePosition, counter));
-  }
+  if (!(port & 1) && d.image != 0) value = tapeEarAt(g.samplePosition, counter, value);
   return value;
 }
 

@@ -24,8 +24,9 @@ struct SpectrumMachine {
   static bool FrameEnd() { return frameEnd(); }
   static uint8_t PortRead(uint32_t port) { return portRead(port); }
   static uint8_t PortReadAt(uint32_t port, int32_t counter) { return portReadAt(port, counter); }
-  // ED kZ80TrapOpcode: the tape's instant load at the ROM's LD-BYTES.
-  static bool EdTrap() { return tapeTrap(); }
+  // ED kZ80TrapOpcode (the tape's instant load at the ROM's LD-BYTES): the
+  // line end then reports the frame over, and the frame end runs the trap.
+  static void EdTrap() { globals().samplePosition |= kTrapRequested; }
   static void Halt() { silenceRestOfFrame(); }
   static uint8_t& SpeakerLevel() { return globals().speakerLevel; }
   static uint8_t RRegisterMode() { return globals().rRegisterMode; }

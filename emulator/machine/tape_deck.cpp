@@ -1,5 +1,6 @@
 #include "machine/tape_deck.h"
 
+#include "machine/frame_loop.h"
 #include "machine/load_typing.h"
 #include "machine/rom_load_trap.h"
 #include "machine/sound.h"
@@ -89,12 +90,21 @@ bool fastEdge(TapeDeck& d, uint32_t& tstates) {
 
 void takeEdge(TapeDeck& d, int32_t at) {
   soundUpTo(d, at);
+  if (d.stopPending) {  // the pause of the edge that stops the tape is over
+    d.stopPending = 0;
+    d.playing = 0;
+    return;
+  }
   uint32_t tstates = 0;
   if (!fastEdge(d, tstates)) {
     const TapeEdge e = tapeNextEdge(d.cursor, tapeImage());
     tstates = e.tstates;
     if (e.flags & kTapeEdgeEnd) d.atEnd = 1;
-    if (e.flags & (kTapeEdgeStop | kTapeEdgeStop48)) d.playing = 0;
+    // The tape stops once the level this edge sets has lasted its time.
+    if (e.flags & (kTapeEdgeStop | kTapeEdgeStop48)) {
+      if (tstates == 0) d.playing = 0;
+      d.stopPending = tstates != 0;
+    }
   }
   d.ear = d.cursor.level ? kEarBit : 0;
   d.untilEdge = at + static_cast<int32_t>(tstates);
@@ -204,6 +214,7 @@ void tapePlay() {
   }
   d.atEnd = 0;
   d.playing = 1;
+  d.stopPending = 0;
   d.idleFrames = 0;
   takeEdge(d, frameTime(globals().z80.tStateCounter));
 }
@@ -225,16 +236,24 @@ void tapeAdvanceTo(int32_t elapsed) {
   while (d.playing && d.untilEdge <= elapsed) takeEdge(d, d.untilEdge);
 }
 
-void tapeFrameEnd() {
+bool tapeFrameEnd() {
+  GlobalsBlock& g = globals();
+  if (g.samplePosition & kTrapRequested) {
+    // The line end that took the core here added a line.
+    g.samplePosition = static_cast<uint16_t>(g.samplePosition & ~kTrapRequested);
+    g.z80.tStateCounter -= kTStatesPerLine;
+    tapeTrap();
+    return true;
+  }
   TapeDeck& d = tapeDeck();
-  if (d.image == 0) return;
+  if (d.image == 0) return false;
   if (d.playing) {
     tapeAdvanceTo(kTStatesPerFrame);
     soundUpTo(d, kTStatesPerFrame);
     d.untilEdge -= kTStatesPerFrame;
   }
   d.soundLine = 0;
-  d.sound = globals().tapeSound ? kEarBit : 0;
+  d.sound = g.tapeSound ? kEarBit : 0;
   typeLoadQuote(d);
   const bool loading = d.trapped || d.readsThisFrame >= kLoadingReads;
   if (d.playing) {
@@ -245,12 +264,16 @@ void tapeFrameEnd() {
   }
   d.readsThisFrame = 0;
   d.trapped = 0;
+  return false;
 }
 
-bool tapeTrap() {
+void tapeTrap() {
   TapeDeck& d = tapeDeck();
   Z80StateRecord& s = globals().z80;
-  if (!d.romPatched || s.PC != kLdBytes + 2) return false;
+  if (!d.romPatched || s.PC != kLdBytes + 2) {
+    s.tStateCounter -= 8;  // the no-op an undefined ED opcode is
+    return;
+  }
   d.trapped = 1;
   if (!d.playing) tapePlay();
   TapeBlockRecord b;
@@ -258,9 +281,9 @@ bool tapeTrap() {
     s.tStateCounter -= 8;
     instantLoad(d, b, s);
     d.idleFrames = 0;
-    return true;
+    return;
   }
-  return runCoveredInstructions(s, d.covered);
+  runCoveredInstructions(s, d.covered);  // the ROM's own loader, reading edges
 }
 
 }  // namespace tmb

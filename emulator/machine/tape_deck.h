@@ -46,7 +46,8 @@ struct TapeDeck {
   uint8_t menuPage;         // 0x19  the Tape menu's page of blocks
   uint16_t soundLine;       // 0x1A  the frame's first line whose sample lacks the tape
   uint8_t letterEntry;      // 0x1C  the ROM takes LOAD letter by letter
-  uint8_t reserved1D[3];    // 0x1D
+  uint8_t stopPending;      // 0x1D  the tape stops at the next edge's time
+  uint8_t reserved1E[2];    // 0x1E
   TapeCursor cursor;        // 0x20  where the signal stands
   struct {                  // 0x44  the cursor's block, when it is a data block
     uint32_t block;         //       its index + 1; 0: not looked at yet
@@ -80,25 +81,31 @@ constexpr int32_t kTStatesPerFrame = 320 * kTStatesPerLine;
 // The signal's edges up to `elapsed` T-states into the frame.
 TMB_LONG_CALL void tapeAdvanceTo(int32_t elapsed);
 
-// Bit 6 of an even port read on line `line`, `counter` T-states before that
-// line's end (the core's counter at the IN). Only an edge that has passed
-// leaves IWRAM.
-inline uint8_t tapeEarAt(uint32_t line, int32_t counter) {
+// An even port read of a tape game on line `line`, `counter` T-states before
+// that line's end (the core's counter at the IN): `keys` as the keyboard
+// answers, bit 6 following the tape while it plays (and as without a tape
+// while it does not). Only an edge that has passed leaves IWRAM.
+inline uint8_t tapeEarAt(uint32_t line, int32_t counter, uint8_t keys) {
   TapeDeck& d = tapeDeck();
   ++d.readsThisFrame;
+  if (!d.playing) return keys;
   const int32_t elapsed = static_cast<int32_t>(line + 1) * kTStatesPerLine - counter;
-  if (d.playing && d.untilEdge <= elapsed) tapeAdvanceTo(elapsed);
-  return d.ear;
+  if (d.untilEdge <= elapsed) tapeAdvanceTo(elapsed);
+  return static_cast<uint8_t>((keys & ~kEarBit) | d.ear);
 }
-// Once per frame, as it ends (before the pace): the signal to the frame's
-// end with its sound, typing, play and stop by themselves.
-TMB_LONG_CALL void tapeFrameEnd();
+// Called by the frame end first. After the core's ED trap (LineIndex marked
+// kTrapRequested) it runs the trap and returns true: no frame has ended.
+// Otherwise, once per frame: the signal to the frame's end with its sound,
+// typing, play and stop by themselves; false.
+TMB_LONG_CALL bool tapeFrameEnd();
 // While the tape plays the emulation runs unpaced and draws less often.
 inline bool tapeRunsFast() { return tapeDeck().playing != 0; }
 
-// The ED trap at LD-BYTES; see rom_load_trap.h. False when the trap was not
-// the ROM's (the opcode elsewhere keeps its no-op meaning).
-TMB_LONG_CALL bool tapeTrap();
+// The ED trap met (see SpectrumMachine::EdTrap), with the registers parked:
+// at LD-BYTES of a tape game the instant load (rom_load_trap.h), anywhere
+// else the opcode's two-byte no-op.
+void tapeTrap();
+
 
 // The part of a SavedState that keeps the tape: 64 bytes behind the RAM.
 // The tape is named by its place behind the image (`imageEnd`).

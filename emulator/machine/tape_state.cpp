@@ -14,7 +14,8 @@ struct TapeState {
   int32_t untilEdge;
   uint8_t typedRows[2];
   uint8_t typedBits[2];
-  uint8_t reserved[4];
+  uint8_t stopPending;
+  uint8_t reserved[3];
   TapeCursor cursor;
 };
 static_assert(sizeof(TapeState) <= kTapeStateSize, "the tape's part of a SavedState");
@@ -32,6 +33,7 @@ void tapeDeckSave(uint8_t out[kTapeStateSize], uint32_t imageEnd) {
     t.typing = d.typing;
     t.atEnd = d.atEnd;
     t.untilEdge = d.untilEdge;
+    t.stopPending = d.stopPending;
     for (uint32_t i = 0; i < 2; ++i) {
       t.typedRows[i] = d.typedRows[i];
       t.typedBits[i] = d.typedBits[i];
@@ -64,6 +66,7 @@ void tapeDeckLoad(const uint8_t in[kTapeStateSize], uint32_t imageEnd) {
   d.typing = t.typing;
   d.atEnd = t.atEnd ? 1 : 0;
   d.untilEdge = t.untilEdge;
+  d.stopPending = t.stopPending ? 1 : 0;
   for (uint32_t i = 0; i < 2; ++i) {
     d.typedRows[i] = t.typedRows[i] & 7;
     d.typedBits[i] = t.typedBits[i];

@@ -103,10 +103,11 @@ __attribute__((always_inline)) inline uint8_t PortRead(uint32_t port, int32_t, l
 }
 
 // A machine may give the otherwise undefined ED kZ80TrapOpcode a meaning with
-// static bool EdTrap(): called with every hot register parked in State() (PC
-// past the two bytes, the counter before any charge); true makes the core
-// reload them all from there, false leaves the instruction the two-byte
-// no-op it always was. Only this one opcode pays for it.
+// static void EdTrap(): called when the opcode is met, with nothing charged;
+// the core then goes to its line end at once, and the machine's LineEnd
+// must report the frame over, so that its FrameEnd runs with every register
+// parked (PC past the two bytes) and may change any of them. Without it the
+// opcode is the two-byte no-op it always was. Only this one opcode pays.
 constexpr uint32_t kTrapOpcode = kZ80TrapOpcode;
 template <class Machine>
 constexpr auto HasEdTrap(int) -> decltype(Machine::EdTrap(), true) {
@@ -118,12 +119,10 @@ constexpr bool HasEdTrap(long) {
 }
 template <class Machine>
 __attribute__((always_inline)) inline auto EdTrap(int) -> decltype(Machine::EdTrap()) {
-  return Machine::EdTrap();
+  Machine::EdTrap();
 }
 template <class Machine>
-__attribute__((always_inline)) inline bool EdTrap(long) {
-  return false;
-}
+__attribute__((always_inline)) inline void EdTrap(long) {}
 
 }  // namespace z80core
 

@@ -450,8 +450,8 @@ prefix_ed:
       goto block_io_end;
     case z80core::kTrapOpcode:
       if (z80core::HasEdTrap<Machine>(0)) {
-        Z_PARK();
-        if (z80core::EdTrap<Machine>(0)) goto resume;
+        z80core::EdTrap<Machine>(0);
+        goto line_end;
       }
       zpc = mem + (Z_PC & 0xFFFF);
       Z_CHARGE(8);

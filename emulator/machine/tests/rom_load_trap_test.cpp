@@ -115,7 +115,7 @@ class RomLoadTrapTest : public test::MachineTest, public ::testing::WithParamInt
       Z80Run<SpectrumMachine>();
       if (g.z80.PC >= kBack && g.z80.PC <= kBack + 3) break;
     }
-    EXPECT_TRUE(g.z80.PC >= kBack && g.z80.PC <= kBack + 3) << "the load never came back";
+    EXPECT_TRUE(g.z80.PC >= kBack && g.z80.PC <= kBack + 3) << "the load never came back ";
     memory.assign(mem + kTarget, mem + kTarget + 400);
     return {g.z80.A, g.z80.F, g.z80.BC, g.z80.DE, g.z80.HL, g.z80.IX, g.z80.AF_};
   }

@@ -82,10 +82,13 @@ TEST_F(TapeDeckTest, AnInSeesTheLevelAtItsOwnTState) {
   tapePlay();  // the tone's first pulse begins at T-state 0 of the frame
   const uint8_t first = tapeDeck().ear;
   // Line 2 (T-states 436-653): counter 218 - 120 puts the read at T-state 556.
-  EXPECT_EQ(tapeEarAt(2, kTStatesPerLine - 120), first) << "within the first pulse";
+  EXPECT_EQ(tapeEarAt(2, kTStatesPerLine - 120, 0xFF), first | 0xBF) << "within the first pulse";
   // Line 4, 90 T-states in: T-state 962, still the first pulse; 1,090: the second.
-  EXPECT_EQ(tapeEarAt(4, kTStatesPerLine - 90), first);
-  EXPECT_NE(tapeEarAt(5, kTStatesPerLine - 0), first);
+  EXPECT_EQ(tapeEarAt(4, kTStatesPerLine - 90, 0xFF), first | 0xBF);
+  EXPECT_EQ(tapeEarAt(5, kTStatesPerLine - 0, 0xFF), (first ^ kEarBit) | 0xBF);
+  EXPECT_EQ(tapeEarAt(5, kTStatesPerLine - 0, 0xFE) & 0x01, 0) << "the keys as they are";
+  tapeStop();
+  EXPECT_EQ(tapeEarAt(6, 0, 0xFF), 0xFF) << "a stopped tape reads as no tape";
   EXPECT_EQ(tapeDeck().untilEdge, 2000);
 }
 

@@ -111,6 +111,14 @@ class ImageWriter {
     b.hasData = true;
     noteScreen(bytes, timing.dataOffset);
   }
+  // A block whose list (pulses, call targets, choices) the caller puts at the data area's end.
+  Block& addList(std::uint8_t kind, std::uint8_t id, std::size_t fileIndex, std::uint32_t entries) {
+    Block& b = add(kind, id, fileIndex);
+    b.hasData = true;
+    b.record.dataOffset = static_cast<std::uint32_t>(data.size());
+    b.record.dataLength = entries;
+    return b;
+  }
   void addText(std::uint8_t kind, std::uint8_t id, std::size_t fileIndex, const std::uint8_t* p, std::size_t n) {
     Block& b = add(kind, id, fileIndex);
     b.record.dataOffset = put(p, n);
@@ -263,10 +271,7 @@ class TzxReader {
         const std::uint32_t n = r.u8();
         const ByteView list = r.bytes(2 * n);
         if (r.failed()) return std::nullopt;
-        Block& b = w_.add(kTapePulses, id, index);
-        b.hasData = true;
-        b.record.dataOffset = static_cast<std::uint32_t>(w_.data.size());
-        b.record.dataLength = n;
+        w_.addList(kTapePulses, id, index, n);
         for (std::uint32_t i = 0; i < n; ++i) w_.putPulse(list.data[2 * i] | list.data[2 * i + 1] << 8);
         return std::nullopt;
       }
@@ -334,10 +339,7 @@ class TzxReader {
         const std::uint32_t n = r.u16();
         const ByteView list = r.bytes(2 * n);
         if (r.failed()) return std::nullopt;
-        Block& b = w_.add(kTapeCall, id, index);
-        b.hasData = true;
-        b.record.dataOffset = static_cast<std::uint32_t>(w_.data.size());
-        b.record.dataLength = n;
+        w_.addList(kTapeCall, id, index, n);
         for (std::uint32_t i = 0; i < n; ++i) {
           const auto offset = static_cast<std::int16_t>(list.data[2 * i] | list.data[2 * i + 1] << 8);
           targets_.push_back({w_.data.size(), static_cast<std::int64_t>(index) + offset, index});
@@ -349,10 +351,8 @@ class TzxReader {
       case 0x28: {
         Reader body(r.bytes(r.u16()), 0);
         if (r.failed()) return std::nullopt;
-        Block& b = w_.add(kTapeSelect, id, index);
-        b.hasData = true;
-        b.record.dataOffset = static_cast<std::uint32_t>(w_.data.size());
         const std::uint32_t n = body.u8();
+        w_.addList(kTapeSelect, id, index, n);
         for (std::uint32_t i = 0; i < n && !body.failed(); ++i) {
           const auto offset = static_cast<std::int16_t>(body.u16());
           const ByteView text = body.bytes(body.u8());
@@ -363,7 +363,6 @@ class TzxReader {
           w_.put(text.data, text.size);
         }
         if (body.failed()) return std::string("its list of choices is longer than the block");
-        b.record.dataLength = n;
         return std::nullopt;
       }
       case 0x2A:
@@ -420,11 +419,8 @@ class TzxReader {
       return "its compression " + std::to_string(compression) + " is neither RLE (1) nor Z-RLE (2)";
     const auto runs = cswRuns(body.bytes(body.left()), static_cast<CswCompression>(compression));
     if (!runs) return std::string("its recording cannot be unpacked");
-    Block& b = w_.add(kTapeRecording, id, index);
-    b.hasData = true;
+    Block& b = w_.addList(kTapeRecording, id, index, static_cast<std::uint32_t>(runs->size()));
     b.record.pauseMs = static_cast<std::uint16_t>(pause);
-    b.record.dataOffset = static_cast<std::uint32_t>(w_.data.size());
-    b.record.dataLength = static_cast<std::uint32_t>(runs->size());
     // Each edge at its sample's time rounded to a T-state, so no rounding error adds up.
     std::uint64_t samples = 0, last = 0;
     for (const std::uint32_t run : *runs) {

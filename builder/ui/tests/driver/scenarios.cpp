@@ -248,19 +248,39 @@ void unicodeNames() {
   EXPECT_EQ_TEXT(savedSettings(folder).readString(game, "Filename", ""), game);
 }
 
-// Files dropped from Explorer: snapshots are added, others are named and left out.
+// Files dropped from Explorer: snapshots and tapes are added, others are named and left out.
+// A tape's picture in the control dialog is its loading screen.
 void dropFromExplorer() {
   App app(at("first"));
   if (!app.main()) return;
   RemoteList list(child(app.main(), ids::kList), app.pid());
   const std::string games = at("games") + "\\";
-  EXPECT(dropFiles(app.main(), app.pid(), {games + "zeta.sna", games + "junk.sna", games + "notes.txt", games + "alpha.z80"}),
+  EXPECT(dropFiles(app.main(), app.pid(),
+                   {games + "zeta.sna", games + "junk.sna", games + "notes.txt", games + "alpha.z80", games + "Demo.TZX"}),
          "the files are dropped");
   app.answer("Warning", "This file cannot be a game and was not added:", IDOK);
   app.answer("Warning", "Only .SNA and .Z80 snapshots and .TAP and .TZX tapes can be added. Left out:\r" + games + "notes.txt", IDOK);
-  EXPECT(waitFor([&] { return list.count() == 2; }), "the two snapshots are added");
+  EXPECT(waitFor([&] { return list.count() == 3; }), "the two snapshots and the tape are added");
   EXPECT_EQ_TEXT(list.cell(0, 2), "alpha.z80");
-  EXPECT_EQ_TEXT(list.cell(1, 2), "zeta.sna");
+  EXPECT_EQ_TEXT(list.cell(1, 2), "demo.tzx");
+  EXPECT_EQ_TEXT(list.cell(2, 2), "zeta.sna");
+
+  list.select(1, true);
+  list.doubleClick(1);
+  HWND config = form(app, L"TForm2");
+  EXPECT(config != nullptr && waitFor([&] { return IsWindowVisible(config) != FALSE; }), "the tape's dialog opens");
+  if (config) {
+    app.shot(config, "config_tape_preview.png");
+    HWND preview = child(config, ids::kPreview);
+    RECT area;
+    GetClientRect(preview, &area);
+    // The demo's loading screen: in the top band, each cell's left half black paper, its right
+    // half white ink.
+    EXPECT(pixelAt(preview, 1 * area.right / 256, area.bottom / 192) == 0, "the loading screen's paper");
+    EXPECT(((pixelAt(preview, 6 * area.right / 256, area.bottom / 192) >> 8) & 0xFF) > 150, "the loading screen's ink");
+    click(child(config, ids::kConfigOk));
+    EXPECT(hidden(config), "OK closes the dialog");
+  }
   EXPECT(app.close() == 0, "closing ends TMB.exe with 0");
 }
 

@@ -2,7 +2,7 @@
 // puts on the cartridge behind a game entry of type kRomEntryTypeTape, and
 // that the emulator plays edge by edge (machine/tape_signal.h). All values
 // are little-endian; every offset counts from the image's first byte. The
-// builder starts the image on a 4-byte boundary of the cartridge.
+// image may start at any byte of the cartridge: read it with tapeRead16/32.
 //
 //   0                      32      TapeImageHeader
 //   blockTable             32 x n  TapeBlockRecord, one per block in tape order

@@ -274,10 +274,11 @@ void dropFromExplorer() {
     HWND preview = child(config, ids::kPreview);
     RECT area;
     GetClientRect(preview, &area);
-    // The demo's loading screen: in the top band, each cell's left half black paper, its right
-    // half white ink.
-    EXPECT(pixelAt(preview, 1 * area.right / 256, area.bottom / 192) == 0, "the loading screen's paper");
-    EXPECT(((pixelAt(preview, 6 * area.right / 256, area.bottom / 192) >> 8) & 0xFF) > 150, "the loading screen's ink");
+    // The demo's loading screen: blue paper in the corner, the red T of "TAPE" at cell (9, 3).
+    const unsigned corner = pixelAt(preview, area.right / 256, area.bottom / 192);
+    const unsigned letter = pixelAt(preview, (9 * 8 + 4) * area.right / 256, (3 * 8 + 4) * area.bottom / 192);
+    EXPECT((corner & 0xFF) > 150 && (corner >> 16) < 60, "the loading screen's blue paper");
+    EXPECT((letter >> 16) > 150 && (letter & 0xFF) < 60, "the loading screen's red letter");
     click(child(config, ids::kConfigOk));
     EXPECT(hidden(config), "OK closes the dialog");
   }

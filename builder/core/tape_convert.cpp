@@ -191,7 +191,8 @@ std::uint8_t lastBits(std::uint32_t used) { return static_cast<std::uint8_t>(use
 TapeBlockRecord romTiming(ByteView bytes, std::uint16_t pauseMs) {
   TapeBlockRecord t{};
   t.pilot = kRomPilot;
-  t.pilotCount = bytes.size > 0 && bytes.data[0] < 0x80 ? kRomHeaderPilots : kRomDataPilots;
+  // A header's flag is below 0x80; an empty block counts as one, as libspectrum plays it.
+  t.pilotCount = bytes.size == 0 || bytes.data[0] < 0x80 ? kRomHeaderPilots : kRomDataPilots;
   t.sync1 = kRomSync1;
   t.sync2 = kRomSync2;
   t.zero = kRomZero;

@@ -5,9 +5,12 @@
 // Where the TZX format leaves room for more than one reading, this follows
 // libspectrum: a set-signal-level block sets the level opposite to the one
 // asked for, so that the next pulse, which begins with an edge, has that
-// level; and the end of the tape is an edge. One difference: a generalized
-// block's pilot entry of 0 repetitions plays nothing here, where libspectrum
-// plays it 65,536 times.
+// level; and the end of the tape is an edge. Where a count of 0 makes
+// libspectrum play 65,536 of something (a pure tone of 0 pulses, a generalized
+// block's pilot entry of 0 repetitions), or read past the block (a pulse
+// sequence of 0 pulses), or never come back (a generalized block without data
+// symbols), the block here plays what it holds (nothing, for a count of 0)
+// and then its pause.
 #include "machine/tape_signal.h"
 
 namespace tmb {

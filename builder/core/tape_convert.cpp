@@ -382,7 +382,7 @@ class TzxReader {
         const ByteView text = r.bytes(r.u8());
         if (r.failed()) return std::nullopt;
         w_.addText(kTapeText, id, index, text.data, text.size);
-        w_.blocks.back().record.pauseMs = static_cast<std::uint16_t>(seconds * 1000);
+        w_.blocks.back().record.bits = static_cast<std::uint8_t>(seconds);
         return std::nullopt;
       }
       case 0x32: return readArchiveInfo(id, index, r);

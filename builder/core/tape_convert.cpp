@@ -147,13 +147,13 @@ class ImageWriter {
   bool screenFromHeader = false;
 };
 
-// Bounds-checked reads over the file; a read past the end throws the "cut short" problem.
+// Bounds-checked reads over the file: a read past the end gives zeros and marks the reader
+// failed, which the caller turns into the "cut short" problem before using what it read.
 class Reader {
  public:
   Reader(ByteView f, std::size_t at) : f_(f), at_(at) {}
   std::size_t at() const { return at_; }
   std::size_t left() const { return f_.size - at_; }
-  bool need(std::size_t n) const { return n <= left(); }
   std::uint32_t u8() { return take(1)[0]; }
   std::uint32_t u16() {
     const std::uint8_t* p = take(2);
@@ -236,8 +236,6 @@ class TzxReader {
     }
     return std::nullopt;
   }
-
-  std::size_t fileBlocks() const { return fileBlocks_; }
 
  private:
   std::optional<std::string> readBlock(std::uint8_t id, std::size_t index, Reader& r) {
@@ -676,6 +674,8 @@ std::variant<Bytes, std::string> convertTape(ByteView file, const std::string& f
     problem = readTap(file, w);
   }
   if (problem) return *problem;
+  // Calls and choices name their blocks in 16 bits.
+  if (w.blocks.size() > 0xFFFF) return "has " + groupedNumber(w.blocks.size()) + " blocks, more than the 65,535 a tape may have";
   bool signal = false;
   for (const Block& b : w.blocks) signal = signal || makesSignal(b.record.kind);
   if (!signal) return std::string("holds no data to load: none of its blocks makes a signal");

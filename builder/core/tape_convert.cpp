@@ -460,7 +460,8 @@ class TzxReader {
       return std::string("one of its symbols has no pulse");
     const std::uint8_t* stream = tables.data + pilotTable;
     for (std::uint32_t i = 0; i < totp; ++i) {
-      if (stream[3 * i] >= asp) return "its pilot uses symbol " + std::to_string(stream[3 * i]) + ", which it does not define";
+      if (stream[3 * i] >= asp)
+        return "its pilot uses symbol " + std::to_string(stream[3 * i]) + ", which it does not define";
     }
     for (std::uint32_t i = 0; i < totd; ++i) {
       std::uint32_t s = 0;
@@ -531,7 +532,8 @@ class TzxReader {
     auto inside = [&](std::int64_t t) { return t >= 0 && t < static_cast<std::int64_t>(fileBlocks_); };
     for (const auto& j : jumps_) {
       if (!inside(j.target))
-        return "has a jump in block " + std::to_string(w_.blocks[j.record].fileIndex + 1) + " that leads outside the tape";
+        return "has a jump in block " + std::to_string(w_.blocks[j.record].fileIndex + 1) +
+               " that leads outside the tape";
       w_.blocks[j.record].record.extra = recordOf[static_cast<std::size_t>(j.target)];
     }
     for (const auto& t : targets_) {
@@ -675,7 +677,8 @@ std::variant<Bytes, std::string> convertTape(ByteView file, const std::string& f
   }
   if (problem) return *problem;
   // Calls and choices name their blocks in 16 bits.
-  if (w.blocks.size() > 0xFFFF) return "has " + groupedNumber(w.blocks.size()) + " blocks, more than the 65,535 a tape may have";
+  if (w.blocks.size() > 0xFFFF)
+    return "has " + groupedNumber(w.blocks.size()) + " blocks, more than the 65,535 a tape may have";
   bool signal = false;
   for (const Block& b : w.blocks) signal = signal || makesSignal(b.record.kind);
   if (!signal) return std::string("holds no data to load: none of its blocks makes a signal");

@@ -210,7 +210,10 @@ Bytes randomTape(unsigned seed) {
         break;
       }
       case 4: t.pure(bytes(next(4)), pulse(), pulse(), static_cast<std::uint8_t>(1 + next(8)), pause); break;
-      case 5: t.direct(bytes(1 + next(4)), static_cast<std::uint16_t>(1 + next(200)), static_cast<std::uint8_t>(1 + next(8)), pause); break;
+      case 5:
+        t.direct(bytes(1 + next(4)), static_cast<std::uint16_t>(1 + next(200)), static_cast<std::uint8_t>(1 + next(8)),
+                 pause);
+        break;
       case 6: {
         using tapewriter::Symbol;
         std::vector<Symbol> table(1 + next(4));

@@ -6,7 +6,8 @@
         org     0x8000
 
 MARK    equ     0x9000
-DEST    equ     0xA000
+LEVEL   equ     0xA000
+DEST    equ     LEVEL
 LENGTH  equ     256
 
 start:  ld      a, 1
@@ -17,22 +18,7 @@ wait:   halt
         djnz    wait
         jp      turbo_load
 
-loaded: ld      hl, DEST        ; XOR of what came in
-        ld      b, 0
-        xor     a
-sum:    xor     (hl)
-        inc     hl
-        djnz    sum
-        ld      (MARK + 1), a
-        ld      hl, 0x5800      ; green paper everywhere
-        ld      de, 0x5801
-        ld      bc, 767
-        ld      (hl), 0x20
-        ldir
-        ld      a, 2
-        ld      (MARK), a
-        ei
-done:   halt
-        jr      done
+loaded: jp      level_loaded
 
+        include "level_loaded.inc"
         include "turbo_load.inc"

@@ -700,15 +700,19 @@ ByteView tapeScreen(ByteView image) {
   return {image.data + at, kTapeScreenSize};
 }
 
-std::optional<Bytes> tapeScreenMemory(ByteView file, const std::string& fileName) {
-  auto result = convertTape(file, fileName);
-  const Bytes* image = std::get_if<Bytes>(&result);
-  if (!image) return std::nullopt;
-  const ByteView screen = tapeScreen(*image);
+Bytes tapeImageScreenMemory(ByteView image) {
+  const ByteView screen = tapeScreen(image);
   if (screen.size) return Bytes(screen.begin(), screen.end());
   Bytes empty(kTapeScreenSize, 0);
   std::fill(empty.begin() + 6144, empty.end(), 0x38);  // white paper, black ink
   return empty;
+}
+
+std::optional<Bytes> tapeScreenMemory(ByteView file, const std::string& fileName) {
+  auto result = convertTape(file, fileName);
+  const Bytes* image = std::get_if<Bytes>(&result);
+  if (!image) return std::nullopt;
+  return tapeImageScreenMemory(*image);
 }
 
 }  // namespace tmb

@@ -112,6 +112,7 @@ inject_record() {  # path, name, tenth assignment's three bytes (octal escapes)
 }
 { inject_record 'A:\GAMES\ROCKET.SNA' Rocket '\001\037\020'; inject_record 'B:\ZETA.SNA' Z '\000\000\000'; } \
   >"$work/import/INJECT.INI"
+printf 'This is no INJECT.INI at all.\r\n' >"$work/import/JUNK.INI"
 
 status=0
 wine "$bin/tmb_gui_driver.exe" "$(winpath "$bin/TMB.exe")" "$(winpath "$work")" "$(winpath "$shots")" \

@@ -12,7 +12,8 @@
 //                     for Button B and no DPad Down
 //   settings\         no TMB.INI; nopogo\ in it has plugins\ and theme\, no root folder
 //   import\TMB.INI    the shipped settings and a section zeta; import\INJECT.INI holds the
-//                     records ROCKET.SNA ("Rocket", Button A on JOY FIRE) and ZETA.SNA ("Z")
+//                     records ROCKET.SNA ("Rocket", Button A on JOY FIRE) and ZETA.SNA ("Z");
+//                     import\JUNK.INI is a line of text
 #include "ui/tests/driver/scenarios.h"
 
 #include <windows.h>
@@ -479,7 +480,7 @@ void settingsDialog() {
   EXPECT(!IsWindowEnabled(child(dialog, ids::kAssociations)) && !IsWindowEnabled(child(dialog, ids::kTheme)) &&
              !IsWindowEnabled(child(dialog, ids::kCompile)),
          "no Pogoshell folder: its options are disabled");
-  EXPECT(fileExists(folder + "\\TMB.INI"), "opening without a Pogoshell folder saves the settings");
+  EXPECT(!fileExists(folder + "\\TMB.INI"), "opening only shows the settings: nothing is saved");
   app.shot(dialog, "settings_first.png");
 
   // A folder without root\ is refused with the message.
@@ -550,6 +551,16 @@ void importDialog() {
   EXPECT(waitFor([&] { return !IsWindowEnabled(child(dialog, ids::kImport)); }), "neither box: Import is disabled");
   click(child(dialog, ids::kAddCheck));
   EXPECT(waitFor([&] { return IsWindowEnabled(child(dialog, ids::kImport)) != FALSE; }), "a box again: Import enabled");
+
+  // A file that is not an INJECT.INI: the refusal names it and the reason, the settings stay
+  // as they were and the dialog stays open for another file.
+  const tmb::SettingsFile before = savedSettings(folder);
+  click(child(dialog, ids::kImport));
+  typeInFileDialog(app, L"Select Quarn INJECT.INI", folder + "\\JUNK.INI");
+  if (HWND box = app.messageBox()) app.shot(box, "import-junk.png");
+  app.answer("Quarn INI Import", "JUNK.INI\" is not an INJECT.INI: record 1 at byte 0 has a path of 26,984 bytes", IDOK);
+  EXPECT(savedSettings(folder) == before, "the refused file leaves TMB.INI as it was");
+  EXPECT(IsWindowVisible(dialog) != FALSE, "the dialog stays open after a refusal");
 
   importFile(app, dialog, folder);
   app.answer("Quarn INI Import", "Import complete!\r1 entries added.", IDOK);

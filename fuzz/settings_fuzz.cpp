@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/memory_file_system.h"
+#include "core/path.h"
 #include "core/rom_list.h"
 #include "core/settings_file.h"
 
@@ -29,9 +30,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   if (!name.empty()) {
     tmb::RomList list;
-    list.addGames(settings, {"/games/" + name + ".sna"}, "Kempston");
-    const tmb::RomListEntry& row = list.rows().at(0);
-    if (settings.readString(row.gameKey(), "Filename", "") != row.romName) std::abort();
+    const std::string path = "/games/" + name + ".sna";
+    const tmb::SettingsFile before = settings;
+    list.addGames(settings, {path}, "Kempston");
+    if (tmb::gameKeyProblem(tmb::gameKey(path))) {
+      // A preset's or a fixed section's name is no game: only "LastDir" may change.
+      if (!list.empty()) std::abort();
+      for (const std::string& section : before.sectionNames())
+        if (!tmb::equalsIgnoreCase(section, "Settings") && settings.readString(section, "Filename", "-") !=
+                                                               before.readString(section, "Filename", "-"))
+          std::abort();
+    } else {
+      const tmb::RomListEntry& row = list.rows().at(0);
+      if (settings.readString(row.gameKey(), "Filename", "") != row.romName) std::abort();
+    }
   }
   settings.save(fs);
   const tmb::SettingsFile again = tmb::SettingsFile::load(fs, "/TMB.INI");  // a saved file always loads

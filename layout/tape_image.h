@@ -2,7 +2,7 @@
 // puts on the cartridge behind a game entry of type kRomEntryTypeTape, and
 // that the emulator plays edge by edge (machine/tape_signal.h). All values
 // are little-endian; every offset counts from the image's first byte. The
-// builder starts the image on a 4-byte boundary of the cartridge.
+// image may start at any byte of the cartridge: read it with tapeRead16/32.
 //
 //   0                      32      TapeImageHeader
 //   blockTable             32 x n  TapeBlockRecord, one per block in tape order
@@ -25,7 +25,7 @@
 //   2   1  bits                     20  4  dataOffset
 //   3   1  flags: kTapeFlag...      24  4  dataLength
 //   4   2  pauseMs                  28  4  extra
-//   6   2  pilot                    
+//   6   2  pilot
 //   8   2  pilotCount
 //  10   2  sync1
 //  12   2  sync2
@@ -49,12 +49,16 @@
 //              bytes), data stream (dataLength symbols of `bits` bits each,
 //              most significant bit first). pilot = pulses per pilot symbol,
 //              sync1 = pulses per data symbol, pilotCount and sync2 = symbols
-//              in each table (1-256), pauseMs.
+//              in each table (1-256; all four 0 where a stream is empty),
+//              bits = ceil(log2(data symbols)), pauseMs.
 //   Pause      pauseMs (never 0: a TZX pause of 0 is Stop).
-//   Stop, Stop48, GroupEnd, LoopEnd, Return, Info: nothing.
+//   Stop, Stop48, GroupEnd, LoopEnd, Return: nothing.
 //   SetLevel   bits = the level the block asks for (0 low, 1 high).
 //   GroupStart, Text: a name or text of dataLength characters at dataOffset
-//              (Text also keeps the archive title and messages).
+//              (Text also keeps the archive info's title and messages, with
+//              a message's time to show in bits, in seconds).
+//   Info       hardware, emulation and custom information, an archive info
+//              without a title: nothing (the hardware goes to the header).
 //   Jump       extra = the target block's index.
 //   LoopStart  extra = repetitions.
 //   Call       dataLength u16 block indexes at dataOffset.

@@ -11,6 +11,7 @@
 #include "core/path.h"
 #include "core/rom_list.h"
 #include "core/startup.h"
+#include "core/tape_convert.h"
 
 namespace tmb::cli {
 
@@ -49,7 +50,7 @@ std::string joined(const std::vector<std::string>& names) {
 
 bool isSnapshotPath(const std::string& game) {
   const std::string ext = lowerAscii(extensionOf(fileNameOf(game)));
-  return ext == ".sna" || ext == ".z80" || fileNameOf(game) != game;
+  return ext == ".sna" || ext == ".z80" || isTapeName(game) || fileNameOf(game) != game;
 }
 
 void show(const ControlConfig& dialog, const std::string& key) {
@@ -71,13 +72,15 @@ int runConfigCommand(int argc, char** argv) {
   std::optional<std::string> game, name, preset;
   std::vector<std::pair<int, int>> keys;  // box, key list entry
   while (args.next()) {
-    bool missing = false;
+    std::optional<std::string> problem;
     const std::string arg = args.current();
-    if (args.takeSettings(missing)) {
-      if (missing) return usageError("--settings needs a value", kConfigUsage);
+    if (args.isOption() && isHelpOption(args.current())) return showUsage(kConfigUsage);
+    if (args.takeSettings(problem)) {
+      if (problem) return usageError(*problem, kConfigUsage);
     } else if (args.isOption() && (arg == "--name" || arg == "--preset" || arg == "--key")) {
       const auto v = args.value();
-      if (!v) return usageError(arg + " needs a value", kConfigUsage);
+      // A blank name is the dialog's to refuse, with its own message.
+      if (!v || (arg != "--name" && v->empty())) return usageError(*valueProblem(arg, v), kConfigUsage);
       if (arg == "--name") {
         name = *v;
       } else if (arg == "--preset") {
@@ -96,6 +99,8 @@ int runConfigCommand(int argc, char** argv) {
       return usageError("unknown option \"" + arg + "\"", kConfigUsage);
     } else if (game) {
       return usageError("one game at a time", kConfigUsage);
+    } else if (arg.empty()) {
+      return usageError("the game's name is empty", kConfigUsage);
     } else {
       game = arg;
     }
@@ -115,6 +120,8 @@ int runConfigCommand(int argc, char** argv) {
   row.fileName = isSnapshotPath(*game) ? lowerAscii(fileNameOf(*game)) : lowerAscii(*game) + ".sna";
   const std::string key = row.gameKey();
   if (key.empty()) return usageError("\"" + *game + "\" names no game", kConfigUsage);
+  // A preset's keys are shared by all its games: a game's edit must never reach them.
+  if (const auto problem = gameKeyProblem(key)) return usageError(*problem, kConfigUsage);
   row.romName = romNameOf(settings.readString(key, "Filename", key));
   row.control = settings.readString(key, "Control", startup.defaultPreset);
   if (!settings.sectionExists(key)) {
@@ -136,9 +143,13 @@ int runConfigCommand(int argc, char** argv) {
   if (!dialog.close(name ? *name : dialog.romName(), ui)) return kExitFailed;
 
   DiskFileSystem fs;
-  const bool saved = saveSettings(settings, fs, ui);
+  if (!saveSettings(settings, fs, ui)) {
+    std::fprintf(stderr, "tmb: the controls of \"%s\" are as they were: the settings file \"%s\" was not saved\n",
+                 key.c_str(), settings.path().c_str());
+    return kExitFailed;
+  }
   show(dialog, key);
-  return saved ? kExitOk : kExitFailed;
+  return kExitOk;
 }
 
 }  // namespace tmb::cli

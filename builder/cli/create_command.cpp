@@ -61,7 +61,10 @@ int runCreate(const Options& options) {
   std::vector<std::string> snapshots;
   for (const std::string& s : options.snapshots) snapshots.push_back(fullPath(s));
   // A file that cannot be a game is refused before the settings learn of it.
-  if (const auto problems = checkSnapshots(fs, snapshots); !problems.empty()) {
+  auto problems = checkSnapshots(fs, snapshots);
+  for (const std::string& s : snapshots)
+    if (const auto name = gameKeyProblem(gameKey(s))) problems.push_back("\"" + s + "\" cannot be added: " + *name);
+  if (!problems.empty()) {
     std::fprintf(stderr, "tmb: nothing written. %s\n",
                  problems.size() == 1 ? "This file cannot be a game:" : "These files cannot be games:");
     for (const std::string& problem : problems) std::fprintf(stderr, "  %s\n", problem.c_str());

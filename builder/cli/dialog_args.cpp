@@ -30,16 +30,29 @@ std::optional<std::string> Arguments::value() {
   return args_[index_++];
 }
 
-bool Arguments::takeSettings(bool& missingValue) {
+bool Arguments::takeSettings(std::optional<std::string>& problem) {
   if (!isOption() || current_ != "--settings") return false;
   settingsFile = value();
-  missingValue = !settingsFile;
+  problem = valueProblem(current_, settingsFile);
   return true;
 }
 
 int usageError(const std::string& problem, const char* usage) {
   std::fprintf(stderr, "tmb: %s\nusage: %s\n(tmb --help shows every command)\n", problem.c_str(), usage);
   return kExitUsage;
+}
+
+bool isHelpOption(const std::string& arg) { return arg == "--help" || arg == "-h"; }
+
+int showUsage(const char* usage) {
+  std::printf("usage: %s\n(tmb --help shows every command)\n", usage);
+  return kExitOk;
+}
+
+std::optional<std::string> valueProblem(const std::string& option, const std::optional<std::string>& value) {
+  if (!value) return option + " needs a value";
+  if (value->empty()) return option + " needs a value, not an empty one";
+  return std::nullopt;
 }
 
 std::optional<SettingsFile> loadSettingsFor(const Arguments& args, UserInterface& ui) {

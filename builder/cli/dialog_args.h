@@ -24,8 +24,9 @@ class Arguments {
   bool isOption() const;            // "-x" or "--x" before any "--"
   std::optional<std::string> value();  // the option's value, the next argument
   std::optional<std::string> settingsFile;  // filled by takeSettings()
-  // Takes "--settings FILE"; true when the current argument was that option.
-  bool takeSettings(bool& missingValue);
+  // Takes "--settings FILE"; true when the current argument was that option. `problem` says
+  // why its value cannot be taken, if it cannot.
+  bool takeSettings(std::optional<std::string>& problem);
 
  private:
   std::vector<std::string> args_;
@@ -36,6 +37,14 @@ class Arguments {
 
 // "tmb: <problem>" and the command's usage line on stderr; the usage exit status.
 int usageError(const std::string& problem, const char* usage);
+
+// "--help" or "-h": the command's usage on stdout, and success, as GNU-style tools answer.
+bool isHelpOption(const std::string& arg);
+int showUsage(const char* usage);
+
+// Why an option's value cannot be taken: missing, or empty (an empty path would name the
+// working directory or the root). nullopt for a value to take.
+std::optional<std::string> valueProblem(const std::string& option, const std::optional<std::string>& value);
 
 // Loads the settings file named by --settings or TMB.INI in the working directory; a file that
 // cannot be read is reported and gives nothing.

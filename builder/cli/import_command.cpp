@@ -19,9 +19,10 @@ int runImportCommand(int argc, char** argv) {
   std::optional<std::string> file;
   bool add = false, update = false;
   while (args.next()) {
-    bool missing = false;
-    if (args.takeSettings(missing)) {
-      if (missing) return usageError("--settings needs a value", kImportUsage);
+    std::optional<std::string> problem;
+    if (args.isOption() && isHelpOption(args.current())) return showUsage(kImportUsage);
+    if (args.takeSettings(problem)) {
+      if (problem) return usageError(*problem, kImportUsage);
     } else if (args.isOption() && args.current() == "--add") {
       add = true;
     } else if (args.isOption() && args.current() == "--update") {
@@ -30,6 +31,8 @@ int runImportCommand(int argc, char** argv) {
       return usageError("unknown option \"" + args.current() + "\"", kImportUsage);
     } else if (file) {
       return usageError("one INJECT.INI at a time", kImportUsage);
+    } else if (args.current().empty()) {
+      return usageError("the INJECT.INI's name is empty", kImportUsage);
     } else {
       file = args.current();
     }

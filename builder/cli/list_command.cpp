@@ -14,6 +14,8 @@ int runList(const Options& options) {
   const std::string path = settingsFileFor(options);
   SettingsFile settings;
   try {
+    // A typo would show an empty list as if the settings knew no games.
+    requireSettingsFile(fs, path);
     settings = SettingsFile::load(fs, path);
   } catch (const FileError& e) {
     std::fprintf(stderr, "tmb: %s\n", e.what());

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "cli/commands.h"
+#include "cli/dialog_args.h"
 #include "core/version.h"
 
 namespace {
@@ -46,7 +47,10 @@ const char* const kUsage =
     "\n"
     "Exit status: 0 done, 1 failed or stopped, 2 wrong usage.\n";
 
-int usageError(const std::string& problem) {
+const char* const kCreateUsage = "tmb create [--out DIR] [--yes] [--settings FILE] [SNAPSHOT...]";
+const char* const kListUsage = "tmb list [--settings FILE]";
+
+int mainUsageError(const std::string& problem) {
   std::fprintf(stderr, "tmb: %s\n%s", problem.c_str(), kUsage);
   return tmb::cli::kExitUsage;
 }
@@ -55,7 +59,7 @@ int usageError(const std::string& problem) {
 
 int main(int argc, char** argv) {
   using namespace tmb::cli;
-  if (argc < 2) return usageError("no command given");
+  if (argc < 2) return mainUsageError("no command given");
   const std::string command = argv[1];
   if (command == "--help" || command == "-h" || command == "help") {
     std::fputs(kUsage, stdout);
@@ -72,30 +76,36 @@ int main(int argc, char** argv) {
                         {"config", runConfigCommand}, {"settings", runSettingsCommand}};
   for (const auto& c : dialogCommands)
     if (command == c.name) return c.run(argc - 2, argv + 2);
-  if (command != "create" && command != "list") return usageError("unknown command \"" + command + "\"");
+  if (command != "create" && command != "list") return mainUsageError("unknown command \"" + command + "\"");
 
   Options options;
   bool onlyFiles = false;  // after "--" everything is a snapshot, even "-x.sna"
   for (int i = 2; i < argc; ++i) {
     const std::string arg = argv[i];
     auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
-    if (onlyFiles || arg.empty() || arg[0] != '-') {
+    if (arg.empty()) {
+      return mainUsageError("a snapshot's name is empty");
+    } else if (onlyFiles || arg[0] != '-') {
       options.snapshots.push_back(arg);
+    } else if (arg == "--help" || arg == "-h") {
+      return showUsage(command == "list" ? kListUsage : kCreateUsage);
     } else if (arg == "--") {
       onlyFiles = true;
     } else if (arg == "--yes" || arg == "-y") {
       options.yes = true;
     } else if (arg == "--out" || arg == "--settings") {
       const char* v = value();
-      if (!v) return usageError(arg + " needs a value");
+      if (!v) return mainUsageError(arg + " needs a value");
+      // An empty folder would be the root once made absolute, an empty file the working directory.
+      if (!*v) return mainUsageError(arg + " needs a value, not an empty one");
       (arg == "--out" ? options.outFolder : options.settingsFile) = std::string(v);
     } else {
-      return usageError("unknown option \"" + arg + "\"");
+      return mainUsageError("unknown option \"" + arg + "\"");
     }
   }
   if (command == "list") {
     if (!options.snapshots.empty() || options.outFolder || options.yes)
-      return usageError("list takes only --settings");
+      return mainUsageError("list takes only --settings");
     return runList(options);
   }
   return runCreate(options);

@@ -1,12 +1,15 @@
 #pragma once
-// Writes a picture of 0x00RRGGBB pixels (rows top to bottom) as an RGB PNG file.
+// A picture of 0x00RRGGBB pixels (rows top to bottom) as the bytes of an RGB PNG file.
 #include <cstdint>
-#include <string>
 #include <vector>
+
+#include "core/bytes.h"
 
 namespace tmb::cli {
 
-// False when the file could not be written.
-bool writePng(const std::string& path, const std::vector<std::uint32_t>& pixels, int width, int height);
+Bytes pngBytes(const std::vector<std::uint32_t>& pixels, int width, int height);
+
+// The file starts with PNG's signature.
+bool isPng(const Bytes& file);
 
 }  // namespace tmb::cli

@@ -1,43 +1,70 @@
 // tmb preview: the control dialog's picture of a snapshot's screen or a tape's loading screen, as a PNG.
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 
 #include "cli/commands.h"
 #include "cli/dialog_args.h"
 #include "cli/png_file.h"
+#include "core/create_image.h"
 #include "core/disk_file_system.h"
+#include "core/path.h"
 #include "core/snapshot_preview.h"
 #include "core/tape_convert.h"
 
 namespace tmb::cli {
 
 namespace {
+
 const char* const kPreviewUsage = "tmb preview GAME.sna|GAME.z80|GAME.tap|GAME.tzx OUT.png";
+
+// Why the picture may not go to `out`, or nullopt. Only a PNG is ever replaced: a typo or
+// swapped arguments must not turn a snapshot or anything else into a picture.
+std::optional<std::string> outputProblem(DiskFileSystem& fs, const std::string& snapshot, const std::string& out) {
+  if (!equalsIgnoreCase(extensionOf(fileNameOf(out)), ".png"))
+    return "the picture's name must end in .png: \"" + out + "\"";
+  if (fs.folderExists(out)) return "\"" + out + "\" is a folder";
+  std::error_code ec;
+  if (std::filesystem::equivalent(std::filesystem::u8path(snapshot), std::filesystem::u8path(out), ec))
+    return "\"" + out + "\" is the snapshot itself";
+  if (!std::filesystem::exists(std::filesystem::u8path(out), ec)) return std::nullopt;
+  const Bytes head = [&] {
+    try {
+      return fs.fileSize(out) <= (64u << 20) ? fs.readFile(out) : Bytes();
+    } catch (const FileError&) {
+      return Bytes();
+    }
+  }();
+  if (!isPng(head)) return "\"" + out + "\" exists and is not a PNG picture; it is left as it is";
+  return std::nullopt;
 }
+
+}  // namespace
 
 int runPreviewCommand(int argc, char** argv) {
   Arguments args(argc, argv);
   std::vector<std::string> files;
   while (args.next()) {
+    if (args.isOption() && isHelpOption(args.current())) return showUsage(kPreviewUsage);
     if (args.isOption()) return usageError("unknown option \"" + args.current() + "\"", kPreviewUsage);
+    if (args.current().empty()) return usageError("a file name is empty", kPreviewUsage);
     files.push_back(args.current());
   }
   if (files.size() != 2) return usageError("a snapshot or tape and a PNG file to write are needed", kPreviewUsage);
 
   DiskFileSystem fs;
-  Bytes file;
-  try {
-    file = fs.readFile(fullPath(files[0]));
-  } catch (const FileError& e) {
-    std::fprintf(stderr, "tmb: %s\n", e.what());
+  const std::string snapshot = fullPath(files[0]), out = fullPath(files[1]);
+  if (const auto problem = outputProblem(fs, snapshot, out)) return usageError(*problem, kPreviewUsage);
+
+  // The check that create makes: a file that cannot be a game has no screen to show either.
+  std::vector<Bytes> contents;
+  if (const auto problems = checkSnapshots(fs, {snapshot}, &contents); !problems.empty()) {
+    std::fprintf(stderr, "tmb: %s\n", problems.front().c_str());
     return kExitFailed;
   }
-  if (isTapeName(files[0])) {
-    if (const auto problem = tapeProblem(file, files[0])) {
-      std::fprintf(stderr, "tmb: \"%s\" %s\n", files[0].c_str(), problem->c_str());
-      return kExitFailed;
-    }
-  }
-  const auto memory = gameScreenMemory(file, files[0]);
+  // A tape's contents are its tape image, which holds the loading screen if it has one.
+  const auto memory = isTapeName(snapshot) ? std::optional<Bytes>(tapeImageScreenMemory(contents.front()))
+                                           : snapshotScreenMemory(contents.front(), isSnaFileName(snapshot));
   if (!memory) {
     std::fprintf(stderr, "tmb: \"%s\" holds no screen: a version 2 or 3 .Z80 without the block of page 8\n",
                  files[0].c_str());
@@ -45,8 +72,11 @@ int runPreviewCommand(int argc, char** argv) {
   }
   SnapshotPreview preview;
   preview.draw(*memory);
-  if (!writePng(files[1], preview.pixels(), kScreenWidth, kScreenHeight)) {
-    std::fprintf(stderr, "tmb: cannot write the picture \"%s\"\n", files[1].c_str());
+  try {
+    // Complete or not at all, as the image is written.
+    replaceWholeFile(fs, out, pngBytes(preview.pixels(), kScreenWidth, kScreenHeight));
+  } catch (const FileError& e) {
+    std::fprintf(stderr, "tmb: the picture was not written. %s\n", e.what());
     return kExitFailed;
   }
   return kExitOk;

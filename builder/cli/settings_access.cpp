@@ -12,4 +12,10 @@ std::string settingsFileFor(const Options& options) {
   return options.settingsFile ? *options.settingsFile : settingsPath(workingDirectory());
 }
 
+void requireSettingsFile(FileSystem& fs, const std::string& path) {
+  if (fs.fileExists(path)) return;
+  throw FileError("The settings file \"" + path + "\" " +
+                  (fs.folderExists(path) ? "is a folder" : "does not exist") + "; nothing to show");
+}
+
 }  // namespace tmb::cli

@@ -20,15 +20,25 @@ const char* const kSettingsUsage =
     "tmb settings [--binary DIR] [--pogoshell DIR] [--theme NAME | --no-associations]\n"
     "                    [--compile | --no-compile] [--settings FILE]";
 
-void show(const SettingsDialog& dialog) {
+void show(const SettingsDialog& dialog, const SettingsFile& settings) {
   const auto theme = dialog.theme();
+  // A folder that is away (an SD card taken out) keeps its options; they are off until it is back.
+  const std::string stored = settings.readString("Settings", "Pogoshell", "");
+  const std::string pogoshell = !dialog.pogoshellFolder().empty() ? dialog.pogoshellFolder()
+                                : stored.empty() ? "(none: the plug-in options are off)"
+                                                 : "(not found: " + stored + "; the plug-in options are off)";
   std::printf("Create Tamberlin in this folder:  %s\n", dialog.binaryFolder().c_str());
-  std::printf("Location of Pogoshell:            %s\n",
-              dialog.pogoshellFolder().empty() ? "(none: the plug-in options are off)" : dialog.pogoshellFolder().c_str());
+  std::printf("Location of Pogoshell:            %s\n", pogoshell.c_str());
   std::printf("Pogoshell file associations:      %s\n",
               dialog.associations() ? (std::string("yes, theme ") + (theme ? kThemes[static_cast<std::size_t>(*theme)] : "(none)")).c_str()
                                     : "no");
   std::printf("Compile Pogoshell:                %s\n", dialog.compile() ? "yes" : "no");
+}
+
+// The save failed (the reason is out already): say what was lost.
+int notSaved(const SettingsFile& settings) {
+  std::fprintf(stderr, "tmb: nothing changed: the settings file \"%s\" was not saved\n", settings.path().c_str());
+  return kExitFailed;
 }
 
 }  // namespace
@@ -38,13 +48,14 @@ int runSettingsCommand(int argc, char** argv) {
   std::optional<std::string> binary, pogoshell, theme;
   std::optional<bool> associations, compile;
   while (args.next()) {
-    bool missing = false;
+    std::optional<std::string> problem;
     const std::string arg = args.current();
-    if (args.takeSettings(missing)) {
-      if (missing) return usageError("--settings needs a value", kSettingsUsage);
+    if (args.isOption() && isHelpOption(args.current())) return showUsage(kSettingsUsage);
+    if (args.takeSettings(problem)) {
+      if (problem) return usageError(*problem, kSettingsUsage);
     } else if (args.isOption() && (arg == "--binary" || arg == "--pogoshell" || arg == "--theme")) {
       const auto v = args.value();
-      if (!v) return usageError(arg + " needs a value", kSettingsUsage);
+      if (const auto problem = valueProblem(arg, v)) return usageError(*problem, kSettingsUsage);
       (arg == "--binary" ? binary : arg == "--pogoshell" ? pogoshell : theme) = *v;
     } else if (args.isOption() && arg == "--no-associations") {
       associations = false;
@@ -63,32 +74,31 @@ int runSettingsCommand(int argc, char** argv) {
   }
 
   TerminalUi ui(false);
+  const bool changes = binary || pogoshell || theme || associations || compile;
+  DiskFileSystem fs;
+  if (!changes) {
+    // Showing a file that is not there would show defaults as if they were the settings.
+    Options options;
+    options.settingsFile = args.settingsFile;
+    try {
+      requireSettingsFile(fs, settingsFileFor(options));
+    } catch (const FileError& e) {
+      std::fprintf(stderr, "tmb: %s\n", e.what());
+      return kExitFailed;
+    }
+  }
   auto loaded = loadSettingsFor(args, ui);
   if (!loaded) return kExitFailed;
   SettingsFile& settings = *loaded;
   startUp(settings);
-  DiskFileSystem fs;
   // The dialog starts from the working directory's drive; where paths have no drive, from the
   // working directory itself.
   const std::string cwd = workingDirectory();
   const std::string drive = driveOf(cwd);
   SettingsDialog dialog(settings, fs, ui, drive.empty() ? cwd : drive);
 
-  const bool changes = binary || pogoshell || theme || associations || compile;
-  if (binary) {
-    // The folder picker offers to create a folder that does not exist.
-    const std::string folder = fullPath(*binary);
-    std::error_code error;
-    if (!fs.folderExists(folder)) {
-      std::filesystem::create_directories(std::filesystem::u8path(folder), error);
-      if (error) {
-        std::fprintf(stderr, "tmb: cannot create the folder \"%s\": %s\n", folder.c_str(), error.message().c_str());
-        return kExitFailed;
-      }
-      std::printf("Created the folder %s\n", folder.c_str());
-    }
-    dialog.chooseBinaryFolder(folder);
-  }
+  const std::string binaryFolder = binary ? fullPath(*binary) : std::string();
+  if (binary) dialog.chooseBinaryFolder(binaryFolder);
   if (pogoshell && !dialog.choosePogoshellFolder(fullPath(*pogoshell))) return kExitFailed;
   if ((themeIndex || (compile && *compile)) && !dialog.pluginControlsEnabled()) {
     std::fprintf(stderr, "tmb: %s needs a Pogoshell folder (--pogoshell DIR)\n", themeIndex ? "--theme" : "--compile");
@@ -96,12 +106,24 @@ int runSettingsCommand(int argc, char** argv) {
   }
   if (themeIndex) {
     dialog.clickAssociations(true);
-    if (!dialog.chooseTheme(*themeIndex)) return kExitFailed;
+    if (!dialog.chooseTheme(*themeIndex)) return notSaved(settings);
   }
   if (associations) dialog.clickAssociations(false);
   if (compile) dialog.setCompile(*compile);
-  if (changes && !dialog.ok()) return kExitFailed;
-  show(dialog);
+  if (changes && !dialog.ok()) return notSaved(settings);
+  // The folder picker offers to create a folder that does not exist; made only once the
+  // settings that name it are saved, so a failed save leaves nothing behind.
+  if (binary && !fs.folderExists(binaryFolder)) {
+    std::error_code error;
+    std::filesystem::create_directories(std::filesystem::u8path(binaryFolder), error);
+    if (error) {
+      std::fprintf(stderr, "tmb: the settings are saved, but the folder \"%s\" could not be created: %s\n",
+                   binaryFolder.c_str(), error.message().c_str());
+      return kExitFailed;
+    }
+    std::printf("Created the folder %s\n", binaryFolder.c_str());
+  }
+  show(dialog, settings);
   return kExitOk;
 }
 

@@ -9,9 +9,14 @@
 #include <system_error>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #ifdef _WIN32
 #include <io.h>
+#include <process.h>
 #else
+#include <signal.h>
 #include <unistd.h>
 #endif
 
@@ -101,12 +106,71 @@ void setPending(const std::string& path) {
   g_hasPending = 1;
 }
 
+#ifdef _WIN32
+int processId() { return _getpid(); }
+// A running build holds its file open, and Windows removes no open file: what goes was left.
+bool isLeftOver(const fs::path&, int) { return true; }
+#else
+int processId() { return getpid(); }
+bool isLeftOver(const fs::path&, int pid) { return kill(pid, 0) != 0 && errno == ESRCH; }
+#endif
+
+// Replacements are named "<target>.<process>-<n>.new": no other run uses the name, and the
+// process number tells a killed run's leftover from the file of a build running beside us.
+std::optional<int> leftOverProcess(const std::string& name, const std::string& targetName) {
+  const std::string prefix = targetName + ".", suffix = ".new";
+  if (name.size() <= prefix.size() + suffix.size() || name.compare(0, prefix.size(), prefix) != 0 ||
+      name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
+    return std::nullopt;
+  const std::string middle = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+  const auto dash = middle.find('-');
+  if (dash == 0 || dash == std::string::npos || dash > 9 || middle.size() - dash > 10 ||
+      middle.find_first_not_of("0123456789-") != std::string::npos || middle.find('-', dash + 1) != std::string::npos)
+    return std::nullopt;
+  return std::stoi(middle.substr(0, dash));
+}
+
+void removeLeftOvers(const fs::path& target) {
+  const std::string targetName = target.filename().u8string();
+  std::error_code ec;
+  for (fs::directory_iterator it(target.parent_path().empty() ? "." : target.parent_path(), ec), end; !ec && it != end;
+       it.increment(ec)) {
+    const auto pid = leftOverProcess(it->path().filename().u8string(), targetName);
+    std::error_code ignored;
+    if (pid && *pid != processId() && fs::is_regular_file(it->symlink_status(ignored)) && isLeftOver(it->path(), *pid))
+      fs::remove(it->path(), ignored);
+  }
+}
+
+// Creates the file exclusively: an existing file or a link of that name is never opened.
+FilePtr createExclusive(const std::string& path) {
+#ifdef _WIN32
+  const int fd = _wopen(fs::u8path(path).c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
+  FilePtr f(fd < 0 ? nullptr : _fdopen(fd, "wb"));
+#else
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  FilePtr f(fd < 0 ? nullptr : fdopen(fd, "wb"));
+#endif
+  if (fd >= 0 && !f) {
+    const int error = errno;
+#ifdef _WIN32
+    _close(fd);
+#else
+    close(fd);
+#endif
+    fs::remove(fs::u8path(path));
+    errno = error;
+  }
+  return f;
+}
+
+int g_replacements = 0;  // this run's replacements so far: the <n> of their names
+
 class DiskReplacement : public OutputFile {
  public:
   explicit DiskReplacement(const std::string& path) : shown_(path) {
     const fs::path target = realTarget(fs::u8path(path));
     target_ = target.u8string();
-    fresh_ = target_ + ".new";
     std::error_code ec;
     const fs::file_status old = fs::status(target, ec);
     if (!ec && fs::exists(old)) {
@@ -116,7 +180,14 @@ class DiskReplacement : public OutputFile {
         fail("Cannot replace file", shown_, "it is read-only");
       permissions_ = old.permissions();
     }
-    file_ = openOrFail(fresh_, "wb", "Cannot create file");
+    removeLeftOvers(target);
+    for (int tries = 0; !file_; ++tries) {
+      fresh_ = target_ + "." + std::to_string(processId()) + "-" + std::to_string(g_replacements++) + ".new";
+      errno = 0;
+      file_ = createExclusive(fresh_);
+      // The user knows the file by its own name, not by that of its unfinished copy.
+      if (!file_ && (errno != EEXIST || tries == 100)) fail("Cannot create file", shown_, errno ? errno : EIO);
+    }
     setPending(fs::u8path(fresh_).string());
   }
   ~DiskReplacement() override {
@@ -128,7 +199,7 @@ class DiskReplacement : public OutputFile {
   }
   void append(ByteView bytes) override {
     if (!file_) throw FileError("Cannot write to file \"" + shown_ + "\": it is closed");
-    writeAll(file_.get(), bytes, fresh_);
+    writeAll(file_.get(), bytes, shown_);
   }
   void close() override {
     if (!file_) return;
@@ -144,7 +215,7 @@ class DiskReplacement : public OutputFile {
     g_hasPending = 0;  // from here on it is the new contents, or gone
     if (!ok) {
       fs::remove(fresh, ec);
-      fail("Cannot write to file", fresh_, error ? error : EIO);
+      fail("Cannot write to file", shown_, error ? error : EIO);
     }
     // A file with other names (hard links) is rewritten in place, so that all of them see the new
     // contents; the complete new file is the fallback if that fails.
@@ -205,7 +276,18 @@ bool DiskFileSystem::fileExists(const std::string& path) {
   return fs::is_regular_file(fs::u8path(path), ec);
 }
 
+namespace {
+// A device or a pipe has no end to read up to: such a file is refused before it is opened.
+void requireRegular(const std::string& path) {
+  std::error_code ec;
+  const fs::file_status status = fs::status(fs::u8path(path), ec);
+  if (!ec && fs::exists(status) && !fs::is_regular_file(status) && !fs::is_directory(status))
+    fail("Cannot read file", path, "it is not a regular file (a device, pipe or socket)");
+}
+}  // namespace
+
 std::uint64_t DiskFileSystem::fileSize(const std::string& path) {
+  requireRegular(path);
   std::error_code ec;
   const auto size = fs::file_size(fs::u8path(path), ec);
   if (ec) fail("Cannot open file", path, ec.message());
@@ -213,6 +295,7 @@ std::uint64_t DiskFileSystem::fileSize(const std::string& path) {
 }
 
 Bytes DiskFileSystem::readFile(const std::string& path) {
+  requireRegular(path);
   FilePtr f = openOrFail(path, "rb", "Cannot open file");
   // Read straight into the buffer at the size the file has now, then whatever it grew by.
   std::error_code ec;

@@ -13,6 +13,8 @@ class DiskFileSystem : public FileSystem {
   Bytes readFile(const std::string& path) override;
   void writeFile(const std::string& path, ByteView bytes) override;
   std::unique_ptr<OutputFile> openForAppend(const std::string& path) override;
+  // The new file is created exclusively (never through a link) as "<target>.<process>-<n>.new"
+  // in the target's folder; such files that a killed run left are removed first.
   std::unique_ptr<OutputFile> createReplacement(const std::string& path) override;
   void replaceFile(const std::string& from, const std::string& to) override;
   void removeFile(const std::string& path) noexcept override;

@@ -46,6 +46,10 @@ class FileSystem {
   virtual void removeFile(const std::string& path) noexcept = 0;
 };
 
+// Reads a whole file that must be a regular file of at most `limit` bytes, as `what` ("an
+// INJECT.INI"); throws FileError naming the file and why (a folder, a device, too large).
+Bytes readRegularFile(FileSystem& fs, const std::string& path, std::uint64_t limit, const std::string& what);
+
 // A whole file written through a replacement: the old file stays unless the new one is complete.
 inline void replaceWholeFile(FileSystem& fs, const std::string& path, ByteView bytes) {
   const std::unique_ptr<OutputFile> out = fs.createReplacement(path);

@@ -1,9 +1,13 @@
 #include "core/inject_import.h"
 
+#include <algorithm>
+#include <unordered_set>
+
 #include "core/file_system.h"
 #include "core/path.h"
 #include "core/rom_list.h"
 #include "core/settings_file.h"
+#include "core/snapshot_check.h"
 #include "core/startup.h"
 #include "core/user_interface.h"
 
@@ -12,6 +16,7 @@ namespace tmb {
 namespace {
 
 constexpr std::size_t kHeader = 3;         // (not used), path length
+constexpr std::size_t kMostPathBytes = 260;  // MAX_PATH of the Windows that Quarn's tool ran on
 constexpr std::size_t kNameOffset = 8;     // after the path
 constexpr std::size_t kNameLength = 8;
 constexpr std::size_t kAssignmentsOffset = kNameOffset + kNameLength + 32;
@@ -50,16 +55,70 @@ std::string trimmed(const std::string& text) {
   return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
-// Text up to the first 0 byte, with control characters (which would break the settings file's
-// lines) shown as "?".
-std::string fieldText(const std::uint8_t* p, std::size_t length) {
+std::size_t pathLength(const std::uint8_t* record) { return record[1] | record[2] << 8; }
+
+// The length of a field's text: up to its first 0 byte.
+std::size_t textLength(const std::uint8_t* p, std::size_t length) {
+  std::size_t n = 0;
+  while (n < length && p[n] != 0) ++n;
+  return n;
+}
+
+// Control characters never occur in a path or a name, and would break the settings' lines.
+bool hasControlBytes(const std::uint8_t* p, std::size_t length) {
+  for (std::size_t i = 0; i < length; ++i)
+    if (p[i] < 0x20 || p[i] == 0x7F) return true;
+  return false;
+}
+
+// The length of the UTF-8 sequence starting at p[0] within `left` bytes, or 0 when it is not one.
+std::size_t utf8SequenceLength(const std::uint8_t* p, std::size_t left) {
+  const std::uint8_t b = p[0];
+  const std::size_t length = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3 : (b >> 3) == 0x1E ? 4 : 0;
+  if (length == 0 || length > left) return 0;
+  for (std::size_t i = 1; i < length; ++i)
+    if ((p[i] & 0xC0) != 0x80) return 0;
+  return length;
+}
+
+// Windows-1252 for 0x80-0x9F (0 where the code page has no character); 0xA0-0xFF are Latin-1.
+constexpr std::uint16_t kCp1252[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                       0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                       0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                       0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
+// A field's text as UTF-8, which the settings file holds: UTF-8 as it is, without a character
+// the fixed field cut off at its end; anything else is an ANSI (Windows-1252) text, converted.
+std::string utf8Text(const std::uint8_t* p, std::size_t length) {
+  std::size_t i = 0;
+  while (i < length) {
+    const std::size_t n = utf8SequenceLength(p + i, length - i);
+    if (n == 0) break;
+    i += n;
+  }
+  const bool cutCharacter = i < length && length - i < 4 && p[i] >= 0xC0 && [&] {
+    for (std::size_t k = i + 1; k < length; ++k)
+      if ((p[k] & 0xC0) != 0x80) return false;
+    return true;
+  }();
+  if (i == length || cutCharacter) return trimmed(std::string(p, p + i));
   std::string text;
-  for (std::size_t i = 0; i < length && p[i] != 0; ++i)
-    text += (p[i] < 0x20 || p[i] == 0x7F) ? '?' : static_cast<char>(p[i]);
+  for (std::size_t k = 0; k < length; ++k) {
+    const std::uint8_t b = p[k];
+    const std::uint32_t c = b < 0x80 || b >= 0xA0 ? b : kCp1252[b - 0x80];
+    appendUtf8(text, c ? c : 0xFFFD);
+  }
   return trimmed(text);
 }
 
-std::size_t pathLength(const std::uint8_t* record) { return record[1] | record[2] << 8; }
+// "a, b, c" of the first few names.
+std::string listed(const std::vector<std::string>& names) {
+  constexpr std::size_t kShown = 5;
+  std::string text;
+  for (std::size_t i = 0; i < names.size() && i < kShown; ++i) text += (i ? ", " : "") + names[i];
+  if (names.size() > kShown) text += ", ...";
+  return text;
+}
 
 }  // namespace
 
@@ -87,45 +146,90 @@ void writeImportEntry(SettingsFile& settings, const std::string& gameKey, const 
   for (std::size_t i = 0; i < record.keys.size(); ++i) settings.writeString(gameKey, kEntryKeys[i], record.keys[i]);
 }
 
-ImportCounts importRecords(ByteView file, SettingsFile& settings, ImportOptions options, Progress& progress) {
-  ImportCounts counts;
-  // Counting pass: a header, then the rest of the record skipped, as long as a record starts
-  // before the end.
-  for (std::size_t pos = 0; pos < file.size; ++counts.records) {
-    const std::size_t n = pos + kHeader <= file.size ? pathLength(file.data + pos) : 0;
+namespace {
+
+// A record as the whole-file check found it, with its fields still as bytes.
+struct CheckedRecord {
+  std::size_t offset;
+  std::size_t pathLength;
+};
+
+// The reason a record cannot be Quarn's, or nullopt.
+std::optional<std::string> recordProblem(const std::uint8_t* record, std::size_t n) {
+  const std::uint8_t* path = record + kHeader;
+  const std::size_t pathText = textLength(path, n);
+  if (pathText == 0) return std::string("has an empty path");
+  if (hasControlBytes(path, pathText)) return std::string("has a path that is not text");
+  if (importGameKey(std::string(path, path + pathText)).empty())
+    return "has the path \"" + utf8Text(path, pathText) + "\", which names no file";
+  const std::uint8_t* name = path + n + kNameOffset;
+  if (hasControlBytes(name, textLength(name, kNameLength))) return std::string("has a name that is not text");
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> checkInjectFile(ByteView file, std::vector<std::size_t>* records, bool* cutShort) {
+  std::size_t pos = 0;
+  for (int number = 1; pos < file.size; ++number) {
+    const std::size_t left = file.size - pos;
+    const std::size_t n = left >= kHeader ? pathLength(file.data + pos) : 0;
+    if (n > kMostPathBytes)
+      return "record " + std::to_string(number) + " at byte " + groupedNumber(pos) + " has a path of " +
+             groupedNumber(n) + " bytes; a path has at most " + std::to_string(kMostPathBytes);
+    if (left < kImportRecordFixed + n) {
+      // Cut short by the end of the file: skipped and counted. What it holds of its path must
+      // still be text, so that the bytes of another file are not taken for a cut record.
+      const std::size_t present = left > kHeader ? std::min(n, left - kHeader) : 0;
+      if (hasControlBytes(file.data + pos + kHeader, textLength(file.data + pos + kHeader, present)))
+        return "record " + std::to_string(number) + " at byte " + groupedNumber(pos) + " has a path that is not text";
+      if (cutShort) *cutShort = true;
+      break;
+    }
+    if (const auto problem = recordProblem(file.data + pos, n))
+      return "record " + std::to_string(number) + " at byte " + groupedNumber(pos) + " " + *problem;
+    if (records) records->push_back(pos);
     pos += kImportRecordFixed + n;
   }
+  return std::nullopt;
+}
+
+ImportCounts importRecords(ByteView file, SettingsFile& settings, ImportOptions options, Progress& progress) {
+  ImportCounts counts;
+  std::vector<std::size_t> records;
+  bool cutShort = false;
+  if (const auto problem = checkInjectFile(file, &records, &cutShort)) {
+    counts.problem = *problem;
+    return counts;
+  }
+  counts.records = static_cast<int>(records.size()) + (cutShort ? 1 : 0);
   progress.setMinimum(0);
   progress.setMaximum(counts.records);
   progress.setStep(1);
 
-  for (std::size_t pos = 0; pos < file.size;) {
-    const std::size_t n = pos + kHeader <= file.size ? pathLength(file.data + pos) : 0;
-    const std::size_t length = kImportRecordFixed + n;
-    if (file.size - pos < length) {
-      // Cut short by the end of the file: its name and keys would be whatever lies there.
-      ++counts.cutShort;
-      progress.stepIt();
-      break;
-    }
+  std::unordered_set<std::string> seen;  // the games of the records before, as section names find them
+  for (const std::size_t pos : records) {
     const std::uint8_t* record = file.data + pos;
-    pos += length;
+    const std::size_t n = pathLength(record);
 
     ImportRecord entry;
-    entry.path = fieldText(record + kHeader, n);
+    entry.path = utf8Text(record + kHeader, textLength(record + kHeader, n));
     const std::string key = importGameKey(entry.path);
-    entry.name = fieldText(record + kHeader + n + kNameOffset, kNameLength);
+    entry.name = utf8Text(record + kHeader + n + kNameOffset, textLength(record + kHeader + n + kNameOffset, kNameLength));
     // A blank ROM name is one the control dialog refuses; the game's key stands in, as it
     // does for a game without a name.
-    if (entry.name.empty()) entry.name = romNameOf(key);
+    // An ANSI name grows when converted: it is cut to a ROM name's 15 bytes, between characters.
+    entry.name = romNameOf(entry.name.empty() ? key : entry.name);
     const std::uint8_t* assignment = record + kHeader + n + kAssignmentsOffset;
     entry.keys.fill("<unassigned>");  // "Start" among them, which no assignment fills
     for (int a = 0; a < 10; ++a, assignment += 4)
       if (kAssignmentKey[a] != kUnused)
         entry.keys[kAssignmentKey[a]] = assignmentKeyName(assignment[0], assignment[1], assignment[2]);
 
-    if (key.empty()) {
-      ++counts.nameless;
+    if (gameKeyProblem(key)) {
+      counts.reserved.push_back(key);
+    } else if (!seen.insert(lowerAscii(SettingsFile::storedForm(key))).second) {
+      counts.repeated.push_back(key);
     } else if (settings.sectionExists(key)) {
       if (options.update) {
         writeImportEntry(settings, key, entry);
@@ -137,6 +241,10 @@ ImportCounts importRecords(ByteView file, SettingsFile& settings, ImportOptions 
     }
     progress.stepIt();
   }
+  if (cutShort) {
+    ++counts.cutShort;
+    progress.stepIt();
+  }
   return counts;
 }
 
@@ -146,21 +254,45 @@ std::string importMessage(const ImportCounts& counts, ImportOptions options) {
   if (options.add) text += "\r" + std::to_string(counts.added) + " entries added.";
   if (counts.cutShort > 0)
     text += "\r" + std::to_string(counts.cutShort) + " entries skipped: cut short at the end of the file.";
-  if (counts.nameless > 0)
-    text += "\r" + std::to_string(counts.nameless) + " entries skipped: no file name in the path.";
+  if (!counts.repeated.empty())
+    text += "\r" + std::to_string(counts.repeated.size()) +
+            " entries skipped: an entry before them was for the same game (" + listed(counts.repeated) + ").";
+  if (!counts.reserved.empty())
+    text += "\r" + std::to_string(counts.reserved.size()) +
+            " entries skipped: their names are those of control presets or fixed sections of the settings (" +
+            listed(counts.reserved) + ").";
   return text;
 }
 
 bool runImport(FileSystem& fs, const std::string& path, SettingsFile& settings, ImportOptions options,
                UserInterface& ui, ImportCounts* countsOut) {
-  const std::optional<Bytes> file = readFileOrReport(fs, path, ui);
-  if (!file) return false;
+  std::optional<Bytes> file;
+  try {
+    file = readRegularFile(fs, path, kMostImportBytes, "an INJECT.INI");
+  } catch (const FileError& e) {
+    ui.message(e.what(), kErrorCaption, MessageIcon::Error);
+    return false;
+  }
+  SettingsFile before = settings;
   const ImportCounts counts = importRecords(*file, settings, options, ui.progress());
   if (countsOut) *countsOut = counts;
-  const bool saved = saveSettings(settings, fs, ui);
-  ui.message(importMessage(counts, options), kImportCaption, MessageIcon::None);
+  if (!counts.problem.empty()) {
+    ui.message("\"" + path + "\" is not an INJECT.INI: " + counts.problem + ". Nothing was imported.", kImportCaption,
+               MessageIcon::Error);
+    return false;
+  }
   ui.progress().setPosition(0);
-  return saved;
+  try {
+    settings.save(fs);
+  } catch (const FileError& e) {
+    // Unsaved, nothing is imported: the store goes back to what the file holds.
+    settings = std::move(before);
+    ui.message(std::string("Nothing was imported: the settings could not be saved.\r") + e.what(), kErrorCaption,
+               MessageIcon::Error);
+    return false;
+  }
+  ui.message(importMessage(counts, options), kImportCaption, MessageIcon::None);
+  return true;
 }
 
 }  // namespace tmb

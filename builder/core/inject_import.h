@@ -14,7 +14,9 @@
 // A record is N + 91 bytes long.
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "core/bytes.h"
 
@@ -55,15 +57,28 @@ struct ImportCounts {
   int added = 0;
   int updated = 0;
   int cutShort = 0;  // the last record, cut short by the end of the file: skipped
-  int nameless = 0;  // records whose path has no file name, so no section: skipped
+  std::vector<std::string> repeated;  // games of records after the first for that game: skipped
+  std::vector<std::string> reserved;  // games named as a preset or a fixed section: skipped
+  std::string problem;  // why the file is no INJECT.INI ("record 3 at byte 412 ..."); then nothing changed
 };
+
+// An INJECT.INI can be no larger: 64 MiB holds far more games than any cartridge.
+constexpr std::uint64_t kMostImportBytes = 64u << 20;
+
+// The whole file checked before anything is imported: the records follow each other exactly
+// to its end (the last may be cut short by it), each path is text naming a file, each name is
+// text. nullopt for a good file, with the offsets of its whole records and whether a cut one
+// follows; else the reason, "record 3 at byte 412 has a path that is not text".
+std::optional<std::string> checkInjectFile(ByteView file, std::vector<std::size_t>* records = nullptr,
+                                           bool* cutShort = nullptr);
 
 // Writes one record's entry into section `gameKey`: "Filename", "Control" = "Custom", then the
 // ten button keys, "Start" always "<unassigned>".
 void writeImportEntry(SettingsFile& settings, const std::string& gameKey, const ImportRecord& record);
 
-// Counting and reading passes over the file's bytes: adds and updates sections as `options`
-// allow, one progress step per record. Reads nothing outside `file`.
+// The check, then a reading pass over the file's bytes: adds and updates sections as `options`
+// allow, one progress step per record. A file that fails the check changes nothing (its reason
+// is in `problem`). Names are stored as UTF-8 (ANSI text converted). Reads nothing outside `file`.
 ImportCounts importRecords(ByteView file, SettingsFile& settings, ImportOptions options, Progress& progress);
 
 // "Import complete!" and the counts the options ask for; "\r" is a line break.

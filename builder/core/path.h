@@ -1,6 +1,7 @@
 #pragma once
 // Paths are plain text joined by concatenation with the platform separator, as the builder
 // always did on Windows; this is the one place that knows the separator.
+#include <cstdint>
 #include <string>
 
 namespace tmb {
@@ -29,6 +30,9 @@ std::string lowerAscii(std::string text);
 // The text cut to at most `maxBytes` bytes, never inside a UTF-8 sequence (bytes that are not
 // UTF-8, such as ANSI text, are cut at `maxBytes`).
 std::string cutAtCharacter(const std::string& text, std::size_t maxBytes);
+
+// Appends code point `c` in UTF-8.
+void appendUtf8(std::string& out, std::uint32_t c);
 
 // Compares without regard to the case of A to Z.
 bool equalsIgnoreCase(const std::string& a, const std::string& b);

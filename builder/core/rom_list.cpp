@@ -4,10 +4,19 @@
 
 #include "core/path.h"
 #include "core/settings_file.h"
+#include "core/version.h"
 
 namespace tmb {
 
 std::string gameKey(const std::string& path) { return lowerAscii(withoutExtension(fileNameOf(path))); }
+
+std::optional<std::string> gameKeyProblem(const std::string& key) {
+  const std::string name = lowerAscii(SettingsFile::storedForm(key));
+  if (name.rfind("control_", 0) == 0) return "\"" + key + "\" is the name of a control preset, not of a game";
+  for (const char* fixed : {version::kInternalName, "Settings", "Control Defaults", "Homepage"})
+    if (name == lowerAscii(fixed)) return "\"" + key + "\" is the name of a fixed section of the settings, not of a game";
+  return std::nullopt;
+}
 
 std::string RomListEntry::gameKey() const { return lowerAscii(withoutExtension(fileName)); }
 
@@ -39,6 +48,7 @@ void RomList::addGames(SettingsFile& settings, const std::vector<std::string>& p
     row.folder = folderOf(path);
     row.diskName = fileNameOf(path);
     const std::string key = row.gameKey();
+    if (gameKeyProblem(key)) continue;  // refused by the callers' checks; never written into a preset
     row.romName = romNameOf(settings.readString(key, "Filename", key));
     row.control = settings.readString(key, "Control", defaultPreset);
     rows_.push_back(row);

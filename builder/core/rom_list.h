@@ -14,6 +14,11 @@ constexpr std::size_t kRomNameLength = 15;
 // A snapshot's file name without folder and extension, lower-cased: the name of its section.
 std::string gameKey(const std::string& path);
 
+// Why a game key cannot name a game's section, or nullopt: the settings' fixed sections
+// ("Settings", "Control Defaults"...) and the control presets ("Control_" + name) share the file
+// with the games, and a game's lines must never land in one of them.
+std::optional<std::string> gameKeyProblem(const std::string& key);
+
 // A name as a row and its section keep it: at most 15 bytes, cut between characters, without
 // line breaks or blanks at either end (which the settings file would not give back).
 std::string romNameOf(const std::string& name);

@@ -18,7 +18,9 @@ std::vector<std::string> RomList::addCheckedGames(SettingsFile& settings, FileSy
                                                   const std::string& defaultPreset) {
   std::vector<std::string> games, problems;
   for (const std::string& path : paths) {
-    const auto problem = checkSnapshots(fs, {path});
+    auto problem = checkSnapshots(fs, {path});
+    if (const auto name = gameKeyProblem(gameKey(path)); name && problem.empty())
+      problem.push_back("\"" + path + "\" cannot be added: " + *name);
     if (problem.empty())
       games.push_back(path);
     else

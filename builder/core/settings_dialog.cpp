@@ -57,10 +57,9 @@ SettingsDialog::SettingsDialog(SettingsFile& settings, FileSystem& fs, UserInter
   associations_ = settings.readString(kSection, "Associations", "") == "Maintain";
   theme_ = themeIndex(settings.readString(kSection, "Theme", kDefaultTheme));
   compile_ = settings.readString(kSection, "Compile", "") == "Yes";
-  if (pogoshellFolder_.empty()) {
-    for (const char* key : {"Pogoshell", "Associations", "Theme", "Compile"}) settings.deleteKey(kSection, key);
-    saveSettings(settings, fs, ui);
-  }
+  // Opening only shows: a Pogoshell folder that is away (an SD card not inserted) keeps its
+  // keys until the user changes the settings.
+  folderAwayAtOpening_ = pogoshellFolder_.empty();
   enablePlugin(!pogoshellFolder_.empty());
 }
 
@@ -94,10 +93,15 @@ bool SettingsDialog::chooseTheme(int index) {
 
 bool SettingsDialog::ok() {
   settings_.writeString(kSection, "TMBBinary", binaryFolder_);
-  if (!pogoshellFolder_.empty())
+  if (!pogoshellFolder_.empty()) {
     settings_.writeString(kSection, "Pogoshell", pogoshellFolder_);
-  else
+  } else if (folderAwayAtOpening_) {
+    // What opening showed as off goes now, as the user changes the settings.
+    for (const char* key : {"Pogoshell", "Associations", "Theme", "Compile"}) settings_.deleteKey(kSection, key);
+    return saveSettings(settings_, fs_, ui_);
+  } else {
     settings_.deleteKey(kSection, "Pogoshell");
+  }
   if (associations_) {
     settings_.writeString(kSection, "Associations", "Maintain");
     settings_.writeString(kSection, "Theme", theme_ ? kThemes[static_cast<std::size_t>(*theme_)] : "");

@@ -37,8 +37,8 @@ bool isPogoshellFolder(FileSystem& fs, const std::string& folder);
 class SettingsDialog {
  public:
   // Opening: reads "Settings" (`defaultFolder`, the working directory's drive, stands in for a
-  // missing "TMBBinary" or "Pogoshell"); a Pogoshell folder that is not valid becomes empty, and
-  // then the four plug-in keys are deleted and the settings saved (a failed save is reported).
+  // missing "TMBBinary" or "Pogoshell"); a Pogoshell folder that is not valid shows as empty.
+  // Writes and saves nothing: the four plug-in keys of a folder that is away go only at ok().
   SettingsDialog(SettingsFile& settings, FileSystem& fs, UserInterface& ui, const std::string& defaultFolder);
 
   const std::string& binaryFolder() const { return binaryFolder_; }      // TMBBinaryPath
@@ -62,7 +62,9 @@ class SettingsDialog {
   // OK or Cancel follows. False when the save failed (reported).
   bool chooseTheme(int index);
   void setCompile(bool checked) { compile_ = checked; }
-  // OK: writes the dialog's values and saves; the dialog closes. False when the save failed.
+  // OK: writes the dialog's values and saves; the dialog closes. When the folder was not valid
+  // at opening and none was chosen since, the four plug-in keys are deleted instead. False when
+  // the save failed.
   bool ok();
 
  private:
@@ -75,6 +77,7 @@ class SettingsDialog {
   bool associations_ = false, compile_ = false;
   std::optional<int> theme_;
   bool pluginEnabled_ = false, themeEnabled_ = false;
+  bool folderAwayAtOpening_ = false;
 };
 
 }  // namespace tmb

@@ -54,24 +54,6 @@ std::vector<std::string> splitLines(const std::string& text) {
   return lines;
 }
 
-void appendUtf8(std::string& out, std::uint32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | c >> 6);
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | c >> 12);
-    out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | c >> 18);
-    out += static_cast<char>(0x80 | (c >> 12 & 0x3F));
-    out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
 // Windows editors save "Unicode" text as UTF-16 behind a byte order mark; the store keeps UTF-8.
 std::string decodeText(const Bytes& bytes) {
   const bool little = bytes.size() >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE;
@@ -138,10 +120,7 @@ SettingsFile SettingsFile::parse(const std::string& input) {
       const std::string name = trim(line.substr(1, line.size() - 2));
       // A section that appears twice is one section: its later lines join the first.
       current = store.findSection(name);
-      if (!current) {
-        store.sections_.push_back({name, {}});
-        current = &store.sections_.back();
-      }
+      if (!current) current = &store.addSection(name);
       continue;
     }
     if (!current) continue;  // lines before the first section belong nowhere
@@ -157,10 +136,14 @@ SettingsFile SettingsFile::parse(const std::string& input) {
 std::string SettingsFile::storedForm(const std::string& text) { return storable(text); }
 
 const SettingsFile::Section* SettingsFile::findSection(const std::string& name) const {
-  const std::string stored = storable(name);
-  for (const auto& s : sections_)
-    if (equalsIgnoreCase(s.name, stored)) return &s;
-  return nullptr;
+  const auto it = index_.find(lowerAscii(storable(name)));
+  return it == index_.end() ? nullptr : &sections_[it->second];
+}
+
+SettingsFile::Section& SettingsFile::addSection(const std::string& storedName) {
+  index_.emplace(lowerAscii(storedName), sections_.size());
+  sections_.push_back({storedName, {}});
+  return sections_.back();
 }
 
 SettingsFile::Section* SettingsFile::findSection(const std::string& name) {
@@ -182,10 +165,7 @@ std::string SettingsFile::readString(const std::string& section, const std::stri
 
 void SettingsFile::writeString(const std::string& section, const std::string& key, const std::string& value) {
   Section* s = findSection(section);
-  if (!s) {
-    sections_.push_back({storable(section), {}});
-    s = &sections_.back();
-  }
+  if (!s) s = &addSection(storable(section));
   const std::string name = storable(key), line = name + "=" + storable(value);
   for (auto& existing : s->lines) {
     if (equalsIgnoreCase(lineName(existing), name)) {

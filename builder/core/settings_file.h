@@ -3,6 +3,7 @@
 // key names match without regard to case; values are compared by the callers, exactly.
 // Reads and writes go to memory; only load and save touch the file.
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "core/file_system.h"
@@ -50,7 +51,11 @@ class SettingsFile {
   const Section* findSection(const std::string& name) const;
   Section* findSection(const std::string& name);
 
+  Section& addSection(const std::string& storedName);
+
   std::vector<Section> sections_;
+  // Section positions by lower-cased stored name: lookups stay fast with many thousand games.
+  std::unordered_map<std::string, std::size_t> index_;
   std::string path_;
 };
 

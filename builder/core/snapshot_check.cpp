@@ -58,10 +58,29 @@ Unpacked unpack(const std::uint8_t* in, std::size_t available, std::int32_t budg
 }
 
 std::optional<std::string> version1Problem(ByteView f) {
+  // Bit 5 of byte 12 says the memory is compressed (255 stands for 1, as old writers put it);
+  // uncompressed, the 48K follow as they are, whatever bytes they hold.
+  const std::uint8_t flags = f.data[12] == 0xFF ? 1 : f.data[12];
+  if (!(flags & 0x20)) {
+    if (f.size - kZ80Header >= kRamSize) return std::nullopt;
+    return "holds only " + groupedNumber(f.size - kZ80Header) +
+           " of the 49,152 bytes of Spectrum memory (stored without compression)";
+  }
   const Unpacked u = unpack(f.data + kZ80Header, f.size - kZ80Header, 65535, kRamSize);
   if (u.written >= kRamSize) return std::nullopt;
   return "holds only " + groupedNumber(u.written) + " of the 49,152 bytes of Spectrum memory" +
          (u.endMark ? "" : " and has no end mark");
+}
+
+// Text has no place in a snapshot's header: a .SNA starts with I and the alternate registers,
+// a .Z80 holds the interrupt flip-flops (0 or 1) at bytes 27 and 28.
+bool isText(ByteView b) {
+  const std::size_t n = b.size < 64 ? b.size : 64;
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::uint8_t c = b.data[i];
+    if ((c < 0x20 && c != '\t' && c != '\r' && c != '\n') || c == 0x7F) return false;
+  }
+  return true;
 }
 
 // The machines whose snapshots a 48K Spectrum can run: 48K, and 48K with Interface 1 (and, in
@@ -92,8 +111,14 @@ std::optional<std::string> version2Problem(ByteView f) {
     if (slot < 0) return "has a memory block for page " + std::to_string(page) + ", which a 48K Spectrum does not have";
     if (seen[slot]) return "holds page " + std::to_string(page) + " twice";
     seen[slot] = true;
-    if (length != kRawBlock && unpack(f.data + at, f.size - at, length, SIZE_MAX).read > stored)
-      return std::string("has a damaged memory block (its last run is cut off)");
+    if (length != kRawBlock) {
+      const Unpacked u = unpack(f.data + at, f.size - at, length, SIZE_MAX);
+      if (u.read > stored) return std::string("has a damaged memory block (its last run is cut off)");
+      // Anything else leaves part of the page as it was, or spills into the next one.
+      if (u.written != kPageSize)
+        return "has a memory block for page " + std::to_string(page) + " that expands to " + groupedNumber(u.written) +
+               " bytes, not 16,384";
+    }
     at += stored;
   }
   return std::nullopt;
@@ -118,6 +143,7 @@ std::optional<std::string> snapshotProblem(ByteView bytes, const std::string& fi
   if (extension != ".sna" && extension != ".z80")
     return std::string("is not a snapshot or tape: its name must end in .sna, .z80, .tap or .tzx");
   if (bytes.size == 0) return std::string("is empty");
+  if (isText(bytes)) return std::string("is not a snapshot: it holds text");
   if (extension == ".sna") {
     if (bytes.size == kSnaFileSize) return std::nullopt;
     return "is " + groupedNumber(bytes.size) + " bytes long; a .SNA snapshot is " + groupedNumber(kSnaFileSize);

@@ -70,11 +70,13 @@ std::optional<Bytes> z80Memory(ByteView file) {
     pos += 3;
     const std::size_t stored = length == kRawBlock ? kScreenPageSize : length;
     if (page == kScreenPage) {
+      // The block's own bytes only: what follows it belongs to the next block.
       const std::uint8_t* data = file.data + pos;
+      const std::uint8_t* blockEnd = stored < file.size - pos ? data + stored : end;
       if (length == kRawBlock)
-        copyRaw(data, end, memory);
+        copyRaw(data, blockEnd, memory);
       else
-        expandRuns(data, end, memory);
+        expandRuns(data, blockEnd, memory);
       return memory;
     }
     if (stored > file.size - pos) break;

@@ -111,6 +111,14 @@ class ImageWriter {
     b.hasData = true;
     noteScreen(bytes, timing.dataOffset);
   }
+  // A block whose list (pulses, call targets, choices) the caller puts at the data area's end.
+  Block& addList(std::uint8_t kind, std::uint8_t id, std::size_t fileIndex, std::uint32_t entries) {
+    Block& b = add(kind, id, fileIndex);
+    b.hasData = true;
+    b.record.dataOffset = static_cast<std::uint32_t>(data.size());
+    b.record.dataLength = entries;
+    return b;
+  }
   void addText(std::uint8_t kind, std::uint8_t id, std::size_t fileIndex, const std::uint8_t* p, std::size_t n) {
     Block& b = add(kind, id, fileIndex);
     b.record.dataOffset = put(p, n);
@@ -139,13 +147,13 @@ class ImageWriter {
   bool screenFromHeader = false;
 };
 
-// Bounds-checked reads over the file; a read past the end throws the "cut short" problem.
+// Bounds-checked reads over the file: a read past the end gives zeros and marks the reader
+// failed, which the caller turns into the "cut short" problem before using what it read.
 class Reader {
  public:
   Reader(ByteView f, std::size_t at) : f_(f), at_(at) {}
   std::size_t at() const { return at_; }
   std::size_t left() const { return f_.size - at_; }
-  bool need(std::size_t n) const { return n <= left(); }
   std::uint32_t u8() { return take(1)[0]; }
   std::uint32_t u16() {
     const std::uint8_t* p = take(2);
@@ -183,7 +191,8 @@ std::uint8_t lastBits(std::uint32_t used) { return static_cast<std::uint8_t>(use
 TapeBlockRecord romTiming(ByteView bytes, std::uint16_t pauseMs) {
   TapeBlockRecord t{};
   t.pilot = kRomPilot;
-  t.pilotCount = bytes.size > 0 && bytes.data[0] < 0x80 ? kRomHeaderPilots : kRomDataPilots;
+  // A header's flag is below 0x80; an empty block counts as one, as libspectrum plays it.
+  t.pilotCount = bytes.size == 0 || bytes.data[0] < 0x80 ? kRomHeaderPilots : kRomDataPilots;
   t.sync1 = kRomSync1;
   t.sync2 = kRomSync2;
   t.zero = kRomZero;
@@ -228,8 +237,6 @@ class TzxReader {
     return std::nullopt;
   }
 
-  std::size_t fileBlocks() const { return fileBlocks_; }
-
  private:
   std::optional<std::string> readBlock(std::uint8_t id, std::size_t index, Reader& r) {
     switch (id) {
@@ -263,10 +270,7 @@ class TzxReader {
         const std::uint32_t n = r.u8();
         const ByteView list = r.bytes(2 * n);
         if (r.failed()) return std::nullopt;
-        Block& b = w_.add(kTapePulses, id, index);
-        b.hasData = true;
-        b.record.dataOffset = static_cast<std::uint32_t>(w_.data.size());
-        b.record.dataLength = n;
+        w_.addList(kTapePulses, id, index, n);
         for (std::uint32_t i = 0; i < n; ++i) w_.putPulse(list.data[2 * i] | list.data[2 * i + 1] << 8);
         return std::nullopt;
       }
@@ -334,10 +338,7 @@ class TzxReader {
         const std::uint32_t n = r.u16();
         const ByteView list = r.bytes(2 * n);
         if (r.failed()) return std::nullopt;
-        Block& b = w_.add(kTapeCall, id, index);
-        b.hasData = true;
-        b.record.dataOffset = static_cast<std::uint32_t>(w_.data.size());
-        b.record.dataLength = n;
+        w_.addList(kTapeCall, id, index, n);
         for (std::uint32_t i = 0; i < n; ++i) {
           const auto offset = static_cast<std::int16_t>(list.data[2 * i] | list.data[2 * i + 1] << 8);
           targets_.push_back({w_.data.size(), static_cast<std::int64_t>(index) + offset, index});
@@ -349,10 +350,8 @@ class TzxReader {
       case 0x28: {
         Reader body(r.bytes(r.u16()), 0);
         if (r.failed()) return std::nullopt;
-        Block& b = w_.add(kTapeSelect, id, index);
-        b.hasData = true;
-        b.record.dataOffset = static_cast<std::uint32_t>(w_.data.size());
         const std::uint32_t n = body.u8();
+        w_.addList(kTapeSelect, id, index, n);
         for (std::uint32_t i = 0; i < n && !body.failed(); ++i) {
           const auto offset = static_cast<std::int16_t>(body.u16());
           const ByteView text = body.bytes(body.u8());
@@ -363,7 +362,6 @@ class TzxReader {
           w_.put(text.data, text.size);
         }
         if (body.failed()) return std::string("its list of choices is longer than the block");
-        b.record.dataLength = n;
         return std::nullopt;
       }
       case 0x2A:
@@ -382,7 +380,7 @@ class TzxReader {
         const ByteView text = r.bytes(r.u8());
         if (r.failed()) return std::nullopt;
         w_.addText(kTapeText, id, index, text.data, text.size);
-        w_.blocks.back().record.pauseMs = static_cast<std::uint16_t>(seconds * 1000);
+        w_.blocks.back().record.bits = static_cast<std::uint8_t>(seconds);
         return std::nullopt;
       }
       case 0x32: return readArchiveInfo(id, index, r);
@@ -420,11 +418,8 @@ class TzxReader {
       return "its compression " + std::to_string(compression) + " is neither RLE (1) nor Z-RLE (2)";
     const auto runs = cswRuns(body.bytes(body.left()), static_cast<CswCompression>(compression));
     if (!runs) return std::string("its recording cannot be unpacked");
-    Block& b = w_.add(kTapeRecording, id, index);
-    b.hasData = true;
+    Block& b = w_.addList(kTapeRecording, id, index, static_cast<std::uint32_t>(runs->size()));
     b.record.pauseMs = static_cast<std::uint16_t>(pause);
-    b.record.dataOffset = static_cast<std::uint32_t>(w_.data.size());
-    b.record.dataLength = static_cast<std::uint32_t>(runs->size());
     // Each edge at its sample's time rounded to a T-state, so no rounding error adds up.
     std::uint64_t samples = 0, last = 0;
     for (const std::uint32_t run : *runs) {
@@ -465,7 +460,8 @@ class TzxReader {
       return std::string("one of its symbols has no pulse");
     const std::uint8_t* stream = tables.data + pilotTable;
     for (std::uint32_t i = 0; i < totp; ++i) {
-      if (stream[3 * i] >= asp) return "its pilot uses symbol " + std::to_string(stream[3 * i]) + ", which it does not define";
+      if (stream[3 * i] >= asp)
+        return "its pilot uses symbol " + std::to_string(stream[3 * i]) + ", which it does not define";
     }
     for (std::uint32_t i = 0; i < totd; ++i) {
       std::uint32_t s = 0;
@@ -536,7 +532,8 @@ class TzxReader {
     auto inside = [&](std::int64_t t) { return t >= 0 && t < static_cast<std::int64_t>(fileBlocks_); };
     for (const auto& j : jumps_) {
       if (!inside(j.target))
-        return "has a jump in block " + std::to_string(w_.blocks[j.record].fileIndex + 1) + " that leads outside the tape";
+        return "has a jump in block " + std::to_string(w_.blocks[j.record].fileIndex + 1) +
+               " that leads outside the tape";
       w_.blocks[j.record].record.extra = recordOf[static_cast<std::size_t>(j.target)];
     }
     for (const auto& t : targets_) {
@@ -679,6 +676,9 @@ std::variant<Bytes, std::string> convertTape(ByteView file, const std::string& f
     problem = readTap(file, w);
   }
   if (problem) return *problem;
+  // Calls and choices name their blocks in 16 bits.
+  if (w.blocks.size() > 0xFFFF)
+    return "has " + groupedNumber(w.blocks.size()) + " blocks, more than the 65,535 a tape may have";
   bool signal = false;
   for (const Block& b : w.blocks) signal = signal || makesSignal(b.record.kind);
   if (!signal) return std::string("holds no data to load: none of its blocks makes a signal");
@@ -700,15 +700,19 @@ ByteView tapeScreen(ByteView image) {
   return {image.data + at, kTapeScreenSize};
 }
 
-std::optional<Bytes> tapeScreenMemory(ByteView file, const std::string& fileName) {
-  auto result = convertTape(file, fileName);
-  const Bytes* image = std::get_if<Bytes>(&result);
-  if (!image) return std::nullopt;
-  const ByteView screen = tapeScreen(*image);
+Bytes tapeImageScreenMemory(ByteView image) {
+  const ByteView screen = tapeScreen(image);
   if (screen.size) return Bytes(screen.begin(), screen.end());
   Bytes empty(kTapeScreenSize, 0);
   std::fill(empty.begin() + 6144, empty.end(), 0x38);  // white paper, black ink
   return empty;
+}
+
+std::optional<Bytes> tapeScreenMemory(ByteView file, const std::string& fileName) {
+  auto result = convertTape(file, fileName);
+  const Bytes* image = std::get_if<Bytes>(&result);
+  if (!image) return std::nullopt;
+  return tapeImageScreenMemory(*image);
 }
 
 }  // namespace tmb

@@ -22,8 +22,10 @@ std::optional<std::string> tapeProblem(ByteView file, const std::string& fileNam
 // The loading screen's 6,912 bytes inside a tape image, or an empty view.
 ByteView tapeScreen(ByteView image);
 
-// What a tape file shows as its picture: its loading screen, or else the empty screen of a
-// Spectrum just switched on (white paper, nothing drawn). nullopt for a tape that is refused.
+// What a tape shows as its picture: its loading screen, or else the empty screen of a Spectrum
+// just switched on (white paper, nothing drawn). From a tape image, or from a tape file
+// (nullopt for one that is refused).
+Bytes tapeImageScreenMemory(ByteView image);
 std::optional<Bytes> tapeScreenMemory(ByteView file, const std::string& fileName);
 
 }  // namespace tmb

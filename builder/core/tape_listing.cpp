@@ -32,7 +32,9 @@ std::string typeName(const TapeBlockRecord& b) {
     case kTapeSelect: return "Select block";
     case kTapeText: return b.tzxId == 0x31 ? "Message" : b.tzxId == 0x32 ? "Archive info" : "Text description";
     default:
-      return b.tzxId == 0x33 ? "Hardware type" : b.tzxId == 0x34 ? "Emulation info" : b.tzxId == 0x35 ? "Custom info" : "Information";
+      if (b.tzxId == 0x33) return "Hardware type";
+      if (b.tzxId == 0x34) return "Emulation info";
+      return b.tzxId == 0x35 ? "Custom info" : "Information";
   }
 }
 

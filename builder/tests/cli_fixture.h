@@ -31,6 +31,14 @@ inline void writeFile(const fs::path& path, const Bytes& bytes) {
   f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
+// An INJECT.INI record: path, name, and assignment 10 (Button A) as the Kempston fire.
+inline std::string injectRecord(const std::string& path, const std::string& name) {
+  std::string r = {'\0', static_cast<char>(path.size()), '\0'};
+  r += path + std::string(8, '\0') + name + std::string(8 - name.size(), '\0') + std::string(32, '\0');
+  for (int i = 0; i < 9; ++i) r += std::string(4, '\0');
+  return r + std::string{'\x01', '\x1F', '\x10', '\0'};
+}
+
 struct Cli : ::testing::Test {
   fs::path dir;
   std::string out, err;

@@ -186,12 +186,19 @@ TEST_F(Cli, KilledInTheMiddleOfALargeBuildKeepsTheOldImage) {
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
-  const fs::path fresh = dir / "tmb.gba.new";
+  // The unfinished image: "tmb.gba.<process>-<n>.new".
+  auto fresh = [&] {
+    for (const auto& entry : fs::directory_iterator(dir)) {
+      const std::string name = entry.path().filename().string();
+      if (name.rfind("tmb.gba.", 0) == 0 && name.size() > 12 && name.substr(name.size() - 4) == ".new") return entry.path();
+    }
+    return fs::path();
+  };
 
   for (int signal : {SIGKILL, SIGINT, SIGTERM}) {
     SCOPED_TRACE(signal);
     writeFile(dir / "tmb.gba", test::bytesOf("the cartridge that works"));
-    fs::remove(fresh);  // what the run before left
+    if (!fresh().empty()) fs::remove(fresh());  // what the run before left
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
@@ -206,7 +213,7 @@ TEST_F(Cli, KilledInTheMiddleOfALargeBuildKeepsTheOldImage) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (!signalled && std::chrono::steady_clock::now() < deadline) {
       std::error_code ec;
-      if (fs::file_size(fresh, ec) > 4u << 20 && !ec) {
+      if (fs::file_size(fresh(), ec) > 4u << 20 && !ec) {
         ::kill(child, signal);
         signalled = true;
       } else if (::waitpid(child, &status, WNOHANG) == child) {
@@ -220,14 +227,20 @@ TEST_F(Cli, KilledInTheMiddleOfALargeBuildKeepsTheOldImage) {
         << "the build ended before it could be stopped";
     EXPECT_EQ(readText(dir / "tmb.gba"), "the cartridge that works");
     if (signal != SIGKILL) {
-      EXPECT_FALSE(fs::exists(fresh)) << "the unfinished image is removed";
+      EXPECT_EQ(fresh(), fs::path()) << "the unfinished image is removed";
     }
   }
 
-  // The next run replaces what the killed one left.
+  // The next run removes what the killed one left.
+  writeFile(dir / "tmb.gba", test::bytesOf("the cartridge that works"));
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  ::waitpid(child, nullptr, 0);
+  const std::string dead = "tmb.gba." + std::to_string(child) + "-0.new";
+  writeFile(dir / dead, test::bytesOf("left by a killed run"));
   EXPECT_EQ(tmb("create --yes games/cave.sna"), 0) << err;
   EXPECT_EQ(readFile(dir / "tmb.gba").size(), readFile(TMB_GBA_IMAGE).size() + 64 + 49179);
-  EXPECT_FALSE(fs::exists(fresh));
+  EXPECT_EQ(fresh(), fs::path());
 }
 
 }  // namespace

@@ -11,14 +11,6 @@ struct DialogCli : Cli {
   SettingsFile settings() const { return SettingsFile::parse(readText(dir / "TMB.INI")); }
 };
 
-// An INJECT.INI record: path, name, and assignment 10 (Button A) as the Kempston fire.
-std::string injectRecord(const std::string& path, const std::string& name) {
-  std::string r = {'\0', static_cast<char>(path.size()), '\0'};
-  r += path + std::string(8, '\0') + name + std::string(8 - name.size(), '\0') + std::string(32, '\0');
-  for (int i = 0; i < 9; ++i) r += std::string(4, '\0');
-  return r + std::string{'\x01', '\x1F', '\x10', '\0'};
-}
-
 TEST_F(DialogCli, ImportAddsThenUpdates) {
   std::ofstream(dir / "INJECT.INI", std::ios::binary) << injectRecord("A:\\ROCKET.SNA", "Rocket")
                                                       << injectRecord("A:\\CAVE [48K].Z80", "Cave");
@@ -46,13 +38,13 @@ TEST_F(DialogCli, PreviewWritesTheSameScreenFromEveryForm) {
   EXPECT_EQ(png.substr(16, 8), std::string("\0\0\1\0\0\0\0\xC0", 8));
   EXPECT_EQ(png, readText(dir / "z80.png"));
 
-  // A version 2 .Z80 without page 8: no screen, nothing written.
+  // A version 2 .Z80 with one short block and no page 8: refused by create's check, nothing written.
   std::string noScreen(30 + 2 + 23, '\0');
   noScreen[30] = 23;
   noScreen += std::string{'\x02', '\0', '\x04', '\x01', '\x02'};
   std::ofstream(dir / "none.z80", std::ios::binary) << noScreen;
   EXPECT_EQ(tmb("preview none.z80 none.png"), 1);
-  EXPECT_NE(err.find("holds no screen"), std::string::npos) << err;
+  EXPECT_NE(err.find("none.z80\" has a memory block for page 4 that expands to 2 bytes"), std::string::npos) << err;
   EXPECT_FALSE(fs::exists(dir / "none.png"));
   EXPECT_EQ(tmb("preview missing.sna x.png"), 1);
   EXPECT_NE(err.find("missing.sna"), std::string::npos) << err;
@@ -110,10 +102,14 @@ TEST_F(DialogCli, SettingsCheckThePogoshellFolder) {
   EXPECT_EQ(s.readString("Settings", "Compile", "(none)"), "(none)");
   EXPECT_EQ(s.readString("Settings", "Pogoshell", ""), (dir / "pogo").string());
 
-  // The folder goes away: opening removes it with the plug-in keys.
+  // The folder goes away (an SD card taken out): showing keeps its keys, a change removes them.
   fs::remove_all(dir / "pogo");
+  const std::string before = readText(dir / "TMB.INI");
   ASSERT_EQ(tmb("settings"), 0) << err;
-  EXPECT_NE(out.find("(none: the plug-in options are off)"), std::string::npos) << out;
+  EXPECT_NE(out.find("(not found: " + (dir / "pogo").string() + "; the plug-in options are off)"), std::string::npos)
+      << out;
+  EXPECT_EQ(readText(dir / "TMB.INI"), before);
+  ASSERT_EQ(tmb("settings --binary out"), 0) << err;
   EXPECT_EQ(settings().readString("Settings", "Pogoshell", "(none)"), "(none)");
   EXPECT_EQ(tmb("settings --theme Nope"), 2);
 }

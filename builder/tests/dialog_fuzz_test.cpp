@@ -66,7 +66,8 @@ TEST(DialogFuzz, ImportTakesAnyFile) {
     const ImportOptions options{round % 2 == 0, round % 3 == 0};
     const ImportCounts counts = importRecords(exact, settings, options, progress);
     ASSERT_EQ(progress.steps, counts.records) << "round " << round;
-    ASSERT_LE(counts.added + counts.updated + counts.cutShort + counts.nameless, counts.records);
+    ASSERT_EQ(counts.problem.empty(), !checkInjectFile(exact)) << "round " << round;
+    ASSERT_LE(counts.added + counts.updated + counts.cutShort, counts.records);
     ASSERT_LE(counts.cutShort, 1);
     // What the import wrote survives a save and a load unchanged.
     ASSERT_TRUE(SettingsFile::parse(settings.text()) == settings) << "round " << round << "\n" << settings.text();
@@ -86,6 +87,8 @@ TEST(DialogFuzz, ImportOfACutFileKeepsTheWholeRecords) {
     r[1] = static_cast<std::uint8_t>(path.size());
     r[2] = 0;
     std::copy(path.begin(), path.end(), r.begin() + 3);
+    const auto name = r.begin() + 3 + static_cast<std::ptrdiff_t>(path.size()) + 8;
+    std::fill(name, name + 8, 'N');  // the name must be text
     for (std::uint8_t b : r) file.push_back(b);
     ends.push_back(file.size());
   }

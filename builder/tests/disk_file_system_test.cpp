@@ -98,12 +98,29 @@ TEST_F(Disk, AnUnfinishedReplacementLeavesNoTrace) {
   {
     const auto out = disk.createReplacement(p("tmb.gba"));
     out->append(test::bytesOf("half of a new"));
-    EXPECT_TRUE(fs::exists(dir / "tmb.gba.new"));
+    EXPECT_TRUE(fs::exists(dir / DiskFileSystem::pendingReplacement()));
   }
   EXPECT_EQ(get(p("tmb.gba")), "old");
-  EXPECT_FALSE(fs::exists(dir / "tmb.gba.new"));
+  for (const auto& entry : fs::directory_iterator(dir)) EXPECT_NE(entry.path().extension(), ".new") << entry.path();
   fs::create_directories(dir / "folder");
   EXPECT_THROW(disk.createReplacement(p("folder")), FileError);
+}
+
+// Links planted at every name this process could give its new file are never written
+// through, nor removed (their process is alive); the file is saved all the same.
+TEST_F(Disk, TheNewFileIsCreatedExclusivelyBesideLinks) {
+  put(p("notes.txt"), "my notes");
+  put(p("TMB.INI"), "[TMB]\nVersion=old\n");
+  for (int n = 0; n < 20; ++n)
+    fs::create_symlink("notes.txt", dir / ("TMB.INI." + std::to_string(::getpid()) + "-" + std::to_string(n) + ".new"));
+  fs::create_symlink("notes.txt", dir / "TMB.INI.new");
+  edit(p("TMB.INI"));
+  edit(p("TMB.INI"));
+  EXPECT_EQ(get(p("TMB.INI")), "[TMB]\r\nVersion=new\r\n\r\n");
+  EXPECT_EQ(get(p("notes.txt")), "my notes");
+  std::size_t links = 0;
+  for (const auto& entry : fs::directory_iterator(dir)) links += entry.is_symlink();
+  EXPECT_EQ(links, 21u);
 }
 
 }  // namespace

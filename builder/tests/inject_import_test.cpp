@@ -156,7 +156,11 @@ TEST(InjectImport, NamesAndPathsAsTheFieldsHoldThem) {
   const Case cases[] = {
       {"A:\\GAMES\\EIGHT.SNA", "ABCDEFGH", "eight", "ABCDEFGH"},  // 8 characters, no 0 byte
       {std::string("A:\\SHORT.SNA\0junk", 17), "Ab\0cd", "short", "Ab"},  // path and name end at a 0 byte
-      {"A:\\CR.SNA", "a\rb\nc", "cr", "a?b?c"},  // line breaks would split the settings line
+      {"A:\\UTF.SNA", "Ma\xC3\xB1" "ana", "utf", "Ma\xC3\xB1" "ana"},             // UTF-8 as it is
+      {"A:\\CUT.SNA", "1234567\xC3", "cut", "1234567"},                    // a character cut by the field
+      {"A:\\ANSI.SNA", "Ma\xF1" "ana \x80", "ansi", "Ma\xC3\xB1" "ana \xE2\x82\xAC"},  // Windows-1252, converted
+      {"A:\\CAF\xC9.SNA", "x", "caf\xC3\x89", "x"},                            // so is an ANSI path
+      {"A:\\EURO.SNA", "\x80\x80\x80\x80\x80\x80\x80\x80", "euro", "\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC"},  // 15 bytes at most
       {"A:\\PAD.SNA", "  Pad  ", "pad", "Pad"},
       {"A:\\  Blank .SNA", "", "blank", "blank"},  // no name: the game key stands in
   };
@@ -169,42 +173,101 @@ TEST(InjectImport, NamesAndPathsAsTheFieldsHoldThem) {
   }
 }
 
-TEST(InjectImport, BrokenRecordsAreSkippedAndCounted) {
+TEST(InjectImport, ACutLastRecordIsSkippedAndCounted) {
   const Bytes good = record("A:\\GOOD.SNA", "Good");
-  const Bytes nameless = record("A:\\GAMES\\", "None");
   Bytes cut = record("A:\\CUT.SNA", "Cut");
   cut.resize(cut.size() - 5);
   struct Case {
     const char* what;
     Bytes file;
-    int records, added, cutShort, nameless;
+    int records, added, cutShort;
   };
   const Case cases[] = {
-      {"last record cut", join({good, cut}), 2, 1, 1, 0},
-      {"only a header", Bytes{0, 10, 0}, 1, 0, 1, 0},
-      {"a single byte", Bytes{7}, 1, 0, 1, 0},
-      {"path length past the end", join({good, Bytes{0, 0xFF, 0xFF, 'A'}}), 2, 1, 1, 0},
-      {"no file name", join({nameless, good}), 2, 1, 0, 1},
-      {"empty file", Bytes{}, 0, 0, 0, 0},
+      {"last record cut", join({good, cut}), 2, 1, 1},
+      {"only a header", Bytes{0, 10, 0}, 1, 0, 1},
+      {"a single byte", Bytes{7}, 1, 0, 1},
+      {"path length past the end", join({good, Bytes{0, 200, 0, 'A'}}), 2, 1, 1},
+      {"empty file", Bytes{}, 0, 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     SettingsFile settings;
     RecordingUi ui;
     const ImportCounts counts = importRecords(c.file, settings, {true, true}, ui.bar);
+    EXPECT_EQ(counts.problem, "");
     EXPECT_EQ(counts.records, c.records);
     EXPECT_EQ(counts.added, c.added);
     EXPECT_EQ(counts.cutShort, c.cutShort);
-    EXPECT_EQ(counts.nameless, c.nameless);
     EXPECT_EQ(ui.bar.steps, c.records);
     EXPECT_FALSE(settings.sectionExists("cut"));
-    EXPECT_FALSE(settings.sectionExists(""));
   }
   ImportCounts counts;
   counts.added = 1;
   counts.cutShort = 1;
   EXPECT_EQ(importMessage(counts, {true, false}),
             "Import complete!\r1 entries added.\r1 entries skipped: cut short at the end of the file.");
+}
+
+// A file that is not Quarn's is refused whole, naming the first record that fails and where it
+// starts, and the settings stay as they were.
+TEST(InjectImport, AFileThatIsNotAnInjectIniChangesNothing) {
+  const Bytes good = record("A:\\GOOD.SNA", "Good");
+  Bytes crlf;  // a line-ending conversion: CR before every LF, here the path length 10
+  for (std::uint8_t b : join({good, record("A:\\TEN.SNA", "Ten")})) {
+    if (b == '\n') crlf.push_back('\r');
+    crlf.push_back(b);
+  }
+  const std::string at102 = "record 2 at byte " + std::to_string(good.size());
+  struct Case {
+    const char* what;
+    Bytes file;
+    std::string problem;
+  };
+  const Case cases[] = {
+      {"text", test::bytesOf("[Settings]\r\nTMBBinary=C:\\\r\n"), "record 1 at byte 0 has a path of 25,939 bytes; a path has at most 260"},
+      {"text with a short path length", test::bytesOf("[\x01\x01\r\n"), "record 1 at byte 0 has a path that is not text"},
+      {"empty path", join({good, record("", "None")}), at102 + " has an empty path"},
+      {"no file name", join({good, record("A:\\GAMES\\", "None")}), at102 + " has the path \"A:\\GAMES\\\", which names no file"},
+      {"control bytes in the path", join({good, record("A:\\X\x01.SNA", "X")}), at102 + " has a path that is not text"},
+      {"line break in the name", join({good, record("A:\\CR.SNA", "a\rb")}), at102 + " has a name that is not text"},
+      {"line endings converted", crlf, at102 + " has a path of 2,573 bytes; a path has at most 260"},
+      {"the bytes after a record", join({good, Bytes(200, 0)}), at102 + " has an empty path"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SettingsFile settings;
+    settings.writeString("good", "Filename", "Kept");
+    const SettingsFile before = settings;
+    RecordingUi ui;
+    const ImportCounts counts = importRecords(c.file, settings, {true, true}, ui.bar);
+    EXPECT_EQ(counts.problem, c.problem);
+    EXPECT_EQ(checkInjectFile(c.file), c.problem);
+    EXPECT_TRUE(settings == before);
+    EXPECT_EQ(ui.bar.steps, 0);
+  }
+}
+
+// Several records for one game: the first counts, the others are reported. A game named as a
+// preset or a fixed section is skipped and reported: it would overwrite them.
+TEST(InjectImport, RepeatedAndReservedNamesAreReported) {
+  const Bytes file = join({record("A:\\CAVE.SNA", "First"), record("B:\\Cave.z80", "Second"),
+                           record("C:\\CAVE.SNA", "Third"), record("A:\\CONTROL_KEMPSTON.Z80", "Evil"),
+                           record("A:\\SETTINGS.SNA", "Evil"), record("A:\\Control Defaults.SNA", "Evil")});
+  SettingsFile settings;
+  settings.writeString("Control_Kempston", "Button A", "JOY FIRE");
+  settings.writeString("control_kempston", "Filename", "x");  // a known section, so --update would touch it
+  const std::string preset = settings.text();
+  RecordingUi ui;
+  const ImportCounts counts = importRecords(file, settings, {true, true}, ui.bar);
+  EXPECT_EQ(counts.added, 1);
+  EXPECT_EQ(settings.readString("cave", "Filename", ""), "First");
+  EXPECT_EQ(settings.readString("Control_Kempston", "Control", "(none)"), "(none)");
+  EXPECT_EQ(settings.sectionExists("settings"), false);
+  EXPECT_EQ(importMessage(counts, {true, false}),
+            "Import complete!\r1 entries added.\r2 entries skipped: an entry before them was for the same game "
+            "(cave, cave).\r3 entries skipped: their names are those of control presets or fixed sections of the "
+            "settings (control_kempston, settings, control defaults).");
+  EXPECT_EQ(ui.bar.steps, 6);
 }
 
 TEST(InjectImport, RunImportSavesAndReports) {
@@ -230,6 +293,28 @@ TEST(InjectImport, RunImportSavesAndReports) {
   ASSERT_EQ(ui2.messages.size(), 1u);
   EXPECT_NE(ui2.messages[0].text.find("INJECT.INI"), std::string::npos);
   EXPECT_TRUE(untouched.sectionNames().empty());
+
+  // A refused file, and a save that fails: nothing imported, not even in memory, and no
+  // "Import complete!".
+  fs.addFile("/w/JUNK.INI", test::bytesOf(std::string("j\x05\0junk\r\n", 9)));
+  fs.addFile("/w/NEW.INI", record("A:\\NEW.SNA", "New"));
+  const SettingsFile before = settings;
+  const Bytes savedBefore = *fs.find("/w/TMB.INI");
+  fs.setFreeSpace(10);
+  struct Case {
+    const char* file;
+    const char* message;
+  };
+  for (const Case& c : {Case{"/w/JUNK.INI", "\"/w/JUNK.INI\" is not an INJECT.INI: record 1 at byte 0 has a path "
+                                              "that is not text. Nothing was imported."},
+                        Case{"/w/NEW.INI", "Nothing was imported: the settings could not be saved.\r"}}) {
+    RecordingUi ui3;
+    EXPECT_FALSE(runImport(fs, c.file, settings, {true, true}, ui3));
+    ASSERT_EQ(ui3.messages.size(), 1u);
+    EXPECT_EQ(ui3.messages[0].text.substr(0, std::string(c.message).size()), c.message);
+    EXPECT_TRUE(settings == before);
+    EXPECT_EQ(*fs.find("/w/TMB.INI"), savedBefore);
+  }
 }
 
 }  // namespace

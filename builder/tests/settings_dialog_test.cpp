@@ -33,14 +33,14 @@ struct SettingsDialogTest : ::testing::Test {
   std::string value(const char* key) const { return settings.readString("Settings", key, "(none)"); }
 };
 
-TEST_F(SettingsDialogTest, FirstOpeningShowsTheDriveAndSavesAtOnce) {
+TEST_F(SettingsDialogTest, FirstOpeningShowsTheDriveAndSavesNothing) {
   SettingsDialog dialog(settings, fs, ui, "C:");
   EXPECT_EQ(dialog.binaryFolder(), "C:");
   EXPECT_EQ(dialog.pogoshellFolder(), "");
   EXPECT_FALSE(dialog.pluginControlsEnabled());
   EXPECT_FALSE(dialog.themeEnabled());
   EXPECT_EQ(dialog.theme(), 1);  // "Original"
-  EXPECT_EQ(saved(), "");        // saved: the store is still empty
+  EXPECT_EQ(saved(), "(not saved)");
   EXPECT_TRUE(dialog.ok());
   EXPECT_EQ(saved(), "[Settings]\r\nTMBBinary=C:\r\n\r\n");
 }
@@ -61,15 +61,24 @@ TEST_F(SettingsDialogTest, StoredValuesAreShown) {
   EXPECT_EQ(saved(), "(not saved)");  // a valid folder: nothing to remove, no save
 }
 
-TEST_F(SettingsDialogTest, InvalidStoredFolderIsRemovedWithThePluginKeys) {
+// A Pogoshell folder that is away (an SD card not inserted): opening shows the plug-in options
+// off and keeps their keys; only a change (OK) removes them.
+TEST_F(SettingsDialogTest, InvalidStoredFolderKeepsThePluginKeysUntilOk) {
   for (const char* key : {"Pogoshell", "Associations", "Theme", "Compile"}) settings.writeString("Settings", key, "x");
   settings.writeString("Settings", "Pogoshell", "/noroot");
   settings.writeString("Settings", "Theme", "Unlisted");
+  const SettingsFile before = settings;
+  {
+    SettingsDialog dialog(settings, fs, ui, "C:");
+    EXPECT_EQ(dialog.pogoshellFolder(), "");
+    EXPECT_EQ(dialog.theme(), std::nullopt);
+    EXPECT_TRUE(settings == before);
+    EXPECT_EQ(saved(), "(not saved)");
+  }
   SettingsDialog dialog(settings, fs, ui, "C:");
-  EXPECT_EQ(dialog.pogoshellFolder(), "");
-  EXPECT_EQ(dialog.theme(), std::nullopt);
+  EXPECT_TRUE(dialog.ok());
   for (const char* key : {"Pogoshell", "Associations", "Theme", "Compile"}) EXPECT_EQ(value(key), "(none)");
-  EXPECT_EQ(saved(), "[Settings]\r\n\r\n");
+  EXPECT_EQ(saved(), "[Settings]\r\nTMBBinary=C:\r\n\r\n");
 }
 
 TEST_F(SettingsDialogTest, PogoshellFolderCheck) {

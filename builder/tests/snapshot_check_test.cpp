@@ -47,6 +47,16 @@ Bytes edited(Bytes f, const std::function<void(Bytes&)>& edit) {
   return f;
 }
 
+// The page 8 block replaced by 12 bytes that expand to 765: three runs of 255.
+Bytes shortScreenBlock(const Bytes& v2) {
+  const std::size_t at = firstBlock(v2), length = v2[at] | v2[at + 1] << 8;
+  Bytes f(v2.begin(), v2.begin() + static_cast<std::ptrdiff_t>(at));
+  f.insert(f.end(), {12, 0, 8});
+  for (int i = 0; i < 3; ++i) f.insert(f.end(), {0xED, 0xED, 0xFF, 0x55});
+  f.insert(f.end(), v2.begin() + static_cast<std::ptrdiff_t>(at + 3 + length), v2.end());
+  return f;
+}
+
 TEST(SnapshotCheck, WhatLoadsAndWhatNot) {
   const Bytes v1 = test::z80Snapshot(900, 1), v2 = z80Version2(23, 0), v3 = z80Version2(54, 0);
   Bytes raw = patterned(30 + 49152, 5);  // version 1 without compression and without an end mark
@@ -95,6 +105,17 @@ TEST(SnapshotCheck, WhatLoadsAndWhatNot) {
       // The last run of the middle block lost its fill byte: the loader would read on into the next block.
       {"v2-run-cut.z80", edited(v2, [](Bytes& f) { f[block(f, 1)] -= 1; }),
        "has a damaged memory block (its last run is cut off)"},
+      // A short block would leave part of its page as it was; a long one spills into the next.
+      {"v2-short-block.z80", shortScreenBlock(v2), "has a memory block for page 8 that expands to 765 bytes, not 16,384"},
+      {"v2-long-block.z80", edited(v2, [](Bytes& f) { f[firstBlock(f) + 3 + 64 * 4 + 2] += 1; }),
+       "has a memory block for page 8 that expands to 16,385 bytes, not 16,384"},
+      // The compression flag decides: stored as is, ED ED n b are four bytes of memory.
+      {"v1-raw-eded.z80", edited(raw, [](Bytes& f) { f[100] = f[101] = 0xED; }), nullptr},
+      {"v1-raw-short.z80", Bytes(raw.begin(), raw.end() - 1),
+       "holds only 49,151 of the 49,152 bytes of Spectrum memory (stored without compression)"},
+      {"v1-flag-255.z80", edited(raw, [](Bytes& f) { f[12] = 0xFF; }), nullptr},
+      {"notes.z80", test::bytesOf(std::string(100, 'x') + "\r\n"), "is not a snapshot: it holds text"},
+      {"notes.sna", test::bytesOf(std::string(49179, 'x')), "is not a snapshot: it holds text"},
   };
   for (const auto& c : cases) {
     const auto problem = snapshotProblem(c.bytes, c.name);

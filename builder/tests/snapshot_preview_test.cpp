@@ -147,6 +147,8 @@ TEST(SnapshotPreview, Z80Layouts) {
       {"page 8 cut short", z80v2(Bytes{0x00, 0x40, 0x08, 0x77}), 0x77, 0x00},
       {"run cut short at the end", z80v2(Bytes{0x00, 0x40, 0x08, 0x66, 0xED, 0xED, 0x10}), 0x66, 0x00},
       {"stored block (length FFFF)", z80v2(Bytes{0xFF, 0xFF, 0x08, 0xED, 0xED, 0x03, 0x01}), 0xED, 0x00},
+      // A short page 8 block: the next block's bytes are not its screen.
+      {"short page 8 block", z80v2(block(8, {0x12}) + block(4, Bytes(6200, 0x99))), 0x12, 0x00},
       {"header only", Bytes(10, 0), std::nullopt, 0},
       {"empty", Bytes{}, std::nullopt, 0},
   };

@@ -59,6 +59,10 @@ TEST_F(Cli, CreateEntersTapesAsTheirTapeImages) {
     offset += entries[i].data.size();
   }
   EXPECT_NE(readText(dir / "TMB.INI").find("[beta]\r\nFilename=beta\r\n"), std::string::npos);
+
+  // The control dialog's command knows a tape by its name, as a snapshot.
+  ASSERT_EQ(tmb("config beta.tzx --name 'Beta Tape'"), 0) << err;
+  EXPECT_NE(readText(dir / "TMB.INI").find("[beta]\r\nFilename=Beta Tape\r\n"), std::string::npos);
 }
 
 TEST_F(Cli, ABadTapeIsRefusedByNameAndTheOldImageKept) {

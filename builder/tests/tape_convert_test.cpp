@@ -142,7 +142,8 @@ TEST(TapeConvert, LoadingScreenMachineAndGlue) {
     const char* name;
     bool hasScreen;
   } cases[] = {
-      {"after a SCREEN$ header", tapewriter::tap({loader, tapewriter::romBlock(0xFF, code(10)), screenHeader, screenBlock}), "s.tap", true},
+      {"after a SCREEN$ header",
+       tapewriter::tap({loader, tapewriter::romBlock(0xFF, code(10)), screenHeader, screenBlock}), "s.tap", true},
       {"headerless, in a turbo block",
        Tzx().standard(loader).turbo(screenBlock, 2000, 600, 600, 500, 1000, 500, 8, 0).bytes(), "s.tzx", true},
       {"none", tapewriter::tap({loader, tapewriter::romBlock(0xFF, code(6000))}), "n.tap", false},

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -37,6 +38,7 @@ struct Spectrum {
   std::uint64_t lastRead = 0;   // the end of the last frame in which the tape was read
   unsigned readsThisFrame = 0;
   bool playing = false, ended = false;
+  std::optional<std::uint64_t> stoppedAt;  // by a stop block, until a loader reads again
   std::uint8_t ear = 0, border = 7;
   Z80EX_CONTEXT* cpu = nullptr;
 
@@ -49,11 +51,12 @@ struct Spectrum {
   ~Spectrum() { z80ex_destroy(cpu); }
 
   // The tape's deck: it plays while a loader reads port 0xFE (more often than the keyboard
-  // scan does, eight times a frame) and stands still once two seconds pass without that, so a
-  // multi-load program finds its next block.
+  // scan does, eight times a frame) and stands still once two seconds pass without that, or
+  // at a stop block until a loader reads again, so a multi-load program finds its next block.
   void advanceTape(std::uint64_t t) {
     if (!playing || ended) return;
     ++readsThisFrame;
+    if (stoppedAt) return;
     if (t - lastRead > 2 * kSecond) {
       stopped += t - lastRead - 2 * kSecond;
       lastRead = t - 2 * kSecond;
@@ -64,6 +67,10 @@ struct Spectrum {
       ear = e.level;
       nextEdge += e.tstates;
       if (e.flags & kTapeEdgeEnd) ended = true;
+      if ((e.flags & kTapeEdgeStop) && !ended) {
+        stoppedAt = t;
+        break;
+      }
     }
   }
 
@@ -90,7 +97,11 @@ struct Spectrum {
     while (now < end) {
       const std::uint64_t frameEnd = (now / kFrame + 1) * kFrame;
       while (now < frameEnd) now += static_cast<std::uint64_t>(z80ex_step(cpu));
-      if (readsThisFrame > 64) lastRead = now;
+      if (readsThisFrame > 64) {
+        if (stoppedAt) stopped += now - *stoppedAt;
+        stoppedAt.reset();
+        lastRead = now;
+      }
       readsThisFrame = 0;
       now += static_cast<std::uint64_t>(z80ex_int(cpu));
     }
@@ -158,7 +169,8 @@ TEST(TapeLoad, TheDemoTapeLoadsThroughTheRomAndOurTurboLoader) {
 }
 
 TEST(TapeLoad, AMultiLoadProgramLoadsItsNextLevelAfterTheTapeStopped) {
-  for (const char* tape : {TMB_TAPES_DIR "/multiload.tap", TMB_TAPES_DIR "/allblocks.tzx"}) {
+  for (const char* tape :
+       {TMB_TAPES_DIR "/multiload.tap", TMB_TAPES_DIR "/allblocks.tzx", TMB_TAPES_DIR "/multiturbo.tzx"}) {
     SCOPED_TRACE(tape);
     Spectrum s;
     s.insert(tape);

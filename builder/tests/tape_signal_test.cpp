@@ -161,6 +161,7 @@ std::vector<Case> cases() {
                                   .tone(200, 2)
                                   .pulses({10, 20})
                                   .loopEnd()
+                                  .select({{1, "on"}, {2, "further"}})
                                   .jump(2)
                                   .tone(300, 1)
                                   .tone(400, 1)
@@ -173,6 +174,77 @@ std::vector<Case> cases() {
   c.push_back({"backwards.tzx", Tzx().tone(100, 2).pause(3).jump(-2).bytes()});
   c.push_back({"glue.tzx", Tzx().standard(code).glue().standard(code, 0).jump(-1).bytes()});
   return c;
+}
+
+// Tapes of random blocks with random, often degenerate, parameters (empty blocks, no pilot,
+// single pulses, zero pauses) that both players take.
+Bytes randomTape(unsigned seed) {
+  std::uint32_t state = seed * 2654435761u + 1;
+  auto next = [&](std::uint32_t n) {
+    state ^= state << 13;
+    state ^= state >> 17;
+    state ^= state << 5;
+    return n ? state % n : 0;
+  };
+  auto pulse = [&] { return static_cast<std::uint16_t>(1 + next(3000)); };
+  auto bytes = [&](std::size_t n) {
+    Bytes b(n);
+    for (auto& x : b) x = static_cast<std::uint8_t>(next(256));
+    return b;
+  };
+  Tzx t;
+  const std::uint32_t blocks = 1 + next(8);
+  for (std::uint32_t i = 0; i < blocks; ++i) {
+    const auto pause = static_cast<std::uint16_t>(next(3) == 0 ? 0 : next(50));
+    switch (next(9)) {
+      case 0: t.standard(bytes(next(6)), pause); break;
+      case 1:
+        t.turbo(bytes(next(6)), pulse(), pulse(), pulse(), pulse(), pulse(), static_cast<std::uint16_t>(next(4)),
+                static_cast<std::uint8_t>(1 + next(8)), pause);
+        break;
+      case 2: t.tone(pulse(), static_cast<std::uint16_t>(1 + next(4))); break;  // 0: 65,536 there
+      case 3: {
+        std::vector<std::uint16_t> p(1 + next(4));  // libspectrum reads past an empty sequence
+        for (auto& x : p) x = pulse();
+        t.pulses(p);
+        break;
+      }
+      case 4: t.pure(bytes(next(4)), pulse(), pulse(), static_cast<std::uint8_t>(1 + next(8)), pause); break;
+      case 5:
+        t.direct(bytes(1 + next(4)), static_cast<std::uint16_t>(1 + next(200)), static_cast<std::uint8_t>(1 + next(8)),
+                 pause);
+        break;
+      case 6: {
+        using tapewriter::Symbol;
+        std::vector<Symbol> table(1 + next(4));
+        for (auto& sym : table) {
+          sym.flag = static_cast<std::uint8_t>(next(4));
+          sym.pulses.resize(1 + next(3));
+          for (auto& x : sym.pulses) x = pulse();
+        }
+        std::vector<std::pair<std::uint8_t, std::uint16_t>> pilot(next(3));
+        for (auto& e : pilot) e = {static_cast<std::uint8_t>(next(static_cast<std::uint32_t>(table.size()))),
+                                   static_cast<std::uint16_t>(1 + next(3))};
+        std::vector<std::uint8_t> data(1 + next(5));  // libspectrum hangs on a block without data
+        for (auto& d : data) d = static_cast<std::uint8_t>(next(static_cast<std::uint32_t>(table.size())));
+        t.generalized(table, pilot, table, data, pause);
+        break;
+      }
+      case 7: t.pause(static_cast<std::uint16_t>(1 + next(20))); break;
+      default: t.level(static_cast<std::uint8_t>(next(2))); break;
+    }
+  }
+  return t.bytes();
+}
+
+TEST(TapeSignal, RandomTapesAsLibspectrumPlaysThem) {
+  for (unsigned seed = 1; seed <= 1000; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    const Bytes tape = randomTape(seed);
+    if (tapeProblem(ByteView(tape.data(), tape.size()), "random.tzx")) continue;  // silent: refused
+    expectSameEdges(tape, "random.tzx");
+    if (HasFatalFailure()) return;
+  }
 }
 
 TEST(TapeSignal, EveryEdgeAsLibspectrumGivesIt) {

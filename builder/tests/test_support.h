@@ -87,6 +87,7 @@ inline Bytes z80Snapshot(std::size_t size, std::uint8_t seed) {
   Bytes f = patterned(30, seed);
   f[6] = 0x00;
   f[7] = 0x80;  // PC 0x8000: version 1
+  f[12] = 0x20;  // compressed
   const Bytes runs = z80Runs(49152, seed);
   f.insert(f.end(), runs.begin(), runs.end());
   f.insert(f.end(), {0x00, 0xED, 0xED, 0x00});

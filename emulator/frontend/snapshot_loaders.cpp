@@ -168,8 +168,14 @@ void loadZ80(uint32_t snapshot) {
   z.IFF1 = z.IFF2 = f[27] != 0 ? kIffEnabled : kIffDisabled;
   z.IM = f[29] & 3;
 
-  if (z.PC != 0) {  // version 1: one stream, compressed or not, from 0x4000
-    decompress(f + kZ80HeaderSize, kZ80Version1Budget, kRamStart);
+  if (z.PC != 0) {  // version 1: one stream from 0x4000
+    // Bit 5 of byte 12 says it is compressed (255 stands for 1, as old writers put it); the
+    // bytes of an uncompressed stream are taken as they are, ED ED among them.
+    const uint8_t flags = f[12] == 0xFF ? 1 : f[12];
+    if (flags & 0x20)
+      decompress(f + kZ80HeaderSize, kZ80Version1Budget, kRamStart);
+    else
+      copyRaw(f + kZ80HeaderSize, kAddressSpaceEnd - kRamStart, kRamStart);
     finishLoad(z);
     return;
   }

@@ -21,25 +21,13 @@ wait:   halt
         scf                     ; load, not verify
         call    LD_BYTES
         jr      nc, failed
-        ld      hl, LEVEL       ; XOR of what came in
-        ld      b, 0
-        xor     a
-sum:    xor     (hl)
-        inc     hl
-        djnz    sum
-        ld      (MARK + 1), a
-        ld      hl, 0x5800      ; green paper everywhere
-        ld      de, 0x5801
-        ld      bc, 767
-        ld      (hl), 0x20
-        ldir
-        ld      a, 2
-        ld      (MARK), a
-        jr      done
+        jp      level_loaded
 failed: ld      a, 0xEE
         ld      (MARK), a
         ld      a, 2
         out     (0xFE), a
-done:   ei
-        halt
-        jr      done
+        ei
+stay:   halt
+        jr      stay
+
+        include "level_loaded.inc"

@@ -64,6 +64,7 @@ mkdir -p "$work/first" "$work/games" "$work/main" "$work/pogo/plugins" "$work/po
 cp "$build/samples/mover.sna" "$work/games/zeta.sna"
 cp "$build/samples/tones.z80" "$work/games/alpha.z80"
 cp "$build/samples/mover.sna" "$work/games/Mid.SNA"
+cp "$build/samples/tapedemo.tzx" "$work/games/Demo.TZX"
 echo "not a snapshot" >"$work/games/junk.sna"
 echo "not a snapshot either" >"$work/games/notes.txt"
 # A screen to preview: 8 x 8 cells, ink on the upper half; ink (column / 4) mod 8, paper 7 - ink,
@@ -111,6 +112,7 @@ inject_record() {  # path, name, tenth assignment's three bytes (octal escapes)
 }
 { inject_record 'A:\GAMES\ROCKET.SNA' Rocket '\001\037\020'; inject_record 'B:\ZETA.SNA' Z '\000\000\000'; } \
   >"$work/import/INJECT.INI"
+printf 'This is no INJECT.INI at all.\r\n' >"$work/import/JUNK.INI"
 
 status=0
 wine "$bin/tmb_gui_driver.exe" "$(winpath "$bin/TMB.exe")" "$(winpath "$work")" "$(winpath "$shots")" \

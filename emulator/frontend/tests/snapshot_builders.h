@@ -33,6 +33,7 @@ inline uint8_t& snaRam(Bytes& b, uint32_t address) { return b[27 + address - 0x4
 inline Bytes z80v1(uint32_t pc, const Bytes& data) {
   Bytes b(30, 0);
   put16(b, 6, pc);
+  b[12] = 0x20;  // compressed
   return b + data;
 }
 

@@ -161,6 +161,25 @@ TEST_F(LoaderTest, Version1DecompressesUpToItsEndMark) {
   expectOnlyLoaderStateChanged();
 }
 
+// Uncompressed (bit 5 of byte 12 clear, or 255 for the flags): ED ED n b are four bytes of
+// memory like any others, and the 48K are taken as they are.
+TEST_F(LoaderTest, Version1UncompressedTakesEdEdAsItIs) {
+  for (uint8_t flags : {0x00, 0xFF}) {
+    SCOPED_TRACE(flags);
+    Bytes data(49152, 0x33);
+    data[0x100] = 0xED, data[0x101] = 0xED, data[0x102] = 0x05, data[0x103] = 0x77;
+    data[49151] = 0x44;
+    Bytes f = z80v1(0x8000, data);
+    f[12] = flags;
+    loadZ80(place(f));
+    EXPECT_EQ(z80Byte(0x4100), 0xED);
+    EXPECT_EQ(z80Byte(0x4102), 0x05);
+    EXPECT_EQ(z80Byte(0x4104), 0x33);
+    EXPECT_EQ(z80Byte(0xFFFF), 0x44);
+    expectOnlyLoaderStateChanged();
+  }
+}
+
 TEST_F(LoaderTest, Version1WithoutEndMarkStopsAtTheTopOfMemory) {
   // 65,535 bytes of budget in runs of 255: far more than 48K of output.
   Bytes data;

@@ -12,7 +12,8 @@
 //                     for Button B and no DPad Down
 //   settings\         no TMB.INI; nopogo\ in it has plugins\ and theme\, no root folder
 //   import\TMB.INI    the shipped settings and a section zeta; import\INJECT.INI holds the
-//                     records ROCKET.SNA ("Rocket", Button A on JOY FIRE) and ZETA.SNA ("Z")
+//                     records ROCKET.SNA ("Rocket", Button A on JOY FIRE) and ZETA.SNA ("Z");
+//                     import\JUNK.INI is a line of text
 #include "ui/tests/driver/scenarios.h"
 
 #include <windows.h>
@@ -248,19 +249,40 @@ void unicodeNames() {
   EXPECT_EQ_TEXT(savedSettings(folder).readString(game, "Filename", ""), game);
 }
 
-// Files dropped from Explorer: snapshots are added, others are named and left out.
+// Files dropped from Explorer: snapshots and tapes are added, others are named and left out.
+// A tape's picture in the control dialog is its loading screen.
 void dropFromExplorer() {
   App app(at("first"));
   if (!app.main()) return;
   RemoteList list(child(app.main(), ids::kList), app.pid());
   const std::string games = at("games") + "\\";
-  EXPECT(dropFiles(app.main(), app.pid(), {games + "zeta.sna", games + "junk.sna", games + "notes.txt", games + "alpha.z80"}),
+  EXPECT(dropFiles(app.main(), app.pid(),
+                   {games + "zeta.sna", games + "junk.sna", games + "notes.txt", games + "alpha.z80", games + "Demo.TZX"}),
          "the files are dropped");
   app.answer("Warning", "This file cannot be a game and was not added:", IDOK);
   app.answer("Warning", "Only .SNA and .Z80 snapshots and .TAP and .TZX tapes can be added. Left out:\r" + games + "notes.txt", IDOK);
-  EXPECT(waitFor([&] { return list.count() == 2; }), "the two snapshots are added");
+  EXPECT(waitFor([&] { return list.count() == 3; }), "the two snapshots and the tape are added");
   EXPECT_EQ_TEXT(list.cell(0, 2), "alpha.z80");
-  EXPECT_EQ_TEXT(list.cell(1, 2), "zeta.sna");
+  EXPECT_EQ_TEXT(list.cell(1, 2), "demo.tzx");
+  EXPECT_EQ_TEXT(list.cell(2, 2), "zeta.sna");
+
+  list.select(1, true);
+  list.doubleClick(1);
+  HWND config = form(app, L"TForm2");
+  EXPECT(config != nullptr && waitFor([&] { return IsWindowVisible(config) != FALSE; }), "the tape's dialog opens");
+  if (config) {
+    app.shot(config, "config_tape_preview.png");
+    HWND preview = child(config, ids::kPreview);
+    RECT area;
+    GetClientRect(preview, &area);
+    // The demo's loading screen: blue paper in the corner, the red T of "TAPE" at cell (9, 3).
+    const unsigned corner = pixelAt(preview, area.right / 256, area.bottom / 192);
+    const unsigned letter = pixelAt(preview, (9 * 8 + 4) * area.right / 256, (3 * 8 + 4) * area.bottom / 192);
+    EXPECT((corner & 0xFF) > 150 && (corner >> 16) < 60, "the loading screen's blue paper");
+    EXPECT((letter >> 16) > 150 && (letter & 0xFF) < 60, "the loading screen's red letter");
+    click(child(config, ids::kConfigOk));
+    EXPECT(hidden(config), "OK closes the dialog");
+  }
   EXPECT(app.close() == 0, "closing ends TMB.exe with 0");
 }
 
@@ -458,7 +480,7 @@ void settingsDialog() {
   EXPECT(!IsWindowEnabled(child(dialog, ids::kAssociations)) && !IsWindowEnabled(child(dialog, ids::kTheme)) &&
              !IsWindowEnabled(child(dialog, ids::kCompile)),
          "no Pogoshell folder: its options are disabled");
-  EXPECT(fileExists(folder + "\\TMB.INI"), "opening without a Pogoshell folder saves the settings");
+  EXPECT(!fileExists(folder + "\\TMB.INI"), "opening only shows the settings: nothing is saved");
   app.shot(dialog, "settings_first.png");
 
   // A folder without root\ is refused with the message.
@@ -529,6 +551,16 @@ void importDialog() {
   EXPECT(waitFor([&] { return !IsWindowEnabled(child(dialog, ids::kImport)); }), "neither box: Import is disabled");
   click(child(dialog, ids::kAddCheck));
   EXPECT(waitFor([&] { return IsWindowEnabled(child(dialog, ids::kImport)) != FALSE; }), "a box again: Import enabled");
+
+  // A file that is not an INJECT.INI: the refusal names it and the reason, the settings stay
+  // as they were and the dialog stays open for another file.
+  const tmb::SettingsFile before = savedSettings(folder);
+  click(child(dialog, ids::kImport));
+  typeInFileDialog(app, L"Select Quarn INJECT.INI", folder + "\\JUNK.INI");
+  if (HWND box = app.messageBox()) app.shot(box, "import-junk.png");
+  app.answer("Quarn INI Import", "JUNK.INI\" is not an INJECT.INI: record 1 at byte 0 has a path of 26,984 bytes", IDOK);
+  EXPECT(savedSettings(folder) == before, "the refused file leaves TMB.INI as it was");
+  EXPECT(IsWindowVisible(dialog) != FALSE, "the dialog stays open after a refusal");
 
   importFile(app, dialog, folder);
   app.answer("Quarn INI Import", "Import complete!\r1 entries added.", IDOK);

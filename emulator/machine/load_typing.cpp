@@ -1,5 +1,7 @@
 #include "machine/load_typing.h"
 
+#include "machine/ports.h"
+#include "system/globals.h"
 #include "system/memory_map.h"
 
 namespace tmb {
@@ -70,6 +72,7 @@ void typeLoadQuote(TapeDeck& d) {
       d.typedRows[i] = key->rows[i];
       d.typedBits[i] = key->bits[i];
     }
+    globals().keyInputSampled = kKeyInputUnsampled;
   } else {
     releaseTypedKeys(d);
   }
@@ -79,6 +82,14 @@ void typeLoadQuote(TapeDeck& d) {
 void releaseTypedKeys(TapeDeck& d) {
   d.typedRows[0] = d.typedRows[1] = 0;
   d.typedBits[0] = d.typedBits[1] = 0;
+  globals().keyInputSampled = kKeyInputUnsampled;  // the key table is built again
+}
+
+void pressTypedKeys(uint8_t rows[8]) {
+  const TapeDeck& d = tapeDeck();
+  for (uint32_t i = 0; i < 2; ++i) {
+    rows[d.typedRows[i] & 7] = static_cast<uint8_t>(rows[d.typedRows[i] & 7] & ~d.typedBits[i]);
+  }
 }
 
 }  // namespace tmb

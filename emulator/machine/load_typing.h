@@ -13,6 +13,9 @@ void typeLoadQuote(TapeDeck& d);
 // No key typed.
 void releaseTypedKeys(TapeDeck& d);
 
+// The keys typed now pressed in the half-rows the key table is built from.
+void pressTypedKeys(uint8_t rows[8]);
+
 }  // namespace tmb
 
 #endif  // TAMBERLIN_MACHINE_LOAD_TYPING_H

@@ -10,7 +10,6 @@
 #include "machine/ports.h"
 #include "machine/screen.h"
 #include "machine/sound.h"
-#include "machine/tape_deck.h"
 #include "system/globals.h"
 #include "system/memory_map.h"
 #include "z80/z80.h"
@@ -22,8 +21,9 @@ struct SpectrumMachine {
   static uint8_t* Memory() { return block<uint8_t>(kZ80Memory, ::kZ80MemorySize); }
   static bool LineEnd(int32_t& counter) { return lineEnd(counter); }
   static bool FrameEnd() { return frameEnd(); }
-  static uint8_t PortRead(uint32_t port) { return portRead(port); }
-  static uint8_t PortReadAt(uint32_t port, int32_t counter) { return portReadAt(port, counter); }
+  __attribute__((always_inline)) static uint8_t PortRead(uint32_t port, int32_t counter) {
+    return portRead(port, counter);
+  }
   // ED kZ80TrapOpcode (the tape's instant load at the ROM's LD-BYTES): the
   // line end then reports the frame over, and the frame end runs the trap.
   static void EdTrap() { globals().samplePosition |= kTrapRequested; }

@@ -88,20 +88,6 @@ __attribute__((always_inline)) inline void Write(uint8_t* mem, uint32_t a, uint3
 
 namespace z80core {
 
-// A machine may read ports knowing where the IN falls in the line, with
-// static uint8_t PortReadAt(uint32_t port, int32_t counter) (the counter as
-// it stands before the IN is charged): the tape's EAR bit follows the signal
-// to the T-state. Otherwise PortRead(port).
-template <class Machine>
-__attribute__((always_inline)) inline auto PortRead(uint32_t port, int32_t counter, int)
-    -> decltype(Machine::PortReadAt(port, counter)) {
-  return Machine::PortReadAt(port, counter);
-}
-template <class Machine>
-__attribute__((always_inline)) inline uint8_t PortRead(uint32_t port, int32_t, long) {
-  return Machine::PortRead(port);
-}
-
 // A machine may give the otherwise undefined ED kZ80TrapOpcode a meaning with
 // static void EdTrap(): called when the opcode is met, with nothing charged;
 // the core then goes to its line end at once, and the machine's LineEnd
@@ -128,7 +114,6 @@ __attribute__((always_inline)) inline void EdTrap(long) {}
 
 // ---- memory ----
 #define Z_RD(a) (mem[(a)])
-#define Z_IN(port) z80core::PortRead<Machine>((port), zT, 0)
 #define Z_WR(a, val) z80core::Write<Machine>(mem, (a), (val), 0)
 #if Z80_PINNED_REGISTERS
 // Spelled out so that GCC uses the post-indexed load instead of keeping a
@@ -184,11 +169,24 @@ __attribute__((always_inline)) inline void EdTrap(long) {}
 // The prefixed handlers, rarer and many, share one such ending (test_fetch)
 // to keep IWRAM for the rest of the machine: z80_core_body.h switches
 // Z_CHARGE from the one to the other after the unprefixed handlers.
+#if Z80_PINNED_REGISTERS
+// The table load names r9 itself: GCC would otherwise, in some layouts of
+// the core, dispatch the shared ending through a copy of the table address
+// spilled to the stack.
+#define Z_DISPATCH()                                                                   \
+  do {                                                                                 \
+    const void* target_;                                                               \
+    op = Z_FETCH();                                                                    \
+    asm("ldr %0, [r9, %1, lsl #2]" : "=r"(target_) : "r"(op)); /* the constant table */ \
+    goto* target_;                                                                     \
+  } while (0)
+#else
 #define Z_DISPATCH()        \
   do {                      \
     op = Z_FETCH();         \
     goto* Z_MAIN_TABLE[op]; \
   } while (0)
+#endif
 #if Z80_PINNED_REGISTERS
 // GCC would subtract, compare and branch; the charge's own subs sets the
 // flags the line test needs. Two statements, because GCC sizes a jumping asm

@@ -4,4 +4,5 @@
 
 namespace tmb {
 void tapeAdvanceTo(int32_t) {}
+void pressTypedKeys(uint8_t*) {}
 }  // namespace tmb

@@ -41,7 +41,6 @@ void soundUpTo(TapeDeck& d, int32_t at) {
   if (end > d.soundLine) d.soundLine = static_cast<uint16_t>(end);
 }
 
-// The edge that happens now, `at` T-states into the frame.
 // The phases of a data block as tape_signal.cpp counts them.
 constexpr uint8_t kPilotPhase = 0;
 constexpr uint8_t kDataPhase = 2;
@@ -88,6 +87,7 @@ bool fastEdge(TapeDeck& d, uint32_t& tstates) {
   return false;
 }
 
+// The edge that happens now, `at` T-states into the frame.
 void takeEdge(TapeDeck& d, int32_t at) {
   soundUpTo(d, at);
   if (d.stopPending) {  // the pause of the edge that stops the tape is over
@@ -130,7 +130,7 @@ bool nextReadableBlock(TapeDeck& d, TapeBlockRecord& out) {
   const uint8_t* image = tapeImage();
   const uint32_t count = tapeBlockCount(image);
   TapeCursor& c = d.cursor;
-  if (c.block >= count || c.phase != 0) return false;
+  if (c.block >= count || c.phase != kPilotPhase) return false;
   uint32_t k = c.block;
   for (; k < count; ++k) {
     const TapeBlockRecord b = tapeBlock(image, k);
@@ -166,9 +166,6 @@ void instantLoad(TapeDeck& d, const TapeBlockRecord& b, Z80StateRecord& s) {
   takeEdge(d, frameTime(s.tStateCounter));
 }
 
-}  // namespace
-
-namespace {
 // A fresh deck; whether the ROM copy carries the trap is kept, with the
 // bytes it covers.
 void resetDeck(TapeDeck& d) {

@@ -84,10 +84,6 @@ __attribute__((always_inline)) inline void Write(uint8_t* mem, uint32_t a, uint3
   if (a >= 0x4000) mem[a] = (uint8_t)v;
 }
 
-}  // namespace z80core
-
-namespace z80core {
-
 // A machine may give the otherwise undefined ED kZ80TrapOpcode a meaning with
 // static void EdTrap(): called when the opcode is met, with nothing charged;
 // the core then goes to its line end at once, and the machine's LineEnd
@@ -386,23 +382,6 @@ __attribute__((always_inline)) inline void EdTrap(long) {}
   case 0x18 + (b): r = v | (1u << (b)); goto xcb_store;
 
 #define Z_MAIN_TABLE zTab
-
-// The hot registers into the record's hot block, as the front end and a
-// machine's ED trap find them.
-#define Z_PARK()                                   \
-  do {                                             \
-    s.szpTable = (uint32_t)(uintptr_t)szp;         \
-    s.tStateCounter = zT;                          \
-    s.memoryBase = (uint32_t)(uintptr_t)mem;       \
-    s.A = zA;                                      \
-    s.F = zF;                                      \
-    s.BC = zBC;                                    \
-    s.DE = zDE;                                    \
-    s.HL = zHL;                                    \
-    s.SP = zSP >> 16;                              \
-    s.PC = Z_PC & 0xFFFF;                          \
-    s.resume = 0;                                  \
-  } while (0)
 
 // On the host: runs until the machine's FrameEnd returns false.
 template <class Machine>

@@ -51,7 +51,17 @@ line_end: {
     const bool frameEnded = Machine::LineEnd(counter);
     zT = counter;
     if (frameEnded) {
-      Z_PARK();
+      s.szpTable = (uint32_t)(uintptr_t)szp;
+      s.tStateCounter = zT;
+      s.memoryBase = (uint32_t)(uintptr_t)mem;
+      s.A = zA;
+      s.F = zF;
+      s.BC = zBC;
+      s.DE = zDE;
+      s.HL = zHL;
+      s.SP = zSP >> 16;
+      s.PC = Z_PC & 0xFFFF;
+      s.resume = 0;
       if (!Machine::FrameEnd()) return;
       goto resume;
     }

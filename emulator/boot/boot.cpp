@@ -7,6 +7,7 @@
 #include "frontend/snapshot_loaders.h"
 #include "gba/dma.h"
 #include "gba/registers.h"
+#include "machine/ports.h"
 #include "machine/screen.h"
 #include "system/globals.h"
 #include "system/image_layout.h"
@@ -47,8 +48,7 @@ void copyOverlays() {
 
 void resetCpuState() {
   GlobalsBlock& g = globals();
-  for (uint8_t& row : g.keyboardRows) row = 0xFF;
-  g.kempston = 0;
+  resetButtons();  // the KeyTable answers from the first IN
   // IX to R: zero (so both IFFs read "enabled" and the mode is 0).
   uint8_t* record = reinterpret_cast<uint8_t*>(&g.z80);
   for (uint32_t i = 0; i < kZ80HotBlockOffset; ++i) record[i] = 0;

@@ -130,7 +130,8 @@ constexpr auto kEmulationM =
          submenu("Renderer", kRendererMenu), toggle("Pause on menu", 0x80), toggle("Throttle", 0x81),
          toggle("Show Intro", 0xFB), toggle("Debugger", 0x82), toggle("Disassembler", 0x83));
 constexpr auto kFrameskip =
-    menu("Frameskip Menu", 8, choice("0", 0x84), choice("1", 0x84), choice("2", 0x84), choice("3", 0x84));
+    menu("Frameskip Menu", 8, choice("0", 0x84), choice("1", 0x84), choice("2", 0x84), choice("3", 0x84),
+         choice("Auto", 0x84));
 constexpr auto kRRegister = menu("R-Register Menu", 8, choice("Use T-State", 0x85), choice("Increment +1", 0x85),
                                  choice("Increment +2", 0x85), choice("Increment +3", 0x85));
 constexpr auto kRenderer = menu("Renderer Menu", 8, choice("Full (Fastest)", 0x86), choice("Top", 0x86),

@@ -8,8 +8,8 @@
 
 namespace tmb {
 
-TMB_IWRAM_CODE void sampleButtons() {
-  sampleButtonsFrom(static_cast<uint16_t>(gba::REG_KEYINPUT), globals());
+void sampleButtons(uint32_t keyinput) {
+  sampleButtonsFrom(keyinput, globals());
 }
 
 }  // namespace tmb

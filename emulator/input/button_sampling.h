@@ -1,6 +1,6 @@
 // Button sampling: the held GBA buttons written into the KeyboardRows and the
-// KempstonState. The port read calls sampleButtons() (or inlines
-// sampleButtonsFrom) at the start of every IN while the game runs.
+// KempstonState. The port code calls sampleButtons() whenever the buttons
+// changed while the game runs, and builds its KeyTable from the rows.
 #ifndef TAMBERLIN_INPUT_BUTTON_SAMPLING_H
 #define TAMBERLIN_INPUT_BUTTON_SAMPLING_H
 
@@ -52,8 +52,9 @@ __attribute__((always_inline)) inline void sampleButtonsFrom(uint32_t keyinput, 
   if (!(keyinput & KEY_L)) detail::perform(block, a[kButtonL]);
 }
 
-// Reads KEYINPUT once and samples; ARM code in IWRAM beside the port read.
-void sampleButtons();
+// sampleButtonsFrom on the globals block; from ROM, for it runs only when
+// the buttons change.
+void sampleButtons(uint32_t keyinput);
 
 }  // namespace tmb
 

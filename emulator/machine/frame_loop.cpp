@@ -1,9 +1,11 @@
 #include "machine/frame_loop.h"
 
 #include "gba/registers.h"
+#include "machine/frame_pace.h"
 #include "machine/front_end_hook.h"
 #include "machine/gba_pointer.h"
 #include "machine/input_hooks.h"
+#include "machine/ports.h"
 #include "machine/screen.h"
 #include "z80/z80.h"
 
@@ -20,11 +22,15 @@ bool (*hostRunOn)() = [] { return false; };
 #endif
 
 TMB_IWRAM_CODE void waitForFrameTick() {
-  volatile uint8_t& tick = volatileByte(globals().frameTick);
+  GlobalsBlock& g = globals();
+  volatile uint8_t& tick = volatileByte(g.frameTick);
 #if defined(TMB_HOST)
   if (tick != 0xFF) hostFrameTickSource();
 #endif
+  // A program that halts runs no line end: its presses are seen here.
   while (tick != 0xFF) {
+    const uint32_t keyinput = REG_KEYINPUT;
+    if (keyinput != g.keyInputSampled) buttonsChanged(keyinput);
   }
 }
 
@@ -34,15 +40,22 @@ TMB_IWRAM_CODE void frameEndWork() {
     // 5: the counter runs on through skipped frames, and so does the flash.
     const uint8_t frame = static_cast<uint8_t>(g.frameCounter + 1);
     g.frameCounter = frame;
-    if ((frame & 3u) >= g.frameskip) drawScreen((frame >> 4) & 1u);
+    const uint8_t mode = g.frontEndMode;
+    const FramePlan plan = planFrame(g, frame, mode);
+    if (plan.draw) {
+      drawScreen((frame >> 4) & 1u);
+      ++g.drawCounter;
+    }
     // 6
     if (g.virtualKeyboardPosition != 0) virtualKeyboardFrame();
-    // 7: the front end is always paced by the tick.
-    const uint8_t mode = g.frontEndMode;
-    if (g.throttle || mode != kModeRunning) waitForFrameTick();
-    // 8
+    buttonsFrameEnd();
+    // 7
+    notePace(g, plan, plan.wait && volatileByte(g.frameTick) == 0xFF);
+    if (plan.wait) waitForFrameTick();
+    // 8: the next frame's samples go to the buffer the tick is not playing.
     g.samplePosition = 0;
     volatileByte(g.frameTick) = 0;
+    startSampleBuffer();
     // 9
     if (mode == kModeRunning) {
       if ((REG_KEYINPUT & (KEY_SELECT | KEY_START)) == 0) g.frontEndMode = kModeMenuOpening;

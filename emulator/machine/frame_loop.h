@@ -7,6 +7,8 @@
 #include <stdint.h>
 
 #include "gba/attributes.h"
+#include "gba/registers.h"
+#include "machine/ports.h"
 #include "machine/sound.h"
 #include "system/globals.h"
 #include "system/memory_map.h"
@@ -17,16 +19,18 @@ namespace tmb {
 constexpr uint32_t kLinesPerFrame = kSamplesPerFrame;
 
 // The LineEndRoutine's usual path, inlined into the core: record the line's
-// sample (unless HALT has already ended the frame), add a line to the
-// counter, and say whether the frame is over.
+// sample (unless HALT has already ended the frame), look at the buttons
+// every 16th line, add a line to the counter, and say whether the frame is
+// over.
 inline bool lineEnd(int32_t& counter) {
-  GlobalsBlock& g = globals();
+  GlobalsBlock& g = coreGlobals();
   counter += kTStatesPerLine;
   uint32_t line = g.samplePosition;
   if (line >= kLinesPerFrame) return true;
-  writeSampleBuffer()[line] = g.speakerLevel;
+  writeSampleBuffer(g)[line] = g.speakerLevel;
   ++line;
   g.samplePosition = static_cast<uint16_t>(line);
+  sampleButtonsAtLineEnd(line);
   // Compared after the step: 320 is an ARM immediate, the 319 GCC would
   // compare the old value with is a literal load.
   asm("" : "+r"(line));

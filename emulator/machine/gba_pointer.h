@@ -7,6 +7,8 @@
 #include <stdint.h>
 
 #include "gba/memory.h"
+#include "system/globals.h"
+#include "system/memory_map.h"
 
 namespace tmb {
 
@@ -17,6 +19,19 @@ inline T* block(uint32_t address, size_t size) {
 #else
   (void)size;
   return reinterpret_cast<T*>(address);
+#endif
+}
+
+// The GlobalsBlock as the core's inline paths reach it: its address made
+// afresh at every use (one instruction), for GCC would otherwise hold it in a
+// register across the whole core and spill the memory base instead.
+inline GlobalsBlock& coreGlobals() {
+#if defined(__arm__) && !defined(TMB_HOST)
+  uint32_t address;
+  asm volatile("mov %0, %1" : "=r"(address) : "i"(kGlobalsBlock));
+  return *reinterpret_cast<GlobalsBlock*>(address);
+#else
+  return globals();
 #endif
 }
 

@@ -1,17 +1,124 @@
 #include "machine/ports.h"
 
+#include <stddef.h>
+
+#include "gba/registers.h"
 #include "machine/input_hooks.h"
-#include "system/globals.h"
 
 namespace tmb {
 
-TMB_IWRAM_CODE uint8_t portRead(uint32_t port) {
+namespace {
+
+constexpr uint32_t kAllButtons = 0x03FF;
+
+// KeyTable from the rows: the low nibble of the high byte selects rows A8-A11,
+// the high nibble A12-A15, so the table is 16 x 16 ANDs, four at a time.
+void buildKeyTable(const uint8_t rows[8]) {
+  uint8_t low[16], high[16];
+  for (uint32_t n = 0; n < 16; ++n) {
+    uint32_t l = 0xFF, h = 0xFF;
+    for (uint32_t b = 0; b < 4; ++b) {
+      if (n & (1u << b)) continue;
+      l &= rows[7 - b];
+      h &= rows[3 - b];
+    }
+    low[n] = static_cast<uint8_t>(l);
+    high[n] = static_cast<uint8_t>(h);
+  }
+  uint32_t lowWords[4];
+  __builtin_memcpy(lowWords, low, sizeof lowWords);
+  for (uint32_t n = 0; n < 16; ++n) {
+    const uint32_t h = high[n] * 0x01010101u;
+    uint32_t words[4];
+    for (uint32_t i = 0; i < 4; ++i) words[i] = lowWords[i] & h;
+    __builtin_memcpy(&KeyTable[16 * n], words, sizeof words);
+  }
+}
+
+// The key state from every button seen this frame and the last.
+void buildKeys() {
   GlobalsBlock& g = globals();
-  if (g.frontEndMode == kModeRunning) sampleButtons();
-  const uint8_t value = decodePort(port, g.keyboardRows, g.kempston);
   for (uint8_t& row : g.keyboardRows) row = 0xFF;
   g.kempston = 0;
-  return value;
+  g.keysForGame = g.frontEndMode == kModeRunning;
+  if (g.keysForGame) {
+    const uint32_t seen = g.buttonsThisFrame | g.buttonsLastFrame;
+    sampleButtons(~seen & kAllButtons);
+  }
+  buildKeyTable(g.keyboardRows);
+}
+
+}  // namespace
+
+alignas(4) uint8_t KeyTable[256];
+
+#if defined(__arm__) && !defined(TMB_HOST)
+// The core's stubs (ports.h). This one: r0 the port and the result, the
+// counter from r11 (the core's TStateCounter), r1-r3 and ip kept.
+extern "C" __attribute__((naked, section(".iwram.text"), target("arm"))) void tmbPortReadSlowKeeping() {
+  asm volatile(
+      "push {r1-r3, ip, lr}\n\t"
+      "mov r1, r11\n\t"
+      "bl %c0\n\t"
+      "pop {r1-r3, ip, lr}\n\t"
+      "bx lr" ::"i"(portReadSlow));
+}
+// This one keeps every register but lr: KEYINPUT against KeyInputSampled,
+// and buttonsChanged() (Thumb, in ROM) when they differ.
+extern "C" __attribute__((naked, section(".iwram.text"), target("arm"))) void tmbSampleButtonsKeeping() {
+  static_assert(offsetof(GlobalsBlock, keyInputSampled) == 0x5C, "the stub reads KeyInputSampled at 0x5C");
+  asm volatile(
+      "push {r0, r1}\n\t"
+      "mov r0, #0x04000000\n\t"
+      "add r0, r0, #0x130\n\t"
+      "ldrh r0, [r0]\n\t"  // KEYINPUT
+      "mov r1, #0x03000000\n\t"
+      "ldrh r1, [r1, #0x5C]\n\t"
+      "cmp r0, r1\n\t"
+      "popeq {r0, r1}\n\t"
+      "bxeq lr\n\t"
+      "push {r2, r3, ip, lr}\n\t"
+      "ldr ip, 1f\n\t"
+      "mov lr, pc\n\t"
+      "bx ip\n\t"
+      "pop {r2, r3, ip, lr}\n\t"
+      "pop {r0, r1}\n\t"
+      "bx lr\n"
+      "1: .word %c0" ::"i"(buttonsChanged));
+}
+#endif
+
+TMB_IWRAM_CODE uint8_t portReadSlow(uint32_t port, int32_t) {
+  // The tape deck patches bit 6 here (see ports.h).
+  const GlobalsBlock& g = globals();
+  if (port & 1) return g.kempston;
+  return KeyTable[(port >> 8) & 0xFF];
+}
+
+void buttonsChanged(uint32_t keyinput) {
+  GlobalsBlock& g = globals();
+  g.keyInputSampled = static_cast<uint16_t>(keyinput);
+  g.buttonsThisFrame = static_cast<uint16_t>(g.buttonsThisFrame | (~keyinput & kAllButtons));
+  buildKeys();
+}
+
+void buttonsFrameEnd() {
+  GlobalsBlock& g = globals();
+  const uint32_t keyinput = gba::REG_KEYINPUT;  // a program that halts runs few line ends
+  if (keyinput != g.keyInputSampled) buttonsChanged(keyinput);
+  const uint32_t seen = g.buttonsThisFrame | g.buttonsLastFrame;
+  g.buttonsLastFrame = g.buttonsThisFrame;
+  g.buttonsThisFrame = static_cast<uint16_t>(~g.keyInputSampled & kAllButtons);
+  const bool frontEnd = g.frontEndMode != kModeRunning || !g.keysForGame || g.virtualKeyboardPosition != 0;
+  if (frontEnd || (g.buttonsThisFrame | g.buttonsLastFrame) != seen) g.keyInputSampled = kKeyInputUnsampled;
+}
+
+void resetButtons() {
+  GlobalsBlock& g = globals();
+  const uint32_t keyinput = gba::REG_KEYINPUT;
+  g.buttonsLastFrame = 0;
+  g.buttonsThisFrame = 0;
+  buttonsChanged(keyinput);
 }
 
 }  // namespace tmb

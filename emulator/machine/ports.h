@@ -1,11 +1,33 @@
 // The Spectrum's input ports: keyboard half-rows on even ports, the Kempston
 // joystick on odd ones.
+//
+// An IN never leaves the core. The line end samples KEYINPUT every 16th
+// line (every 1 ms), the frame end and its wait for the tick too; only when
+// it changed does buttonsChanged() turn the buttons into KeyboardRows and the
+// KempstonState and build the KeyTable: the keyboard byte for every high
+// byte of the port address. The IN itself is a test of PortSlowPath and one
+// load.
+//
+// A press is kept until the end of the frame after the one it was seen in,
+// so a program that reads the keys once a frame sees even a press of one GBA
+// frame (16.7 ms, shorter than a Spectrum frame).
+//
+// Tape input: bit 6 of an even port (EAR) is meant to follow a playing tape
+// by T-state. While a tape plays, the deck sets PortSlowPath to non-zero;
+// every IN then calls portReadSlow(port, counter), which takes the value
+// below and patches bit 6 from the tape's level at the read: it happens
+// kTStatesPerLine - counter T-states into line SamplePosition of the frame
+// (the IN's own T-states are charged after the read), to be compared with the
+// T-state of the tape's next edge. Nothing else of the port changes.
 #ifndef TAMBERLIN_MACHINE_PORTS_H
 #define TAMBERLIN_MACHINE_PORTS_H
 
 #include <stdint.h>
 
 #include "gba/attributes.h"
+#include "gba/registers.h"
+#include "machine/gba_pointer.h"
+#include "system/globals.h"
 
 namespace tmb {
 
@@ -21,10 +43,75 @@ inline uint8_t decodePort(uint32_t port, const uint8_t rows[8], uint8_t kempston
   return static_cast<uint8_t>(result);
 }
 
-// Every IN: samples the buttons while the game runs (front-end mode 0),
-// decodes, then clears the key state again, so nothing about keys outlives
-// one read.
-uint8_t portRead(uint32_t port);
+// decodePort of an even port, for every high byte of its address, from the
+// KeyboardRows; in IWRAM.
+extern uint8_t KeyTable[256];
+
+// Every IN: port is the 16-bit address, counter the core's TStateCounter
+// before the IN is charged.
+uint8_t portReadSlow(uint32_t port, int32_t counter);
+
+// The core's call of the slow path. An ordinary call would let GCC keep
+// nothing in r0-r3 and ip across it, and it then spills the memory base to
+// the stack for every handler; the stub keeps r1-r3 and ip, so to GCC it is
+// no call at all.
+#if defined(__arm__) && !defined(TMB_HOST)
+extern "C" void tmbPortReadSlowKeeping();
+// The stub takes the counter from r11, where the core keeps it.
+__attribute__((always_inline)) inline uint8_t callPortReadSlow(uint32_t port, int32_t) {
+  register uint32_t r0 asm("r0") = port;
+  asm volatile("bl tmbPortReadSlowKeeping" : "+r"(r0) : : "lr", "cc", "memory");
+  return static_cast<uint8_t>(r0);
+}
+#else
+inline uint8_t callPortReadSlow(uint32_t port, int32_t counter) { return portReadSlow(port, counter); }
+#endif
+
+__attribute__((always_inline)) inline uint8_t portRead(uint32_t port, int32_t counter) {
+  const GlobalsBlock& g = coreGlobals();
+  if (__builtin_expect(g.portSlowPath != 0, 0)) return callPortReadSlow(port, counter);
+  if (port & 1) return g.kempston;
+  return KeyTable[(port >> 8) & 0xFF];
+}
+
+// KEYINPUT value that never comes from the hardware (its top bits read 0):
+// the next sampled line builds the key state again.
+constexpr uint16_t kKeyInputUnsampled = 0xFFFF;
+
+// KEYINPUT (bit clear = held) differs from KeyInputSampled: adds the held
+// buttons to ButtonsThisFrame and builds the key state from every button
+// seen this frame and the last (no key while the front end has the
+// buttons). Rare, so it runs from ROM: a few thousand cycles at a change.
+TMB_LONG_CALL void buttonsChanged(uint32_t keyinput);
+
+// The line end's look at the buttons, every 16th line: KEYINPUT against
+// KeyInputSampled, and buttonsChanged() when they differ. From the core it
+// is a stub that keeps every register but lr, for the line end uses them.
+#if defined(__arm__) && !defined(TMB_HOST)
+extern "C" void tmbSampleButtonsKeeping();
+__attribute__((always_inline)) inline void sampleButtonsAtLineEnd(uint32_t line) {
+  asm volatile(
+      "tst %0, #15\n\t"
+      "bleq tmbSampleButtonsKeeping" ::"r"(line)
+      : "lr", "cc", "memory");
+}
+#else
+inline void sampleButtonsAtLineEnd(uint32_t line) {
+  if ((line & 15) != 0) return;
+  const uint32_t keyinput = gba::REG_KEYINPUT;
+  if (keyinput != globals().keyInputSampled) buttonsChanged(keyinput);
+}
+#endif
+
+// At every frame end: a look at the buttons, then this frame's presses
+// become the last frame's (the wait for the tick looks on). The menu and the
+// virtual keyboard may change what a button means, so while they are up the
+// next look builds the key state again.
+TMB_LONG_CALL void buttonsFrameEnd();
+
+// Forgets every earlier press and builds the key state from KEYINPUT now
+// (boot, and tests that play one IN at a time).
+TMB_LONG_CALL void resetButtons();
 
 }  // namespace tmb
 

@@ -6,23 +6,14 @@ namespace tmb {
 
 using namespace gba;
 
-namespace {
-
-// Exchanges *word and value in one instruction, so the frame loop sees either
-// the old write buffer or the new one, never a half-done swap.
-inline uint32_t exchange(uint32_t* word, uint32_t value) {
-#if defined(TMB_HOST)
-  const uint32_t old = *word;
-  *word = value;
-  return old;
-#else
-  uint32_t old;
-  asm volatile("swp %0, %1, [%2]" : "=&r"(old) : "r"(value), "r"(word) : "memory");
-  return old;
-#endif
+TMB_IWRAM_CODE void startSampleBuffer() {
+  GlobalsBlock& g = globals();
+  // Unthrottled, the tick may come at any time: not between the two steps.
+  const uint16_t enabled = REG_IME;
+  REG_IME = 0;
+  g.writeBuffer = g.playBuffer ^ (kSampleBuffer0 ^ kSampleBuffer1);
+  REG_IME = enabled;
 }
-
-}  // namespace
 
 TMB_IWRAM_CODE void silenceFrame() {
   uint8_t* samples = writeSampleBuffer();
@@ -39,8 +30,7 @@ TMB_IWRAM_CODE void frameTickInterrupt() {
     GlobalsBlock& g = globals();
     REG_DMA1CNT_H = 0;
     volatileByte(g.frameTick) = 0xFF;
-    const uint32_t played = g.playBuffer;
-    const uint32_t written = exchange(&g.writeBuffer, played);
+    const uint32_t written = g.writeBuffer;
     g.playBuffer = written;
     REG_DMA1SAD = written;
     REG_DMA1CNT_H = DMA_SOUND_FIFO;  // playback restarts at the new buffer's first sample

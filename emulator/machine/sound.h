@@ -1,6 +1,7 @@
 // The beeper's sample buffers: one SpeakerLevel byte per line into the write
-// buffer, DMA1 playing the other one into FIFO A, the two exchanged at every
-// 50 Hz tick.
+// buffer, DMA1 playing the other one into FIFO A. Every 50 Hz tick plays the
+// write buffer and every frame starts writing the other one, so a frame
+// that ends after its tick loses no sample.
 #ifndef TAMBERLIN_MACHINE_SOUND_H
 #define TAMBERLIN_MACHINE_SOUND_H
 
@@ -13,10 +14,10 @@
 
 namespace tmb {
 
-// The buffer the current frame fills, read afresh each time: the tick
-// interrupt may have exchanged it.
-inline uint8_t* writeSampleBuffer() {
-  const uint32_t address = *const_cast<volatile uint32_t*>(&globals().writeBuffer);
+// The buffer the current frame fills. The tick plays it even when the frame
+// is late, and the rest of the frame's samples go in ahead of the playback.
+inline uint8_t* writeSampleBuffer(const GlobalsBlock& g = globals()) {
+  const uint32_t address = *const_cast<const volatile uint32_t*>(&g.writeBuffer);
   return block<uint8_t>(address, kSamplesPerFrame);
 }
 
@@ -28,6 +29,9 @@ inline void silenceRestOfFrame() {
   g.samplePosition = static_cast<uint16_t>(kSamplesPerFrame);
 }
 
+// A frame begins: it writes the buffer that is not playing.
+void startSampleBuffer();
+
 // The whole write buffer silent (the menu while the game is paused).
 void silenceFrame();
 
@@ -36,7 +40,8 @@ void silenceFrame();
 void applyAudioSetting();
 
 // The timer-1 interrupt, entered by the BIOS dispatcher in ARM state: the
-// frame tick, and the buffer just written becomes the one played.
+// frame tick, and the buffer last written (or being written) becomes the one
+// played.
 TMB_LONG_CALL void frameTickInterrupt();
 uint32_t frameTickInterruptAddress();
 

@@ -21,7 +21,9 @@ struct SpectrumMachine {
   static uint8_t* Memory() { return block<uint8_t>(kZ80Memory, ::kZ80MemorySize); }
   static bool LineEnd(int32_t& counter) { return lineEnd(counter); }
   static bool FrameEnd() { return frameEnd(); }
-  static uint8_t PortRead(uint32_t port) { return portRead(port); }
+  __attribute__((always_inline)) static uint8_t PortRead(uint32_t port, int32_t counter) {
+    return portRead(port, counter);
+  }
   static void Halt() { silenceRestOfFrame(); }
   static uint8_t& SpeakerLevel() { return globals().speakerLevel; }
   static uint8_t RRegisterMode() { return globals().rRegisterMode; }

@@ -40,7 +40,9 @@ struct GlobalsBlock {
   Z80StateRecord z80;               // 0x00
   uint8_t controlMap[10];           // 0x50  A B Select Start Right Left Up Down R L
   uint8_t spare5A[2];               // 0x5A
-  uint8_t reserved5C[4];            // 0x5C
+  uint16_t keyInputSampled;         // 0x5C  KEYINPUT the KeyTable was built from; 0xFFFF: build again
+  uint8_t portSlowPath;             // 0x5E  not 0: every IN goes through portReadSlow (a tape plays)
+  uint8_t keysForGame;              // 0x5F  the KeyTable holds the buttons (not the front end's "no key")
   uint32_t menuStack;               // 0x60
   uint8_t frontEndMode;             // 0x64
   uint8_t keyRepeat;                // 0x65
@@ -54,7 +56,8 @@ struct GlobalsBlock {
   uint16_t row;                     // 0x76
   uint8_t reserved78[2];            // 0x78
   uint16_t lastPageEntries;         // 0x7A
-  uint8_t reserved7C[4];            // 0x7C
+  uint16_t buttonsThisFrame;        // 0x7C  every button seen held since the frame began
+  uint16_t buttonsLastFrame;        // 0x7E  the same for the frame before
   uint8_t pauseOnMenu;              // 0x80
   uint8_t throttle;                 // 0x81
   uint8_t debugger;                 // 0x82
@@ -62,11 +65,12 @@ struct GlobalsBlock {
   uint8_t frameskip;                // 0x84
   uint8_t rRegisterMode;            // 0x85
   uint8_t renderer;                 // 0x86
-  uint8_t reserved87;               // 0x87
+  uint8_t drawsSkipped;             // 0x87  draws "Auto" skipped in a row; bit 7: the last frame was late
   uint8_t selectorSlideStep;        // 0x88
   uint8_t reserved89[3];            // 0x89
   uint8_t frameCounter;             // 0x8C
-  uint8_t reserved8D[3];            // 0x8D
+  uint8_t drawCounter;              // 0x8D  frames drawn, wrapping
+  uint8_t reserved8E[2];            // 0x8E
   ScreenGeometry geometry;          // 0x90
   uint8_t blackAndWhite;            // 0x9C
   uint8_t brightness;               // 0x9D
@@ -102,6 +106,9 @@ struct GlobalsBlock {
 TMB_GLOBAL_AT(z80, 0x00);
 TMB_GLOBAL_AT(controlMap, 0x50);
 TMB_GLOBAL_AT(spare5A, 0x5A);
+TMB_GLOBAL_AT(keyInputSampled, 0x5C);
+TMB_GLOBAL_AT(portSlowPath, 0x5E);
+TMB_GLOBAL_AT(keysForGame, 0x5F);
 TMB_GLOBAL_AT(menuStack, 0x60);
 TMB_GLOBAL_AT(frontEndMode, 0x64);
 TMB_GLOBAL_AT(keyRepeat, 0x65);
@@ -113,6 +120,8 @@ TMB_GLOBAL_AT(entryCount, 0x72);
 TMB_GLOBAL_AT(page, 0x74);
 TMB_GLOBAL_AT(row, 0x76);
 TMB_GLOBAL_AT(lastPageEntries, 0x7A);
+TMB_GLOBAL_AT(buttonsThisFrame, 0x7C);
+TMB_GLOBAL_AT(buttonsLastFrame, 0x7E);
 TMB_GLOBAL_AT(pauseOnMenu, 0x80);
 TMB_GLOBAL_AT(throttle, 0x81);
 TMB_GLOBAL_AT(debugger, 0x82);
@@ -120,8 +129,10 @@ TMB_GLOBAL_AT(disassembler, 0x83);
 TMB_GLOBAL_AT(frameskip, 0x84);
 TMB_GLOBAL_AT(rRegisterMode, 0x85);
 TMB_GLOBAL_AT(renderer, 0x86);
+TMB_GLOBAL_AT(drawsSkipped, 0x87);
 TMB_GLOBAL_AT(selectorSlideStep, 0x88);
 TMB_GLOBAL_AT(frameCounter, 0x8C);
+TMB_GLOBAL_AT(drawCounter, 0x8D);
 TMB_GLOBAL_AT(geometry, 0x90);
 TMB_GLOBAL_AT(blackAndWhite, 0x9C);
 TMB_GLOBAL_AT(brightness, 0x9D);

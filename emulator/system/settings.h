@@ -31,7 +31,7 @@ constexpr SettingEntry kSettings[] = {
     {0x1B, 0x9E, 1, 0},    // "Fake Scanlines"
     {0x1C, 0x9D, 1, 0},    // "Video Brightness": "Normal"
     {0x1D, 0xBC, 1, 1},    // audio "Enabled"
-    {0x1E, 0x84, 1, 0},    // "Frameskip Menu"
+    {0x1E, 0x84, 1, 4},    // "Frameskip Menu": "Auto"
     {0x1F, 0x85, 1, 0},    // "R-Register Menu": "Use T-State"
     {0x20, 0x86, 1, 0},    // "Renderer Menu": "Full (Fastest)"
     {0x21, 0x80, 1, 0},    // "Pause on menu"

@@ -28,7 +28,10 @@
 //                                   when it returns. Return false to leave
 //                                   Z80Run (tests and host tools); the GBA
 //                                   never does.
-//   uint8_t PortRead(uint32_t port);  every IN; port is the 16-bit address
+//   uint8_t PortRead(uint32_t port, int32_t counter);
+//                                   every IN; port is the 16-bit address,
+//                                   counter the TStateCounter before the IN
+//                                   is charged (where in the line it reads)
 //   void Halt();                    HALT: silence the rest of the frame's
 //                                   samples and mark the frame as over; the
 //                                   core then sets the counter to 0
@@ -39,9 +42,9 @@
 // whole at frame ends: interrupt acceptance, parking for the front end and
 // resuming into a new state are all the same hand-over. Reloading masks
 // every hot value to its representation, so a damaged saved state cannot
-// break the core. FrameEnd and PortRead may live in other translation units
-// (they are ordinary calls, a few per frame or per IN); LineEnd and the
-// accessors should be inline.
+// break the core. FrameEnd may live in another translation unit (an ordinary
+// call, once a frame); LineEnd, PortRead and the accessors should be inline,
+// for a call out of the core spills and reloads the registers it holds.
 #ifndef TAMBERLIN_Z80_H
 #define TAMBERLIN_Z80_H
 

@@ -143,11 +143,24 @@ __attribute__((always_inline)) inline void Write(uint8_t* mem, uint32_t a, uint3
 // The prefixed handlers, rarer and many, share one such ending (test_fetch)
 // to keep IWRAM for the rest of the machine: z80_core_body.h switches
 // Z_CHARGE from the one to the other after the unprefixed handlers.
+#if Z80_PINNED_REGISTERS
+// The table load names r9 itself: GCC would otherwise, in some layouts of
+// the core, dispatch the shared ending through a copy of the table address
+// spilled to the stack.
+#define Z_DISPATCH()                                                                   \
+  do {                                                                                 \
+    const void* target_;                                                               \
+    op = Z_FETCH();                                                                    \
+    asm("ldr %0, [r9, %1, lsl #2]" : "=r"(target_) : "r"(op)); /* the constant table */ \
+    goto* target_;                                                                     \
+  } while (0)
+#else
 #define Z_DISPATCH()        \
   do {                      \
     op = Z_FETCH();         \
     goto* Z_MAIN_TABLE[op]; \
   } while (0)
+#endif
 #if Z80_PINNED_REGISTERS
 // GCC would subtract, compare and branch; the charge's own subs sets the
 // flags the line test needs. Two statements, because GCC sizes a jumping asm

@@ -232,7 +232,7 @@ line_end: {
     m_D3:
       if (Z_FETCH() == 0xFE) Machine::SpeakerLevel() = (zA & 0x10000000) ? 0x80 : 0x00;
       Z_CHARGE(11);
-    m_DB: v = Z_FETCH(); Z_SET_A(Machine::PortRead((zA >> 16) | v)); Z_CHARGE(11);
+    m_DB: v = Z_FETCH(); Z_SET_A(Machine::PortRead((zA >> 16) | v, zT)); Z_CHARGE(11);
     m_D9:
       t = s.BC_; s.BC_ = zBC; zBC = t & 0xFFFF0000;
       t = s.DE_; s.DE_ = zDE; zDE = t & 0xFFFF0000;
@@ -301,14 +301,14 @@ bit_tail:  // BIT b: v is the operand AND the bit
 prefix_ed:
   op = Z_FETCH();  // PC is past both bytes; repeats step back by 2
   switch (op) {
-    case 0x40: v = Machine::PortRead(zBC >> 16); Z_SET_B(v); zF = (zF & 0x02) | szp[v]; Z_CHARGE(12);
-    case 0x48: v = Machine::PortRead(zBC >> 16); Z_SET_C(v); zF = (zF & 0x02) | szp[v]; Z_CHARGE(12);
-    case 0x50: v = Machine::PortRead(zBC >> 16); Z_SET_D(v); zF = (zF & 0x02) | szp[v]; Z_CHARGE(12);
-    case 0x58: v = Machine::PortRead(zBC >> 16); Z_SET_E(v); zF = (zF & 0x02) | szp[v]; Z_CHARGE(12);
-    case 0x60: v = Machine::PortRead(zBC >> 16); Z_SET_H(v); zF = (zF & 0x02) | szp[v]; Z_CHARGE(12);
-    case 0x68: v = Machine::PortRead(zBC >> 16); Z_SET_L(v); zF = (zF & 0x02) | szp[v]; Z_CHARGE(12);
-    case 0x70: v = Machine::PortRead(zBC >> 16); zF = (zF & 0x02) | szp[v]; Z_CHARGE(12);
-    case 0x78: v = Machine::PortRead(zBC >> 16); Z_SET_A(v); zF = (zF & 0x02) | szp[v]; Z_CHARGE(12);
+    case 0x40: v = Machine::PortRead(zBC >> 16, zT); Z_SET_B(v); zF = (zF & 0x02) | szp[v]; Z_CHARGE(12);
+    case 0x48: v = Machine::PortRead(zBC >> 16, zT); Z_SET_C(v); zF = (zF & 0x02) | szp[v]; Z_CHARGE(12);
+    case 0x50: v = Machine::PortRead(zBC >> 16, zT); Z_SET_D(v); zF = (zF & 0x02) | szp[v]; Z_CHARGE(12);
+    case 0x58: v = Machine::PortRead(zBC >> 16, zT); Z_SET_E(v); zF = (zF & 0x02) | szp[v]; Z_CHARGE(12);
+    case 0x60: v = Machine::PortRead(zBC >> 16, zT); Z_SET_H(v); zF = (zF & 0x02) | szp[v]; Z_CHARGE(12);
+    case 0x68: v = Machine::PortRead(zBC >> 16, zT); Z_SET_L(v); zF = (zF & 0x02) | szp[v]; Z_CHARGE(12);
+    case 0x70: v = Machine::PortRead(zBC >> 16, zT); zF = (zF & 0x02) | szp[v]; Z_CHARGE(12);
+    case 0x78: v = Machine::PortRead(zBC >> 16, zT); Z_SET_A(v); zF = (zF & 0x02) | szp[v]; Z_CHARGE(12);
     case 0x41: v = Z_B; goto out_c;
     case 0x49: v = Z_C; goto out_c;
     case 0x51: v = Z_D; goto out_c;
@@ -445,7 +445,7 @@ prefix_ed:
       }
     }
     case 0xA2: case 0xAA: case 0xB2: case 0xBA:  // INI IND INIR INDR
-      v = Machine::PortRead(zBC >> 16);
+      v = Machine::PortRead(zBC >> 16, zT);
       Z_WR(zHL >> 16, v);
       zHL += (op & 0x08) ? 0xFFFF0000u : 0x00010000u;
       zBC -= 0x01000000;

@@ -80,7 +80,7 @@ const std::vector<ExpectedMenu>& expectedTree() {
         {"Pause on menu", kToggle, 0x80}, {"Throttle", kToggle, 0x81}, {"Show Intro", kToggle, 0xFB},
         {"Debugger", kToggle, 0x82}, {"Disassembler", kToggle, 0x83}}},
       {kFrameskipMenu, "Frameskip Menu", 8,
-       {{"0", kChoice, 0x84}, {"1", kChoice, 0x84}, {"2", kChoice, 0x84}, {"3", kChoice, 0x84}}},
+       {{"0", kChoice, 0x84}, {"1", kChoice, 0x84}, {"2", kChoice, 0x84}, {"3", kChoice, 0x84}, {"Auto", kChoice, 0x84}}},
       {kRRegisterMenu, "R-Register Menu", 8,
        {{"Use T-State", kChoice, 0x85}, {"Increment +1", kChoice, 0x85}, {"Increment +2", kChoice, 0x85},
         {"Increment +3", kChoice, 0x85}}},

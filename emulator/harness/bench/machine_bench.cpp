@@ -52,6 +52,53 @@ struct Speed {
   double fs0, fs3;
 };
 
+// With the Throttle on and frameskip "Auto": Spectrum frames and drawn frames
+// per emulated second over `seconds`.
+struct Paced {
+  double frames, drawn;
+};
+Paced pacedRates(const Bytes& program, double seconds) {
+  constexpr uint32_t kDrawCounter = kGlobals + 0x8D;
+  Gba gba;
+  start(gba, cartridge({{"Bench", snapshot(program)}}),
+        settingsSram({{kSramShowIntro, 0}, {kSramThrottle, 1}, {kSramFrameskip, 4}}));
+  runToGame(gba);
+  gba.runFrames(60);
+  const uint64_t from = gba.cycles();
+  uint32_t frames = 0, drawn = 0;
+  uint8_t lastFrame = gba.read8(kFrameCounter), lastDraw = gba.read8(kDrawCounter);
+  while (gba.cycles() - from < seconds * kGbaHz) {
+    gba.runFrames(1);
+    const uint8_t frame = gba.read8(kFrameCounter), draw = gba.read8(kDrawCounter);
+    frames += static_cast<uint8_t>(frame - lastFrame);
+    drawn += static_cast<uint8_t>(draw - lastDraw);
+    lastFrame = frame;
+    lastDraw = draw;
+  }
+  const double elapsed = static_cast<double>(gba.cycles() - from) / kGbaHz;
+  return {frames / elapsed, drawn / elapsed};
+}
+
+// GBA cycles one instruction costs, dispatch included: per frame a program
+// runs `blocks` runs of 256 copies of it, then halts; the difference between
+// 16 and 4 runs, over the 3,072 instructions more, leaves the rest of the
+// frame out. A is 0xFF throughout and BC is 0xFEFE, so every IN reads the
+// keyboard (or with an odd port the joystick).
+double cyclesPerInstruction(const Bytes& instruction) {
+  auto program = [&](uint8_t blocks) {
+    Bytes p = {0xF3, 0x01, 0xFE, 0xFE, 0x3E, 0xFF, 0x16, blocks};  // DI; LD BC,FEFEh; LD A,FFh; LD D,blocks
+    const size_t block = 0x8000 + p.size();
+    for (int i = 0; i < 256; ++i) p.insert(p.end(), instruction.begin(), instruction.end());
+    const Bytes tail = {0x15, 0xC2, static_cast<uint8_t>(block), static_cast<uint8_t>(block >> 8),  // DEC D; JP NZ
+                        0x76, 0xC3, 0x06, 0x80};  // HALT; JP 8006h
+    p.insert(p.end(), tail.begin(), tail.end());
+    return p;
+  };
+  const double few = framesPerSecond(program(4), 0, 3, 10, {});
+  const double many = framesPerSecond(program(16), 0, 3, 10, {});
+  return (kGbaHz / many - kGbaHz / few) / (12 * 256);
+}
+
 Speed measure(const Bytes& program, int warmUp, double seconds = 3, Screen screen = {}) {
   return {framesPerSecond(program, 0, seconds, warmUp, screen), framesPerSecond(program, 3, seconds, warmUp, screen)};
 }
@@ -63,8 +110,10 @@ double cyclesPerDraw(const Speed& s) { return (kGbaHz / s.fs0 - kGbaHz / s.fs3) 
 }  // namespace
 }  // namespace tmb::test
 
-int main() {
+// An argument runs only the programs of the first table whose name holds it.
+int main(int argc, char** argv) {
   using namespace tmb::test;
+  const std::string only = argc > 1 ? argv[1] : "";
   struct Row {
     const char* name;
     Bytes program;
@@ -74,14 +123,39 @@ int main() {
                       {"ROM keyboard loop", kRomStartProgram, 200},
                       {"busy program, never halts", kBusy, 10},
                       {"sprite game (a few cells)", assembled("sprite_game"), 50},
-                      {"scroller (whole screen)", assembled("scroller"), 50}};
+                      {"scroller (whole screen)", assembled("scroller"), 50},
+                      {"title screen, polls keys", assembled("title_poll"), 50},
+                      {"Kempston game loop", assembled("kempston_poll"), 50},
+                      {"edge-timing loop (tape)", assembled("edge_loop"), 50}};
   std::printf("Spectrum frames per emulated second, Throttle off (a real Spectrum makes %.2f):\n", kSpectrumHz);
   std::printf("  %-27s %11s %9s %13s %11s\n", "program", "frameskip 0", "of 50.03", "cycles/frame", "frameskip 3");
   for (const Row& r : rows) {
+    if (std::string(r.name).find(only) == std::string::npos) continue;
     const Speed s = measure(r.program, r.warmUp);
     std::printf("  %-27s %11.1f %8.0f%% %13.0f %11.1f\n", r.name, s.fs0, 100 * s.fs0 / kSpectrumHz, kGbaHz / s.fs0,
                 s.fs3);
   }
+  if (!only.empty()) return 0;
+  // The second does not fit a draw in every frame, only its Z80 work does.
+  std::printf("Throttle on, frameskip Auto: Spectrum frames and drawn frames per emulated second\n");
+  std::printf("  %-27s %11s %9s %21s\n", "program", "frames", "drawn", "unthrottled fs 0 / 3");
+  const Row paced[] = {{"scroller (whole screen)", assembled("scroller"), 50},
+                       {"heavier than a draw a frame", assembled("heavy"), 50}};
+  for (const Row& r : paced) {
+    const Paced p = pacedRates(r.program, 10);
+    const Speed s = measure(r.program, r.warmUp);
+    std::printf("  %-27s %11.2f %9.2f %13.1f / %.1f\n", r.name, p.frames, p.drawn, s.fs0, s.fs3);
+  }
+  struct Cost {
+    const char* name;
+    Bytes instruction;
+  };
+  const Cost costs[] = {{"LD A,(nn)    13 T", {0x3A, 0x00, 0x90}},
+                        {"IN A,(0FEh)  11 T", {0xDB, 0xFE}},
+                        {"IN A,(C)     12 T", {0xED, 0x78}},
+                        {"IN A,(1Fh)   11 T (Kempston)", {0xDB, 0x1F}}};
+  std::printf("GBA cycles per instruction, dispatch included (aim: IN A,(0FEh) 45 or less):\n");
+  for (const Cost& c : costs) std::printf("  %-29s %9.1f\n", c.name, cyclesPerInstruction(c.instruction));
   // Whole frames are counted: longer runs keep the difference of two rates exact enough.
   const Speed unchanged = measure(kHaltedProgram, 10, 12);
   const Speed partly = measure(assembled("draw_partial"), 10, 12);

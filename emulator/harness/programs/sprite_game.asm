@@ -48,56 +48,12 @@ move_col:
         ld      (COL), a
         ld      c, 0x5A
         call    sprite
-        ld      a, (COUNT)      ; the bar: one attribute cell of row 23 per frame
-        inc     a
-        and     31
-        ld      (COUNT), a
-        ld      e, a
-        ld      d, 23
-        call    attr_address
-        ld      a, (hl)
-        add     a, 8
-        and     0x3F
-        ld      (hl), a
-        ret
-
-; The 2 x 2 cells at ROW, COL filled with C, their colours set.
-sprite: ld      a, (ROW)
-        ld      d, a
-        ld      a, (COL)
-        ld      e, a
-        push    de
-        call    cell_fill
-        pop     de
-        inc     e
-        push    de
-        call    cell_fill
-        pop     de
-        inc     d
-        push    de
-        call    cell_fill
-        pop     de
-        dec     e
-        push    de
-        call    cell_fill
-        pop     de
-        call    attr_address    ; the lower two cells, then the upper two
-        ld      a, (COL)
-        and     7
-        or      0x40
-        ld      (hl), a
-        inc     hl
-        ld      (hl), a
-        ld      de, -32
-        add     hl, de
-        ld      (hl), a
-        dec     hl
-        ld      (hl), a
-        ret
+        jp      bar
 
 ROW:    db      4
 COL:    db      0
 COUNT:  db      0
 
+        include "sprite.inc"
         include "frame_sync.inc"
         include "cell_address.inc"

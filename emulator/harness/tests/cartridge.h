@@ -93,7 +93,7 @@ inline Bytes settingsSram(const std::map<uint32_t, uint8_t>& values = {}) {
   for (size_t i = 0; i < sig.size(); ++i) s[i] = static_cast<uint8_t>(sig[i]);
   const std::map<uint32_t, uint8_t> defaults = {
       {0x0C, 0},  {0x0E, 0}, {0x0F, 0}, {0x10, 0}, {0x11, 0}, {0x12, 0}, {0x13, 1}, {0x14, 64}, {0x15, 0},
-      {0x16, 64}, {0x17, 0}, {0x18, 64}, {0x19, 0}, {0x1A, 0}, {0x1B, 0}, {0x1C, 0}, {0x1D, 1}, {0x1E, 0},
+      {0x16, 64}, {0x17, 0}, {0x18, 64}, {0x19, 0}, {0x1A, 0}, {0x1B, 0}, {0x1C, 0}, {0x1D, 1}, {0x1E, 4},
       {0x1F, 0},  {0x20, 0}, {0x21, 0}, {0x22, 1}, {0x23, 0}, {0x24, 0}, {0x25, 1}};
   for (auto [at, v] : defaults) s[at] = v;
   for (auto [at, v] : values) s[at] = v;

@@ -46,6 +46,7 @@ TEST(FrontEnd, SettingsChangedInTheTreeAreInSramAfterTheClose) {
   openMenu(gba);
   enter(gba, kEmulation);
   enter(gba, 0);  // "Frameskip"
+  gba.writePng(TMB_TEST_OUTPUT "/menu-frameskip.png", nullptr);  // "Auto", the default, last
   enter(gba, 2);  // "2"
   press(gba, kKeyB);
   enter(gba, 4);  // "Throttle" off

@@ -1,4 +1,5 @@
 // Port values under held buttons, through the ButtonActions of a ControlMap.
+#include <cstddef>
 #include <cstring>
 #include <string>
 
@@ -9,6 +10,15 @@ namespace tmb::test {
 namespace {
 
 using namespace gba;
+
+// Bytes of the GlobalsBlock that hold the key state: the rows, the Kempston
+// byte and what the port code keeps of the buttons (0x5C-0x5F, 0x7C-0x7F;
+// the tape's PortSlowPath among them is never written here).
+bool keyStateByte(uint32_t i) {
+  const auto in = [i](size_t at, size_t size) { return i >= at && i < at + size; };
+  return in(offsetof(GlobalsBlock, keyboardRows), 9) || in(offsetof(GlobalsBlock, keyInputSampled), 4) ||
+         in(offsetof(GlobalsBlock, buttonsThisFrame), 4);
+}
 
 // Order of a ControlMap: A B Select Start Right Left Up Down R L.
 TEST_F(InputTest, HeldKeyClearsItsHalfRowBit) {
@@ -115,7 +125,10 @@ TEST_F(InputTest, ActionsBeforeTheFirstApplyPressNothing) {
   hold(0x03FF);
   EXPECT_EQ(in(0x00FE), 0xFF);
   EXPECT_EQ(in(0x001F), 0x00);
-  EXPECT_EQ(std::memcmp(before, &g, 256), 0);
+  for (uint32_t i = 0; i < 256; ++i) {
+    if (keyStateByte(i)) continue;
+    EXPECT_EQ(reinterpret_cast<const uint8_t*>(&g)[i], before[i]) << "byte 0x" << std::hex << i;
+  }
 }
 
 TEST_F(InputTest, MapTakesEffectOnlyWhenApplied) {
@@ -134,12 +147,11 @@ TEST_F(InputTest, SamplingTouchesNothingButTheKeyState) {
           key::Shift, key::SymShift});
   uint8_t before[256];
   std::memcpy(before, &g, 256);
-  hold(0x03FF);
-  sampleButtons();
+  sampleButtons(0);  // every button held
   uint8_t after[256];
   std::memcpy(after, &g, 256);
   for (uint32_t i = 0; i < 256; ++i) {
-    if (i >= 0xC0 && i <= 0xC8) continue;
+    if (keyStateByte(i)) continue;
     EXPECT_EQ(after[i], before[i]) << "GlobalsBlock byte 0x" << std::hex << i;
   }
 }

@@ -41,15 +41,15 @@ class InputTest : public ::testing::Test {
     applyControlMap();
   }
 
-  // An IN from `port`: in front-end mode 0 sample, then decode and wipe the key state.
+  // An IN from `port` with the buttons held now (earlier presses forgotten).
   uint8_t in(uint32_t port) {
 #if defined(TMB_MACHINE_PORT_READ)
-    return portRead(port);
+    resetButtons();
+    return portRead(port, kTStatesPerLine);
 #else
-    if (g.frontEndMode == kModeRunning) sampleButtons();
-    const uint8_t v = decodePort(port, g.keyboardRows, g.kempston);
     clearKeyState();
-    return v;
+    if (g.frontEndMode == kModeRunning) sampleButtons(gba::REG_KEYINPUT);
+    return decodePort(port, g.keyboardRows, g.kempston);
 #endif
   }
 

@@ -1,6 +1,10 @@
 // The frame end's steps and the tick interrupt, driven directly.
 #include "machine/frame_loop.h"
 
+#include <string>
+
+#include "machine/frame_pace.h"
+
 #include "gba/registers.h"
 #include "machine/sound.h"
 #include "machine_fixture.h"
@@ -68,6 +72,26 @@ TEST_F(FrameLoopTest, FrameskipDrawsFourMinusNOfEveryFourFramesAndTheFlashRunsOn
   test::poke(0x4000, 0xFF);
   frameEndWork();
   EXPECT_EQ(test::tileWord(0, 0), 0x77777777u);
+}
+
+// Auto: a frame whose tick came before it ended costs the next draw, never
+// more than three in a row; unthrottled every frame is drawn.
+TEST_F(FrameLoopTest, AutoSkipsTheDrawAfterALateFrameAtMostThreeInARow) {
+  g.frameskip = kFrameskipAuto;
+  const char* const late = "0101111100";
+  const char* const drawn = "DDSDSSSDSD";
+  for (uint8_t throttle : {1, 0}) {
+    g.throttle = throttle;
+    g.drawsSkipped = 0;
+    std::string seen;
+    for (int frame = 0; late[frame]; ++frame) {
+      const uint8_t before = g.drawCounter;
+      if (late[frame] == '1') g.frameTick = 0xFF;  // the tick came during the frame
+      frameEndWork();
+      seen += g.drawCounter != before ? 'D' : 'S';
+    }
+    EXPECT_EQ(seen, throttle ? drawn : "DDDDDDDDDD") << "throttle " << int(throttle);
+  }
 }
 
 TEST_F(FrameLoopTest, ThrottleWaitsForTheTickAndTheFrontEndAlwaysDoes) {
@@ -144,14 +168,16 @@ TEST_F(FrameLoopTest, PausedMenuKeepsDrawingSilentlyUntilItHasClosed) {
   EXPECT_EQ(test::writeBuffer()[0], 0x80);
 }
 
-TEST_F(FrameLoopTest, TickInterruptSwapsTheBuffersAndRestartsDma1) {
+TEST_F(FrameLoopTest, TickInterruptPlaysTheWriteBufferAndRestartsDma1) {
   using namespace gba;
   REG_IF = IRQ_TIMER1 | IRQ_VBLANK;
   REG_DMA1CNT_H = DMA_SOUND_FIFO;
   frameTickInterrupt();
   EXPECT_EQ(g.frameTick, 0xFF);
   EXPECT_EQ(g.playBuffer, kSampleBuffer1);
-  EXPECT_EQ(g.writeBuffer, kSampleBuffer0);
+  EXPECT_EQ(g.writeBuffer, kSampleBuffer1) << "a late frame writes on into the buffer now played";
+  startSampleBuffer();
+  EXPECT_EQ(g.writeBuffer, kSampleBuffer0) << "the next frame writes the other";
   EXPECT_EQ(host::io32(REG_DMA1SAD.address), kSampleBuffer1);
   EXPECT_EQ(host::io16(REG_DMA1CNT_H.address), 0xB640);
   EXPECT_EQ(host::io16(REG_IF.address), IRQ_TIMER1 | IRQ_VBLANK);  // written back: acknowledged
@@ -162,6 +188,25 @@ TEST_F(FrameLoopTest, TickInterruptSwapsTheBuffersAndRestartsDma1) {
   frameTickInterrupt();
   EXPECT_EQ(g.frameTick, 0);
   EXPECT_EQ(g.playBuffer, kSampleBuffer1);
+}
+
+// A frame still running when its tick comes: the tick plays what it has
+// written so far, and the rest of its samples go into that same buffer
+// (ahead of the playback), none into the one the next frame writes.
+TEST_F(FrameLoopTest, ALateFramesSamplesAllReachTheBufferPlayed) {
+  int32_t counter = 0;
+  for (int line = 0; line < 320; ++line) {
+    g.speakerLevel = static_cast<uint8_t>(line & 0x80 ? 0x80 : 0);
+    if (line == 200) {
+      gba::REG_IF = gba::IRQ_TIMER1;
+      frameTickInterrupt();
+    }
+    lineEnd(counter);
+  }
+  const uint8_t* played = gba::host::bytes(g.playBuffer, 320);
+  for (int line = 0; line < 320; ++line) ASSERT_EQ(played[line], line & 0x80 ? 0x80 : 0) << line;
+  frameEndWork();  // the tick already came: no wait
+  EXPECT_NE(g.writeBuffer, g.playBuffer) << "the next frame writes the other buffer";
 }
 
 TEST_F(FrameLoopTest, AudioSettingSwitchesOnlyTheMasterEnable) {

@@ -11,12 +11,16 @@
 #include "gba/host/host_twin.h"
 #include "gba/registers.h"
 #include "machine/frame_loop.h"
+#include "machine/ports.h"
 #include "machine/screen.h"
 #include "machine/spectrum_machine.h"
 #include "system/globals.h"
 #include "system/memory_map.h"
 
 namespace tmb::test {
+
+// The button mapping the stand-in plays (none: no key is ever held).
+extern void (*buttonMapping)(uint32_t keyinput);
 
 // The image's front-end hook, played by the test.
 inline std::function<void(uint8_t)> frontEndHandler;
@@ -42,6 +46,7 @@ class MachineTest : public ::testing::Test {
     g.throttle = 0;
     gba::REG_KEYINPUT = 0x03FF;  // nothing held
     frontEndHandler = nullptr;
+    buttonMapping = nullptr;
     ticks = 0;
     hostFrameTickSource = [] {
       ++ticks;
@@ -50,6 +55,7 @@ class MachineTest : public ::testing::Test {
     };
     hostRunOn = [] { return false; };
     loadGameScreenRenderer();
+    resetButtons();
   }
   GlobalsBlock& g = globals();
   inline static int ticks = 0;

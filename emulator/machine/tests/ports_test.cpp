@@ -51,16 +51,94 @@ TEST(PortDecode, EachAddressLineSelectsItsRow) {
   }
 }
 
-using PortReadTest = test::MachineTest;
+// The stand-in mapping of these tests: button n (KEYINPUT bit n) holds bit
+// n / 8 of half-row n % 8 and Kempston bit n % 5, so held sets of buttons
+// combine rows and bits.
+void mapping(uint32_t keyinput) {
+  GlobalsBlock& g = globals();
+  for (uint32_t n = 0; n < 10; ++n) {
+    if (keyinput & (1u << n)) continue;
+    g.keyboardRows[n % 8] &= static_cast<uint8_t>(~(1u << (n / 8)));
+    g.kempston |= static_cast<uint8_t>(1u << (n % 5));
+  }
+}
 
-TEST_F(PortReadTest, KeyStateLastsOneRead) {
-  g.keyboardRows[6] = 0xFE;  // A on the A9 row
-  g.kempston = 0x10;
-  EXPECT_EQ(portRead(0xFDFE), 0xFE);
-  for (uint8_t row : g.keyboardRows) EXPECT_EQ(row, 0xFF);
-  EXPECT_EQ(g.kempston, 0);
-  EXPECT_EQ(portRead(0xFDFE), 0xFF);
-  EXPECT_EQ(portRead(0x001F), 0x00);
+class PortReadTest : public test::MachineTest {
+ protected:
+  void SetUp() override {
+    MachineTest::SetUp();
+    test::buttonMapping = mapping;
+  }
+  static void hold(uint32_t buttons) { gba::REG_KEYINPUT = static_cast<uint16_t>(0x03FF & ~buttons); }
+  // Plays n line ends of a frame from its start.
+  void lines(int n) {
+    int32_t counter = 0;
+    for (int i = 0; i < n; ++i) lineEnd(counter);
+  }
+  void frameEnd() {
+    buttonsFrameEnd();
+    g.samplePosition = 0;
+  }
+};
+
+// Every port's value is decodePort of the rows the buttons made, whatever
+// rows and bits they combine: the KeyTable is built right for every high byte.
+TEST_F(PortReadTest, EveryPortReadsAsDecoded) {
+  const uint32_t held[] = {0, 1u << 0, 1u << 7, (1u << 3) | (1u << 4), (1u << 0) | (1u << 8), 0x0155, 0x02AA, 0x03FF};
+  for (uint32_t buttons : held) {
+    hold(buttons);
+    resetButtons();
+    uint8_t rows[8];
+    std::memcpy(rows, g.keyboardRows, sizeof rows);
+    const uint8_t kempston = g.kempston;
+    for (uint32_t high = 0; high < 256; ++high) {
+      for (uint32_t low : {0xFEu, 0x00u, 0x1Fu, 0xFFu}) {
+        const uint32_t port = high << 8 | low;
+        ASSERT_EQ(portRead(port, 100), decodePort(port, rows, kempston))
+            << "buttons 0x" << std::hex << buttons << " port 0x" << port;
+      }
+    }
+    g.portSlowPath = 1;  // a playing tape's path reads the same keys
+    EXPECT_EQ(portRead(0x00FE, 100), decodePort(0x00FE, rows, kempston));
+    EXPECT_EQ(portRead(0x001F, 100), kempston);
+    g.portSlowPath = 0;
+  }
+}
+
+// The line end looks at the buttons every 16th line; a press then lasts to
+// the end of the frame after the one it was seen in, however short it was.
+TEST_F(PortReadTest, APressIsSeenAtTheNextSampleAndKeptForAFrame) {
+  hold(1u << 6);  // row 6, bit 0
+  lines(15);
+  EXPECT_EQ(portRead(0xFDFE, 0), 0xFF) << "not sampled before the 16th line";
+  lines(1);
+  EXPECT_EQ(portRead(0xFDFE, 0), 0xFE);
+  EXPECT_EQ(portRead(0x001F, 0), 0x02);
+  hold(0);
+  lines(16);
+  EXPECT_EQ(portRead(0xFDFE, 0), 0xFE) << "released in the frame it was pressed in";
+  frameEnd();
+  lines(320);
+  EXPECT_EQ(portRead(0xFDFE, 0), 0xFE) << "and still during the next frame";
+  frameEnd();
+  lines(16);
+  EXPECT_EQ(portRead(0xFDFE, 0), 0xFF);
+  EXPECT_EQ(portRead(0x001F, 0), 0x00);
+}
+
+// While the front end has the buttons (menu, selector, intro) the game reads
+// no key; back in the game the held buttons count again from the next sample.
+TEST_F(PortReadTest, TheFrontEndsFramesReadNoKey) {
+  hold(1u << 2);
+  g.frontEndMode = kModeMenu;
+  frameEnd();
+  lines(16);
+  EXPECT_EQ(portRead(0x00FE, 0), 0xFF);
+  EXPECT_EQ(portRead(0x001F, 0), 0x00);
+  g.frontEndMode = kModeRunning;
+  frameEnd();
+  lines(16);
+  EXPECT_EQ(portRead(0x00FE, 0), 0xFE);
 }
 
 }  // namespace

@@ -31,7 +31,7 @@ struct TestMachine {
   static uint8_t* Memory() { return memory; }
   static uint8_t& SpeakerLevel() { return speaker; }
   static uint8_t RRegisterMode() { return rMode; }
-  static uint8_t PortRead(uint32_t port) { return portRead ? portRead(port) : 0xFF; }
+  static uint8_t PortRead(uint32_t port, int32_t) { return portRead ? portRead(port) : 0xFF; }
 
   static bool LineEnd(int32_t& counter) {
     ++lineEnds;

@@ -26,7 +26,7 @@ void CopyWords(const char* from, const char* to, const char* end) {
 struct VectorMachine : Z80GbaAddresses {
   static bool LineEnd(int32_t&) { return true; }  // one instruction per run
   static bool FrameEnd() { return false; }
-  static uint8_t PortRead(uint32_t port) { return z80vectors::PortValue(port); }
+  static uint8_t PortRead(uint32_t port, int32_t) { return z80vectors::PortValue(port); }
   static void Halt() {}
 };
 
@@ -67,7 +67,7 @@ struct BenchMachine : Z80GbaAddresses {
     Word(z80gba::kFrames) = Word(z80gba::kFrames) + 1;
     return true;
   }
-  static uint8_t PortRead(uint32_t) { return 0xFF; }
+  static uint8_t PortRead(uint32_t, int32_t) { return 0xFF; }
   static void Halt() { Word(z80gba::kLine) = 320; }
 };
 

@@ -17,14 +17,9 @@ int runTapeCommand(int argc, char** argv) {
   Arguments args(argc, argv);
   std::vector<std::string> files;
   while (args.next()) {
-    if (args.isOption()) {
-      if (args.current() == "--help" || args.current() == "-h") {
-        std::printf("usage: %s\nlists the blocks of a tape: number, type, name or length, and the timings of\n"
-                    "blocks that do not use the ROM's.\n", kTapeUsage);
-        return kExitOk;
-      }
-      return usageError("unknown option \"" + args.current() + "\"", kTapeUsage);
-    }
+    if (args.isOption() && isHelpOption(args.current())) return showUsage(kTapeUsage);
+    if (args.isOption()) return usageError("unknown option \"" + args.current() + "\"", kTapeUsage);
+    if (args.current().empty()) return usageError("a file name is empty", kTapeUsage);
     files.push_back(args.current());
   }
   if (files.size() != 1) return usageError("one tape file is needed", kTapeUsage);

@@ -1,5 +1,8 @@
 #include "core/image_layout.h"
 
+#include "core/tape_convert.h"
+#include "layout/tape_image.h"
+
 #include "core/path.h"
 #include "layout/cheats.h"
 
@@ -20,7 +23,10 @@ void appendLe32(Bytes& out, std::uint32_t v) {
 
 }  // namespace
 
+static_assert(static_cast<std::uint8_t>(SnapshotType::Tape) == kRomEntryTypeTape, "the emulator's tape type");
+
 SnapshotType snapshotType(const std::string& fileName) {
+  if (isTapeName(fileName)) return SnapshotType::Tape;
   return equalsIgnoreCase(extensionOf(fileName), ".SNA") ? SnapshotType::Sna : SnapshotType::Z80;
 }
 
@@ -49,12 +55,15 @@ std::uint8_t videoModeByte(const std::string& name) {
   return 0;
 }
 
-void markCheatTable(Bytes& directory, std::uint32_t tableOffset) {
+void markDataEnd(Bytes& directory, std::uint32_t dataEnd) {
   std::uint8_t* terminator = directory.data() + directory.size() - kRomEntrySize;
-  for (int i = 0; i < 4; ++i) {
-    terminator[TMB_CHEAT_TERMINATOR_OFFSET + i] = static_cast<std::uint8_t>(tableOffset >> (8 * i));
-    terminator[TMB_CHEAT_TERMINATOR_MARK + i] = static_cast<std::uint8_t>("POKE"[i]);
-  }
+  for (int i = 0; i < 4; ++i) terminator[TMB_CHEAT_TERMINATOR_OFFSET + i] = static_cast<std::uint8_t>(dataEnd >> (8 * i));
+}
+
+void markCheatTable(Bytes& directory, std::uint32_t tableOffset) {
+  markDataEnd(directory, tableOffset);
+  std::uint8_t* terminator = directory.data() + directory.size() - kRomEntrySize;
+  for (int i = 0; i < 4; ++i) terminator[TMB_CHEAT_TERMINATOR_MARK + i] = static_cast<std::uint8_t>("POKE"[i]);
 }
 
 }  // namespace tmb

@@ -2,7 +2,10 @@
 
 #include "frontend/cheats.h"
 #include "frontend/game_settings.h"
+#include "frontend/raw_tape.h"
 #include "frontend/snapshot_loaders.h"
+#include "frontend/tape_game.h"
+#include "layout/tape_image.h"
 #include "input/button_actions.h"
 #include "machine/paging.h"
 #include "system/globals.h"
@@ -40,6 +43,28 @@ uint32_t findPogoRecord(char* name, uint32_t keyLength) {
     if (i == keyLength) return record;
   }
   return table;
+}
+
+// The directory position as an entry number.
+uint32_t currentIndex() {
+  const GlobalsBlock& g = globals();
+  return g.page * kEntriesPerPage + g.row;
+}
+
+// The entry at the directory position.
+uint32_t currentEntry() { return imageLayout().imageEnd + kRomEntrySize * currentIndex(); }
+
+// The current entry's game taken: its cheats, its name into the NameBuffer, its controls
+// applied, then its per-game settings.
+void takeEntry(uint32_t entry) {
+  cheatsForGame(currentIndex(), true);
+  const uint8_t* e = cartBytes(entry);
+  char* shown = gba::at<char>(kNameBuffer);
+  uint32_t i = 0;
+  for (; i < kRomEntryNameLength && e[i] != 0; ++i) shown[i] = static_cast<char>(e[i]);
+  shown[i] = 0;
+  takeControlMap(entry + kRomEntryControlMap);
+  gameLoaded(entry, e[kRomEntryVideoMode] & kRomEntryVideoModeMask);
 }
 
 void pogoshellStart() {
@@ -98,36 +123,49 @@ void startCheck() {
   countDirectory();
 }
 
+bool previewCurrentTape() {
+  GlobalsBlock& g = globals();
+  if (g.pogoSnapshot != 0) return false;
+  const uint32_t entry = currentEntry();
+  const uint8_t* e = cartBytes(entry);
+  if (e[kRomEntryType] != kRomEntryTypeTape) return false;
+  takeEntry(entry);
+  showTapePreview(imageLayout().imageEnd + read32(e + kRomEntryOffset));
+  return true;
+}
+
 void loadCurrentGame() {
   GlobalsBlock& g = globals();
   if (g.pogoSnapshot != 0) {
     cheatsForGame(0, false);
     takeControlMap(g.pogoControlMap);
     gameLoadedWithoutName();
-    // Pogoshell says nothing of the machine or the length: a .Z80 of a 128
-    // says so itself, a .SNA runs as a 48K.
-    runSnapshotLoader(g.pogoType, g.pogoSnapshot);
+    // A tape is told by its bytes, whatever its name says. Pogoshell says
+    // nothing of the machine or the length: a .Z80 of a 128 says so itself,
+    // a .SNA runs as a 48K.
+    const uint32_t tape = rawTapeImage(g.pogoSnapshot);
+    if (tape != 0) {
+      startTapeGame(tape);
+    } else {
+      runSnapshotLoader(g.pogoType, g.pogoSnapshot);
+    }
     return;
   }
-  const uint32_t end = imageLayout().imageEnd;
-  const uint32_t index = g.page * kEntriesPerPage + g.row;
-  cheatsForGame(index, true);
-  const uint32_t entry = end + kRomEntrySize * index;
+  const uint32_t entry = currentEntry();
   const uint8_t* e = cartBytes(entry);
-  char* shown = gba::at<char>(kNameBuffer);
-  uint32_t i = 0;
-  for (; i < kRomEntryNameLength && e[i] != 0; ++i) shown[i] = static_cast<char>(e[i]);
-  shown[i] = 0;
-  takeControlMap(entry + kRomEntryControlMap);
-  gameLoaded(entry, e[kRomEntryVideoMode] & kRomEntryVideoModeMask);
+  takeEntry(entry);
+  const uint32_t data = imageLayout().imageEnd + read32(e + kRomEntryOffset);
+  if (e[kRomEntryType] == kRomEntryTypeTape) {
+    startTapeGame(data);
+    return;
+  }
   // The files lie in the directory's order, so the next entry's offset ends
-  // this one's; the closing entry's offset, when it has one, is where the
-  // cheats begin, behind the last file and at most 3 bytes of padding.
+  // this one's; the closing entry's offset is the data end.
   const uint32_t offset = read32(e + kRomEntryOffset);
   const uint32_t next = read32(e + kRomEntrySize + kRomEntryOffset);
   const uint32_t length = next > offset ? next - offset : 0;
   const uint8_t machine = (e[kRomEntryMachine] & kRomEntryMachine128) ? kMachine128 : kMachine48;
-  runSnapshotLoader(e[kRomEntryType], end + offset, machine, length);
+  runSnapshotLoader(e[kRomEntryType], data, machine, length);
 }
 
 }  // namespace tmb

@@ -3,6 +3,7 @@
 #include "machine/paging.h"
 #include "machine/port_writes.h"
 #include "machine/screen.h"
+#include "frontend/tape_game.h"
 #include "system/globals.h"
 #include "system/memory_map.h"
 #include "z80/z80_tables.h"
@@ -237,6 +238,7 @@ void loadZ80(uint32_t snapshot, uint8_t machine) {
 }
 
 void runSnapshotLoader(uint8_t type, uint32_t snapshot, uint8_t machine, uint32_t length) {
+  ejectTape();  // a snapshot game has no tape, and the ROM as it came
   if (type == 0) {
     loadSna(snapshot, machine, length);
   } else {

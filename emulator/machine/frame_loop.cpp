@@ -36,7 +36,9 @@ TMB_IWRAM_CODE void waitForFrameTick() {
   }
 }
 
-TMB_IWRAM_CODE void frameEndWork() {
+// Once a frame, so in ROM: IWRAM is kept for the code that runs per
+// instruction, per line and per IN.
+void frameEndWork() {
   GlobalsBlock& g = globals();
   for (;;) {
     // 5: the counter runs on through skipped frames, and so does the flash.
@@ -72,6 +74,7 @@ TMB_IWRAM_CODE void frameEndWork() {
 }
 
 TMB_IWRAM_CODE bool frameEnd() {
+  if (tapeFrameEnd()) return true;  // not a frame end: the ED trap
   GlobalsBlock& g = globals();
   if (g.ayActive) ayEndFrame(ayChip(), writeSampleBuffer(g), kSamplesPerFrame);
   // The 128's frame is longer by a little over five lines; the first line

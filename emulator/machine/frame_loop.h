@@ -10,6 +10,7 @@
 #include "gba/registers.h"
 #include "machine/ports.h"
 #include "machine/sound.h"
+#include "machine/tape_deck.h"
 #include "system/globals.h"
 #include "system/memory_map.h"
 #include "z80/z80_state.h"
@@ -22,6 +23,9 @@ constexpr uint32_t kLinesPerFrame = kSamplesPerFrame;
 constexpr int32_t kFrameTStates48 = kLinesPerFrame * kTStatesPerLine;
 constexpr int32_t kFrameTStates128 = 311 * 228;
 constexpr int32_t kFrameExtra128 = kFrameTStates128 - kFrameTStates48;
+// Set in LineIndex by the core's ED trap: the line end reports the frame
+// over, and the frame end runs the trap instead (SpectrumMachine::EdTrap).
+constexpr uint16_t kTrapRequested = 0x8000;
 
 // The LineEndRoutine's usual path, inlined into the core: record the line's
 // sample (unless HALT has already ended the frame), look at the buttons
@@ -47,8 +51,8 @@ inline bool lineEnd(int32_t& counter) {
 bool frameEnd();
 
 // From step 5 on: screen, virtual keyboard, pace, Select + Start, front end.
-// The menu's paused loop also runs here.
-void frameEndWork();
+// The menu's paused loop also runs here. In ROM.
+TMB_LONG_CALL void frameEndWork();
 
 // Step 7's busy wait for the timer's FrameTick.
 void waitForFrameTick();

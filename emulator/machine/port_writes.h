@@ -18,12 +18,6 @@
 
 namespace tmb {
 
-// Bits of GlobalsBlock.portSlowPath: who needs every IN.
-enum : uint8_t {
-  kSlowPathTape = 0x01,
-  kSlowPathAy = 0x02,
-};
-
 inline AyChip& ayChip() { return *block<AyChip>(kAyChipState, sizeof(AyChip)); }
 static_assert(sizeof(AyChip) <= kAyChipStateSize, "the chip's state fits its EWRAM block");
 

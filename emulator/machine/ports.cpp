@@ -4,7 +4,9 @@
 
 #include "gba/registers.h"
 #include "machine/input_hooks.h"
+#include "machine/load_typing.h"
 #include "machine/port_writes.h"
+#include "machine/tape_deck.h"
 
 namespace tmb {
 
@@ -46,6 +48,7 @@ void buildKeys() {
     const uint32_t seen = g.buttonsThisFrame | g.buttonsLastFrame;
     sampleButtons(~seen & kAllButtons);
   }
+  pressTypedKeys(g.keyboardRows);  // a tape game's LOAD "", whoever has the buttons
   buildKeyTable(g.keyboardRows);
 }
 
@@ -89,12 +92,12 @@ extern "C" __attribute__((naked, section(".iwram.text"), target("arm"))) void tm
 }
 #endif
 
-TMB_IWRAM_CODE uint8_t portReadSlow(uint32_t port, int32_t) {
-  // The tape deck patches bit 6 here (see ports.h).
+TMB_IWRAM_CODE uint8_t portReadSlow(uint32_t port, int32_t counter) {
+  // A tape game: bit 6 from the tape at the IN's T-state (see ports.h).
   const GlobalsBlock& g = globals();
   if (g.ayActive && isAySelectPort(port)) return ayRead(ayChip());
   if (port & 1) return g.kempston;
-  return KeyTable[(port >> 8) & 0xFF];
+  return tapeEarAt(g.samplePosition, counter, KeyTable[(port >> 8) & 0xFF]);
 }
 
 void buttonsChanged(uint32_t keyinput) {

@@ -26,6 +26,9 @@ struct SpectrumMachine {
     return portRead(port, counter);
   }
   __attribute__((always_inline)) static void PortWrite(uint32_t port, uint32_t value) { portWrite(port, value); }
+  // ED kZ80TrapOpcode (the tape's instant load at the ROM's LD-BYTES): the
+  // line end then reports the frame over, and the frame end runs the trap.
+  static void EdTrap() { globals().samplePosition |= kTrapRequested; }
   static void Halt() { silenceRestOfFrame(); }
   static uint8_t& SpeakerLevel() { return globals().speakerLevel; }
   static uint8_t RRegisterMode() { return globals().rRegisterMode; }

@@ -36,12 +36,19 @@ enum : uint8_t {
   kModeIntro = 7,
 };
 
+// Bits of GlobalsBlock.portSlowPath: who needs every IN. Each owner sets
+// and clears only its own.
+enum : uint8_t {
+  kSlowPathTape = 0x01,
+  kSlowPathAy = 0x02,
+};
+
 struct GlobalsBlock {
   Z80StateRecord z80;               // 0x00
   uint8_t controlMap[10];           // 0x50  A B Select Start Right Left Up Down R L
   uint8_t spare5A[2];               // 0x5A
   uint16_t keyInputSampled;         // 0x5C  KEYINPUT the KeyTable was built from; 0xFFFF: build again
-  uint8_t portSlowPath;             // 0x5E  not 0: every IN goes through portReadSlow (a tape plays)
+  uint8_t portSlowPath;             // 0x5E  not 0: every IN goes through portReadSlow (kSlowPath bits)
   uint8_t keysForGame;              // 0x5F  the KeyTable holds the buttons (not the front end's "no key")
   uint32_t menuStack;               // 0x60
   uint8_t frontEndMode;             // 0x64
@@ -84,7 +91,9 @@ struct GlobalsBlock {
   uint8_t speakerLevel;             // 0xBA
   uint8_t frameTick;                // 0xBB  0xFF once the 50 Hz tick came
   uint8_t audioEnabled;             // 0xBC
-  uint8_t reservedBD[3];            // 0xBD
+  uint8_t reservedBD;               // 0xBD
+  uint8_t tapeSound;                // 0xBE  the tape is heard while it plays
+  uint8_t reservedBF;               // 0xBF
   uint8_t keyboardRows[8];          // 0xC0  0xFF = no key
   uint8_t kempston;                 // 0xC8
   uint8_t reservedC9[3];            // 0xC9
@@ -152,6 +161,7 @@ TMB_GLOBAL_AT(samplePosition, 0xB8);
 TMB_GLOBAL_AT(speakerLevel, 0xBA);
 TMB_GLOBAL_AT(frameTick, 0xBB);
 TMB_GLOBAL_AT(audioEnabled, 0xBC);
+TMB_GLOBAL_AT(tapeSound, 0xBE);
 TMB_GLOBAL_AT(keyboardRows, 0xC0);
 TMB_GLOBAL_AT(kempston, 0xC8);
 TMB_GLOBAL_AT(virtualKeyboardPosition, 0xCC);

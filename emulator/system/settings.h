@@ -9,7 +9,7 @@ namespace tmb {
 
 constexpr char kSettingsSignature[] = "Tamberlin!!!";
 constexpr uint32_t kSettingsSignatureSize = 12;
-constexpr uint32_t kSettingsBlockSize = 39;
+constexpr uint32_t kSettingsBlockSize = 0x29;  // up to the Tape Sound byte
 
 struct SettingEntry {
   uint8_t sramOffset;
@@ -40,6 +40,7 @@ constexpr SettingEntry kSettings[] = {
     {0x24, 0xCC, 1, 0},    // "Virtual Keyboard": "Disable"
     {0x25, 0xFB, 1, 1},    // "Show Intro"
     {0x26, 0xF3, 1, 0},    // audio "AY on 48K" (only 1 is on: older blocks end before it)
+    {0x28, 0xBE, 1, 1},    // "Tape Sound"
 };
 
 // The signature at `address`, one byte at a time (SRAM or EWRAM): it opens

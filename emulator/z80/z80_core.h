@@ -94,6 +94,27 @@ __attribute__((always_inline)) inline auto OtherOut(uint32_t port, uint32_t v, i
 }
 template <class Machine>
 __attribute__((always_inline)) inline void OtherOut(uint32_t, uint32_t, long) {}
+// A machine may give the otherwise undefined ED kZ80TrapOpcode a meaning with
+// static void EdTrap(): called when the opcode is met, with nothing charged;
+// the core then goes to its line end at once, and the machine's LineEnd
+// must report the frame over, so that its FrameEnd runs with every register
+// parked (PC past the two bytes) and may change any of them. Without it the
+// opcode is the two-byte no-op it always was. Only this one opcode pays.
+constexpr uint32_t kTrapOpcode = kZ80TrapOpcode;
+template <class Machine>
+constexpr auto HasEdTrap(int) -> decltype(Machine::EdTrap(), true) {
+  return true;
+}
+template <class Machine>
+constexpr bool HasEdTrap(long) {
+  return false;
+}
+template <class Machine>
+__attribute__((always_inline)) inline auto EdTrap(int) -> decltype(Machine::EdTrap()) {
+  Machine::EdTrap();
+}
+template <class Machine>
+__attribute__((always_inline)) inline void EdTrap(long) {}
 
 }  // namespace z80core
 

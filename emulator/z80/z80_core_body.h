@@ -465,6 +465,13 @@ prefix_ed:
         z80core::OtherOut<Machine>(zBC >> 16, v, 0);
       t = Z_L;  // L after the step
       goto block_io_end;
+    case z80core::kTrapOpcode:
+      if (z80core::HasEdTrap<Machine>(0)) {
+        z80core::EdTrap<Machine>(0);
+        goto line_end;
+      }
+      zpc = mem + (Z_PC & 0xFFFF);
+      Z_CHARGE(8);
     default:
       zpc = mem + (Z_PC & 0xFFFF);  // no ED instruction: a two-byte no-op of two M1 cycles
       Z_CHARGE(8);

@@ -107,7 +107,10 @@ TEST_F(Build, TwoGamesOffsetsTypesNamesAndMaps) {
   EXPECT_EQ(text(f, dir + 32, 16), std::string("Exactly15chars!") + '\0') << "15 characters, no blank";
   EXPECT_EQ(slice(f, dir + 32 + 22, 10), (Bytes{0, 15, 0, 0, 0, 0, 0, 0, 0, 0})) << "custom map";
   EXPECT_EQ(slice(f, dir + 64 + 22, 10), Bytes(10, 0)) << "preset without a section";
-  EXPECT_EQ(slice(f, dir + 96, 32), Bytes(32, 0));
+  // The terminator's offset ends the last file as the next entry's ends every other; no "POKE" mark.
+  EXPECT_EQ(le32(f, dir + 96 + 16), 128u + 49179 + 30000 + 900);
+  EXPECT_EQ(slice(f, dir + 96, 16), Bytes(16, 0));
+  EXPECT_EQ(slice(f, dir + 96 + 20, 12), Bytes(12, 0));
   EXPECT_EQ(slice(f, data + 49179, 30000), test::z80Snapshot(30000, 2));
   EXPECT_EQ(f.size(), data + 49179 + 30000 + 900);
   EXPECT_EQ(ui.messages.size(), 1u) << "no message for the missing preset";

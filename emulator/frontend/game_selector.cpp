@@ -133,6 +133,7 @@ void takeOrPreview() {
   // A tape game shows its loading screen first; the second A starts it.
   const bool take = static_cast<uint32_t>(g.selectorLoadedPosition) == here;
   if (take || !previewCurrentTape()) loadCurrentGame();
+  if (g.machine == kMachine128) g.previewed128 = 1;
   drawStatusLine();
   if (static_cast<uint32_t>(g.selectorLoadedPosition) == here) {
     close();

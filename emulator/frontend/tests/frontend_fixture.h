@@ -56,6 +56,17 @@ class FrontendTest : public ::testing::Test {
     r.rom.assign(kImageSize, 0xA5);
   }
 
+  // The cartridge's ROMs as a 128 game needs them: the 48K ROM (all 0x48) at
+  // the cartridge's start, ROM 0 (all 0x80) behind it; files go behind both.
+  void useBothRoms() {
+    ImageLayout layout = imageLayout();
+    layout.spectrumRom = gba::ROM_BASE;
+    setImageLayout(layout);
+    std::vector<uint8_t>& rom = gba::host::regions().rom;
+    rom.assign(0x4000, 0x48);
+    rom.resize(0x8000, 0x80);
+  }
+
   // Appends bytes behind the image (at the image end first); returns their address.
   uint32_t append(const std::vector<uint8_t>& bytes) {
     std::vector<uint8_t>& rom = gba::host::regions().rom;

@@ -72,12 +72,7 @@ class Loader128Test : public FrontendTest {
   static void SetUpTestSuite() { libspectrum_init(); }
   void SetUp() override {
     FrontendTest::SetUp();
-    ImageLayout layout = imageLayout();
-    layout.spectrumRom = gba::ROM_BASE;  // the 48K ROM, then ROM 0
-    setImageLayout(layout);
-    std::vector<uint8_t>& rom = gba::host::regions().rom;
-    rom.assign(0x4000, 0x48);
-    rom.resize(0x8000, 0x80);
+    useBothRoms();
   }
   // Every page where the machine keeps it, the paging, PC and SP as libspectrum read them.
   void expectAsLibspectrum(const Bytes& file, uint8_t type) {

@@ -143,12 +143,7 @@ TEST_F(RawTapeTest, PogoshellStartsARawTapeAsATapeGame) {
 
 TEST_F(RawTapeTest, ATapeGameRunsOnThe48KAndTheDeckKeepsToItsOwnSlowPathBit) {
   // A 128 running from ROM 0, its sound chip answering.
-  ImageLayout layout = imageLayout();
-  layout.spectrumRom = gba::ROM_BASE;  // the 48K ROM, then ROM 0
-  setImageLayout(layout);
-  std::vector<uint8_t>& rom = gba::host::regions().rom;
-  rom.assign(0x4000, 0x48);
-  rom.resize(0x8000, 0x80);
+  useBothRoms();
   setMachine(kMachine128, 0x03);
   g.ayOn48 = 1;
   updateAyActive(true);

@@ -1,6 +1,7 @@
 # The machine's sources, for the host library and the image build. The image
 # adds the core's unit (spectrum_core.cpp); both add the generated tables.
 set(TMB_MACHINE_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/edge_loop.cpp
   ${CMAKE_CURRENT_LIST_DIR}/frame_loop.cpp
   ${CMAKE_CURRENT_LIST_DIR}/load_typing.cpp
   ${CMAKE_CURRENT_LIST_DIR}/game_screen_renderer.cpp

@@ -1,0 +1,84 @@
+#include "machine/edge_loop.h"
+
+#include "machine/tape_deck.h"
+#include "system/globals.h"
+#include "z80/z80_state.h"
+#include "z80/z80_tables.h"
+
+namespace tmb {
+
+namespace {
+
+// Returns the T-states of the loop's part before the IN's read (INC B and
+// its test, LD A,n) and sets `start` to the loop's first byte; 0 if the
+// bytes are not that.
+uint32_t loopHead(const uint8_t* after, const uint8_t*& start) {
+  if (after[-2] != 0xDB || after[-4] != 0x3E) return 0;  // LD A,n / IN A,(n)
+  if (after[-5] == 0xC8 && after[-6] == 0x04) {          // INC B / RET Z
+    start = after - 6;
+    return 4 + 5 + 7;
+  }
+  if (after[-6] == 0x28 && after[-7] == 0x04) {  // INC B / JR Z,d
+    start = after - 7;
+    return 4 + 7 + 7;
+  }
+  return 0;
+}
+
+// True when the JR Z at `jr` goes back to `start`.
+bool jumpsBack(const uint8_t* jr, const uint8_t* start) {
+  return jr[0] == 0x28 && static_cast<int8_t>(jr[1]) == start - (jr + 2);
+}
+
+}  // namespace
+
+uint32_t edgeLoopTurns(const uint8_t* after, uint32_t value, const EdgeLoopRegisters& r, int32_t untilEdge,
+                       uint32_t& cost) {
+  const uint8_t* start = nullptr;
+  const uint32_t head = loopHead(after, start);
+  if (head == 0) return 0;
+  const uint32_t c = (r.bc >> 16) & 0xFF;
+  bool loops;
+  if (after[0] == 0x1F && after[1] == 0xD0 && after[2] == 0xA9 && after[3] == 0xE6 && !(after[4] & 0x80) &&
+      jumpsBack(after + 5, start)) {
+    // RRA / RET NC / XOR C / AND m (RRA's carry in stays out of m).
+    loops = (value & 1) && (((value >> 1) ^ c) & after[4]) == 0;
+    cost = head + 11 + 4 + 5 + 4 + 7 + 12;
+  } else if (after[0] == 0xE6 && after[2] == 0xA9 && jumpsBack(after + 3, start)) {
+    // AND m / XOR C.
+    loops = ((value & after[1]) ^ c) == 0;
+    cost = head + 11 + 7 + 4 + 12;
+  } else {
+    return 0;
+  }
+  if (!loops || untilEdge <= 0 || r.counter <= 0) return 0;
+  // Every later read before the edge, B short of its wrap, the counter above
+  // 0 all the way (the line end comes at 0).
+  uint32_t turns = static_cast<uint32_t>(untilEdge - 1) / cost;
+  const uint32_t toWrap = 0xFF - (r.bc >> 24);
+  if (turns > toWrap) turns = toWrap;
+  const uint32_t inLine = static_cast<uint32_t>(r.counter - 1) / cost;
+  if (turns > inLine) turns = inLine;
+  return turns;
+}
+
+void edgeLoopSkip(EdgeLoopRegisters& r, uint32_t turns, uint32_t cost) {
+  if (turns == 0) return;
+  r.bc += turns << 24;
+  r.counter -= static_cast<int32_t>(turns * cost);
+  r.f = IncDecFlagsTable[r.bc >> 24];  // the later turn's INC B; the turn before left carry clear
+}
+
+uint32_t edgeLoopAccelerate(uint32_t value, EdgeLoopRegisters& r) {
+  TapeDeck& d = tapeDeck();
+  if (!d.playing || (r.pc[-1] & 1)) return value;  // an odd port is the joystick
+  // The read's T-state in the frame, as tapeEarAt() took it.
+  const int32_t elapsed = static_cast<int32_t>(globals().samplePosition + 1) * kTStatesPerLine - r.counter;
+  uint32_t cost = 0;
+  const uint32_t turns = edgeLoopTurns(r.pc, value, r, d.untilEdge - elapsed, cost);
+  edgeLoopSkip(r, turns, cost);
+  d.readsThisFrame = static_cast<uint16_t>(d.readsThisFrame + turns);
+  return value;
+}
+
+}  // namespace tmb

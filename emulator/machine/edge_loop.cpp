@@ -1,5 +1,6 @@
 #include "machine/edge_loop.h"
 
+#include "machine/sound.h"
 #include "machine/tape_deck.h"
 #include "system/globals.h"
 #include "z80/z80_state.h"
@@ -33,7 +34,7 @@ bool jumpsBack(const uint8_t* jr, const uint8_t* start) {
 }  // namespace
 
 uint32_t edgeLoopTurns(const uint8_t* after, uint32_t value, const EdgeLoopRegisters& r, int32_t untilEdge,
-                       uint32_t& cost) {
+                       uint32_t lineEnds, uint32_t& cost) {
   const uint8_t* start = nullptr;
   const uint32_t head = loopHead(after, start);
   if (head == 0) return 0;
@@ -52,21 +53,28 @@ uint32_t edgeLoopTurns(const uint8_t* after, uint32_t value, const EdgeLoopRegis
     return 0;
   }
   if (!loops || untilEdge <= 0 || r.counter <= 0) return 0;
-  // Every later read before the edge, B short of its wrap, the counter above
-  // 0 all the way (the line end comes at 0).
+  // Every later read before the edge, B short of its wrap, and no more than
+  // `lineEnds` line ends on the way (the counter stays above 0 after them).
   uint32_t turns = static_cast<uint32_t>(untilEdge - 1) / cost;
   const uint32_t toWrap = 0xFF - (r.bc >> 24);
   if (turns > toWrap) turns = toWrap;
-  const uint32_t inLine = static_cast<uint32_t>(r.counter - 1) / cost;
-  if (turns > inLine) turns = inLine;
+  const uint32_t inLines = static_cast<uint32_t>(r.counter - 1 + static_cast<int32_t>(lineEnds) * kTStatesPerLine) / cost;
+  if (turns > inLines) turns = inLines;
   return turns;
 }
 
-void edgeLoopSkip(EdgeLoopRegisters& r, uint32_t turns, uint32_t cost) {
-  if (turns == 0) return;
+uint32_t edgeLoopSkip(EdgeLoopRegisters& r, uint32_t turns, uint32_t cost) {
+  if (turns == 0) return 0;
   r.bc += turns << 24;
   r.counter -= static_cast<int32_t>(turns * cost);
   r.f = IncDecFlagsTable[r.bc >> 24];  // the later turn's INC B; the turn before left carry clear
+  // A line end follows every charge that takes the counter to 0 or below.
+  uint32_t lineEnds = 0;
+  while (r.counter <= 0) {
+    r.counter += kTStatesPerLine;
+    ++lineEnds;
+  }
+  return lineEnds;
 }
 
 uint32_t edgeLoopAccelerate(uint32_t value, EdgeLoopRegisters& r) {
@@ -74,9 +82,16 @@ uint32_t edgeLoopAccelerate(uint32_t value, EdgeLoopRegisters& r) {
   if (!d.playing || (r.pc[-1] & 1)) return value;  // an odd port is the joystick
   // The read's T-state in the frame, as tapeEarAt() took it.
   const int32_t elapsed = static_cast<int32_t>(globals().samplePosition + 1) * kTStatesPerLine - r.counter;
+  // Line ends that only record the beeper's level (which the loop leaves
+  // as it is): not one that looks at the buttons, nor the frame's last.
+  GlobalsBlock& g = globals();
+  uint32_t line = g.samplePosition;
+  if (line >= kSamplesPerFrame) return value;
+  const uint32_t stop = ((line | 15) + 1) < kSamplesPerFrame ? (line | 15) + 1 : kSamplesPerFrame;
   uint32_t cost = 0;
-  const uint32_t turns = edgeLoopTurns(r.pc, value, r, d.untilEdge - elapsed, cost);
-  edgeLoopSkip(r, turns, cost);
+  const uint32_t turns = edgeLoopTurns(r.pc, value, r, d.untilEdge - elapsed, stop - 1 - line, cost);
+  for (uint32_t n = edgeLoopSkip(r, turns, cost); n > 0; --n) writeSampleBuffer(g)[line++] = g.speakerLevel;
+  g.samplePosition = static_cast<uint16_t>(line);
   d.readsThisFrame = static_cast<uint16_t>(d.readsThisFrame + turns);
   return value;
 }

@@ -14,8 +14,10 @@
 //   INC B / RET Z or JR Z,d / LD A,n / IN A,(n) / AND m / XOR C / JR Z,loop
 //
 // (the ROM's LD-SAMPLE and the usual turbo loader). The turns stop short of
-// the next edge, of B's wrap (the loop's own end) and of the line's end, so
-// the line end, the frame and the tape run as they would have.
+// the next edge, of B's wrap (the loop's own end), of a line end that looks
+// at the buttons and of the frame's end; the line ends passed record the
+// beeper's level as they would have, so the frame and the tape run on as
+// if the turns had run.
 #ifndef TAMBERLIN_MACHINE_EDGE_LOOP_H
 #define TAMBERLIN_MACHINE_EDGE_LOOP_H
 
@@ -39,13 +41,16 @@ struct EdgeLoopRegisters {
 // before `after` (after[-6] or after[-7] is the loop's first byte, after[5]
 // or after[6] its last; every one of them readable), which read `value`,
 // with `untilEdge` T-states from this read to the tape's next edge
-// (> 0). Sets `cost` to a turn's T-states. 0: not such a loop, or the loop
-// ends at this turn, or no whole turn fits.
+// (> 0), passing at most `lineEnds` line ends. Sets `cost` to a turn's
+// T-states. 0: not such a loop, or the loop ends at this turn, or no whole
+// turn fits.
 uint32_t edgeLoopTurns(const uint8_t* after, uint32_t value, const EdgeLoopRegisters& r, int32_t untilEdge,
-                       uint32_t& cost);
+                       uint32_t lineEnds, uint32_t& cost);
 
-// Takes `turns` turns of `cost` T-states: the state at that later turn's IN.
-void edgeLoopSkip(EdgeLoopRegisters& r, uint32_t turns, uint32_t cost);
+// Takes `turns` turns of `cost` T-states: the state at that later turn's IN,
+// the counter as the line ends on the way leave it. Returns how many line
+// ends that is (the caller runs them).
+uint32_t edgeLoopSkip(EdgeLoopRegisters& r, uint32_t turns, uint32_t cost);
 
 // The slow port read's last step on the GBA, `value` read at this IN A,(n)
 // or other IN: while the tape plays, finds the loop at r.pc and skips what

@@ -77,11 +77,11 @@ TEST(EdgeLoop, SkippedTurnsLeaveWhatRunningThemLeaves) {
       const uint8_t* after = M::memory + kAt + s.after;
       EdgeLoopRegisters r{turns[0].f, turns[0].bc, after, 100000};
       uint32_t cost = 0;
-      const uint32_t k = edgeLoopTurns(after, s.loops, r, 1000000, cost);
+      const uint32_t k = edgeLoopTurns(after, s.loops, r, 1000000, 0, cost);
       ASSERT_EQ(k, turns.size() - 1) << s.name << ": up to the last turn before the wrap";
       for (uint32_t j = 1; j <= k; ++j) {
         EdgeLoopRegisters skipped = r;
-        edgeLoopSkip(skipped, j, cost);
+        ASSERT_EQ(edgeLoopSkip(skipped, j, cost), 0u);
         ASSERT_EQ(skipped.bc, turns[j].bc) << s.name << " turn " << j;
         ASSERT_EQ(skipped.f, turns[j].f) << s.name << " turn " << j;
         ASSERT_EQ(r.counter - skipped.counter, turns[j].spent) << s.name << " turn " << j;
@@ -114,7 +114,7 @@ TEST(EdgeLoop, StopsShortOfTheEdgeTheLineEndAndTheLoopsEnd) {
     for (const Case& c : cases) {
       EdgeLoopRegisters r{0, 0x10400000u, after, c.counter};
       uint32_t got = 0;
-      EXPECT_EQ(edgeLoopTurns(after, c.value, r, c.untilEdge, got), c.turns) << s.name << ": " << c.what;
+      EXPECT_EQ(edgeLoopTurns(after, c.value, r, c.untilEdge, 0, got), c.turns) << s.name << ": " << c.what;
     }
     // Any other byte changed (an opcode, the JR's target, a mask taking RRA's carry in): not this loop.
     for (size_t i = 0; i < code.size(); ++i) {
@@ -123,8 +123,60 @@ TEST(EdgeLoop, StopsShortOfTheEdgeTheLineEndAndTheLoopsEnd) {
       code[i] = static_cast<uint8_t>(keep ^ (i == s.topBitOnly ? 0x80 : 0x01));
       EdgeLoopRegisters r{0, 0x10400000u, after, 100000};
       uint32_t got = 0;
-      EXPECT_EQ(edgeLoopTurns(after, s.loops, r, 100000, got), 0u) << s.name << ": byte " << i << " changed";
+      EXPECT_EQ(edgeLoopTurns(after, s.loops, r, 100000, 0, got), 0u) << s.name << ": byte " << i << " changed";
       code[i] = keep;
+    }
+  }
+}
+
+// The core in line mode, noting the counter and the line ends at each read.
+struct CountingMachine : TestMachine {
+  struct Read {
+    int32_t counter;
+    int lineEnds;
+  };
+  inline static std::vector<Read> reads;
+  static uint8_t PortRead(uint32_t, int32_t counter) {
+    reads.push_back({counter, lineEnds});
+    return reads.size() < 120 ? value : static_cast<uint8_t>(~value);
+  }
+  inline static uint8_t value = 0;
+};
+
+TEST(EdgeLoop, TurnsAcrossLineEndsLeaveTheCounterAndLineEndsTheCoreGives) {
+  using C = CountingMachine;
+  for (const Shape& s : kShapes) {
+    for (int32_t c0 : {1, 60, 218}) {
+      M::Reset();
+      for (size_t i = 0; i < s.bytes.size(); ++i) M::memory[kAt + i] = s.bytes[i];
+      M::SyncMirror();
+      M::state.PC = kAt + s.after - 2;  // at the IN: the first read with the counter at c0
+      M::state.BC = 0x00400000;
+      M::state.SP = 0xF000;
+      M::state.tStateCounter = c0;
+      C::reads.clear();
+      C::value = s.loops;
+      M::stepMode = false;
+      M::stopRequested = false;
+      M::stopAtLineEnd = 60;
+      Z80Run<C>();
+      ASSERT_GE(C::reads.size(), 100u) << s.name;
+      ASSERT_EQ(C::reads[0].counter, c0);
+      const uint8_t* after = M::memory + kAt + s.after;
+      uint32_t cost = 0;
+      EdgeLoopRegisters r{0, 0x01400000, after, c0};
+      ASSERT_GT(edgeLoopTurns(after, s.loops, r, 100000, 100, cost), 0u);
+      for (uint32_t j = 1; j < 100; ++j) {
+        EdgeLoopRegisters skipped = r;
+        const uint32_t lineEnds = edgeLoopSkip(skipped, j, cost);
+        ASSERT_EQ(skipped.counter, C::reads[j].counter) << s.name << " from " << c0 << ", turn " << j;
+        ASSERT_EQ(static_cast<int>(lineEnds), C::reads[j].lineEnds) << s.name << " from " << c0 << ", turn " << j;
+        // The most turns with that many line ends: this one and no more, unless
+        // the next turn passes no line end either.
+        const uint32_t most = edgeLoopTurns(after, s.loops, r, 100000, lineEnds, cost);
+        ASSERT_GE(most, j);
+        if (C::reads[j + 1].lineEnds > C::reads[j].lineEnds) ASSERT_EQ(most, j) << s.name << " turn " << j;
+      }
     }
   }
 }

@@ -1,5 +1,6 @@
 #include "machine/edge_loop.h"
 
+#include "gba/registers.h"
 #include "machine/sound.h"
 #include "machine/tape_deck.h"
 #include "system/globals.h"
@@ -83,11 +84,14 @@ uint32_t edgeLoopAccelerate(uint32_t value, EdgeLoopRegisters& r) {
   // The read's T-state in the frame, as tapeEarAt() took it.
   const int32_t elapsed = static_cast<int32_t>(globals().samplePosition + 1) * kTStatesPerLine - r.counter;
   // Line ends that only record the beeper's level (which the loop leaves
-  // as it is): not one that looks at the buttons, nor the frame's last.
+  // as it is), up to the frame's last. Every 16th looks at the buttons too:
+  // as they are now, it finds nothing new, so it only records as well;
+  // otherwise the turns stop before it, and it runs for itself.
   GlobalsBlock& g = globals();
   uint32_t line = g.samplePosition;
   if (line >= kSamplesPerFrame) return value;
-  const uint32_t stop = ((line | 15) + 1) < kSamplesPerFrame ? (line | 15) + 1 : kSamplesPerFrame;
+  uint32_t stop = kSamplesPerFrame;
+  if (gba::REG_KEYINPUT != g.keyInputSampled && (line | 15) + 1 < stop) stop = (line | 15) + 1;
   uint32_t cost = 0;
   const uint32_t turns = edgeLoopTurns(r.pc, value, r, d.untilEdge - elapsed, stop - 1 - line, cost);
   for (uint32_t n = edgeLoopSkip(r, turns, cost); n > 0; --n) writeSampleBuffer(g)[line++] = g.speakerLevel;

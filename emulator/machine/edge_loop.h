@@ -14,10 +14,10 @@
 //   INC B / RET Z or JR Z,d / LD A,n / IN A,(n) / AND m / XOR C / JR Z,loop
 //
 // (the ROM's LD-SAMPLE and the usual turbo loader). The turns stop short of
-// the next edge, of B's wrap (the loop's own end), of a line end that looks
-// at the buttons and of the frame's end; the line ends passed record the
-// beeper's level as they would have, so the frame and the tape run on as
-// if the turns had run.
+// the next edge, of B's wrap (the loop's own end), of a line end that
+// would find the buttons changed and of the frame's end; the line ends
+// passed record the beeper's level as they would have, so the frame and the
+// tape run on as if the turns had run.
 #ifndef TAMBERLIN_MACHINE_EDGE_LOOP_H
 #define TAMBERLIN_MACHINE_EDGE_LOOP_H
 

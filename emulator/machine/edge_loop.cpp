@@ -81,15 +81,15 @@ uint32_t edgeLoopSkip(EdgeLoopRegisters& r, uint32_t turns, uint32_t cost) {
 uint32_t edgeLoopAccelerate(uint32_t value, EdgeLoopRegisters& r) {
   TapeDeck& d = tapeDeck();
   if (!d.playing || (r.pc[-1] & 1)) return value;  // an odd port is the joystick
+  GlobalsBlock& g = globals();
+  uint32_t line = g.samplePosition;
+  if (line >= kSamplesPerFrame) return value;
   // The read's T-state in the frame, as tapeEarAt() took it.
-  const int32_t elapsed = static_cast<int32_t>(globals().samplePosition + 1) * kTStatesPerLine - r.counter;
+  const int32_t elapsed = static_cast<int32_t>(line + 1) * kTStatesPerLine - r.counter;
   // Line ends that only record the beeper's level (which the loop leaves
   // as it is), up to the frame's last. Every 16th looks at the buttons too:
   // as they are now, it finds nothing new, so it only records as well;
   // otherwise the turns stop before it, and it runs for itself.
-  GlobalsBlock& g = globals();
-  uint32_t line = g.samplePosition;
-  if (line >= kSamplesPerFrame) return value;
   uint32_t stop = kSamplesPerFrame;
   if (gba::REG_KEYINPUT != g.keyInputSampled && (line | 15) + 1 < stop) stop = (line | 15) + 1;
   uint32_t cost = 0;

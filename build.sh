@@ -72,7 +72,7 @@ case "$job" in
     mkdir -p build/out
     # The shipped settings are the starting point; later runs keep what the builder saved.
     [ -f build/out/TMB.INI ] || cp builder/data/TMB.INI build/out/TMB.INI
-    (cd build/out && ../bin/tmb create --yes ../samples/*.sna ../samples/*.z80)
+    (cd build/out && ../bin/tmb create --yes ../samples/*.sna ../samples/*.z80 ../samples/*.tzx)
     echo "Wrote $(pwd)/build/out/tmb.gba"
     if [ -f build/bin/TMB.exe ]; then
       echo "Windows builder: $(pwd)/build/bin/TMB.exe (on Linux: cd build/out && wine ../bin/TMB.exe)"

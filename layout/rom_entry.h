@@ -3,14 +3,16 @@
 // the cheat table in it).
 //
 //   0   15  ROM name, blank-filled        16   4  data offset from the image end
-//   15   1  0                             20   1  type: 0 ".SNA", 1 ".Z80"
+//   15   1  0                             20   1  type: 0 ".SNA", 1 ".Z80", 2 a tape image
+//                                                 (.TAP, .TZX; layout/tape_image.h)
 //                                         21   1  game options: bits 0-3 video mode + 1 (TMB.INI
 //                                                 "Video Mode"; 0: the global one), bit 7 set: a
 //                                                 Spectrum 128; bits 4-6 are 0
 //                                         22  10  ControlMap
 //
 // A Spectrum 128 snapshot always has the machine bit; a 48K snapshot has it when its game is set
-// to run on a 128. The snapshot itself is stored as it is.
+// to run on a 128. The snapshot itself is stored as it is. A tape whose image names its machine
+// takes the bit from there; other tapes follow their game's setting like 48K snapshots.
 #ifndef TAMBERLIN_LAYOUT_ROM_ENTRY_H
 #define TAMBERLIN_LAYOUT_ROM_ENTRY_H
 

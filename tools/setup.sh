@@ -6,7 +6,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config
-  libgtest-dev libpng-dev libstb-dev
+  libgtest-dev libpng-dev libstb-dev zlib1g-dev
   gcc-arm-none-eabi binutils-arm-none-eabi libnewlib-arm-none-eabi libstdc++-arm-none-eabi-newlib
   libmgba-dev libz80ex-dev libspectrum-dev fuse-emulator-utils
   pasmo opense-basic
@@ -15,7 +15,7 @@ packages=(
   zlib1g-dev libz-mingw-w64-dev zip
   # TMB.exe and tmb.exe: the mingw-w64 cross compiler (the -posix one alone: the meta package
   # pulls a second, unused twin) and Wine in a virtual X display for the GUI tests.
-  g++-mingw-w64-x86-64-posix wine wine64 fonts-wine xvfb
+  g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine wine64 fonts-wine xvfb
 )
 
 [ "${1:-}" = clang ] && packages+=(clang libclang-rt-dev)

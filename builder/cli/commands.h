@@ -23,6 +23,7 @@ int runList(const Options& options);
 // The dialogs' commands read their own arguments (those after the command's name).
 int runImportCommand(int argc, char** argv);
 int runPreviewCommand(int argc, char** argv);
+int runTapeCommand(int argc, char** argv);
 int runConfigCommand(int argc, char** argv);
 int runSettingsCommand(int argc, char** argv);
 

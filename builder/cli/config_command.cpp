@@ -14,6 +14,7 @@
 #include "core/path.h"
 #include "core/rom_list.h"
 #include "core/startup.h"
+#include "core/tape_convert.h"
 
 namespace tmb::cli {
 
@@ -53,7 +54,7 @@ std::string joined(const std::vector<std::string>& names) {
 
 bool isSnapshotPath(const std::string& game) {
   const std::string ext = lowerAscii(extensionOf(fileNameOf(game)));
-  return ext == ".sna" || ext == ".z80" || ext == ".szx" || fileNameOf(game) != game;
+  return ext == ".sna" || ext == ".z80" || ext == ".szx" || isTapeName(game) || fileNameOf(game) != game;
 }
 
 void show(const ControlConfig& dialog, const std::string& key, const SettingsFile& settings) {

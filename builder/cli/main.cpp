@@ -10,25 +10,29 @@
 namespace {
 
 const char* const kUsage =
-    "usage: tmb create [--out DIR] [--yes] [--settings FILE] [SNAPSHOT...]\n"
+    "usage: tmb create [--out DIR] [--yes] [--settings FILE] [SNAPSHOT|TAPE...]\n"
     "       tmb list [--settings FILE]\n"
     "       tmb import INJECT.INI [--add] [--update] [--settings FILE]\n"
-    "       tmb preview GAME.sna|GAME.z80|GAME.szx OUT.png\n"
+    "       tmb preview GAME.sna|GAME.z80|GAME.szx|GAME.tap|GAME.tzx OUT.png\n"
+    "       tmb tape GAME.tap|GAME.tzx\n"
     "       tmb config GAME [--name NAME] [--preset NAME | --key BUTTON=KEY ...] [--settings FILE]\n"
     "       tmb settings [--binary DIR] [--pogoshell DIR] [--theme NAME | --no-associations]\n"
     "                    [--compile | --no-compile] [--settings FILE]\n"
     "       tmb --help | --version\n"
     "\n"
-    "create   adds the .SNA/.Z80 snapshots as the builder's Add does and writes tmb.gba:\n"
-    "         the emulator image, a directory of the games and the snapshots. Without\n"
-    "         snapshots it writes the Pogoshell plug-in into the Pogoshell folder set in\n"
-    "         the settings, with a control table of every game the settings know.\n"
+    "create   adds the .SNA/.Z80 snapshots and .TAP/.TZX tapes as the builder's Add does and\n"
+    "         writes tmb.gba: the emulator image, a directory of the games, the snapshots and\n"
+    "         the tapes (checked and converted for the cartridge). Without games it writes\n"
+    "         the Pogoshell plug-in into the Pogoshell folder set in the settings, with a\n"
+    "         control table of every game the settings know.\n"
     "         The theme files are written when \"Associations\" is \"Maintain\", and GO.BAT\n"
     "         is started when \"Compile\" is \"Yes\" (section \"Settings\"; Windows only).\n"
     "list     shows the games the settings know and the control presets.\n"
     "import   reads Quarn's INJECT.INI into the settings: games it does not know are added\n"
     "         (--add, the default), games it knows are updated (--update); both may be given.\n"
-    "preview  draws the screen stored in a snapshot as a 256 x 192 PNG.\n"
+    "preview  draws the screen stored in a snapshot, or a tape's loading screen, as a\n"
+    "         256 x 192 PNG.\n"
+    "tape     lists a tape's blocks: number, type, name or length, non-standard timings.\n"
     "config   shows and changes one game's controls (GAME: its name or its snapshot):\n"
     "         --name sets its ROM name, --preset a preset (or Custom), --key one button\n"
     "         (A B Select Start Right Left Up Down R L) of a custom mapping, as Q, SPACE,\n"
@@ -69,7 +73,7 @@ int main(int argc, char** argv) {
   const struct {
     const char* name;
     int (*run)(int, char**);
-  } dialogCommands[] = {{"import", runImportCommand}, {"preview", runPreviewCommand},
+  } dialogCommands[] = {{"import", runImportCommand}, {"preview", runPreviewCommand}, {"tape", runTapeCommand},
                         {"config", runConfigCommand}, {"settings", runSettingsCommand}};
   for (const auto& c : dialogCommands)
     if (command == c.name) return c.run(argc - 2, argv + 2);

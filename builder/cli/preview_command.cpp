@@ -1,4 +1,4 @@
-// tmb preview: the control dialog's picture of a snapshot's screen, as a PNG.
+// tmb preview: the control dialog's picture of a snapshot's screen or a tape's loading screen, as a PNG.
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
@@ -11,12 +11,13 @@
 #include "core/disk_file_system.h"
 #include "core/path.h"
 #include "core/snapshot_preview.h"
+#include "core/tape_convert.h"
 
 namespace tmb::cli {
 
 namespace {
 
-const char* const kPreviewUsage = "tmb preview GAME.sna|GAME.z80|GAME.szx OUT.png";
+const char* const kPreviewUsage = "tmb preview GAME.sna|GAME.z80|GAME.szx|GAME.tap|GAME.tzx OUT.png";
 
 // Why the picture may not go to `out`, or nullopt. Only a PNG is ever replaced: a typo or
 // swapped arguments must not turn a snapshot or anything else into a picture.
@@ -50,7 +51,7 @@ int runPreviewCommand(int argc, char** argv) {
     if (args.current().empty()) return usageError("a file name is empty", kPreviewUsage);
     files.push_back(args.current());
   }
-  if (files.size() != 2) return usageError("a snapshot and a PNG file to write are needed", kPreviewUsage);
+  if (files.size() != 2) return usageError("a snapshot or tape and a PNG file to write are needed", kPreviewUsage);
 
   DiskFileSystem disk;
   ArchiveFileSystem fs(disk);  // "pack.zip/GAME.SNA" is a game inside an archive
@@ -64,7 +65,9 @@ int runPreviewCommand(int argc, char** argv) {
     std::fprintf(stderr, "tmb: %s\n", problems.front().c_str());
     return kExitFailed;
   }
-  const auto memory = snapshotScreenMemory(contents.front(), isSnaFileName(snapshot));
+  // A tape's contents are its tape image, which holds the loading screen if it has one.
+  const auto memory = isTapeName(snapshot) ? std::optional<Bytes>(tapeImageScreenMemory(contents.front()))
+                                           : snapshotScreenMemory(contents.front(), isSnaFileName(snapshot));
   if (!memory) {
     std::fprintf(stderr, "tmb: \"%s\" holds no screen: a version 2 or 3 .Z80 without the block of page 8\n",
                  files[0].c_str());

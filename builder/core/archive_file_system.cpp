@@ -2,6 +2,7 @@
 
 #include "core/create_image.h"
 #include "core/path.h"
+#include "core/tape_convert.h"
 
 namespace tmb {
 
@@ -10,7 +11,7 @@ namespace {
 // The extensions of the files a game can be made from.
 bool isGameName(const std::string& name) {
   const std::string e = lowerAscii(extensionOf(fileNameOf(name)));
-  return e == ".sna" || e == ".z80" || e == ".szx";
+  return e == ".sna" || e == ".z80" || e == ".szx" || isTapeName(name);
 }
 
 std::string quoted(const std::string& path) { return "\"" + path + "\""; }
@@ -105,7 +106,7 @@ std::vector<std::string> ArchiveFileSystem::gamesIn(const std::string& archivePa
   std::vector<std::string> games;
   for (const ZipEntry& e : archive(archivePath).entries())
     if (!e.isFolder() && isGameName(e.name)) games.push_back(joinPath(archivePath, asPath(e.name)));
-  if (games.empty()) throw FileError(quoted(archivePath) + " holds no snapshot (.sna, .z80 or .szx)");
+  if (games.empty()) throw FileError(quoted(archivePath) + " holds no snapshot or tape (.sna, .z80, .szx, .tap or .tzx)");
   return games;
 }
 

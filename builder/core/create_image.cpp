@@ -1,5 +1,6 @@
 #include "core/create_image.h"
 
+#include <cstddef>
 #include <cstdint>
 
 #include "core/cheat_files.h"
@@ -12,6 +13,8 @@
 #include "core/settings_file.h"
 #include "core/snapshot128.h"
 #include "core/snapshot_check.h"
+#include "core/tape_convert.h"
+#include "layout/tape_image.h"
 
 namespace tmb {
 
@@ -48,6 +51,17 @@ std::optional<std::string> sizeProblem(const std::vector<RomListEntry>& rows, co
          "\rThese games do not fit:" + listedLines(over);
 }
 
+// The machine of a game on the cartridge. A tape image that names its machine has it; any
+// other tape, like a snapshot, runs on its game's chosen machine, a 128 snapshot on the 128.
+Machine entryMachine(SnapshotType type, const Bytes& bytes, Machine chosen) {
+  if (type != SnapshotType::Tape) return gameMachine(isSnapshot128(bytes, type == SnapshotType::Sna), chosen);
+  const std::size_t at = offsetof(TapeImageHeader, machine);
+  const std::uint8_t hint = bytes.size() > at ? bytes[at] : kTapeMachineUnknown;
+  if (hint == kTapeMachine128K) return Machine::k128K;
+  if (hint == kTapeMachine48K) return Machine::k48K;
+  return chosen;
+}
+
 // The image (and for no games the plug-in's table and theme), into a new file that replaces the
 // target only when it is complete; throws FileError where a file operation fails, and the old
 // target stays.
@@ -66,8 +80,7 @@ bool writeImage(const std::vector<RomListEntry>& rows, const std::vector<Bytes>&
     // Under the cartridge's size, checked before, every offset fits in 32 bits.
     // The bytes as they go onto the cartridge, read as the emulator's loader of their type will.
     const SnapshotType type = snapshotType(rows[i].fileName);
-    const Machine machine =
-        gameMachine(isSnapshot128(contents[i], type == SnapshotType::Sna), chosenMachine(settings, rows[i].gameKey()));
+    const Machine machine = entryMachine(type, contents[i], chosenMachine(settings, rows[i].gameKey()));
     appendRomEntry(directory, rows[i].romName, static_cast<std::uint32_t>(offset), type,
                    resolveControlMap(settings, rows[i].gameKey()),
                    videoModeByte(settings.readString(rows[i].gameKey(), kVideoModeKey, "")),
@@ -115,10 +128,16 @@ std::vector<std::string> checkSnapshots(FileSystem& fs, const std::vector<std::s
         problems.push_back("\"" + path + "\" is " + groupedNumber(size) + " bytes, more than a GBA cartridge holds");
       } else {
         bytes = fs.readFile(path);
-        if (const auto problem = snapshotProblem(bytes, path))
+        if (isTapeName(path)) {
+          // A tape goes on the cartridge as its tape image.
+          auto image = convertTape(bytes, path);
+          if (auto* reason = std::get_if<std::string>(&image)) problems.push_back("\"" + path + "\" " + *reason);
+          else bytes = std::move(std::get<Bytes>(image));
+        } else if (const auto problem = snapshotProblem(bytes, path)) {
           problems.push_back("\"" + path + "\" " + *problem);
-        else if (contents)
+        } else if (contents) {
           bytes = cartridgeForm(std::move(bytes), path);
+        }
       }
     } catch (const FileError& e) {
       problems.push_back(e.what());

@@ -1,5 +1,8 @@
 #include "core/image_layout.h"
 
+#include "core/tape_convert.h"
+#include "layout/tape_image.h"
+
 #include "core/path.h"
 #include "layout/cheats.h"
 
@@ -20,7 +23,10 @@ void appendLe32(Bytes& out, std::uint32_t v) {
 
 }  // namespace
 
+static_assert(static_cast<std::uint8_t>(SnapshotType::Tape) == kRomEntryTypeTape, "the emulator's tape type");
+
 SnapshotType snapshotType(const std::string& fileName) {
+  if (isTapeName(fileName)) return SnapshotType::Tape;
   return equalsIgnoreCase(extensionOf(fileName), ".SNA") ? SnapshotType::Sna : SnapshotType::Z80;
 }
 

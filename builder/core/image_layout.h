@@ -6,7 +6,7 @@
 //   L                 32 x n   RomEntry, in list order
 //   L + 32n           32       terminator: first byte 0 (the cheat table's mark, layout/cheats.h)
 //   L + 32n + 32      ...      the snapshot files, whole, back to back
-// RomEntry: layout/rom_entry.h
+// RomEntry: layout/rom_entry.h (type 2, a tape image: layout/tape_image.h)
 //
 // Pogoshell plug-in (m games):
 //   L                 42       default record "<POGOSHELL>" with the Kempston map
@@ -28,9 +28,10 @@ constexpr std::size_t kPogoRecordSize = 42;
 constexpr std::size_t kPogoNameField = 31;
 constexpr const char* kPogoDefaultName = "<POGOSHELL>";
 
-enum class SnapshotType : std::uint8_t { Sna = 0, Z80 = 1 };
+enum class SnapshotType : std::uint8_t { Sna = 0, Z80 = 1, Tape = 2 };
 
-// ".SNA" in any case is an SNA; every other extension, or none, is taken for a Z80.
+// ".SNA" in any case is an SNA, ".TAP" and ".TZX" tapes; every other extension, or none, is
+// taken for a Z80.
 SnapshotType snapshotType(const std::string& fileName);
 
 // `videoMode`: videoModeByte()'s value; `machine`: kMachine48K or kMachine128K (byte 21 holds both).

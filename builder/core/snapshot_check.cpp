@@ -5,6 +5,7 @@
 #include "core/path.h"
 #include "core/snapshot128.h"
 #include "core/szx_snapshot.h"
+#include "core/tape_convert.h"
 
 namespace tmb {
 
@@ -154,8 +155,9 @@ std::optional<std::string> snapshotProblem(ByteView bytes, const std::string& fi
   const std::string name = lowerAscii(fileNameOf(fileName));
   const std::string extension = extensionOf(name);
   if (name == "tmb.gba") return std::string("is a cartridge image, not a snapshot");
+  if (isTapeName(name)) return tapeProblem(bytes, name);
   if (extension != ".sna" && extension != ".z80" && extension != ".szx")
-    return std::string("is not a snapshot: its name must end in .sna, .z80 or .szx");
+    return std::string("is not a snapshot or tape: its name must end in .sna, .z80, .szx, .tap or .tzx");
   if (bytes.size == 0) return std::string("is empty");
   if (isText(bytes)) return std::string("is not a snapshot: it holds text");
   if (extension == ".szx") {

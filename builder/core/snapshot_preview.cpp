@@ -6,6 +6,7 @@
 #include "core/path.h"
 #include "core/snapshot128.h"
 #include "core/szx_snapshot.h"
+#include "core/tape_convert.h"
 #include "core/user_interface.h"
 
 namespace tmb {
@@ -102,6 +103,11 @@ std::size_t attributeOffset(int y, int c) { return static_cast<std::size_t>(6144
 
 bool isSnaFileName(const std::string& path) { return equalsIgnoreCase(extensionOf(fileNameOf(path)), ".sna"); }
 
+std::optional<Bytes> gameScreenMemory(ByteView file, const std::string& path) {
+  if (isTapeName(path)) return tapeScreenMemory(file, path);
+  return snapshotScreenMemoryOf(file, path);
+}
+
 std::optional<Bytes> snapshotScreenMemory(ByteView file, bool sna) {
   // A 128 shows page 5 or page 7, as its paging port says.
   if (isSnapshot128(file, sna)) {
@@ -140,7 +146,7 @@ void SnapshotPreview::draw(ByteView memory) {
 bool SnapshotPreview::show(FileSystem& fs, const std::string& path, UserInterface& ui) {
   const std::optional<Bytes> file = readFileOrReport(fs, path, ui);
   if (!file) return false;
-  const auto memory = snapshotScreenMemoryOf(*file, path);
+  const auto memory = gameScreenMemory(*file, path);
   if (!memory) return false;
   draw(*memory);
   return true;

@@ -39,12 +39,16 @@ std::size_t attributeOffset(int y, int c);
 // gives what could be read, the rest zero; nothing is read outside `file`.
 std::optional<Bytes> snapshotScreenMemory(ByteView file, bool sna);
 
-// The same for a file of any format the builder takes, chosen by the name's extension (a .SZX
-// that cannot be read has none).
+// The same for a snapshot file of any format the builder takes, chosen by the name's extension
+// (a .SZX that cannot be read has none).
 std::optional<Bytes> snapshotScreenMemoryOf(ByteView file, const std::string& path);
 
 // True when the file name's extension is ".sna" in any letter case.
 bool isSnaFileName(const std::string& path);
+
+// The screen memory a game file shows, chosen by its name: a snapshot's, or a tape's loading
+// screen (the empty screen when it has none). nullopt as above, or for a tape that is refused.
+std::optional<Bytes> gameScreenMemory(ByteView file, const std::string& path);
 
 // A picture of 0x00RRGGBB pixels, rows top to bottom (the byte order of a 32-bit top-down DIB).
 class SnapshotPreview {

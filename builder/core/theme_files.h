@@ -1,6 +1,6 @@
 #pragma once
 // The Pogoshell theme files the builder carries: for each theme a filetypes list that binds
-// .sna and .z80 to the plug-in, a gui.cfg and an icon picture, written unchanged.
+// .sna, .z80, .tap and .tzx to the plug-in, a gui.cfg and an icon picture, written unchanged.
 #include <functional>
 #include <optional>
 #include <string>

@@ -118,7 +118,7 @@ TEST_F(Cli, ZipArchivesAddTheGamesInsideOrAreRefusedWithTheReason) {
 
   const std::string games = (dir / "games").string();
   const std::pair<const char*, std::string> refusals[] = {
-      {"none.zip", "\"" + games + "/none.zip\" holds no snapshot (.sna, .z80 or .szx)"},
+      {"none.zip", "\"" + games + "/none.zip\" holds no snapshot or tape (.sna, .z80, .szx, .tap or .tzx)"},
       {"damaged.zip", "\"" + games + "/damaged.zip\": the entry \"Cave.SNA\" fails its CRC check"},
       {"notes.txt", "is not a snapshot"},
   };

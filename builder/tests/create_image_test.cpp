@@ -12,6 +12,8 @@
 #include "core/rom_list.h"
 #include "core/settings_file.h"
 #include "core/snapshot_check.h"
+#include "layout/tape_image.h"
+#include "tape_writer.h"
 #include "test_support.h"
 
 namespace tmb {
@@ -149,6 +151,37 @@ TEST_F(Build, MachineByteFollowsTheSnapshotAndTheSetting) {
       EXPECT_EQ(f[L + 32 * i + 21], s.is128 ? 0x80 : setting.machine48) << s.fileName << " " << (setting.value ? setting.value : "none");
       EXPECT_EQ(slice(f, data, s.bytes.size()), s.bytes) << s.fileName;
       data += s.bytes.size();
+    }
+  }
+}
+
+// A tape whose TZX hardware block names its machine runs there, whatever its section says; any
+// other tape follows its section like a 48K snapshot.
+TEST_F(Build, TapeMachineByteFollowsItsHardwareBlockElseTheSetting) {
+  using tapewriter::Tzx;
+  const Bytes data = tapewriter::romBlock(0xFF, Bytes(10, 0x55));
+  struct Tape {
+    const char* fileName;
+    Bytes bytes;
+    int named;  // the byte its hardware block gives; -1: none
+  } tapes[] = {{"plain.tap", tapewriter::tap({data}), -1},
+               {"bare.tzx", Tzx().standard(data).bytes(), -1},
+               {"t48.tzx", Tzx().hardware({0, 1, 0}).standard(data).bytes(), 0},
+               {"t128.tzx", Tzx().hardware({0, 3, 0}).standard(data).bytes(), 0x80}};
+  for (const std::string setting : {"48K", "128K"}) {
+    std::vector<RomListEntry> rows;
+    for (const Tape& t : tapes) {
+      settings.writeString(gameKey(t.fileName), "Machine", setting);
+      fs.addFile(std::string("/games/") + t.fileName, t.bytes);
+      rows.push_back({gameKey(t.fileName), "", t.fileName, "/games/", ""});
+    }
+    ASSERT_EQ(create(rows), CreateResult::Created) << setting;
+    const Bytes& f = written();
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      const Tape& t = tapes[i];
+      EXPECT_EQ(f[L + 32 * i + 20], kRomEntryTypeTape) << t.fileName;
+      const int chosen = setting == "128K" ? 0x80 : 0;
+      EXPECT_EQ(f[L + 32 * i + 21], t.named >= 0 ? t.named : chosen) << t.fileName << " " << setting;
     }
   }
 }
@@ -301,7 +334,7 @@ TEST_F(Build, BadSnapshotsAreAllNamedAndNothingIsWritten) {
             std::string(messages::kNotSnapshots) +
                 "\r\"/games/empty.sna\" is empty"
                 "\r\"/games/short.sna\" is 49,000 bytes long; a .SNA snapshot is 49,179"
-                "\r\"/games/notes.txt\" is not a snapshot: its name must end in .sna, .z80 or .szx");
+                "\r\"/games/notes.txt\" is not a snapshot or tape: its name must end in .sna, .z80, .szx, .tap or .tzx");
   EXPECT_EQ(ui.messages[0].caption, kErrorCaption);
   EXPECT_TRUE(ui.questions.empty());
   EXPECT_EQ(fs.files(), before);

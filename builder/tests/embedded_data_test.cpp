@@ -69,14 +69,14 @@ TEST_P(EmbeddedTheme, FiletypesBindTheSnapshotsToThePlugin) {
   ASSERT_GE(lines.size(), 5u);
   EXPECT_EQ(lines[0], "5");
   const std::string icon = std::to_string(GetParam().tamberlinIcon);
-  const std::vector<std::string> tail(lines.end() - 4, lines.end());
-  EXPECT_EQ(tail, (std::vector<std::string>{"sna " + icon + " /.plugins/tmb.gba Tamberlin",
-                                            "SNA " + icon + " /.plugins/tmb.gba Tamberlin",
-                                            "z80 " + icon + " /.plugins/tmb.gba Tamberlin",
-                                            "Z80 " + icon + " /.plugins/tmb.gba Tamberlin"}));
+  const std::vector<std::string> tail(lines.end() - 8, lines.end());
+  std::vector<std::string> bound;
+  for (const char* ext : {"sna", "SNA", "z80", "Z80", "tap", "TAP", "tzx", "TZX"})
+    bound.push_back(ext + (" " + icon) + " /.plugins/tmb.gba Tamberlin");
+  EXPECT_EQ(tail, bound);
   const std::set<std::string> known = {"txt", "diz", "nfo", "cfg", "sav", "set", "mod", "cw", "cwz", "mdz", "nes",
                                        "zcode", "gba", "bin", "nsf", "mb", "bmp", "font", "gb", "gbc",
-                                       "sna", "SNA", "z80", "Z80"};
+                                       "sna", "SNA", "z80", "Z80", "tap", "TAP", "tzx", "TZX"};
   const std::string gui = textOf(theme->gui);
   const auto numIcons = std::stoi(gui.substr(gui.find("num_icons=") + 10));
   for (std::size_t i = 1; i < lines.size(); ++i) {

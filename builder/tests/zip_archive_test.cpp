@@ -137,6 +137,7 @@ TEST_F(Written, DamageIsRefusedWithTheEntryAndTheReason) {
 
 TEST_F(Written, ArchivesReadAsFoldersOfGames) {
   std::ofstream(dir / "sub" / "second.z80") << std::string(30, '\0');
+  std::ofstream(dir / "sub" / "Third.TZX") << std::string(30, '\0');
   const Bytes pack = archive("zip -q -r a.zip notes.txt sub");
   const Bytes none = archive("rm a.zip && zip -q a.zip notes.txt");
   MemoryFileSystem disk;
@@ -158,9 +159,10 @@ TEST_F(Written, ArchivesReadAsFoldersOfGames) {
   std::vector<std::string> problems;
   auto games = withArchivesOpened(fs, {"/g/plain.sna", "/g/pack.zip", "/g/none.zip", "/g/junk.zip"}, &problems);
   std::sort(games.begin() + 1, games.end());  // the archive's order is zip's
-  EXPECT_EQ(games, (std::vector<std::string>{"/g/plain.sna", "/g/pack.zip/sub/GAME.SNA", "/g/pack.zip/sub/second.z80"}));
+  EXPECT_EQ(games, (std::vector<std::string>{"/g/plain.sna", "/g/pack.zip/sub/GAME.SNA", "/g/pack.zip/sub/Third.TZX",
+                                             "/g/pack.zip/sub/second.z80"}));
   ASSERT_EQ(problems.size(), 2u);
-  EXPECT_EQ(problems[0], "\"/g/none.zip\" holds no snapshot (.sna, .z80 or .szx)");
+  EXPECT_EQ(problems[0], "\"/g/none.zip\" holds no snapshot or tape (.sna, .z80, .szx, .tap or .tzx)");
   EXPECT_NE(problems[1].find("\"/g/junk.zip\" is not a .zip archive"), std::string::npos) << problems[1];
   EXPECT_EQ(diskFolderOf("/g/pack.zip/sub/GAME.SNA"), "/g/");
   EXPECT_EQ(diskFolderOf("/g/plain.sna"), "/g/");

@@ -9,6 +9,7 @@
 #include "core/create_image.h"
 #include "core/path.h"
 #include "core/shell_launcher.h"
+#include "core/tape_convert.h"
 #include "data/embedded.h"
 #include "ui/ids.h"
 #include "ui/resources.h"
@@ -28,7 +29,7 @@ std::string currentDirectory() {
 bool isSnapshotName(const std::string& path) {
   const std::string ext = extensionOf(fileNameOf(path));
   return equalsIgnoreCase(ext, ".sna") || equalsIgnoreCase(ext, ".z80") || equalsIgnoreCase(ext, ".szx") ||
-         isZipName(path);
+         isTapeName(path) || isZipName(path);
 }
 
 constexpr int kColumnWidths[] = {100, 60, 100, 250};
@@ -238,12 +239,12 @@ void MainWindow::chooseGames() {
   OPENFILENAMEW ofn{};
   ofn.lStructSize = sizeof ofn;
   ofn.hwndOwner = hwnd();
-  ofn.lpstrFilter = L"All Snapshots\0*.SNA;*.Z80;*.SZX;*.ZIP\0SNA Snapshot\0*.SNA\0Z80 Snapshot\0*.Z80\0SZX Snapshot\0*.SZX\0"
-                     L"ZIP Archive\0*.ZIP\0";
+  ofn.lpstrFilter = L"All Games\0*.SNA;*.Z80;*.SZX;*.TAP;*.TZX;*.ZIP\0SNA Snapshot\0*.SNA\0Z80 Snapshot\0*.Z80\0"
+                     L"SZX Snapshot\0*.SZX\0TAP Tape\0*.TAP\0TZX Tape\0*.TZX\0ZIP Archive\0*.ZIP\0";
   ofn.lpstrFile = files.data();
   ofn.nMaxFile = static_cast<DWORD>(files.size());
   ofn.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
-  ofn.lpstrTitle = L"Select ZX snapshot(s)";
+  ofn.lpstrTitle = L"Select ZX snapshots or tapes";
   ofn.Flags = OFN_ALLOWMULTISELECT | OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_HIDEREADONLY | OFN_ENABLESIZING;
   if (!GetOpenFileNameW(&ofn)) return;
   // One file: its full path. Several: the folder, then each name, each ended by a 0.
@@ -299,7 +300,7 @@ void MainWindow::dropFiles(HDROP drop) {
     addGames(paths);
   }
   if (!refused.empty())
-    ui_.message("Only .SNA, .Z80 and .SZX snapshots and .ZIP archives can be added. Left out:" + refused, "Warning", MessageIcon::Exclamation);
+    ui_.message("Only .SNA, .Z80 and .SZX snapshots, .TAP and .TZX tapes and .ZIP archives can be added. Left out:" + refused, "Warning", MessageIcon::Exclamation);
 }
 
 void MainWindow::deleteSelected() {

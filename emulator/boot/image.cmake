@@ -79,6 +79,7 @@ add_executable(tmb_elf
   ${gen}/intro_snapshot.s)
 # The core's unit is ARM code with r4-r11 pinned to the Z80's hot registers.
 set_source_files_properties(${emu}/machine/spectrum_core.cpp PROPERTIES COMPILE_OPTIONS "-marm")
+# The repository's root gives the layouts the builder shares (layout/).
 target_include_directories(tmb_elf PRIVATE ${emu} ${emu}/z80 ${emu}/..)
 target_compile_options(tmb_elf PRIVATE
   $<$<COMPILE_LANGUAGE:CXX>:-O2 -Wall -Wextra -Werror -ffunction-sections -fdata-sections>)

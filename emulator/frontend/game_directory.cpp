@@ -2,7 +2,10 @@
 
 #include "frontend/cheats.h"
 #include "frontend/game_settings.h"
+#include "frontend/raw_tape.h"
 #include "frontend/snapshot_loaders.h"
+#include "frontend/tape_game.h"
+#include "layout/tape_image.h"
 #include "input/button_actions.h"
 #include "system/globals.h"
 #include "system/image_layout.h"
@@ -39,6 +42,28 @@ uint32_t findPogoRecord(char* name, uint32_t keyLength) {
     if (i == keyLength) return record;
   }
   return table;
+}
+
+// The directory position as an entry number.
+uint32_t currentIndex() {
+  const GlobalsBlock& g = globals();
+  return g.page * kEntriesPerPage + g.row;
+}
+
+// The entry at the directory position.
+uint32_t currentEntry() { return imageLayout().imageEnd + kRomEntrySize * currentIndex(); }
+
+// The current entry's game taken: its cheats, its name into the NameBuffer, its controls
+// applied, then its per-game settings.
+void takeEntry(uint32_t entry) {
+  cheatsForGame(currentIndex(), true);
+  const uint8_t* e = cartBytes(entry);
+  char* shown = gba::at<char>(kNameBuffer);
+  uint32_t i = 0;
+  for (; i < kRomEntryNameLength && e[i] != 0; ++i) shown[i] = static_cast<char>(e[i]);
+  shown[i] = 0;
+  takeControlMap(entry + kRomEntryControlMap);
+  gameLoaded(entry, e[kRomEntryVideoMode] & kRomEntryVideoModeMask);
 }
 
 void pogoshellStart() {
@@ -97,27 +122,41 @@ void startCheck() {
   countDirectory();
 }
 
+bool previewCurrentTape() {
+  GlobalsBlock& g = globals();
+  if (g.pogoSnapshot != 0) return false;
+  const uint32_t entry = currentEntry();
+  const uint8_t* e = cartBytes(entry);
+  if (e[kRomEntryType] != kRomEntryTypeTape) return false;
+  takeEntry(entry);
+  showTapePreview(imageLayout().imageEnd + read32(e + kRomEntryOffset));
+  return true;
+}
+
 void loadCurrentGame() {
   GlobalsBlock& g = globals();
   if (g.pogoSnapshot != 0) {
     cheatsForGame(0, false);
     takeControlMap(g.pogoControlMap);
     gameLoadedWithoutName();
-    runSnapshotLoader(g.pogoType, g.pogoSnapshot);
+    // A tape is told by its bytes, whatever its name says.
+    const uint32_t tape = rawTapeImage(g.pogoSnapshot);
+    if (tape != 0) {
+      startTapeGame(tape);
+    } else {
+      runSnapshotLoader(g.pogoType, g.pogoSnapshot);
+    }
     return;
   }
-  const uint32_t end = imageLayout().imageEnd;
-  const uint32_t index = g.page * kEntriesPerPage + g.row;
-  cheatsForGame(index, true);
-  const uint32_t entry = end + kRomEntrySize * index;
+  const uint32_t entry = currentEntry();
   const uint8_t* e = cartBytes(entry);
-  char* shown = gba::at<char>(kNameBuffer);
-  uint32_t i = 0;
-  for (; i < kRomEntryNameLength && e[i] != 0; ++i) shown[i] = static_cast<char>(e[i]);
-  shown[i] = 0;
-  takeControlMap(entry + kRomEntryControlMap);
-  gameLoaded(entry, e[kRomEntryVideoMode] & kRomEntryVideoModeMask);
-  runSnapshotLoader(e[kRomEntryType], end + read32(e + kRomEntryOffset));
+  takeEntry(entry);
+  const uint32_t data = imageLayout().imageEnd + read32(e + kRomEntryOffset);
+  if (e[kRomEntryType] == kRomEntryTypeTape) {
+    startTapeGame(data);
+  } else {
+    runSnapshotLoader(e[kRomEntryType], data);
+  }
 }
 
 }  // namespace tmb

@@ -30,6 +30,11 @@ void countDirectory();
 // applied, then the snapshot loaded. Nothing else of the machine is reset.
 void loadCurrentGame();
 
+// The game selector's first look at a tape game: its name and controls
+// taken, its loading screen shown instead of starting the tape. False (and
+// nothing done) for a snapshot game.
+bool previewCurrentTape();
+
 }  // namespace tmb
 
 #endif  // TAMBERLIN_FRONTEND_GAME_DIRECTORY_H

@@ -113,9 +113,11 @@ void takeOrPreview() {
   GlobalsBlock& g = globals();
   // No entry under the cursor (an empty directory): nothing to load.
   if (g.entryCount == 0) return;
-  loadCurrentGame();
-  drawStatusLine();
   const uint32_t here = position();
+  // A tape game shows its loading screen first; the second A starts it.
+  const bool take = static_cast<uint32_t>(g.selectorLoadedPosition) == here;
+  if (take || !previewCurrentTape()) loadCurrentGame();
+  drawStatusLine();
   if (static_cast<uint32_t>(g.selectorLoadedPosition) == here) {
     close();
   } else {

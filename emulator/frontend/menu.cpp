@@ -8,12 +8,14 @@
 #include "frontend/game_settings.h"
 #include "frontend/menu_tree.h"
 #include "frontend/state_slots.h"
+#include "frontend/tape_menu.h"
 #include "frontend/text_renderer.h"
 #include "gba/registers.h"
 #include "input/button_actions.h"
 #include "input/control_menu_data.h"
 #include "input/virtual_keyboard.h"
 #include "machine/sound.h"
+#include "machine/tape_deck.h"
 #include "machine/video.h"
 #include "system/globals.h"
 #include "system/memory_map.h"
@@ -82,8 +84,11 @@ constexpr uint32_t kMenuStackEnd = kNameBuffer;
 MenuStackEntry& top() { return *at<MenuStackEntry>(globals().menuStack); }
 
 const MenuHeader* currentMenu() {
-  const uint32_t id = top().menu;
+  uint32_t id = top().menu;
   if (id == kCheatDatabaseMenu) return cheatDatabaseMenu();
+  if (id == kTapeMenu || id == kTapeBlocksMenu) return tapeMenu(id);
+  if (tapeDeck().image != 0 && id == kMainMenu) id = kTapeMainMenu;
+  if (tapeDeck().image != 0 && id == kPogoshellMainMenu) id = kTapePogoshellMainMenu;
   return MenuTree[id != kNoMenu && id < kMenuCount ? id : uint32_t{kMainMenu}];
 }
 
@@ -155,6 +160,11 @@ void (*const kRoutines[kRoutineCount])(uint32_t) = {
     quickCursor,
     saveState,
     loadState,
+    tapePlayStop,
+    tapeRewind,
+    tapeChooseBlock,
+    tapeMoreBlocks,
+    tapeBlocksEntered,
     pokeValues,
     pokeNow,
     openCheatDatabase,
@@ -376,6 +386,9 @@ void openingStep() {
   GlobalsBlock& g = globals();
   uint32_t step = g.menuSlideStep;
   if (step >= kSlideSteps) step = 0;
+  // The game may have changed since the panel was drawn (a tape game's main
+  // menu has "Tape"): drawn again while it is still off screen.
+  if (step == 0) redrawCurrentMenu();
   slide(step++);
   g.menuSlideStep = static_cast<uint8_t>(step);
   if (step < kSlideSteps) return;
@@ -412,6 +425,8 @@ void initMenuStack() {
 }
 
 void drawMenuPanel() { redrawCurrentMenu(); }
+
+uint32_t currentMenuRow() { return top().row; }
 
 void drawStatusLine() {
   drawText("ROM:", kStatusLabelTiles, 3, kTextColour);

@@ -41,6 +41,8 @@ void setRowHighlight(uint32_t row, bool on);
 void redrawCurrentMenu();
 // The highlighted row of the menu on screen drawn again (a slot's new name).
 void redrawHighlightedRow();
+// The highlighted row of the menu on screen.
+uint32_t currentMenuRow();
 
 }  // namespace tmb
 

@@ -89,6 +89,18 @@ constexpr auto kMain = menu("Main Menu", 1, item("Load New ROM", kItemGameList),
 constexpr auto kPogoshellMain = menu("Main Menu", 1, action("Exit to Pogoshell", kRoutineExitToPogoshell), kReset,
                                      kSave, kLoad, kVideo, kAudio, kEmulation, kControl, kCheats);
 
+constexpr MenuItem kTape = submenu("Tape", kTapeMenu);
+constexpr auto kTapeMain = menu("Main Menu", 1, item("Load New ROM", kItemGameList), kTape, kReset, kSave, kLoad,
+                                kVideo, kAudio, kEmulation, kControl, kCheats);
+constexpr auto kTapePogoshellMain = menu("Main Menu", 1, action("Exit to Pogoshell", kRoutineExitToPogoshell), kTape,
+                                         kReset, kSave, kLoad, kVideo, kAudio, kEmulation, kControl, kCheats);
+
+// The Tape menus' shape; the engine shows them as tapeMenu() writes them for
+// the tape as it stands.
+constexpr auto kTapeM = menu("Tape Menu", 5, action("Play", kRoutineTapePlayStop), action("Rewind", kRoutineTapeRewind),
+                             submenu("Blocks", kTapeBlocksMenu, kRoutineTapeBlocksEntered), action("Block", kNoRoutine));
+constexpr auto kTapeBlocks = menu("Tape Blocks", 5, item("No blocks", kItemBack));
+
 constexpr auto kResetM = menu("Reset Menu", 3, submenu("Reset ROM", kResetRomMenu),
                               submenu("Reset Emulator", kResetEmulatorMenu));
 constexpr auto kResetRom = menu("Reset ROM ?", 3, item("No", kItemBack), action("Yes", kRoutineResetRom));
@@ -123,7 +135,8 @@ constexpr auto kVideoBrightness =
     menu("Video Brightness", 6, choice("Normal", 0x9D, kRoutineApplyColours),
          choice("Bright", 0x9D, kRoutineApplyColours), choice("Dark", 0x9D, kRoutineApplyColours));
 
-constexpr auto kAudioM = menu("Audio Menu", 7, toggle("Enabled", 0xBC, kRoutineApplyAudio));
+constexpr auto kAudioM =
+    menu("Audio Menu", 7, toggle("Enabled", 0xBC, kRoutineApplyAudio), toggle("Tape Sound", 0xBE));
 
 constexpr auto kEmulationM =
     menu("Emulation Menu", 8, submenu("Frameskip", kFrameskipMenu), submenu("R-Register", kRRegisterMenu),
@@ -197,6 +210,10 @@ const MenuHeader* const MenuTree[kMenuCount] = {
     &kQuickRedefine.header,
     &kVirtualKeyboard.header,
     &kCheat.header,
+    &kTapeMain.header,
+    &kTapePogoshellMain.header,
+    &kTapeM.header,
+    &kTapeBlocks.header,
     &kInsertPoke.header,
     &kCheatDatabase.header,
 };

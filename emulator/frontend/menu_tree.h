@@ -83,6 +83,12 @@ enum MenuId : uint8_t {
   kQuickRedefineMenu,
   kVirtualKeyboardMenu,
   kCheatMenu,
+  // A tape game's main menus carry "Tape"; the Tape menus are built in RAM
+  // as the tape stands (tape_menu.h).
+  kTapeMainMenu,
+  kTapePogoshellMainMenu,
+  kTapeMenu,
+  kTapeBlocksMenu,
   kInsertPokeMenu,
   kCheatDatabaseMenu,  // built in RAM for the running game (frontend/cheats.h)
   kMenuCount
@@ -105,6 +111,11 @@ enum RoutineId : uint8_t {
   kRoutineQuickCursor,
   kRoutineSaveSlot,
   kRoutineLoadSlot,
+  kRoutineTapePlayStop,
+  kRoutineTapeRewind,
+  kRoutineTapeBlock,
+  kRoutineTapeMore,
+  kRoutineTapeBlocksEntered,
   kRoutineClampPoke,
   kRoutineInsertPoke,
   kRoutineOpenCheatDatabase,

@@ -1,6 +1,7 @@
 #include "frontend/snapshot_loaders.h"
 
 #include "machine/screen.h"
+#include "frontend/tape_game.h"
 #include "system/globals.h"
 #include "system/memory_map.h"
 #include "z80/z80_tables.h"
@@ -195,6 +196,7 @@ void loadZ80(uint32_t snapshot) {
 }
 
 void runSnapshotLoader(uint8_t type, uint32_t snapshot) {
+  ejectTape();  // a snapshot game has no tape, and the ROM as it came
   if (type == 0) {
     loadSna(snapshot);
   } else {

@@ -5,6 +5,9 @@
 #include "gba/memory.h"
 #include "input/button_actions.h"
 #include "machine/screen.h"
+#include "frontend/tape_game.h"
+#include "machine/tape_deck.h"
+#include "system/image_layout.h"
 #include "system/globals.h"
 #include "system/memory_map.h"
 #include "system/settings.h"
@@ -21,6 +24,15 @@ constexpr uint32_t kRamOffset = 136;
 constexpr uint32_t kRamStart = 0x4000;
 constexpr uint32_t kRamSize = 0xC000;
 static_assert(kRamOffset + kRamSize == kSavedStateSize, "SavedState size");
+// Behind the RAM, the tape deck's part (zeros without a tape): the EWRAM
+// slots have room up to the next slot, the SRAM slot up to 0x0E00C1C8.
+constexpr uint32_t kTapeOffset = kSavedStateSize;
+constexpr uint32_t kSlotSize = kTapeOffset + kTapeStateSize;
+static_assert(kStateSlot1 + kSlotSize <= kStateSlot2 && kStateSlot2 + kSlotSize <= kSelectorBackupState &&
+                  kSelectorBackupState + kSlotSize <= kPogoStartBlock,
+              "the EWRAM slots, tape parts included, stay apart");
+static_assert(kSramStateSlot + kSlotSize == 0x0E00C1C8 && kSramStateSlot + kSlotSize <= kGameSettings64K,
+              "the SRAM slot ends before the per-game table of a 64 KB SRAM");
 static_assert(kNameOffset + kNameBufferSize == kGlobalsOffset, "name field");
 static_assert(kGlobalsKept == offsetof(GlobalsBlock, spare5A) + 2, "the kept globals end with the spare bytes");
 
@@ -43,7 +55,7 @@ bool inSram(uint32_t slot) { return slot >= gba::SRAM_BASE; }
 uint8_t readByte(uint32_t address) { return *gba::at<volatile uint8_t>(address); }
 void writeByte(uint32_t address, uint8_t value) { *gba::at<volatile uint8_t>(address) = value; }
 
-// The SRAM slot reaches to 0x0E00C188: it needs the 64 KB of SRAM that flash
+// The SRAM slot reaches to 0x0E00C1C8 (its tape part included): it needs the 64 KB of SRAM that flash
 // cartridges carry.
 bool sramHoldsSlot() { return sramIs64K(); }
 
@@ -93,6 +105,9 @@ void saveState(uint32_t slot) {
   for (uint32_t i = 0; i < kGlobalsKept; ++i) writeByte(slot + kGlobalsOffset + i, isMachineWord(i) ? 0 : g[i]);
 
   copyRamTo(slot);
+  uint8_t tape[kTapeStateSize];
+  tapeDeckSave(tape, imageLayout().imageEnd);
+  for (uint32_t i = 0; i < kTapeStateSize; ++i) writeByte(slot + kTapeOffset + i, tape[i]);
 
   // The slot's menu row shows the new name at once. The SRAM save is only
   // ever made from the menu, so it does not ask.
@@ -114,6 +129,10 @@ void loadState(uint32_t slot) {
   if (z.tStateCounter > kTStatesPerLine || z.tStateCounter < -kTStatesPerLine) z.tStateCounter = kTStatesPerLine;
 
   copyRamFrom(slot);
+  uint8_t tape[kTapeStateSize];
+  for (uint32_t i = 0; i < kTapeStateSize; ++i) tape[i] = readByte(slot + kTapeOffset + i);
+  tapeDeckLoad(tape, imageLayout().imageEnd);
+  syncRomTrap();
 
   drawStatusLine();
   applyControlMap();

@@ -70,6 +70,7 @@ TMB_IWRAM_CODE void frameEndWork() {
 }
 
 TMB_IWRAM_CODE bool frameEnd() {
+  if (tapeFrameEnd()) return true;  // not a frame end: the ED trap
   GlobalsBlock& g = globals();
   // The acceptance pushes PC past the core's write path: a stack in the
   // screen memory changes two bytes of it.

@@ -10,6 +10,7 @@
 #include "gba/registers.h"
 #include "machine/ports.h"
 #include "machine/sound.h"
+#include "machine/tape_deck.h"
 #include "system/globals.h"
 #include "system/memory_map.h"
 #include "z80/z80_state.h"
@@ -17,6 +18,9 @@
 namespace tmb {
 
 constexpr uint32_t kLinesPerFrame = kSamplesPerFrame;
+// Set in LineIndex by the core's ED trap: the line end reports the frame
+// over, and the frame end runs the trap instead (SpectrumMachine::EdTrap).
+constexpr uint16_t kTrapRequested = 0x8000;
 
 // The LineEndRoutine's usual path, inlined into the core: record the line's
 // sample (unless HALT has already ended the frame), look at the buttons

@@ -7,6 +7,7 @@
 
 #include <stdint.h>
 
+#include "machine/tape_deck.h"
 #include "system/globals.h"
 
 namespace tmb {
@@ -25,6 +26,8 @@ struct FramePlan {
 
 // For the frame just ended (frame: the new FrameCounter).
 inline FramePlan planFrame(const GlobalsBlock& g, uint8_t frame, uint8_t mode) {
+  // A playing tape runs the game as fast as it goes, one frame in eight drawn.
+  if (tapeRunsFast() && mode == kModeRunning) return {(frame & 7u) == 0, false};
   // The front end is always paced by the tick.
   const bool wait = g.throttle || mode != kModeRunning;
   if (g.frameskip != kFrameskipAuto) return {(frame & 3u) >= g.frameskip, wait};

@@ -3,7 +3,10 @@
 #include <stddef.h>
 
 #include "gba/registers.h"
+#include "machine/edge_loop.h"
 #include "machine/input_hooks.h"
+#include "machine/load_typing.h"
+#include "machine/tape_deck.h"
 
 namespace tmb {
 
@@ -45,6 +48,7 @@ void buildKeys() {
     const uint32_t seen = g.buttonsThisFrame | g.buttonsLastFrame;
     sampleButtons(~seen & kAllButtons);
   }
+  pressTypedKeys(g.keyboardRows);  // a tape game's LOAD "", whoever has the buttons
   buildKeyTable(g.keyboardRows);
 }
 
@@ -54,14 +58,24 @@ alignas(4) uint8_t KeyTable[256];
 
 #if defined(__arm__) && !defined(TMB_HOST)
 // The core's stubs (ports.h). This one: r0 the port and the result, the
-// counter from r11 (the core's TStateCounter), r1-r3 and ip kept.
+// counter from r11 (the core's TStateCounter), r1-r3 and ip kept. Then the
+// core's F, BC, PC and counter (r5, r6, r10, r11, pushed in that order) go
+// to edgeLoopAccelerate() and come back as it leaves them: a loader's edge
+// loop moved on by whole turns (edge_loop.h).
+static_assert(sizeof(EdgeLoopRegisters) == 16, "the stub pushes four registers");
 extern "C" __attribute__((naked, section(".iwram.text"), target("arm"))) void tmbPortReadSlowKeeping() {
   asm volatile(
-      "push {r1-r3, ip, lr}\n\t"
+      "push {r1-r3, r5, r6, r10, r11, ip, lr}\n\t"
       "mov r1, r11\n\t"
       "bl %c0\n\t"
-      "pop {r1-r3, ip, lr}\n\t"
-      "bx lr" ::"i"(portReadSlow));
+      "add r1, sp, #12\n\t"
+      "ldr ip, 1f\n\t"
+      "mov lr, pc\n\t"
+      "bx ip\n\t"
+      "pop {r1-r3, r5, r6, r10, r11, ip, lr}\n\t"
+      "bx lr\n"
+      "1: .word %c1" ::"i"(portReadSlow),
+      "i"(edgeLoopAccelerate));
 }
 // This one keeps every register but lr: KEYINPUT against KeyInputSampled,
 // and buttonsChanged() (Thumb, in ROM) when they differ.
@@ -88,11 +102,11 @@ extern "C" __attribute__((naked, section(".iwram.text"), target("arm"))) void tm
 }
 #endif
 
-TMB_IWRAM_CODE uint8_t portReadSlow(uint32_t port, int32_t) {
-  // The tape deck patches bit 6 here (see ports.h).
+TMB_IWRAM_CODE uint8_t portReadSlow(uint32_t port, int32_t counter) {
+  // A tape game: bit 6 from the tape at the IN's T-state (see ports.h).
   const GlobalsBlock& g = globals();
   if (port & 1) return g.kempston;
-  return KeyTable[(port >> 8) & 0xFF];
+  return tapeEarAt(g.samplePosition, counter, KeyTable[(port >> 8) & 0xFF]);
 }
 
 void buttonsChanged(uint32_t keyinput) {

@@ -12,13 +12,15 @@
 // so a program that reads the keys once a frame sees even a press of one GBA
 // frame (16.7 ms, shorter than a Spectrum frame).
 //
-// Tape input: bit 6 of an even port (EAR) is meant to follow a playing tape
-// by T-state. While a tape plays, the deck sets PortSlowPath to non-zero;
-// every IN then calls portReadSlow(port, counter), which takes the value
-// below and patches bit 6 from the tape's level at the read: it happens
+// Tape input: bit 6 of an even port (EAR) follows a playing tape by T-state.
+// While a tape game runs, the deck sets PortSlowPath to non-zero (it also
+// counts the reads, to see a loader polling a stopped tape); every IN then
+// calls portReadSlow(port, counter), which takes the value below and, while
+// the tape plays, patches bit 6 from the tape's level at the read: it happens
 // kTStatesPerLine - counter T-states into line SamplePosition of the frame
 // (the IN's own T-states are charged after the read), to be compared with the
-// T-state of the tape's next edge. Nothing else of the port changes.
+// T-state of the tape's next edge (machine/tape_deck.h). Nothing else of the
+// port changes. The keys of a LOAD "" being typed are in the KeyTable.
 #ifndef TAMBERLIN_MACHINE_PORTS_H
 #define TAMBERLIN_MACHINE_PORTS_H
 
@@ -48,7 +50,8 @@ inline uint8_t decodePort(uint32_t port, const uint8_t rows[8], uint8_t kempston
 extern uint8_t KeyTable[256];
 
 // Every IN: port is the 16-bit address, counter the core's TStateCounter
-// before the IN is charged.
+// before the IN is charged. On the GBA the stub then lets a loader's edge
+// loop run on (edge_loop.h).
 uint8_t portReadSlow(uint32_t port, int32_t counter);
 
 // The core's call of the slow path. An ordinary call would let GCC keep

@@ -24,6 +24,9 @@ struct SpectrumMachine {
   __attribute__((always_inline)) static uint8_t PortRead(uint32_t port, int32_t counter) {
     return portRead(port, counter);
   }
+  // ED kZ80TrapOpcode (the tape's instant load at the ROM's LD-BYTES): the
+  // line end then reports the frame over, and the frame end runs the trap.
+  static void EdTrap() { globals().samplePosition |= kTrapRequested; }
   static void Halt() { silenceRestOfFrame(); }
   static uint8_t& SpeakerLevel() { return globals().speakerLevel; }
   static uint8_t RRegisterMode() { return globals().rRegisterMode; }

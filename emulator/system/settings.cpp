@@ -44,6 +44,8 @@ void loadSettings() {
     for (uint32_t i = 0; i < e.size; ++i) g[e.globalsOffset + i] = s[e.sramOffset + i];
   }
   globals().disassembler = 0;  // not stored: off after every boot
+  // A cartridge whose settings predate the tape sound has any byte there: on.
+  if (globals().tapeSound > 1) globals().tapeSound = 1;
 }
 
 void saveSettings(bool keepGameFields) {

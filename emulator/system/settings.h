@@ -9,7 +9,7 @@ namespace tmb {
 
 constexpr char kSettingsSignature[] = "Tamberlin!!!";
 constexpr uint32_t kSettingsSignatureSize = 12;
-constexpr uint32_t kSettingsBlockSize = 38;
+constexpr uint32_t kSettingsBlockSize = 0x29;  // up to the Tape Sound byte
 
 struct SettingEntry {
   uint8_t sramOffset;
@@ -39,6 +39,7 @@ constexpr SettingEntry kSettings[] = {
     {0x23, 0x82, 1, 0},    // "Debugger"
     {0x24, 0xCC, 1, 0},    // "Virtual Keyboard": "Disable"
     {0x25, 0xFB, 1, 1},    // "Show Intro"
+    {0x28, 0xBE, 1, 1},    // "Tape Sound"
 };
 
 // The signature at `address`, one byte at a time (SRAM or EWRAM): it opens

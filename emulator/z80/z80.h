@@ -54,6 +54,9 @@
 #include "z80_state.h"
 #include "z80_tables.h"
 
+// The undefined ED opcode a machine may use as its trap (z80_core.h, EdTrap).
+constexpr uint8_t kZ80TrapOpcode = 0xF5;
+
 // Z80 address space plus the GuardMirror behind it.
 constexpr uint32_t kZ80MemorySize = 0x10000 + 0x100;
 

@@ -84,6 +84,28 @@ __attribute__((always_inline)) inline void Write(uint8_t* mem, uint32_t a, uint3
   if (a >= 0x4000) mem[a] = (uint8_t)v;
 }
 
+// A machine may give the otherwise undefined ED kZ80TrapOpcode a meaning with
+// static void EdTrap(): called when the opcode is met, with nothing charged;
+// the core then goes to its line end at once, and the machine's LineEnd
+// must report the frame over, so that its FrameEnd runs with every register
+// parked (PC past the two bytes) and may change any of them. Without it the
+// opcode is the two-byte no-op it always was. Only this one opcode pays.
+constexpr uint32_t kTrapOpcode = kZ80TrapOpcode;
+template <class Machine>
+constexpr auto HasEdTrap(int) -> decltype(Machine::EdTrap(), true) {
+  return true;
+}
+template <class Machine>
+constexpr bool HasEdTrap(long) {
+  return false;
+}
+template <class Machine>
+__attribute__((always_inline)) inline auto EdTrap(int) -> decltype(Machine::EdTrap()) {
+  Machine::EdTrap();
+}
+template <class Machine>
+__attribute__((always_inline)) inline void EdTrap(long) {}
+
 }  // namespace z80core
 
 // ---- memory ----

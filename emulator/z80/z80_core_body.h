@@ -458,6 +458,13 @@ prefix_ed:
       if (((zBC >> 16) & 0xFF) == 0xFE) Machine::SpeakerLevel() = (v & 0x10) ? 0x80 : 0x00;
       t = Z_L;  // L after the step
       goto block_io_end;
+    case z80core::kTrapOpcode:
+      if (z80core::HasEdTrap<Machine>(0)) {
+        z80core::EdTrap<Machine>(0);
+        goto line_end;
+      }
+      zpc = mem + (Z_PC & 0xFFFF);
+      Z_CHARGE(8);
     default:
       zpc = mem + (Z_PC & 0xFFFF);  // no ED instruction: a two-byte no-op of two M1 cycles
       Z_CHARGE(8);

@@ -66,6 +66,7 @@ mkdir -p "$work/first" "$work/games" "$work/main" "$work/pogo/plugins" "$work/po
 cp "$build/samples/mover.sna" "$work/games/zeta.sna"
 cp "$build/samples/tones.z80" "$work/games/alpha.z80"
 cp "$build/samples/mover.sna" "$work/games/Mid.SNA"
+cp "$build/samples/tapedemo.tzx" "$work/games/Demo.TZX"
 echo "not a snapshot" >"$work/games/junk.sna"
 echo "not a snapshot either" >"$work/games/notes.txt"
 # A screen to preview: 8 x 8 cells, ink on the upper half; ink (column / 4) mod 8, paper 7 - ink,

@@ -16,6 +16,7 @@
 
 #include "gba/host/host_twin.h"
 #include "machine/screen.h"
+#include "frontend/tape_game.h"
 #include "system/globals.h"
 #include "system/image_layout.h"
 #include "system/memory_map.h"
@@ -47,6 +48,7 @@ class FrontendTest : public ::testing::Test {
     for (uint8_t& b : r.ewram) b = static_cast<uint8_t>(rng());
     for (uint8_t& b : r.iwram) b = static_cast<uint8_t>(rng());
     std::memset(&globals(), 0, sizeof(GlobalsBlock));
+    ejectTape();  // as every game load leaves it: no tape
     rememberMemory();
     ImageLayout layout{};
     layout.imageEnd = kImageEnd;

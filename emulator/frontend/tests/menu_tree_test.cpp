@@ -45,6 +45,13 @@ std::vector<Row> withFirst(Row first) {
   return rows;
 }
 
+// A tape game's main menus: "Tape" second.
+std::vector<Row> withTape(Row first) {
+  std::vector<Row> rows = withFirst(first);
+  rows.insert(rows.begin() + 1, Row{"Tape", kSub, kTapeMenu});
+  return rows;
+}
+
 const std::vector<ExpectedMenu>& expectedTree() {
   static const std::vector<ExpectedMenu> tree = {
       {kMainMenu, "Main Menu", 1, withFirst({"Load New ROM", kList})},
@@ -74,7 +81,7 @@ const std::vector<ExpectedMenu>& expectedTree() {
       {kVideoEffectsMenu, "Video Effects", 6, {{"Black & White", kToggle, 0x9C}, {"Fake Scanlines", kToggle, 0x9E}}},
       {kVideoBrightnessMenu, "Video Brightness", 6,
        {{"Normal", kChoice, 0x9D}, {"Bright", kChoice, 0x9D}, {"Dark", kChoice, 0x9D}}},
-      {kAudioMenu, "Audio Menu", 7, {{"Enabled", kToggle, 0xBC}}},
+      {kAudioMenu, "Audio Menu", 7, {{"Enabled", kToggle, 0xBC}, {"Tape Sound", kToggle, 0xBE}}},
       {kEmulationMenu, "Emulation Menu", 8,
        {{"Frameskip", kSub, kFrameskipMenu}, {"R-Register", kSub, kRRegisterMenu}, {"Renderer", kSub, kRendererMenu},
         {"Pause on menu", kToggle, 0x80}, {"Throttle", kToggle, 0x81}, {"Show Intro", kToggle, 0xFB},
@@ -103,6 +110,11 @@ const std::vector<ExpectedMenu>& expectedTree() {
        {{"Addr Hi", kNumber, kCheatState + 16 - kGlobalsBlock}, {"Addr Lo", kNumber, kCheatState + 18 - kGlobalsBlock},
         {"Value", kNumber, kCheatState + 20 - kGlobalsBlock}, {"Poke", kAction}}},
       {kCheatDatabaseMenu, "Cheat Database", 10, {{"No cheats", kBack}}},
+      {kTapeMainMenu, "Main Menu", 1, withTape({"Load New ROM", kList})},
+      {kTapePogoshellMainMenu, "Main Menu", 1, withTape({"Exit to Pogoshell", kAction})},
+      {kTapeMenu, "Tape Menu", 5,
+       {{"Play", kAction}, {"Rewind", kAction}, {"Blocks", kSub, kTapeBlocksMenu}, {"Block", kAction}}},
+      {kTapeBlocksMenu, "Tape Blocks", 5, {{"No blocks", kBack}}},
   };
   return tree;
 }

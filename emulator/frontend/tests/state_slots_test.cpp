@@ -206,7 +206,7 @@ TEST_F(StateSlotTest, SavedStateLayout) {
   }
   EXPECT_EQ(sram[0x100 + 136], z80Byte(0x4000));
   EXPECT_EQ(sram[0xC187], z80Byte(0xFFFF));
-  EXPECT_EQ(sram[0xC188], 0xFF);  // nothing past the slot
+  EXPECT_EQ(sram[0xC1C8], 0xFF);  // nothing past the slot and its tape part
   EXPECT_EQ(sram[0xFF], 0xFF);    // nor before it
 }
 

@@ -40,7 +40,11 @@ TEST(Boot, NewSramGetsSignatureAndDefaultsAndTheIntroRuns) {
     EXPECT_EQ(s[i], defaults[i]) << "SRAM byte " << i;
   }
   EXPECT_EQ(s[0x0D], 0xFF) << "the spare byte is never written";
-  for (uint32_t i = 0x26; i < 0x100; ++i) ASSERT_EQ(s[i], 0xFF) << "unused SRAM byte " << i;
+  EXPECT_EQ(s[0x28], 1) << "Tape Sound defaults to on";
+  for (uint32_t i = 0x26; i < 0x100; ++i) {
+    if (i == 0x28) continue;
+    ASSERT_EQ(s[i], 0xFF) << "unused SRAM byte " << i;
+  }
 
   EXPECT_EQ(gba.read8(kFrontEndMode), 7) << "Show Intro defaults to on";
   EXPECT_EQ(gba.read8(kGlobals + 0x81), 1) << "Throttle";

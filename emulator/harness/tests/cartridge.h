@@ -101,6 +101,7 @@ inline Bytes settingsSram(const std::map<uint32_t, uint8_t>& values = {}) {
 }
 
 constexpr uint32_t kSramShowIntro = 0x25;
+constexpr uint32_t kSramTapeSound = 0x28;
 constexpr uint32_t kSramThrottle = 0x22;
 constexpr uint32_t kSramVideoMode = 0x0C;
 constexpr uint32_t kSramFrameskip = 0x1E;
@@ -113,6 +114,22 @@ inline void waitForBoot(Gba& gba) {
 inline void start(Gba& gba, Bytes image, Bytes sram) {
   gba.loadImage(std::move(image));
   gba.presetSram(std::move(sram));
+  std::string error;
+  ASSERT_TRUE(gba.start(&error)) << error;
+  waitForBoot(gba);
+}
+
+// Starts `cart` as Pogoshell would for the snapshot at `snapshotAddress`, named by `path`.
+inline void pogoshellStart(Gba& gba, const Bytes& cart, uint32_t snapshotAddress, const std::string& path) {
+  Bytes block(12, 0);
+  for (int i = 0; i < 4; ++i) block[i] = static_cast<uint8_t>(snapshotAddress >> (8 * i));
+  const uint32_t magic = 0xFAB0BABE;
+  for (int i = 0; i < 4; ++i) block[4 + i] = static_cast<uint8_t>(magic >> (8 * i));
+  const std::string strings = std::string("/shell/tmb.gba") + '\0' + path + '\0';
+  block.insert(block.end(), strings.begin(), strings.end());
+  gba.loadImage(cart);
+  gba.presetSram(settingsSram({{kSramShowIntro, 0}}));
+  gba.pokeBeforeStart(0x0203FBFC, block);
   std::string error;
   ASSERT_TRUE(gba.start(&error)) << error;
   waitForBoot(gba);

@@ -12,7 +12,7 @@ constexpr uint32_t kSram = 0x0E000000;
 constexpr uint32_t kTable64K = 0xC200, kTable32K = 0x100;
 constexpr uint32_t kVideoMode = kGlobals + 0x9F;
 constexpr uint32_t kFrameskip = kGlobals + 0x84;
-constexpr size_t kSlotEnd = 0x100 + 49288;
+constexpr size_t kSlotEnd = 0x100 + 49288 + 64;  // the SavedState and its tape part
 constexpr uint8_t kDefaultFrameskip = 4;  // "Auto"
 
 const std::array<uint8_t, 10> kAlphaKeys = {5, 3, 25, 10, 15, 14, 30, 35, 11, 2};
@@ -151,8 +151,10 @@ TEST(GameSettings, SramOfTheLayoutBeforeIsReadAndKept) {
     EXPECT_EQ(gba.read8(kFrameskip), 1);
     chooseForTheRunningGame(gba);
     const Bytes now = gba.sram();
-    EXPECT_EQ(Bytes(now.begin(), now.begin() + 0x100), Bytes(old.begin(), old.begin() + 0x100))
-        << "the settings block as it was";
+    // The layout before had no Tape Sound byte: its erased 0xFF reads as on and is stored as 1.
+    Bytes block(old.begin(), old.begin() + 0x100);
+    block[kSramTapeSound] = 1;
+    EXPECT_EQ(Bytes(now.begin(), now.begin() + 0x100), block) << "the settings block as it was";
     const size_t table = size == harness::kSram64K ? kTable64K : kTable32K;
     if (size == harness::kSram64K) {
       EXPECT_EQ(Bytes(now.begin() + 0x100, now.begin() + kSlotEnd), Bytes(old.begin() + 0x100, old.begin() + kSlotEnd))

@@ -179,22 +179,6 @@ Bytes Games::plugin() {
   return readFile((P / "root" / ".plugins" / "tmb.gba").string());
 }
 
-// Starts `cart` as Pogoshell would for the snapshot at `snapshotAddress`, named by `path`.
-void pogoshellStart(Gba& gba, const Bytes& cart, uint32_t snapshotAddress, const std::string& path) {
-  Bytes block(12, 0);
-  for (int i = 0; i < 4; ++i) block[i] = static_cast<uint8_t>(snapshotAddress >> (8 * i));
-  const uint32_t magic = 0xFAB0BABE;
-  for (int i = 0; i < 4; ++i) block[4 + i] = static_cast<uint8_t>(magic >> (8 * i));
-  const std::string strings = std::string("/shell/tmb.gba") + '\0' + path + '\0';
-  block.insert(block.end(), strings.begin(), strings.end());
-  gba.loadImage(cart);
-  gba.presetSram(settingsSram({{kSramShowIntro, 0}}));
-  gba.pokeBeforeStart(0x0203FBFC, block);
-  std::string error;
-  ASSERT_TRUE(gba.start(&error)) << error;
-  waitForBoot(gba);
-}
-
 // The plug-in with the mover sample behind it, word aligned; its address.
 uint32_t withSnapshot(Bytes& cart) {
   cart.resize((cart.size() + 3) & ~size_t{3}, 0xFF);

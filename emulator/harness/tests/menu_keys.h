@@ -34,7 +34,9 @@ inline void press(Gba& gba, uint16_t keys) {
 inline void openMenu(Gba& gba) {
   ASSERT_EQ(mode(gba), 0);
   gba.setKeys(kKeySelect | kKeyStart);
-  ASSERT_TRUE(gba.runUntil([](Gba& g) { return g.read8(kFrontEndMode) == 1; }, 5));
+  // A few frame ends: a Spectrum frame can take longer than a GBA frame
+  // (a loader polling the tape).
+  ASSERT_TRUE(gba.runUntil([](Gba& g) { return g.read8(kFrontEndMode) == 1; }, 30));
   gba.setKeys(0);
   ASSERT_TRUE(gba.runUntil([](Gba& g) { return g.read8(kFrontEndMode) == 2; }, 60));
 }

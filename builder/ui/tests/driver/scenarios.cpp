@@ -121,7 +121,7 @@ void typeInFileDialog(const App& app, const wchar_t* title, const std::string& n
 // Chooses files in the open-file dialog that Add shows.
 void addThroughDialog(App& app, const std::string& names) {
   click(child(app.main(), ids::kAdd));
-  typeInFileDialog(app, L"Select ZX snapshot(s)", names, "add_dialog.png");
+  typeInFileDialog(app, L"Select ZX snapshots or tapes", names, "add_dialog.png");
 }
 
 void mainWindow() {
@@ -253,19 +253,40 @@ void unicodeNames() {
   EXPECT_EQ_TEXT(savedSettings(folder).readString(game, "Filename", ""), game);
 }
 
-// Files dropped from Explorer: snapshots are added, others are named and left out.
+// Files dropped from Explorer: snapshots and tapes are added, others are named and left out.
+// A tape's picture in the control dialog is its loading screen.
 void dropFromExplorer() {
   App app(at("first"));
   if (!app.main()) return;
   RemoteList list(child(app.main(), ids::kList), app.pid());
   const std::string games = at("games") + "\\";
-  EXPECT(dropFiles(app.main(), app.pid(), {games + "zeta.sna", games + "junk.sna", games + "notes.txt", games + "alpha.z80"}),
+  EXPECT(dropFiles(app.main(), app.pid(),
+                   {games + "zeta.sna", games + "junk.sna", games + "notes.txt", games + "alpha.z80", games + "Demo.TZX"}),
          "the files are dropped");
   app.answer("Warning", "This file cannot be a game and was not added:", IDOK);
-  app.answer("Warning", "Only .SNA, .Z80 and .SZX snapshots and .ZIP archives can be added. Left out:\r" + games + "notes.txt", IDOK);
-  EXPECT(waitFor([&] { return list.count() == 2; }), "the two snapshots are added");
+  app.answer("Warning", "Only .SNA, .Z80 and .SZX snapshots, .TAP and .TZX tapes and .ZIP archives can be added. Left out:\r" + games + "notes.txt", IDOK);
+  EXPECT(waitFor([&] { return list.count() == 3; }), "the two snapshots and the tape are added");
   EXPECT_EQ_TEXT(list.cell(0, 2), "alpha.z80");
-  EXPECT_EQ_TEXT(list.cell(1, 2), "zeta.sna");
+  EXPECT_EQ_TEXT(list.cell(1, 2), "demo.tzx");
+  EXPECT_EQ_TEXT(list.cell(2, 2), "zeta.sna");
+
+  list.select(1, true);
+  list.doubleClick(1);
+  HWND config = form(app, L"TForm2");
+  EXPECT(config != nullptr && waitFor([&] { return IsWindowVisible(config) != FALSE; }), "the tape's dialog opens");
+  if (config) {
+    app.shot(config, "config_tape_preview.png");
+    HWND preview = child(config, ids::kPreview);
+    RECT area;
+    GetClientRect(preview, &area);
+    // The demo's loading screen: blue paper in the corner, the red T of "TAPE" at cell (9, 3).
+    const unsigned corner = pixelAt(preview, area.right / 256, area.bottom / 192);
+    const unsigned letter = pixelAt(preview, (9 * 8 + 4) * area.right / 256, (3 * 8 + 4) * area.bottom / 192);
+    EXPECT((corner & 0xFF) > 150 && (corner >> 16) < 60, "the loading screen's blue paper");
+    EXPECT((letter >> 16) > 150 && (letter & 0xFF) < 60, "the loading screen's red letter");
+    click(child(config, ids::kConfigOk));
+    EXPECT(hidden(config), "OK closes the dialog");
+  }
   EXPECT(app.close() == 0, "closing ends TMB.exe with 0");
 }
 
@@ -277,7 +298,7 @@ void dropArchive() {
   RemoteList list(child(app.main(), ids::kList), app.pid());
   const std::string games = at("games") + "\\";
   EXPECT(dropFiles(app.main(), app.pid(), {games + "pack.zip", games + "nogames.zip"}), "the archives are dropped");
-  app.answer("Warning", "\"" + games + "nogames.zip\" holds no snapshot", IDOK);
+  app.answer("Warning", "\"" + games + "nogames.zip\" holds no snapshot or tape", IDOK);
   EXPECT(waitFor([&] { return list.count() == 2; }), "the two snapshots in pack.zip are added");
   EXPECT_EQ_TEXT(list.cell(0, 0), "rocket");
   EXPECT_EQ_TEXT(list.cell(0, 2), "rocket.sna");

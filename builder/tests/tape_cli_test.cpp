@@ -1,0 +1,122 @@
+// Tapes through the real `tmb` command: create enters them with type 2 as their tape image,
+// refuses a bad one and keeps the old tmb.gba, preview draws the loading screen, and tape
+// lists the blocks.
+#include <gtest/gtest.h>
+
+#include <variant>
+
+#include "cli_fixture.h"
+#include "core/tape_convert.h"
+#include "layout/tape_image.h"
+#include "tape_writer.h"
+#include "test_support.h"
+
+namespace tmb {
+namespace {
+
+using tapewriter::Tzx;
+
+Bytes screenTape() {
+  Bytes screen(6912);
+  for (std::size_t i = 0; i < screen.size(); ++i) screen[i] = static_cast<std::uint8_t>(i < 6144 ? 0xF0 : 0x16);
+  return tapewriter::tap({tapewriter::romBlock(0, tapewriter::headerBody(3, "screen", 6912, 16384, 32768)),
+                          tapewriter::romBlock(0xFF, screen)});
+}
+
+Bytes turboTape() {
+  return Tzx().standard(tapewriter::romBlock(0, tapewriter::headerBody(0, "loader", 1, 10, 1)))
+      .turbo(tapewriter::romBlock(0xFF, test::patterned(500, 3)), 1500, 450, 450, 500, 1000, 2000, 8, 0)
+      .bytes();
+}
+
+Bytes imageOf(const Bytes& file, const char* name) {
+  return std::get<Bytes>(convertTape(ByteView(file.data(), file.size()), name));
+}
+
+TEST_F(Cli, CreateEntersTapesAsTheirTapeImages) {
+  writeFile(dir / "games" / "Alpha.TAP", screenTape());
+  writeFile(dir / "games" / "beta.tzx", turboTape());
+  writeFile(dir / "games" / "cave.sna", test::snaSnapshot(1));
+  ASSERT_EQ(tmb("create games/Alpha.TAP games/beta.tzx games/cave.sna"), 0) << err;
+
+  const std::size_t L = readFile(TMB_GBA_IMAGE).size();
+  const Bytes f = readFile(dir / "tmb.gba");
+  const Bytes alpha = imageOf(screenTape(), "Alpha.TAP"), beta = imageOf(turboTape(), "beta.tzx");
+  ASSERT_EQ(f.size(), L + 4 * 32 + alpha.size() + beta.size() + 49179);
+  std::size_t offset = 4 * 32;
+  const struct {
+    const char* name;
+    std::uint8_t type;
+    const Bytes& data;
+  } entries[] = {{"alpha", kRomEntryTypeTape, alpha}, {"beta", kRomEntryTypeTape, beta}, {"cave", 0, test::snaSnapshot(1)}};
+  for (std::size_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(entries[i].name);
+    const std::uint8_t* e = f.data() + L + 32 * i;
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(e), 15), (std::string(entries[i].name) + "           ").substr(0, 15));
+    EXPECT_EQ(e[20], entries[i].type);
+    EXPECT_EQ(tapeRead32(e + 16), offset);
+    EXPECT_EQ(Bytes(f.begin() + L + offset, f.begin() + L + offset + entries[i].data.size()), entries[i].data);
+    offset += entries[i].data.size();
+  }
+  EXPECT_NE(readText(dir / "TMB.INI").find("[beta]\r\nFilename=beta\r\n"), std::string::npos);
+
+  // The control dialog's command knows a tape by its name, as a snapshot.
+  ASSERT_EQ(tmb("config beta.tzx --name 'Beta Tape'"), 0) << err;
+  EXPECT_NE(readText(dir / "TMB.INI").find("[beta]\r\nFilename=Beta Tape\r\n"), std::string::npos);
+}
+
+TEST_F(Cli, ABadTapeIsRefusedByNameAndTheOldImageKept) {
+  Bytes cut = turboTape();
+  cut.resize(cut.size() - 10);
+  Bytes tapTail = screenTape();
+  tapTail.push_back(7);
+  const struct {
+    const char* file;
+    Bytes bytes;
+    const char* says;
+  } cases[] = {
+      {"cut.tzx", cut, "games/cut.tzx\" is cut short: block 2 (0x11, turbo speed data) runs past the end"},
+      {"signature.tzx", test::bytesOf("ZXTape?\x1a\x01\x14"), "does not begin with the TZX signature"},
+      {"future.tzx", Bytes{'Z', 'X', 'T', 'a', 'p', 'e', '!', 0x1A, 2, 0, 0x12, 1, 0, 1, 0}, "version 2.0"},
+      {"odd.tzx", test::bytesOf("ZXTape!\x1a\x01\x14\x77"), "type 0x77"},
+      {"nowhere.tzx", Tzx().tone(100, 1).jump(3).bytes(), "jump in block 2 that leads outside the tape"},
+      {"quiet.tzx", Tzx().text("nothing").bytes(), "holds no data to load"},
+      {"tail.tap", tapTail, "is not a TAP tape: block 3"},
+      {"empty.tap", {}, "games/empty.tap\" is empty"},
+  };
+  writeFile(dir / "tmb.gba", test::bytesOf("keep me"));
+  writeFile(dir / "games" / "good.tap", screenTape());
+  for (const auto& c : cases) {
+    writeFile(dir / "games" / c.file, c.bytes);
+    EXPECT_EQ(tmb(std::string("create --yes games/good.tap games/") + c.file), 1) << c.file;
+    EXPECT_NE(err.find(c.says), std::string::npos) << c.file << ": " << err;
+    EXPECT_EQ(readText(dir / "tmb.gba"), "keep me");
+  }
+}
+
+TEST_F(Cli, PreviewAndListOfATape) {
+  writeFile(dir / "games" / "screen.tap", screenTape());
+  writeFile(dir / "games" / "plain.tzx", turboTape());
+  ASSERT_EQ(tmb("preview games/screen.tap screen.png"), 0) << err;
+  ASSERT_EQ(tmb("preview games/plain.tzx plain.png"), 0) << err;
+  EXPECT_NE(readFile(dir / "screen.png"), readFile(dir / "plain.png")) << "the loading screen, or the empty one";
+
+  ASSERT_EQ(tmb("tape games/plain.tzx"), 0) << err;
+  EXPECT_NE(out.find("2 blocks"), std::string::npos) << out;
+  EXPECT_NE(out.find("    1  Standard speed data   Program: \"loader\""), std::string::npos) << out;
+  EXPECT_NE(out.find("    2  Turbo speed data      502 bytes, flag 0xFF; pilot 2,000 x 1,500 T, sync 450/450 T; "
+                     "bits 500/1000 T; pause 0 ms"),
+            std::string::npos)
+      << out;
+  EXPECT_EQ(tmb("tape --help"), 0);
+  EXPECT_NE(out.find("usage: tmb tape"), std::string::npos);
+  EXPECT_EQ(tmb("tape games/none.tzx"), 1);
+  EXPECT_EQ(tmb("tape games/screen.tap extra.tap"), 2);
+  EXPECT_EQ(tmb("tape games/notes.txt"), 2);
+  writeFile(dir / "games" / "bad.tzx", test::bytesOf("not a tape"));
+  EXPECT_EQ(tmb("tape games/bad.tzx"), 1);
+  EXPECT_NE(err.find("\"games/bad.tzx\" is not a TZX tape"), std::string::npos) << err;
+}
+
+}  // namespace
+}  // namespace tmb

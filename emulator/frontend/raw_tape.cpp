@@ -1,0 +1,225 @@
+#include "frontend/raw_tape.h"
+
+#include "gba/memory.h"
+#include "layout/tape_image.h"
+
+namespace tmb {
+
+namespace {
+
+constexpr uint32_t kRecordSize = sizeof(TapeBlockRecord);
+constexpr uint32_t kMaxBlocks = (kRawTapeImageEnd - kRawTapeImage - sizeof(TapeImageHeader)) / kRecordSize;
+constexpr uint32_t kMaxTapBlock = 0xFF00;  // longer than any RAM a block can load
+constexpr uint32_t kRomPause = 1000;       // ms after each TAP block, as the ROM's SAVE leaves
+// A length that leads past the cartridge ends the walk.
+constexpr uint32_t kCartridgeEnd = 0x0A000000;
+
+const uint8_t* bytes(uint32_t address) { return gba::at<const uint8_t>(address); }
+uint32_t u16(uint32_t a) { return tapeRead16(bytes(a)); }
+uint32_t u24(uint32_t a) { return u16(a) | bytes(a)[2] << 16; }
+
+bool parityHolds(uint32_t block, uint32_t length) {
+  uint32_t x = 0;
+  for (uint32_t i = 0; i < length; ++i) x ^= bytes(block)[i];
+  return x == 0;
+}
+
+// Writes records one after the other behind the header.
+struct Writer {
+  uint32_t count = 0;
+  uint8_t* image() { return gba::at<uint8_t>(kRawTapeImage); }
+  TapeBlockRecord* next() {
+    if (count >= kMaxBlocks) return nullptr;
+    TapeBlockRecord* r = gba::at<TapeBlockRecord>(kRawTapeImage + sizeof(TapeImageHeader) + count * kRecordSize);
+    *r = TapeBlockRecord{};
+    ++count;
+    return r;
+  }
+  // An offset from the image to bytes anywhere (the file lies in the cartridge).
+  static uint32_t offset(uint32_t address) { return address - kRawTapeImage; }
+  void data(TapeBlockRecord* r, uint32_t at, uint32_t length, uint16_t pauseMs) {
+    r->kind = kTapeData;
+    r->bits = 8;
+    r->pauseMs = pauseMs;
+    r->pilot = 2168;
+    r->pilotCount = length > 0 && bytes(at)[0] < 0x80 ? 8063 : 3223;
+    r->sync1 = 667;
+    r->sync2 = 735;
+    r->zero = 855;
+    r->one = 1710;
+    r->dataOffset = offset(at);
+    r->dataLength = length;
+  }
+  uint32_t finish() {
+    if (count == 0) return 0;
+    TapeImageHeader* h = gba::at<TapeImageHeader>(kRawTapeImage);
+    *h = TapeImageHeader{};
+    for (uint32_t i = 0; i < 4; ++i) h->magic[i] = kTapeMagic[i];
+    h->version = kTapeVersion;
+    h->blockCount = count;
+    h->blockTable = sizeof(TapeImageHeader);
+    h->length = sizeof(TapeImageHeader) + count * kRecordSize;
+    return kRawTapeImage;
+  }
+};
+
+// A TAP: blocks of a 16-bit length and that many bytes, to the first that
+// does not look like one. A block whose parity fails (a copy protection's)
+// counts when a good block follows it.
+uint32_t readTap(uint32_t file) {
+  Writer w;
+  uint32_t at = file;
+  while (at < kCartridgeEnd - 2 * (2 + kMaxTapBlock)) {
+    const uint32_t length = u16(at);
+    if (length < 2 || length > kMaxTapBlock) break;
+    if (!parityHolds(at + 2, length)) {
+      const uint32_t after = at + 2 + length;
+      const uint32_t next = u16(after);
+      if (next < 2 || next > kMaxTapBlock || !parityHolds(after + 2, next)) break;
+    }
+    TapeBlockRecord* r = w.next();
+    if (r == nullptr) break;
+    w.data(r, at + 2, length, kRomPause);
+    r->tzxId = 0x10;
+    at += 2 + length;
+  }
+  return w.finish();
+}
+
+bool looksLikeTap(uint32_t file) {
+  // A standard header first: 19 bytes, flag 0, a type the ROM knows, parity.
+  return u16(file) == 19 && bytes(file)[2] == 0x00 && bytes(file)[3] <= 3 && parityHolds(file + 2, 19);
+}
+
+constexpr uint8_t kTzxSignature[8] = {'Z', 'X', 'T', 'a', 'p', 'e', '!', 0x1A};
+
+// One TZX block into a record; the block's length, or 0 where the tape ends.
+uint32_t tzxBlock(Writer& w, uint32_t at) {
+  const uint8_t id = bytes(at)[0];
+  const uint32_t b = at + 1;
+  TapeBlockRecord* r = w.next();
+  if (r == nullptr) return 0;
+  r->tzxId = id;
+  switch (id) {
+    case 0x10:
+      w.data(r, b + 4, u16(b + 2), static_cast<uint16_t>(u16(b)));
+      return 1 + 4 + u16(b + 2);
+    case 0x11:
+      w.data(r, b + 18, u24(b + 15), static_cast<uint16_t>(u16(b + 13)));
+      r->pilot = static_cast<uint16_t>(u16(b));
+      r->sync1 = static_cast<uint16_t>(u16(b + 2));
+      r->sync2 = static_cast<uint16_t>(u16(b + 4));
+      r->zero = static_cast<uint16_t>(u16(b + 6));
+      r->one = static_cast<uint16_t>(u16(b + 8));
+      r->pilotCount = static_cast<uint16_t>(u16(b + 10));
+      r->bits = bytes(b)[12];
+      return 1 + 18 + u24(b + 15);
+    case 0x12:
+      r->kind = kTapeTone;
+      r->pilot = static_cast<uint16_t>(u16(b));
+      r->pilotCount = static_cast<uint16_t>(u16(b + 2));
+      return 1 + 4;
+    case 0x13: {
+      const uint32_t n = bytes(b)[0];
+      for (uint32_t i = 0; i < n; ++i) {
+        if (u16(b + 1 + 2 * i) >= 0x8000) return 0;  // the image would mark it long
+      }
+      r->kind = kTapePulses;
+      r->dataOffset = Writer::offset(b + 1);
+      r->dataLength = n;
+      return 1 + 1 + 2 * n;
+    }
+    case 0x14:
+      w.data(r, b + 10, u24(b + 7), static_cast<uint16_t>(u16(b + 5)));
+      r->flags = kTapeFlagNoPilot;
+      r->pilot = r->pilotCount = r->sync1 = r->sync2 = 0;
+      r->zero = static_cast<uint16_t>(u16(b));
+      r->one = static_cast<uint16_t>(u16(b + 2));
+      r->bits = bytes(b)[4];
+      return 1 + 10 + u24(b + 7);
+    case 0x15: {
+      const uint32_t length = u24(b + 5);
+      r->kind = kTapeSamples;
+      r->pilot = static_cast<uint16_t>(u16(b));
+      r->pauseMs = static_cast<uint16_t>(u16(b + 2));
+      r->dataOffset = Writer::offset(b + 8);
+      r->dataLength = length == 0 ? 0 : (length - 1) * 8 + bytes(b)[4];
+      return 1 + 8 + length;
+    }
+    case 0x20:
+      r->kind = u16(b) == 0 ? kTapeStop : kTapePause;
+      r->pauseMs = static_cast<uint16_t>(u16(b));
+      return 1 + 2;
+    case 0x21:
+    case 0x30:
+      r->kind = id == 0x21 ? kTapeGroupStart : kTapeText;
+      r->dataOffset = Writer::offset(b + 1);
+      r->dataLength = bytes(b)[0];
+      return 1 + 1 + bytes(b)[0];
+    case 0x22:
+      r->kind = kTapeGroupEnd;
+      return 1;
+    case 0x23:
+      r->kind = kTapeJump;
+      r->extra = w.count - 1 + static_cast<int16_t>(u16(b));
+      return 1 + 2;
+    case 0x24:
+      r->kind = kTapeLoopStart;
+      r->extra = u16(b);
+      return 1 + 2;
+    case 0x25:
+      r->kind = kTapeLoopEnd;
+      return 1;
+    case 0x27:
+      r->kind = kTapeReturn;
+      return 1;
+    case 0x2A:
+      r->kind = kTapeStop48;
+      return 1 + 4;
+    case 0x2B:
+      r->kind = kTapeSetLevel;
+      r->bits = bytes(b)[4] ? 1 : 0;
+      return 1 + 5;
+    case 0x31:
+      r->kind = kTapeInfo;
+      return 1 + 2 + bytes(b)[1];
+    case 0x32:
+      r->kind = kTapeInfo;
+      return 1 + 2 + u16(b);
+    case 0x33:
+      r->kind = kTapeInfo;
+      return 1 + 1 + 3 * bytes(b)[0];
+    case 0x35:
+      r->kind = kTapeInfo;
+      return 1 + 0x10 + 4 + (u16(b + 0x10) | u16(b + 0x12) << 16);
+    case 0x5A:
+      r->kind = kTapeInfo;
+      return 1 + 9;
+    default:  // the file's end, or a block this reader cannot play
+      --w.count;
+      return 0;
+  }
+}
+
+uint32_t readTzx(uint32_t file) {
+  Writer w;
+  uint32_t at = file + 10;
+  while (at < kCartridgeEnd - 0x1000000) {  // no block reaches 16 MB further
+    const uint32_t length = tzxBlock(w, at);
+    if (length == 0) break;
+    at += length;
+  }
+  return w.finish();  // a jump past the blocks read ends the tape (the generator stops there)
+}
+
+}  // namespace
+
+uint32_t rawTapeImage(uint32_t file) {
+  bool tzx = true;
+  for (uint32_t i = 0; i < sizeof kTzxSignature; ++i) tzx = tzx && bytes(file)[i] == kTzxSignature[i];
+  if (tzx) return readTzx(file);
+  if (looksLikeTap(file)) return readTap(file);
+  return 0;
+}
+
+}  // namespace tmb

@@ -1,0 +1,25 @@
+// A raw .TAP or .TZX file that Pogoshell starts: the file is told by its
+// bytes (the TZX signature; for a TAP, a chain of blocks that begins with a
+// standard header whose parity holds), and a tape image for the deck is
+// written into EWRAM whose block records point at the file's own bytes in
+// the cartridge. TZX blocks that need unpacking or rewriting (CSW
+// recordings, generalized data, call and select lists, pulses of 32,768
+// T-states or more) end the tape there: what comes before them plays.
+#ifndef TAMBERLIN_FRONTEND_RAW_TAPE_H
+#define TAMBERLIN_FRONTEND_RAW_TAPE_H
+
+#include <stdint.h>
+
+namespace tmb {
+
+// Behind the tape deck and its menu, below the PogoStartBlock.
+constexpr uint32_t kRawTapeImage = 0x0203B300;
+constexpr uint32_t kRawTapeImageEnd = 0x0203FB00;
+
+// The tape image built from the file at `file`, at kRawTapeImage; 0 when the
+// bytes are not a tape this reader knows (or one without a playable block).
+uint32_t rawTapeImage(uint32_t file);
+
+}  // namespace tmb
+
+#endif  // TAMBERLIN_FRONTEND_RAW_TAPE_H

@@ -1,0 +1,90 @@
+#include "frontend/tape_game.h"
+
+#include "layout/tape_image.h"
+#include "machine/rom_load_trap.h"
+#include "machine/screen.h"
+#include "machine/tape_deck.h"
+#include "system/globals.h"
+#include "system/memory_map.h"
+#include "z80/z80.h"
+
+namespace tmb {
+
+void startTapeGame(uint32_t image) {
+  GlobalsBlock& g = globals();
+  // The Z80 after a reset: interrupts off, mode 0, PC 0; the ROM sets up
+  // the rest. The RAM starts cleared, so the ROM's FRAMES counter tells when
+  // it is ready for the keys.
+  Z80Reset(g.z80);
+  g.z80.IFF1 = kIffDisabled;
+  g.z80.IFF2 = kIffDisabled;
+  g.z80.SP = 0xFFFF;
+  uint32_t* ram = gba::at<uint32_t>(kZ80Memory + 0x4000);
+  for (uint32_t i = 0; i < 0xC000 / 4; ++i) ram[i] = 0;
+  screenMemoryChanged();
+  for (uint8_t& row : g.keyboardRows) row = 0xFF;
+  g.kempston = 0;
+  tapeInsert(image);
+  syncRomTrap();
+}
+
+void syncRomTrap() {
+  TapeDeck& d = tapeDeck();
+  uint8_t* rom = gba::at<uint8_t>(kZ80Memory);
+  const bool trapInRom = rom[kLdBytes] == 0xED && rom[kLdBytes + 1] == kZ80TrapOpcode;
+  if (d.image == 0) {
+    if (trapInRom && d.romPatched == 1) {
+      rom[kLdBytes] = d.covered[0];
+      rom[kLdBytes + 1] = d.covered[1];
+    }
+    if (d.romPatched != 0) d.romPatched = 0;
+    return;
+  }
+  if (trapInRom) return;
+  // Unpatched, the copy is the ROM as it came.
+  if (ldBytesReturnAddress(rom) != 0 && coverable(rom + kLdBytes)) {
+    tapeCover(rom + kLdBytes);
+    rom[kLdBytes] = 0xED;
+    rom[kLdBytes + 1] = kZ80TrapOpcode;
+  } else {
+    d.romPatched = 0;
+  }
+}
+
+void ejectTape() {
+  tapeEject();
+  syncRomTrap();
+}
+
+void showTapePreview(uint32_t image) {
+  ejectTape();
+  GlobalsBlock& g = globals();
+  Z80Reset(g.z80);
+  g.z80.IFF1 = kIffDisabled;
+  g.z80.IFF2 = kIffDisabled;
+  uint8_t* mem = gba::at<uint8_t>(kZ80Memory);
+  // DI / HALT / JR -3 in the printer buffer.
+  constexpr uint32_t kWait = 0x5B00;
+  const uint8_t wait[] = {0xF3, 0x76, 0x18, 0xFD};
+  for (uint32_t i = 0; i < sizeof wait; ++i) mem[kWait + i] = wait[i];
+  g.z80.PC = kWait;
+  g.z80.SP = 0xFF00;
+  const uint32_t screen = tapeLoadingScreen(image);
+  constexpr uint32_t kPixels = 6144;
+  const uint8_t* from = screen ? gba::at<const uint8_t>(screen) : nullptr;
+  for (uint32_t i = 0; i < kTapeScreenSize; ++i) {
+    mem[0x4000 + i] = from ? from[i] : (i < kPixels ? 0x00 : 0x38);  // black ink on white paper
+  }
+  screenMemoryChanged();
+}
+
+uint32_t tapeLoadingScreen(uint32_t image) {
+  const uint8_t* p = gba::at<const uint8_t>(image);
+  for (uint32_t i = 0; i < 4; ++i) {
+    if (p[i] != kTapeMagic[i]) return 0;
+  }
+  const uint32_t screen = tapeRead32(p + 16);
+  return screen == 0 ? 0 : image + screen;
+}
+
+}  // namespace tmb

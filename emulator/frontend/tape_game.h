@@ -1,0 +1,29 @@
+// Starting a tape game as a Spectrum starts: the machine reset, the ROM
+// running from 0, and LOAD "" typed once it is up (machine/tape_deck.h).
+#ifndef TAMBERLIN_FRONTEND_TAPE_GAME_H
+#define TAMBERLIN_FRONTEND_TAPE_GAME_H
+
+#include <stdint.h>
+
+namespace tmb {
+
+// `image` is the GBA address of the tape image (layout/tape_image.h).
+void startTapeGame(uint32_t image);
+
+// The ROM copy with the LD-BYTES trap while the deck holds a tape (when the
+// ROM has the standard loader there), as it came otherwise.
+void syncRomTrap();
+// No tape (a snapshot game) and the ROM as it came.
+void ejectTape();
+
+// The tape image's loading screen (6,912 bytes), or 0 when it has none.
+uint32_t tapeLoadingScreen(uint32_t image);
+
+// A still picture of a tape game for the game selector: its loading screen
+// (or the empty screen of a Spectrum just switched on) on a machine that
+// waits with interrupts off, and no tape in the deck.
+void showTapePreview(uint32_t image);
+
+}  // namespace tmb
+
+#endif  // TAMBERLIN_FRONTEND_TAPE_GAME_H

@@ -1,0 +1,32 @@
+// The Tape menu of a tape game: Play or Stop, Rewind, the list of blocks to
+// go on from, and where the tape stands. Its rows follow the tape, so the
+// menu is written into RAM whenever the engine asks for it.
+#ifndef TAMBERLIN_FRONTEND_TAPE_MENU_H
+#define TAMBERLIN_FRONTEND_TAPE_MENU_H
+
+#include <stdint.h>
+
+#include "frontend/menu_tree.h"
+
+namespace tmb {
+
+// EWRAM room for the menu built last (header, ten items, the end word).
+constexpr uint32_t kTapeMenuBuffer = 0x0203B100;
+constexpr uint32_t kTapeMenuBufferSize = 0x180;
+
+// kTapeMenu or kTapeBlocksMenu as the tape stands now.
+const MenuHeader* tapeMenu(uint32_t id);
+
+// The label of block `index` as the list shows it (at most 21 characters).
+void tapeBlockLabel(uint32_t image, uint32_t index, char out[kMenuTextBytes]);
+
+// Menu routines.
+void tapePlayStop(uint32_t);
+void tapeRewind(uint32_t);
+void tapeChooseBlock(uint32_t);
+void tapeMoreBlocks(uint32_t);
+void tapeBlocksEntered(uint32_t);
+
+}  // namespace tmb
+
+#endif  // TAMBERLIN_FRONTEND_TAPE_MENU_H

@@ -1,0 +1,142 @@
+// Raw tapes that Pogoshell starts: the emulator's own reading of a .TZX or a
+// .TAP gives the block records the builder's conversion gives, the file is
+// told by its bytes, and the Pogoshell start plays it.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <variant>
+
+#include "core/tape_convert.h"
+#include "frontend/game_directory.h"
+#include "frontend/raw_tape.h"
+#include "frontend_fixture.h"
+#include "machine/tape_deck.h"
+#include "tape_writer.h"
+
+namespace tmb::test {
+namespace {
+
+tapewriter::Bytes someData(size_t n, uint8_t seed) {
+  tapewriter::Bytes d(n);
+  for (size_t i = 0; i < n; ++i) d[i] = static_cast<uint8_t>(seed + i * 29);
+  return d;
+}
+
+class RawTapeTest : public FrontendTest {
+ protected:
+  // A file in the cartridge as Pogoshell's file system leaves it: erased
+  // flash (0xFF) behind it. The reader has no length to go by.
+  uint32_t placeFile(const tapewriter::Bytes& file) {
+    const uint32_t address = append(file);
+    append(Bytes(64, 0xFF));
+    return address;
+  }
+  // Our image's records against the builder's, field by field, with the
+  // bytes each points at.
+  void expectSameAsBuilder(const tapewriter::Bytes& file, const std::string& name, uint32_t image) {
+    const auto converted = convertTape(file, name);
+    ASSERT_TRUE(std::holds_alternative<Bytes>(converted)) << std::get<std::string>(converted);
+    const Bytes& want = std::get<Bytes>(converted);
+    ASSERT_NE(image, 0u);
+    const uint8_t* ours = gba::at<const uint8_t>(image);
+    ASSERT_EQ(tapeBlockCount(ours), tapeBlockCount(want.data()));
+    for (uint32_t k = 0; k < tapeBlockCount(ours); ++k) {
+      SCOPED_TRACE("block " + std::to_string(k));
+      const TapeBlockRecord a = tapeBlock(ours, k), b = tapeBlock(want.data(), k);
+      EXPECT_EQ(a.kind, b.kind);
+      EXPECT_EQ(a.bits, b.bits);
+      EXPECT_EQ(a.flags, b.flags);
+      EXPECT_EQ(a.pauseMs, b.pauseMs);
+      EXPECT_EQ(a.pilot, b.pilot);
+      EXPECT_EQ(a.pilotCount, b.pilotCount);
+      EXPECT_EQ(a.sync1, b.sync1);
+      EXPECT_EQ(a.sync2, b.sync2);
+      EXPECT_EQ(a.zero, b.zero);
+      EXPECT_EQ(a.one, b.one);
+      EXPECT_EQ(a.dataLength, b.dataLength);
+      EXPECT_EQ(a.extra, b.extra);
+      const uint32_t size = a.kind == kTapePulses ? 2 * a.dataLength
+                            : a.kind == kTapeSamples ? (a.dataLength + 7) / 8
+                                                     : a.dataLength;
+      const uint8_t* ourData = gba::at<const uint8_t>(image + a.dataOffset);
+      EXPECT_EQ(Bytes(ourData, ourData + size), Bytes(want.data() + b.dataOffset, want.data() + b.dataOffset + size));
+    }
+  }
+};
+
+TEST_F(RawTapeTest, ATzxReadsAsTheBuilderConvertsIt) {
+  tapewriter::Tzx tzx;
+  tzx.standard(tapewriter::romBlock(0x00, someData(17, 1)), 900)
+      .turbo(tapewriter::romBlock(0xFF, someData(60, 2)), 1500, 400, 500, 600, 1200, 700, 6, 300)
+      .tone(900, 31)
+      .pulses({300, 400, 500})
+      .pure(someData(20, 3), 700, 1400, 8, 50)
+      .direct(someData(9, 4), 79, 5, 20)
+      .groupStart("Level one")
+      .text("press play")
+      .groupEnd()
+      .loopStart(3)
+      .tone(500, 2)
+      .loopEnd()
+      .jump(2)
+      .pause(0)
+      .level(1)
+      .stop48()
+      .pause(500)
+      .standard(tapewriter::romBlock(0xFF, someData(5, 5)), 0);
+  const tapewriter::Bytes file = tzx.bytes();
+  expectSameAsBuilder(file, "t.tzx", rawTapeImage(placeFile(file)));
+}
+
+TEST_F(RawTapeTest, ATapReadsAsTheBuilderConvertsItAndEndsWhereItsChainBreaks) {
+  tapewriter::Bytes bad = tapewriter::romBlock(0xFF, someData(100, 6));
+  bad.back() ^= 1;  // a copy protection's wrong parity, followed by a good block
+  const tapewriter::Bytes file =
+      tapewriter::tap({tapewriter::romBlock(0x00, someData(17, 3)), bad, tapewriter::romBlock(0xFF, someData(3, 8))});
+  expectSameAsBuilder(file, "t.tap", rawTapeImage(placeFile(file)));
+}
+
+TEST_F(RawTapeTest, OnlyATapeIsTakenForOne) {
+  struct Case {
+    const char* what;
+    tapewriter::Bytes file;
+  };
+  tapewriter::Bytes headerless = tapewriter::tap({tapewriter::romBlock(0xFF, someData(40, 9))});
+  tapewriter::Bytes badHeader = tapewriter::tap({tapewriter::romBlock(0x00, someData(17, 1))});
+  badHeader.back() ^= 0x80;
+  const Case cases[] = {{"a snapshot", tapewriter::Bytes(49179, 0x3C)},
+                        {"a TAP without a header first", headerless},
+                        {"a header whose parity fails", badHeader},
+                        {"a TZX signature with a block this reader cannot play first",
+                         [] {
+                           tapewriter::Tzx t;
+                           t.csw({10, 20}, 44100, false, 0);
+                           return t.bytes();
+                         }()}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(rawTapeImage(place(c.file)), 0u);
+  }
+}
+
+TEST_F(RawTapeTest, PogoshellStartsARawTapeAsATapeGame) {
+  // The plug-in's config table: the default record alone, then its end.
+  Bytes table(42, 0);
+  const std::string name = "<POGOSHELL>";
+  std::copy(name.begin(), name.end(), table.begin());
+  table.push_back(0);
+  append(table);
+  const tapewriter::Bytes file = tapewriter::tap({tapewriter::romBlock(0x00, someData(17, 1))});
+  const uint32_t address = placeFile(file);
+  *gba::at<uint32_t>(kPogoStartBlock) = address;
+  *gba::at<uint32_t>(kPogoMagicAddress) = kPogoMagic;
+  const std::string strings = std::string("pogo") + '\0' + "/games/Game.TAP" + '\0';
+  std::copy(strings.begin(), strings.end(), gba::at<char>(kPogoStrings));
+  startCheck();
+  loadCurrentGame();
+  EXPECT_EQ(tapeDeck().image, kRawTapeImage);
+  EXPECT_EQ(g.z80.PC, 0u) << "the ROM starts";
+}
+
+}  // namespace
+}  // namespace tmb::test

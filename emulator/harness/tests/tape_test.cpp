@@ -1,0 +1,202 @@
+// Tape games on the real image, from cartridges the tmb command writes with
+// our own tapes: the ROM starts, LOAD "" is typed, the blocks load (through
+// the ROM trap or edge by edge through our turbo loader) and the programs
+// reach their markers; a multi-load program loads its next level after the
+// tape stopped; a state saved in the middle of a pulse-played load finishes
+// that load when it is loaded again.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+#include "cartridge.h"
+#include "menu_keys.h"
+#include "tape_cartridge.h"
+
+namespace tmb::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr uint32_t kTapeDeck = 0x0203B000;
+constexpr uint32_t kDeckPlaying = kTapeDeck + 0x04;
+constexpr uint32_t kDeckBlock = kTapeDeck + 0x20;  // the cursor's block
+constexpr uint32_t kDeckPhase = kTapeDeck + 0x20 + 32;
+constexpr uint8_t kDataPhase = 2;
+
+// multiload.tap: 1 at 0x9000 once the program runs, 2 once its level 2 has
+// come in through the ROM (0x9001 the XOR of those bytes, 0), 0xEE on failure.
+constexpr uint16_t kMultiMark = 0x9000;
+// tapedemo.tzx: 0x5A at 0x7FFF once our turbo loader has read Mover.
+constexpr uint16_t kDemoMark = 0x7FFF;
+constexpr uint32_t kDemoTurboBlock = 6;
+// Main menu rows of a tape game: "Tape" second, the others one further down.
+constexpr uint32_t kTapeRow = 1;
+constexpr uint32_t kSramPauseOnMenu = 0x21;
+
+class Tapes : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() / ("tmb-tapes-" + std::to_string(::getpid()) + "-" +
+                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    fs::copy_file(TMB_SHIPPED_INI, dir / "TMB.INI");
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  // A cartridge of the one tape, booted without the intro; the menu over it closed.
+  void boot(const std::string& tapes, std::map<uint32_t, uint8_t> settings = {}) {
+    const std::string cmd = "cd '" + dir.string() + "' && '" TMB_BINARY "' create --yes " + tapes +
+                            " </dev/null >out.txt 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << readText("out.txt");
+    settings[kSramShowIntro] = 0;
+    start(gba, readFile((dir / "tmb.gba").string()), settingsSram(settings));
+    runToGame(gba);
+  }
+  std::string readText(const std::string& name) {
+    const Bytes b = readFile((dir / name).string());
+    return {b.begin(), b.end()};
+  }
+  // Spectrum frames since the start, from the frame counter seen at every GBA frame.
+  bool runUntil(const std::function<bool(Gba&)>& done, int maxFrames) {
+    return gba.runUntil(
+        [&](Gba& g) {
+          const uint8_t now = g.read8(kFrameCounter);
+          spectrumFrames += static_cast<uint8_t>(now - lastCounter);
+          lastCounter = now;
+          return done(g);
+        },
+        maxFrames);
+  }
+  fs::path dir;
+  Gba gba;
+  uint64_t spectrumFrames = 0;
+  uint8_t lastCounter = 0;
+};
+
+TEST_F(Tapes, MultiLoadProgramLoadsThroughTheRomAndLoadsItsNextLevelByItself) {
+  boot("'" TMB_TAPES_DIR "/multiload.tap'");
+  ASSERT_TRUE(runUntil([](Gba& g) { return z80Byte(g, kMultiMark) == 1; }, 600)) << "the program never ran";
+  std::printf("[ figure ] standard tape: program running after %.2f emulated seconds from the start\n",
+              spectrumFrames / 50.0);
+  // It waits 2.5 seconds: the tape has stopped by itself, and starts again
+  // for the program's own LD-BYTES call.
+  ASSERT_TRUE(runUntil([](Gba& g) { return g.read8(kDeckPlaying) == 0; }, 300)) << "the tape never stopped";
+  ASSERT_TRUE(runUntil([](Gba& g) { return z80Byte(g, kMultiMark) != 1; }, 600));
+  EXPECT_EQ(z80Byte(gba, kMultiMark), 2) << "level 2 loaded";
+  EXPECT_EQ(z80Byte(gba, kMultiMark + 1), 0) << "with the bytes of the tape";
+  EXPECT_EQ(z80Byte(gba, 0x5800), 0x20) << "the screen turned green";
+  gba.writePng(TMB_TEST_OUTPUT "/tape-multiload.png", nullptr);
+}
+
+TEST_F(Tapes, EveryBlockKindBeforeTheProgramPlaysAsPulses) {
+  boot("'" TMB_TAPES_DIR "/allblocks.tzx'");
+  ASSERT_TRUE(runUntil([](Gba& g) { return z80Byte(g, kMultiMark) == 2; }, 3000));
+  EXPECT_EQ(z80Byte(gba, kMultiMark + 1), 0);
+}
+
+TEST_F(Tapes, TurboTapeLoadsThroughOurLoaderAsPulses) {
+  boot("'" TMB_TAPES_DIR "/tapedemo.tzx'");
+  ASSERT_TRUE(runUntil([](Gba& g) { return g.read32(kDeckBlock) == kDemoTurboBlock; }, 1500));
+  gba.writePng(TMB_TEST_OUTPUT "/tape-loading-screen.png", nullptr);
+  const uint64_t cycles = gba.cycles();
+  const uint64_t frames = spectrumFrames;
+  gba.clearAudio();
+  ASSERT_TRUE(runUntil([](Gba& g) { return z80Byte(g, kDemoMark) == 0x5A; }, 1500));
+  // Our loader keeps the beeper silent: what sounds is the tape.
+  const std::vector<int16_t>& audio = gba.audio();
+  EXPECT_GT(*std::max_element(audio.begin(), audio.end()) - *std::min_element(audio.begin(), audio.end()), 1000)
+      << "the tape is heard";
+  const double tapeSeconds = (spectrumFrames - frames) / 50.0;
+  const double gbaSeconds = (gba.cycles() - cycles) / kGbaHz;
+  std::printf("[ figure ] turbo block: %.2f s of tape loaded in %.2f s on the GBA (%.2f times as fast)\n",
+              tapeSeconds, gbaSeconds, tapeSeconds / gbaSeconds);
+  gba.runFrames(60);
+  gba.writePng(TMB_TEST_OUTPUT "/tape-demo.png", nullptr);
+}
+
+TEST_F(Tapes, StateSavedDuringAPulseLoadFinishesThatLoadWhenLoaded) {
+  boot("'" TMB_TAPES_DIR "/tapedemo.tzx'", {{kSramPauseOnMenu, 1}});  // the load waits while the menu is open
+  ASSERT_TRUE(runUntil(
+      [](Gba& g) { return g.read32(kDeckBlock) == kDemoTurboBlock && g.read8(kDeckPhase) == kDataPhase; }, 2000));
+  openMenu(gba);
+  enter(gba, kSave + 1);  // Save, Snapshot, Save Snapshot 1
+  enter(gba, 0);
+  enter(gba, 0);
+  closeMenu(gba);
+  ASSERT_TRUE(runUntil([](Gba& g) { return z80Byte(g, kDemoMark) == 0x5A; }, 1500)) << "the first load";
+  openMenu(gba);
+  enter(gba, kLoad + 1);  // Load, Snapshot, Load Slot 1
+  enter(gba, 0);
+  enter(gba, 0);
+  EXPECT_NE(z80Byte(gba, kDemoMark), 0x5A) << "back in the middle of the load";
+  closeMenu(gba);
+  EXPECT_TRUE(runUntil([](Gba& g) { return z80Byte(g, kDemoMark) == 0x5A; }, 1500)) << "the load finished again";
+}
+
+TEST_F(Tapes, StandardTapeOfFortyThousandBytesRunsItsProgramWithinFourSeconds) {
+  // 40,000 bytes from 0x6000 reach up to the ROM's stack below 0xFF58.
+  Bytes code(40000, 0);
+  for (size_t i = 0; i < kMarkerProgram.size(); ++i) code[i] = kMarkerProgram[i];
+  start(gba, cartridge({tapeGame("forty", tapeImage(basicAndCode(code, 0x6000)))}),
+        settingsSram({{kSramShowIntro, 0}}));
+  ASSERT_TRUE(runUntil([](Gba& g) { return z80Byte(g, kMarkerAddress) == kMarker; }, 1000));
+  const double seconds = spectrumFrames / 50.0;
+  std::printf("[ figure ] BASIC loader + 40 KB: program running %.2f emulated seconds after the start\n", seconds);
+  EXPECT_LT(seconds, 4.0);
+}
+
+TEST_F(Tapes, TheTapeMenuPlaysStopsAndListsTheBlocks) {
+  boot("'" TMB_TAPES_DIR "/multiload.tap'");
+  openMenu(gba);
+  enter(gba, kTapeRow);
+  gba.writePng(TMB_TEST_OUTPUT "/tape-menu.png", nullptr);
+  enter(gba, 2);  // Blocks
+  gba.writePng(TMB_TEST_OUTPUT "/tape-blocks.png", nullptr);
+  enter(gba, 4);  // the fifth block: the level
+  EXPECT_EQ(gba.read32(kDeckBlock), 4u);
+  press(gba, kKeyB);
+  enter(gba, 1);  // Rewind
+  EXPECT_EQ(gba.read32(kDeckBlock), 0u);
+}
+
+TEST_F(Tapes, TheSelectorShowsATapesLoadingScreenAndTheSecondATakesIt) {
+  boot("'" TMB_TAPES_DIR "/multiload.tap' '" TMB_TAPES_DIR "/tapedemo.tzx'");
+  openMenu(gba);
+  enter(gba, 0);  // Load New ROM: multiload, then tapedemo
+  ASSERT_TRUE(gba.runUntil([](Gba& g) { return g.read8(kFrontEndMode) == 5; }, 60));
+  press(gba, kKeyDown);
+  press(gba, kKeyA);
+  EXPECT_EQ(gba.read(kZ80 + 0x4000, 6912), readFile(TMB_TAPES_DIR "/loading_screen.bin")) << "the loading screen";
+  EXPECT_EQ(gba.read32(kTapeDeck), 0u) << "and no tape running";
+  gba.runFrames(20);
+  gba.writePng(TMB_TEST_OUTPUT "/tape-selector.png", nullptr);
+  press(gba, kKeyA);
+  EXPECT_NE(gba.read32(kTapeDeck), 0u) << "the second A starts the tape game";
+}
+
+TEST_F(Tapes, PogoshellStartsARawTapeFileAndItLoads) {
+  const fs::path P = dir / "Pogoshell";
+  for (const char* sub : {"plugins", "theme", "root/.shell"}) fs::create_directories(P / sub);
+  std::ofstream(dir / "TMB.INI", std::ios::app) << "[Settings]\nPogoshell=" << P.string() << "\n";
+  const std::string cmd = "cd '" + dir.string() + "' && '" TMB_BINARY "' create </dev/null >out.txt 2>&1";
+  ASSERT_EQ(std::system(cmd.c_str()), 0) << readText("out.txt");
+  Bytes cart = readFile((P / "root" / ".plugins" / "tmb.gba").string());
+  ASSERT_FALSE(cart.empty());
+  // The tape's bytes as Pogoshell leaves a file: word aligned, erased flash behind.
+  cart.resize((cart.size() + 3) & ~size_t{3}, 0xFF);
+  const uint32_t address = 0x08000000 + static_cast<uint32_t>(cart.size());
+  const Bytes tap = readFile(TMB_TAPES_DIR "/multiload.tap");
+  cart.insert(cart.end(), tap.begin(), tap.end());
+  cart.resize(cart.size() + 256, 0xFF);
+  pogoshellStart(gba, cart, address, "/games/MULTI.TAP");
+  runToGame(gba);
+  EXPECT_TRUE(runUntil([](Gba& g) { return z80Byte(g, kMultiMark) == 2; }, 1200)) << "loaded, level 2 too";
+}
+
+}  // namespace
+}  // namespace tmb::test

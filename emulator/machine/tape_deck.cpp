@@ -1,0 +1,288 @@
+#include "machine/tape_deck.h"
+
+#include "machine/frame_loop.h"
+#include "machine/load_typing.h"
+#include "machine/rom_load_trap.h"
+#include "machine/sound.h"
+#include "system/globals.h"
+#include "system/memory_map.h"
+#include "z80/z80.h"
+
+namespace tmb {
+
+namespace {
+
+// Play and stop by themselves: a frame with this many port 0xFE reads (a
+// loader's edge loop makes thousands) or a trapped ROM load is a loading
+// frame; about two seconds without one stop the tape.
+constexpr uint32_t kLoadingReads = 400;
+constexpr uint32_t kIdleStopFrames = 100;
+
+// Where the core stands in the frame, from its counter; at a frame end,
+// in the first line of the next.
+int32_t frameTime(int32_t counter) {
+  const uint32_t line = globals().samplePosition;
+  return static_cast<int32_t>((line < kSamplesPerFrame ? line : 0) + 1) * kTStatesPerLine - counter;
+}
+
+uint8_t* z80Memory() { return gba::at<uint8_t>(kZ80Memory); }
+const uint8_t* tapeImage() { return gba::at<const uint8_t>(tapeDeck().image); }
+
+// The tape's level into the samples of the lines up to the one `at` falls
+// in, as far as the line end has written them.
+void soundUpTo(TapeDeck& d, int32_t at) {
+  uint32_t end = at <= 0 ? 0 : static_cast<uint32_t>(at) / kTStatesPerLine;
+  const uint32_t written = globals().samplePosition;
+  if (end > written) end = written;
+  if (end > kSamplesPerFrame) end = kSamplesPerFrame;
+  uint8_t* samples = writeSampleBuffer();
+  const uint8_t level = d.ear & d.sound;
+  for (uint32_t i = d.soundLine; i < end; ++i) samples[i] |= level;
+  if (end > d.soundLine) d.soundLine = static_cast<uint16_t>(end);
+}
+
+// The phases of a data block as tape_signal.cpp counts them.
+constexpr uint8_t kPilotPhase = 0;
+constexpr uint8_t kDataPhase = 2;
+
+// The pilot and the bits of a data block are nearly all of a tape's edges.
+// They are made here from the block's timings, kept in the deck once per
+// block, exactly as tapeNextEdge makes them, so an edge costs a few loads
+// instead of a read of the block's record; the generator does the rest.
+void cacheBlock(TapeDeck& d) {
+  const TapeCursor& c = d.cursor;
+  const uint8_t* image = tapeImage();
+  d.fast.block = c.block + 1;
+  d.fast.isData = 0;
+  if (c.block >= tapeBlockCount(image)) return;
+  const TapeBlockRecord b = tapeBlock(image, c.block);
+  if (b.kind != kTapeData) return;
+  d.fast.isData = 1;
+  d.fast.pilots = (b.flags & kTapeFlagNoPilot) ? 0 : b.pilotCount;
+  d.fast.bitEdges = b.dataLength ? 2 * ((b.dataLength - 1) * 8 + b.bits) : 0;
+  d.fast.data = d.image + b.dataOffset;
+  d.fast.pilot = b.pilot;
+  d.fast.zero = b.zero;
+  d.fast.one = b.one;
+}
+
+bool fastEdge(TapeDeck& d, uint32_t& tstates) {
+  TapeCursor& c = d.cursor;
+  if (c.block + 1 != d.fast.block) cacheBlock(d);
+  if (!d.fast.isData) return false;
+  if (c.phase == kPilotPhase && c.index < d.fast.pilots) {
+    ++c.index;
+    c.level ^= 1;
+    tstates = d.fast.pilot;
+    return true;
+  }
+  if (c.phase == kDataPhase && c.index < d.fast.bitEdges) {
+    const uint32_t bit = c.index >> 1;
+    ++c.index;
+    c.level ^= 1;
+    const uint8_t byte = *gba::at<const uint8_t>(d.fast.data + (bit >> 3));
+    tstates = (byte >> (7 - (bit & 7))) & 1 ? d.fast.one : d.fast.zero;
+    return true;
+  }
+  return false;
+}
+
+// The edge that happens now, `at` T-states into the frame.
+void takeEdge(TapeDeck& d, int32_t at) {
+  soundUpTo(d, at);
+  if (d.stopPending) {  // the pause of the edge that stops the tape is over
+    d.stopPending = 0;
+    d.playing = 0;
+    return;
+  }
+  uint32_t tstates = 0;
+  if (!fastEdge(d, tstates)) {
+    const TapeEdge e = tapeNextEdge(d.cursor, tapeImage());
+    tstates = e.tstates;
+    if (e.flags & kTapeEdgeEnd) d.atEnd = 1;
+    // The tape stops once the level this edge sets has lasted its time.
+    if (e.flags & (kTapeEdgeStop | kTapeEdgeStop48)) {
+      if (tstates == 0) d.playing = 0;
+      d.stopPending = tstates != 0;
+    }
+  }
+  d.ear = d.cursor.level ? kEarBit : 0;
+  d.untilEdge = at + static_cast<int32_t>(tstates);
+}
+
+constexpr bool near(uint32_t value, uint32_t standard) {
+  return value + standard / 8 >= standard && value <= standard + standard / 8;
+}
+
+// A block the ROM loader reads as it is: a data block with pilot and sync
+// near the ROM's own timings and whole bytes.
+bool romReadable(const TapeBlockRecord& b) {
+  return b.kind == kTapeData && !(b.flags & kTapeFlagNoPilot) && b.bits == 8 && b.dataLength > 0 &&
+         b.pilotCount >= 256 && near(b.pilot, 2168) && near(b.sync1, 667) && near(b.sync2, 735) &&
+         near(b.zero, 855) && near(b.one, 1710);
+}
+
+// The block the cursor is about to play, when it is a data block the trap
+// can hand over whole: names, texts and groups before it are passed over;
+// a block whose pilot has started still counts (the tape rolls on while the
+// ROM gets to its loader).
+bool nextReadableBlock(TapeDeck& d, TapeBlockRecord& out) {
+  const uint8_t* image = tapeImage();
+  const uint32_t count = tapeBlockCount(image);
+  TapeCursor& c = d.cursor;
+  if (c.block >= count || c.phase != kPilotPhase) return false;
+  uint32_t k = c.block;
+  for (; k < count; ++k) {
+    const TapeBlockRecord b = tapeBlock(image, k);
+    if (b.kind == kTapeGroupStart || b.kind == kTapeGroupEnd || b.kind == kTapeText || b.kind == kTapeInfo ||
+        b.kind == kTapePause) {
+      continue;
+    }
+    if (!romReadable(b)) return false;
+    if (k != c.block) {
+      tapeSeek(c, image, k);  // keeps the level; the passed blocks make no edges
+      c.block = k;
+    }
+    out = b;
+    return true;
+  }
+  return false;
+}
+
+void instantLoad(TapeDeck& d, const TapeBlockRecord& b, Z80StateRecord& s) {
+  TapeCursor& c = d.cursor;
+  const uint32_t bits = b.dataLength * 8;
+  // The edges from here to the end of the data: the rest of the pilot, two
+  // of sync, two per bit; the pause's edge after them ends the last pulse.
+  const uint32_t edges = (b.pilotCount - c.index) + 2 + 2 * bits;
+  const uint8_t entry = d.ear ? 1 : 0;
+  const uint8_t afterData = static_cast<uint8_t>(entry ^ (edges & 1));
+  const LdBytesBlock block{tapeImage() + b.dataOffset, b.dataLength, entry, static_cast<uint8_t>(afterData ^ 1)};
+  runLdBytes(s, z80Memory(), block, ldBytesReturnAddress(z80Memory()));
+  // The cursor behind the data, as tape_signal.cpp's data phase leaves it.
+  c.phase = kDataPhase;
+  c.index = 2 * bits;
+  c.level = afterData;
+  takeEdge(d, frameTime(s.tStateCounter));
+}
+
+// A fresh deck; whether the ROM copy carries the trap is kept, with the
+// bytes it covers.
+void resetDeck(TapeDeck& d) {
+  const uint8_t patched = d.romPatched;
+  const uint8_t covered[2] = {d.covered[0], d.covered[1]};
+  d = TapeDeck{};
+  d.romPatched = patched;
+  d.covered[0] = covered[0];
+  d.covered[1] = covered[1];
+}
+}  // namespace
+
+void tapeInsert(uint32_t image) {
+  TapeDeck& d = tapeDeck();
+  resetDeck(d);
+  d.image = image;
+  d.typing = 0;
+  releaseTypedKeys(d);
+  d.cursor.level = 0;
+  tapeSeek(d.cursor, tapeImage(), 0);
+  globals().portSlowPath = 1;  // every IN of a tape game asks the deck
+}
+
+void tapeCover(const uint8_t covered[2]) {
+  TapeDeck& d = tapeDeck();
+  d.covered[0] = covered[0];
+  d.covered[1] = covered[1];
+  d.romPatched = 1;
+}
+
+void tapeEject() {
+  TapeDeck& d = tapeDeck();
+  resetDeck(d);
+  d.typing = kTypingDone;
+  releaseTypedKeys(d);
+  globals().portSlowPath = 0;
+}
+
+void tapePlay() {
+  TapeDeck& d = tapeDeck();
+  if (d.image == 0 || d.playing) return;
+  if (d.cursor.block >= tapeBlockCount(tapeImage())) {
+    d.atEnd = 1;
+    return;
+  }
+  d.atEnd = 0;
+  d.playing = 1;
+  d.stopPending = 0;
+  d.idleFrames = 0;
+  takeEdge(d, frameTime(globals().z80.tStateCounter));
+}
+
+void tapeStop() { tapeDeck().playing = 0; }
+
+void tapeSeek(uint32_t block) {
+  TapeDeck& d = tapeDeck();
+  if (d.image == 0) return;
+  const bool wasPlaying = d.playing;
+  d.playing = 0;
+  tapeSeek(d.cursor, tapeImage(), block);
+  d.atEnd = d.cursor.block >= tapeBlockCount(tapeImage()) ? 1 : 0;
+  if (wasPlaying) tapePlay();
+}
+
+void tapeAdvanceTo(int32_t elapsed) {
+  TapeDeck& d = tapeDeck();
+  while (d.playing && d.untilEdge <= elapsed) takeEdge(d, d.untilEdge);
+}
+
+bool tapeFrameEnd() {
+  GlobalsBlock& g = globals();
+  if (g.samplePosition & kTrapRequested) {
+    // The line end that took the core here added a line.
+    g.samplePosition = static_cast<uint16_t>(g.samplePosition & ~kTrapRequested);
+    g.z80.tStateCounter -= kTStatesPerLine;
+    tapeTrap();
+    return true;
+  }
+  TapeDeck& d = tapeDeck();
+  if (d.image == 0) return false;
+  if (d.playing) {
+    tapeAdvanceTo(kTStatesPerFrame);
+    soundUpTo(d, kTStatesPerFrame);
+    d.untilEdge -= kTStatesPerFrame;
+  }
+  d.soundLine = 0;
+  d.sound = g.tapeSound ? kEarBit : 0;
+  typeLoadQuote(d);
+  const bool loading = d.trapped || d.readsThisFrame >= kLoadingReads;
+  if (d.playing) {
+    d.idleFrames = loading ? 0 : static_cast<uint16_t>(d.idleFrames + 1);
+    if (d.idleFrames >= kIdleStopFrames) tapeStop();
+  } else if (loading && d.typing == kTypingDone && !d.atEnd) {
+    tapePlay();  // a loader polls the EAR bit again
+  }
+  d.readsThisFrame = 0;
+  d.trapped = 0;
+  return false;
+}
+
+void tapeTrap() {
+  TapeDeck& d = tapeDeck();
+  Z80StateRecord& s = globals().z80;
+  if (!d.romPatched || s.PC != kLdBytes + 2) {
+    s.tStateCounter -= 8;  // the no-op an undefined ED opcode is
+    return;
+  }
+  d.trapped = 1;
+  if (!d.playing) tapePlay();
+  TapeBlockRecord b;
+  if (d.playing && nextReadableBlock(d, b)) {
+    s.tStateCounter -= 8;
+    instantLoad(d, b, s);
+    d.idleFrames = 0;
+    return;
+  }
+  runCoveredInstructions(s, d.covered);  // the ROM's own loader, reading edges
+}
+
+}  // namespace tmb

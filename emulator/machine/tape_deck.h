@@ -1,0 +1,119 @@
+// The tape deck of a tape game: which tape is in it, whether it plays, the
+// EAR level and the time to its next edge, and the LOAD "" typed at the
+// start. One fixed block in EWRAM; a SavedState keeps the part that says
+// where the tape stands (tapeDeckSave / tapeDeckLoad).
+//
+// Time: untilEdge counts T-states from the start of the current frame (320
+// lines of 218), so an IN finds its own T-state from the line index and the
+// core's counter; the frame end moves the signal to the frame's end and the
+// origin on by a frame. The line end is not involved: a tape costs nothing
+// until a program reads port 0xFE.
+#ifndef TAMBERLIN_MACHINE_TAPE_DECK_H
+#define TAMBERLIN_MACHINE_TAPE_DECK_H
+
+#include <stdint.h>
+
+#include "gba/attributes.h"
+#include "gba/memory.h"
+#include "machine/tape_signal.h"
+#include "z80/z80_state.h"
+
+namespace tmb {
+
+constexpr uint32_t kTapeDeck = 0x0203B000;  // EWRAM, behind the selector's backup slot
+constexpr uint32_t kTapeDeckSize = 0x100;
+
+// EAR as bit 6 of a port 0xFE read.
+constexpr uint8_t kEarBit = 0x40;
+// Typing has finished (typing counts frames before that).
+constexpr uint8_t kTypingDone = 0xFF;
+
+struct TapeDeck {
+  uint32_t image;           // 0x00  GBA address of the tape image; 0: not a tape game
+  uint8_t playing;          // 0x04
+  uint8_t ear;              // 0x05  kEarBit while the signal is high, else 0
+  uint8_t typing;           // 0x06  frames into the LOAD "" typing, or kTypingDone
+  uint8_t sound;            // 0x07  the tape is heard (Audio Menu)
+  uint16_t idleFrames;      // 0x08  frames in a row without loading activity
+  uint16_t readsThisFrame;  // 0x0A  port 0xFE reads in this frame
+  int32_t untilEdge;        // 0x0C  T-states from the frame's start to the next edge
+  uint8_t typedRows[2];     // 0x10  half-row of each key typed now
+  uint8_t typedBits[2];     // 0x12  its bit in that half-row; 0: no key
+  uint8_t trapped;          // 0x14  the ROM loader asked for a block this frame
+  uint8_t romPatched;       // 0x15
+  uint8_t covered[2];       // 0x16  the ROM's two bytes under the trap
+  uint8_t atEnd;            // 0x18  the tape has run to its end
+  uint8_t menuPage;         // 0x19  the Tape menu's page of blocks
+  uint16_t soundLine;       // 0x1A  the frame's first line whose sample lacks the tape
+  uint8_t letterEntry;      // 0x1C  the ROM takes LOAD letter by letter
+  uint8_t stopPending;      // 0x1D  the tape stops at the next edge's time
+  uint8_t reserved1E[2];    // 0x1E
+  TapeCursor cursor;        // 0x20  where the signal stands
+  struct {                  // 0x44  the cursor's block, when it is a data block
+    uint32_t block;         //       its index + 1; 0: not looked at yet
+    uint32_t data;          //       GBA address of its bytes
+    uint32_t pilots;        //       pilot pulses (0 without a pilot)
+    uint32_t bitEdges;      //       two per bit
+    uint16_t pilot, zero, one;
+    uint8_t isData;
+    uint8_t reserved;
+  } fast;
+};
+static_assert(sizeof(TapeDeck) <= kTapeDeckSize, "TapeDeck fits its block");
+
+inline TapeDeck& tapeDeck() { return *gba::at<TapeDeck>(kTapeDeck); }
+
+// A tape game's start: the tape at its first block, stopped, LOAD "" to be
+// typed once the ROM is up. The front end puts the ROM trap in place.
+void tapeInsert(uint32_t image);
+// Any other game: no tape (the front end restores the ROM).
+void tapeEject();
+// The trap is in the ROM copy over these two bytes of LD-BYTES.
+void tapeCover(const uint8_t covered[2]);
+
+void tapePlay();
+void tapeStop();
+// To block k (0 = rewind); playing or not as before.
+void tapeSeek(uint32_t block);
+
+constexpr int32_t kTStatesPerFrame = 320 * kTStatesPerLine;
+
+// The signal's edges up to `elapsed` T-states into the frame.
+TMB_LONG_CALL void tapeAdvanceTo(int32_t elapsed);
+
+// An even port read of a tape game on line `line`, `counter` T-states before
+// that line's end (the core's counter at the IN): `keys` as the keyboard
+// answers, bit 6 following the tape while it plays (and as without a tape
+// while it does not). Only an edge that has passed leaves IWRAM.
+inline uint8_t tapeEarAt(uint32_t line, int32_t counter, uint8_t keys) {
+  TapeDeck& d = tapeDeck();
+  ++d.readsThisFrame;
+  if (!d.playing) return keys;
+  const int32_t elapsed = static_cast<int32_t>(line + 1) * kTStatesPerLine - counter;
+  if (d.untilEdge <= elapsed) tapeAdvanceTo(elapsed);
+  return static_cast<uint8_t>((keys & ~kEarBit) | d.ear);
+}
+// Called by the frame end first. After the core's ED trap (LineIndex marked
+// kTrapRequested) it runs the trap and returns true: no frame has ended.
+// Otherwise, once per frame: the signal to the frame's end with its sound,
+// typing, play and stop by themselves; false.
+TMB_LONG_CALL bool tapeFrameEnd();
+// While the tape plays the emulation runs unpaced and draws less often.
+inline bool tapeRunsFast() { return tapeDeck().playing != 0; }
+
+// The ED trap met (see SpectrumMachine::EdTrap), with the registers parked:
+// at LD-BYTES of a tape game the instant load (rom_load_trap.h), anywhere
+// else the opcode's two-byte no-op.
+void tapeTrap();
+
+
+// The part of a SavedState that keeps the tape: 64 bytes behind the RAM.
+// The tape is named by its place behind the image (`imageEnd`).
+constexpr uint32_t kTapeStateSize = 64;
+void tapeDeckSave(uint8_t out[kTapeStateSize], uint32_t imageEnd);
+// A state without a tape (or whose tape is not on this cartridge) ejects it.
+void tapeDeckLoad(const uint8_t in[kTapeStateSize], uint32_t imageEnd);
+
+}  // namespace tmb
+
+#endif  // TAMBERLIN_MACHINE_TAPE_DECK_H

@@ -1,0 +1,160 @@
+// The instant load against the ROM's own LD-BYTES: the same tape block is
+// loaded once through the trap and once by the ROM reading the EAR bit edge by
+// edge from the tape deck, and both must leave the same registers, flags and
+// memory, for a good block, a wrong flag byte, a bad parity byte, a verify
+// that matches and one that does not, and a block shorter than asked for.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "core/tape_convert.h"
+#include "machine/rom_load_trap.h"
+#include "machine/spectrum_machine.h"
+#include "machine/tape_deck.h"
+#include "machine_fixture.h"
+#include "tape_writer.h"
+#include "z80/z80_core.h"
+
+namespace tmb {
+namespace {
+
+constexpr uint32_t kTapeAt = 0x02030000;  // the tape image in the twin's EWRAM
+constexpr uint16_t kCaller = 0x8000;      // CALL 0x0556 / DI / HALT / JR -3
+constexpr uint16_t kBack = kCaller + 3;
+constexpr uint16_t kTarget = 0x6000;
+
+std::vector<uint8_t> readFile(const char* path) {
+  std::ifstream f(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+}
+
+struct Registers {
+  uint32_t A, F, BC, DE, HL, IX, AF_;
+  bool operator==(const Registers& o) const {
+    return A == o.A && F == o.F && BC == o.BC && DE == o.DE && HL == o.HL && IX == o.IX && AF_ == o.AF_;
+  }
+};
+
+std::ostream& operator<<(std::ostream& os, const Registers& r) {
+  char text[120];
+  std::snprintf(text, sizeof text, "A %02X F %02X BC %04X DE %04X HL %04X IX %04X AF' %04X", r.A >> 24, r.F,
+                r.BC >> 16, r.DE >> 16, r.HL >> 16, r.IX >> 16, r.AF_ & 0xFFFF);
+  return os << text;
+}
+
+struct Case {
+  const char* name;
+  uint8_t blockFlag;     // the block on the tape
+  bool badParity;
+  uint8_t flagWanted;    // A at the call
+  bool load;             // carry at the call: load, else verify
+  uint16_t length;       // DE at the call
+  bool memoryDiffers;    // verify against memory that holds other bytes
+};
+
+class RomLoadTrapTest : public test::MachineTest, public ::testing::WithParamInterface<Case> {
+ protected:
+  void SetUp() override {
+    MachineTest::SetUp();
+    const std::vector<uint8_t> rom = readFile(TMB_SPECTRUM_ROM);
+    ASSERT_EQ(rom.size(), 16384u);
+    std::memcpy(test::z80Memory(), rom.data(), rom.size());
+    std::memcpy(test::z80Memory() + 0x10000, rom.data(), 0x100);
+  }
+
+  // A .TAP of one block of 300 bytes, converted by the builder into the
+  // cartridge's tape image and inserted.
+  std::vector<uint8_t> insertTape(const Case& c) {
+    std::vector<uint8_t> data(300);
+    for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i * 7 + 3);
+    tapewriter::Bytes block = tapewriter::romBlock(c.blockFlag, data);
+    if (c.badParity) block.back() ^= 0x10;
+    const auto image = convertTape(tapewriter::tap({block}), "t.tap");
+    EXPECT_TRUE(std::holds_alternative<Bytes>(image));
+    const Bytes& bytes = std::get<Bytes>(image);
+    std::memcpy(gba::host::bytes(kTapeAt, bytes.size()), bytes.data(), bytes.size());
+    tapeInsert(kTapeAt);
+    tapeDeck().typing = kTypingDone;
+    return data;
+  }
+
+  // The call as a program makes it, run until it has come back.
+  Registers load(const Case& c, bool trap, std::vector<uint8_t>& memory) {
+    uint8_t* mem = test::z80Memory();
+    const uint8_t caller[] = {0xCD, 0x56, 0x05, 0xF3, 0x76, 0x18, 0xFD};
+    std::memcpy(mem + kCaller, caller, sizeof caller);
+    for (uint32_t i = 0; i < 400; ++i) mem[kTarget + i] = c.memoryDiffers ? 0x55 : memory[i % memory.size()];
+    if (!c.memoryDiffers) std::memcpy(mem + kTarget, memory.data(), memory.size());
+    Z80Reset(g.z80);
+    g.z80.A = static_cast<uint32_t>(c.flagWanted) << 24;
+    g.z80.F = c.load ? PackedFlags::C : 0;
+    g.z80.DE = static_cast<uint32_t>(c.length) << 16;
+    g.z80.IX = static_cast<uint32_t>(kTarget) << 16;
+    g.z80.BC = 0x12340000;
+    g.z80.AF_ = 0x9955;
+    g.z80.SP = 0xFF00;
+    g.z80.PC = kCaller;
+    g.z80.IFF1 = g.z80.IFF2 = kIffDisabled;
+    g.z80.IM = 1;
+    mem[0x5C48] = 0x38;  // BORDCR, which the exit routine reads
+    if (trap) {
+      tapeCover(mem + kLdBytes);
+      mem[kLdBytes] = 0xED;
+      mem[kLdBytes + 1] = kZ80TrapOpcode;
+    } else {
+      tapePlay();
+    }
+    for (frames = 0; frames < 1500; ++frames) {
+      framesLeft = 1;
+      hostRunOn = [] { return --framesLeft > 0; };
+      Z80Run<SpectrumMachine>();
+      if (g.z80.PC >= kBack && g.z80.PC <= kBack + 3) break;
+    }
+    EXPECT_TRUE(g.z80.PC >= kBack && g.z80.PC <= kBack + 3) << "the load never came back ";
+    memory.assign(mem + kTarget, mem + kTarget + 400);
+    return {g.z80.A, g.z80.F, g.z80.BC, g.z80.DE, g.z80.HL, g.z80.IX, g.z80.AF_};
+  }
+  inline static int framesLeft = 0;
+  int frames = 0;
+};
+
+TEST_P(RomLoadTrapTest, TheTrapLeavesWhatTheRomLeaves) {
+  const Case& c = GetParam();
+  std::vector<uint8_t> data = insertTape(c);
+  std::vector<uint8_t> byPulses = data;
+  const Registers rom = load(c, false, byPulses);
+  const int pulseFrames = frames;
+  SetUp();
+  insertTape(c);
+  std::vector<uint8_t> byTrap = data;
+  const Registers trapped = load(c, true, byTrap);
+  const int trapFrames = frames;
+  EXPECT_EQ(trapped, rom);
+  EXPECT_EQ(byTrap, byPulses);
+  EXPECT_GT(pulseFrames, 50) << "the ROM read the block edge by edge";
+  EXPECT_LT(trapFrames, 2) << "the trap loaded it at once";
+  // Carry: the ROM's verdict. Asked for fewer bytes, the ROM takes a data
+  // byte for the parity.
+  const bool good = c.blockFlag == c.flagWanted && !c.badParity && !c.memoryDiffers && c.length == 300;
+  EXPECT_EQ((rom.F & PackedFlags::C) != 0, good);
+  EXPECT_EQ(tapeDeck().cursor.block, 1u) << "the tape has moved past the block";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Blocks, RomLoadTrapTest,
+    ::testing::Values(Case{"good", 0xFF, false, 0xFF, true, 300, false},
+                      Case{"wrong_flag", 0x00, false, 0xFF, true, 300, false},
+                      Case{"bad_parity", 0xFF, true, 0xFF, true, 300, false},
+                      Case{"verify_same", 0xFF, false, 0xFF, false, 300, false},
+                      Case{"verify_different", 0xFF, false, 0xFF, false, 300, true},
+                      Case{"shorter_than_asked", 0xFF, false, 0xFF, true, 320, false},
+                      Case{"longer_than_asked", 0xFF, false, 0xFF, true, 100, false}),
+    [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace tmb

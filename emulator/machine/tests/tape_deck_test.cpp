@@ -1,0 +1,96 @@
+// The deck plays the tape edge for edge as the generator gives it (the deck
+// makes data blocks' pilots and bits itself), stops where the tape says, and
+// a program's IN sees the level at its own T-state.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <variant>
+
+#include "core/tape_convert.h"
+#include "machine/tape_deck.h"
+#include "machine_fixture.h"
+#include "tape_writer.h"
+
+namespace tmb {
+namespace {
+
+constexpr uint32_t kTapeAt = 0x02030000;
+
+class TapeDeckTest : public test::MachineTest {
+ protected:
+  void insert(const tapewriter::Bytes& tzx) {
+    const auto image = convertTape(tzx, "t.tzx");
+    ASSERT_TRUE(std::holds_alternative<Bytes>(image)) << std::get<std::string>(image);
+    bytes = std::get<Bytes>(image);
+    std::memcpy(gba::host::bytes(kTapeAt, bytes.size()), bytes.data(), bytes.size());
+    tapeInsert(kTapeAt);
+    tapeDeck().typing = kTypingDone;
+  }
+  Bytes bytes;
+};
+
+tapewriter::Bytes someData(size_t n, uint8_t seed) {
+  tapewriter::Bytes d(n);
+  for (size_t i = 0; i < n; ++i) d[i] = static_cast<uint8_t>(seed + i * 37);
+  return d;
+}
+
+TEST_F(TapeDeckTest, PlaysEveryEdgeTheGeneratorGivesAndStopsAtAStopBlock) {
+  tapewriter::Tzx tzx;
+  tzx.standard(tapewriter::romBlock(0xFF, someData(40, 1)), 100)
+      .turbo(tapewriter::romBlock(0x00, someData(30, 9)), 1500, 400, 500, 600, 1200, 700, 5, 0)
+      .tone(900, 31)
+      .pulses({300, 400, 500})
+      .pure(someData(20, 3), 700, 1400, 8, 50)
+      .stop48()
+      .standard(tapewriter::romBlock(0xFF, someData(10, 4)), 0);
+  insert(tzx.bytes());
+  TapeDeck& d = tapeDeck();
+  g.samplePosition = 0;
+  g.z80.tStateCounter = kTStatesPerLine;  // the frame's first T-state
+  tapePlay();
+
+  TapeCursor c{};
+  tapeSeek(c, bytes.data(), 0);
+  int32_t at = 0;
+  uint32_t edges = 0;
+  for (;;) {
+    // The reference: the generator's edges up to the next one that takes time.
+    TapeEdge e;
+    do {
+      e = tapeNextEdge(c, bytes.data());
+    } while (e.tstates == 0 && !(e.flags & (kTapeEdgeStop | kTapeEdgeStop48)));
+    ASSERT_EQ(d.ear, e.level ? kEarBit : 0) << "edge " << edges;
+    if (e.flags & (kTapeEdgeStop | kTapeEdgeStop48)) break;
+    at += static_cast<int32_t>(e.tstates);
+    ASSERT_EQ(d.untilEdge, at) << "edge " << edges;
+    ASSERT_TRUE(d.playing);
+    tapeAdvanceTo(at);
+    ++edges;
+  }
+  EXPECT_FALSE(d.playing) << "the 48K stop block stops the tape";
+  EXPECT_EQ(d.cursor.block, 6u);
+  EXPECT_GT(edges, 3223u + 700u + 31u) << "pilots, tone and bits all played";
+}
+
+TEST_F(TapeDeckTest, AnInSeesTheLevelAtItsOwnTState) {
+  tapewriter::Tzx tzx;
+  tzx.tone(1000, 50);
+  insert(tzx.bytes());
+  g.samplePosition = 0;
+  g.z80.tStateCounter = kTStatesPerLine;
+  tapePlay();  // the tone's first pulse begins at T-state 0 of the frame
+  const uint8_t first = tapeDeck().ear;
+  // Line 2 (T-states 436-653): counter 218 - 120 puts the read at T-state 556.
+  EXPECT_EQ(tapeEarAt(2, kTStatesPerLine - 120, 0xFF), first | 0xBF) << "within the first pulse";
+  // Line 4, 90 T-states in: T-state 962, still the first pulse; 1,090: the second.
+  EXPECT_EQ(tapeEarAt(4, kTStatesPerLine - 90, 0xFF), first | 0xBF);
+  EXPECT_EQ(tapeEarAt(5, kTStatesPerLine - 0, 0xFF), (first ^ kEarBit) | 0xBF);
+  EXPECT_EQ(tapeEarAt(5, kTStatesPerLine - 0, 0xFE) & 0x01, 0) << "the keys as they are";
+  tapeStop();
+  EXPECT_EQ(tapeEarAt(6, 0, 0xFF), 0xFF) << "a stopped tape reads as no tape";
+  EXPECT_EQ(tapeDeck().untilEdge, 2000);
+}
+
+}  // namespace
+}  // namespace tmb

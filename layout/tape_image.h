@@ -1,0 +1,190 @@
+// The tape image: the compact form of a .TAP or .TZX file that the builder
+// puts on the cartridge behind a game entry of type kRomEntryTypeTape, and
+// that the emulator plays edge by edge (machine/tape_signal.h). All values
+// are little-endian; every offset counts from the image's first byte. The
+// image may start at any byte of the cartridge: read it with tapeRead16/32.
+//
+//   0                      32      TapeImageHeader
+//   blockTable             32 x n  TapeBlockRecord, one per block in tape order
+//                                  (TZX glue blocks are dropped)
+//   after the table        ...     the data area: block bytes, pulse lists,
+//                                  symbol tables, texts, call lists
+//
+// TapeImageHeader:
+//   0   4  magic "TMBT"             16  4  screen: offset of a loading screen's
+//   4   2  version (1)                     6,912 bytes in the data area, or 0
+//   6   1  machine: TapeMachine     20  4  total length of the image
+//   7   1  0                        24  8  0
+//   8   4  block count
+//  12   4  blockTable offset
+//
+// TapeBlockRecord (32 bytes; fields a kind does not name are 0):
+//   0   1  kind: TapeBlockKind      14  2  zero-bit pulse
+//   1   1  tzxId: the TZX block id  16  2  one-bit pulse
+//          (0x10 for a .TAP block)  18  2  0
+//   2   1  bits                     20  4  dataOffset
+//   3   1  flags: kTapeFlag...      24  4  dataLength
+//   4   2  pauseMs                  28  4  extra
+//   6   2  pilot
+//   8   2  pilotCount
+//  10   2  sync1
+//  12   2  sync2
+//
+// What each kind keeps:
+//   Data       the bytes as they are (dataOffset, dataLength), pilot and
+//              pilotCount, sync1, sync2, zero, one, bits = bits used in the
+//              last byte (1-8), pauseMs. kTapeFlagNoPilot: a pure data block,
+//              neither pilot nor sync pulses.
+//   Tone       pilot = pulse length, pilotCount = pulses.
+//   Pulses     a pulse list of dataLength pulses at dataOffset (see below).
+//   Recording  an unpacked CSW recording: a pulse list like Pulses, then
+//              pauseMs.
+//   Samples    a direct recording: dataLength samples, one bit each, most
+//              significant bit first, pilot = T-states per sample, pauseMs.
+//   Generalized the TZX generalized data block's tables as they are, from
+//              dataOffset: pilot symbol table (pilotCount symbols of 1 + 2 x
+//              pilot bytes: a level flag, then pulse lengths, 0 ends a symbol
+//              early), pilot stream (extra entries of 3 bytes: symbol, u16
+//              repeats), data symbol table (sync2 symbols of 1 + 2 x sync1
+//              bytes), data stream (dataLength symbols of `bits` bits each,
+//              most significant bit first). pilot = pulses per pilot symbol,
+//              sync1 = pulses per data symbol, pilotCount and sync2 = symbols
+//              in each table (1-256; all four 0 where a stream is empty),
+//              bits = ceil(log2(data symbols)), pauseMs.
+//   Pause      pauseMs (never 0: a TZX pause of 0 is Stop).
+//   Stop, Stop48, GroupEnd, LoopEnd, Return: nothing.
+//   SetLevel   bits = the level the block asks for (0 low, 1 high).
+//   GroupStart, Text: a name or text of dataLength characters at dataOffset
+//              (Text also keeps the archive info's title and messages, with
+//              a message's time to show in bits, in seconds).
+//   Info       hardware, emulation and custom information, an archive info
+//              without a title: nothing (the hardware goes to the header).
+//   Jump       extra = the target block's index.
+//   LoopStart  extra = repetitions.
+//   Call       dataLength u16 block indexes at dataOffset.
+//   Select     dataLength entries at dataOffset: u16 block index, u8 length,
+//              that many characters.
+//
+// A pulse list entry is a u16: below 0x8000 the pulse's length in T-states;
+// else a long pulse, (entry & 0x7FFF) << 16 | the following u16.
+#ifndef TAMBERLIN_LAYOUT_TAPE_IMAGE_H
+#define TAMBERLIN_LAYOUT_TAPE_IMAGE_H
+
+#include <stdint.h>
+
+namespace tmb {
+
+// RomEntry type byte (offset 20) of a tape game; 0 is a .SNA, 1 a .Z80.
+constexpr uint8_t kRomEntryTypeTape = 2;
+
+constexpr uint8_t kTapeMagic[4] = {'T', 'M', 'B', 'T'};
+constexpr uint16_t kTapeVersion = 1;
+constexpr uint32_t kTapeScreenSize = 6912;
+constexpr uint32_t kTapeTStatesPerMs = 3500;
+
+// From a TZX hardware type block; a tape without one is Unknown.
+enum TapeMachine : uint8_t { kTapeMachineUnknown = 0, kTapeMachine48K = 1, kTapeMachine128K = 2 };
+
+enum TapeBlockKind : uint8_t {
+  kTapeData = 1,
+  kTapeTone = 2,
+  kTapePulses = 3,
+  kTapeRecording = 4,
+  kTapeSamples = 5,
+  kTapeGeneralized = 6,
+  kTapePause = 7,
+  kTapeStop = 8,
+  kTapeStop48 = 9,
+  kTapeSetLevel = 10,
+  kTapeGroupStart = 11,
+  kTapeGroupEnd = 12,
+  kTapeJump = 13,
+  kTapeLoopStart = 14,
+  kTapeLoopEnd = 15,
+  kTapeCall = 16,
+  kTapeReturn = 17,
+  kTapeSelect = 18,
+  kTapeText = 19,
+  kTapeInfo = 20,
+};
+
+constexpr uint8_t kTapeFlagNoPilot = 0x01;
+
+struct TapeImageHeader {
+  uint8_t magic[4];
+  uint16_t version;
+  uint8_t machine;
+  uint8_t zero;
+  uint32_t blockCount;
+  uint32_t blockTable;
+  uint32_t screen;
+  uint32_t length;
+  uint32_t reserved[2];
+};
+
+struct TapeBlockRecord {
+  uint8_t kind;
+  uint8_t tzxId;
+  uint8_t bits;
+  uint8_t flags;
+  uint16_t pauseMs;
+  uint16_t pilot;
+  uint16_t pilotCount;
+  uint16_t sync1;
+  uint16_t sync2;
+  uint16_t zero;
+  uint16_t one;
+  uint16_t reserved;
+  uint32_t dataOffset;
+  uint32_t dataLength;
+  uint32_t extra;
+};
+
+static_assert(sizeof(TapeImageHeader) == 32, "TapeImageHeader is 32 bytes");
+static_assert(__builtin_offsetof(TapeImageHeader, machine) == 6, "TapeImageHeader.machine");
+static_assert(__builtin_offsetof(TapeImageHeader, blockCount) == 8, "TapeImageHeader.blockCount");
+static_assert(__builtin_offsetof(TapeImageHeader, blockTable) == 12, "TapeImageHeader.blockTable");
+static_assert(__builtin_offsetof(TapeImageHeader, screen) == 16, "TapeImageHeader.screen");
+static_assert(__builtin_offsetof(TapeImageHeader, length) == 20, "TapeImageHeader.length");
+static_assert(sizeof(TapeBlockRecord) == 32, "TapeBlockRecord is 32 bytes");
+static_assert(__builtin_offsetof(TapeBlockRecord, pauseMs) == 4, "TapeBlockRecord.pauseMs");
+static_assert(__builtin_offsetof(TapeBlockRecord, pilot) == 6, "TapeBlockRecord.pilot");
+static_assert(__builtin_offsetof(TapeBlockRecord, one) == 16, "TapeBlockRecord.one");
+static_assert(__builtin_offsetof(TapeBlockRecord, dataOffset) == 20, "TapeBlockRecord.dataOffset");
+static_assert(__builtin_offsetof(TapeBlockRecord, dataLength) == 24, "TapeBlockRecord.dataLength");
+static_assert(__builtin_offsetof(TapeBlockRecord, extra) == 28, "TapeBlockRecord.extra");
+
+// Little-endian reads that need no alignment (the image may sit anywhere).
+inline uint32_t tapeRead16(const uint8_t* p) { return static_cast<uint32_t>(p[0] | (p[1] << 8)); }
+inline uint32_t tapeRead32(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
+         (static_cast<uint32_t>(p[3]) << 24);
+}
+
+// A record's fields, read from the image whatever the host's alignment.
+inline TapeBlockRecord tapeBlock(const uint8_t* image, uint32_t index) {
+  const uint8_t* r = image + tapeRead32(image + 12) + index * sizeof(TapeBlockRecord);
+  TapeBlockRecord b;
+  b.kind = r[0];
+  b.tzxId = r[1];
+  b.bits = r[2];
+  b.flags = r[3];
+  b.pauseMs = static_cast<uint16_t>(tapeRead16(r + 4));
+  b.pilot = static_cast<uint16_t>(tapeRead16(r + 6));
+  b.pilotCount = static_cast<uint16_t>(tapeRead16(r + 8));
+  b.sync1 = static_cast<uint16_t>(tapeRead16(r + 10));
+  b.sync2 = static_cast<uint16_t>(tapeRead16(r + 12));
+  b.zero = static_cast<uint16_t>(tapeRead16(r + 14));
+  b.one = static_cast<uint16_t>(tapeRead16(r + 16));
+  b.reserved = 0;
+  b.dataOffset = tapeRead32(r + 20);
+  b.dataLength = tapeRead32(r + 24);
+  b.extra = tapeRead32(r + 28);
+  return b;
+}
+
+inline uint32_t tapeBlockCount(const uint8_t* image) { return tapeRead32(image + 8); }
+
+}  // namespace tmb
+
+#endif  // TAMBERLIN_LAYOUT_TAPE_IMAGE_H

@@ -3,6 +3,7 @@
 #include <stddef.h>
 
 #include "gba/registers.h"
+#include "machine/edge_loop.h"
 #include "machine/input_hooks.h"
 #include "machine/load_typing.h"
 #include "machine/port_writes.h"
@@ -58,14 +59,24 @@ alignas(4) uint8_t KeyTable[256];
 
 #if defined(__arm__) && !defined(TMB_HOST)
 // The core's stubs (ports.h). This one: r0 the port and the result, the
-// counter from r11 (the core's TStateCounter), r1-r3 and ip kept.
+// counter from r11 (the core's TStateCounter), r1-r3 and ip kept. Then the
+// core's F, BC, PC and counter (r5, r6, r10, r11, pushed in that order) go
+// to edgeLoopAccelerate() and come back as it leaves them: a loader's edge
+// loop moved on by whole turns (edge_loop.h).
+static_assert(sizeof(EdgeLoopRegisters) == 16, "the stub pushes four registers");
 extern "C" __attribute__((naked, section(".iwram.text"), target("arm"))) void tmbPortReadSlowKeeping() {
   asm volatile(
-      "push {r1-r3, ip, lr}\n\t"
+      "push {r1-r3, r5, r6, r10, r11, ip, lr}\n\t"
       "mov r1, r11\n\t"
       "bl %c0\n\t"
-      "pop {r1-r3, ip, lr}\n\t"
-      "bx lr" ::"i"(portReadSlow));
+      "add r1, sp, #12\n\t"
+      "ldr ip, 1f\n\t"
+      "mov lr, pc\n\t"
+      "bx ip\n\t"
+      "pop {r1-r3, r5, r6, r10, r11, ip, lr}\n\t"
+      "bx lr\n"
+      "1: .word %c1" ::"i"(portReadSlow),
+      "i"(edgeLoopAccelerate));
 }
 // This one keeps every register but lr: KEYINPUT against KeyInputSampled,
 // and buttonsChanged() (Thumb, in ROM) when they differ.

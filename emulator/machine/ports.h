@@ -50,7 +50,8 @@ inline uint8_t decodePort(uint32_t port, const uint8_t rows[8], uint8_t kempston
 extern uint8_t KeyTable[256];
 
 // Every IN: port is the 16-bit address, counter the core's TStateCounter
-// before the IN is charged.
+// before the IN is charged. On the GBA the stub then lets a loader's edge
+// loop run on (edge_loop.h).
 uint8_t portReadSlow(uint32_t port, int32_t counter);
 
 // The core's call of the slow path. An ordinary call would let GCC keep

@@ -2,6 +2,7 @@
 # adds the core's unit (spectrum_core.cpp); both add the generated tables.
 set(TMB_MACHINE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/ay_chip.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/edge_loop.cpp
   ${CMAKE_CURRENT_LIST_DIR}/frame_loop.cpp
   ${CMAKE_CURRENT_LIST_DIR}/load_typing.cpp
   ${CMAKE_CURRENT_LIST_DIR}/game_screen_renderer.cpp

@@ -1,6 +1,10 @@
-// Any bytes through one of the emulator's snapshot loaders (TMB_FUZZ_SNA picks the .SNA one):
-// no write lands outside Z80 RAM and the screen marks, and no read leaves the cartridge. A .SNA of the size the
-// builder takes lies at the very end of the cartridge, so a read past its last byte is caught.
+// Any bytes through one of the emulator's snapshot loaders (TMB_FUZZ_SNA picks the .SNA one),
+// once for a 48K and once for a 128 (a .SNA 128 whose length the directory gives): no write
+// lands outside the machine's memory (Z80 RAM, the screen marks, the sound chip; on a 128 also
+// the ROM copy, the PageStore and the PageTwin), and no read leaves the cartridge. A .SNA of the
+// size the builder takes lies at the very end of the cartridge, so a read past its last byte is
+// caught.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -11,11 +15,13 @@
 #include "system/memory_map.h"
 #include "frontend/snapshot_loaders.h"
 #include "gba/host/host_twin.h"
+#include "machine/paging.h"
 #include "machine/screen.h"
+#include "system/image_layout.h"
 
 namespace {
 
-constexpr uint32_t kImageSize = 0x100;
+constexpr uint32_t kImageSize = 0x8000;  // the 48K ROM and ROM 0: a 128 copies one
 // What a loader may read behind a truncated file: the v2/v3 budgets reach about 200 KB.
 constexpr uint32_t kReadSlack = 0x40000;
 constexpr size_t kSnaSize = 27 + 49152;
@@ -23,20 +29,31 @@ constexpr uint8_t kGuard = 0xA5;
 
 uint8_t* ewram() { return gba::host::regions().ewram; }
 constexpr size_t kEwramSize = sizeof gba::host::regions().ewram;
-const uint32_t kRamFrom = tmb::kZ80Memory + 0x4000 - gba::EWRAM_BASE;
-const uint32_t kRamTo = tmb::kZ80Memory + 0x10000 - gba::EWRAM_BASE;
 
-// The load marks the whole screen to be drawn again.
-const uint32_t kMarksFrom = tmb::kScreenMarks - gba::EWRAM_BASE;
-const uint32_t kMarksTo = kMarksFrom + offsetof(tmb::ScreenMarks, flashing);
+struct Block {
+  uint32_t from, to;  // GBA addresses
+};
 
-// Every EWRAM byte outside Z80 RAM and the screen marks (the ROM copy included) still holds
-// the guard.
-bool onlyLoaderStateChanged() {
+// Every EWRAM byte outside the blocks a load may write still holds the guard.
+bool onlyLoaderStateChanged(bool on128) {
+  std::vector<Block> written = {{tmb::kZ80Memory + 0x4000, tmb::kZ80Memory + 0x10000},
+                                {tmb::kScreenMarks, tmb::kScreenMarks + offsetof(tmb::ScreenMarks, flashing)},
+                                {tmb::kAyChipState, tmb::kAyChipState + tmb::kAyChipStateSize}};
+  if (on128) {
+    written.push_back({tmb::kZ80Memory, tmb::kZ80Memory + 0x4000});
+    written.push_back({tmb::kGuardMirror, tmb::kGuardMirror + tmb::kGuardMirrorSize});
+    written.push_back({tmb::kPageStore, tmb::kPageStore + tmb::kPageStoreSize});
+    written.push_back({tmb::kPageTwin, tmb::kPageTwin + 0x4000});
+  }
+  std::sort(written.begin(), written.end(), [](const Block& a, const Block& b) { return a.from < b.from; });
   static const std::vector<uint8_t> guard(kEwramSize, kGuard);
-  return std::memcmp(ewram(), guard.data(), kRamFrom) == 0 &&
-         std::memcmp(ewram() + kRamTo, guard.data(), kMarksFrom - kRamTo) == 0 &&
-         std::memcmp(ewram() + kMarksTo, guard.data(), kEwramSize - kMarksTo) == 0;
+  uint32_t at = gba::EWRAM_BASE;
+  written.push_back({gba::EWRAM_BASE + kEwramSize, gba::EWRAM_BASE + kEwramSize});
+  for (const Block& b : written) {
+    if (b.from > at && std::memcmp(ewram() + (at - gba::EWRAM_BASE), guard.data(), b.from - at) != 0) return false;
+    at = std::max(at, b.to);
+  }
+  return true;
 }
 
 }  // namespace
@@ -48,24 +65,27 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  std::memset(ewram() + kRamFrom, kGuard, kRamTo - kRamFrom);
-  std::memset(ewram() + kMarksFrom, kGuard, kMarksTo - kMarksFrom);
-  std::memset(&tmb::globals(), 0, sizeof(tmb::GlobalsBlock));
-
   const bool sna = TMB_FUZZ_SNA;
   std::vector<uint8_t>& rom = gba::host::regions().rom;
   rom.assign(kImageSize, 0xFF);
   rom.insert(rom.end(), data, data + size);
-  if (sna && size == kSnaSize)
+  if (sna && (size == kSnaSize || size == tmb::kSna128Size))
     rom.shrink_to_fit();  // the file's last byte is the last byte there is
   else
     rom.resize(rom.size() + kReadSlack, 0x5A);
+  tmb::ImageLayout layout{};
+  layout.spectrumRom = gba::ROM_BASE;
+  tmb::setImageLayout(layout);
 
   const uint32_t at = gba::ROM_BASE + kImageSize;
-  if (sna)
-    tmb::loadSna(at);
-  else
-    tmb::loadZ80(at);
-  if (!onlyLoaderStateChanged()) std::abort();
+  for (const uint8_t machine : {tmb::kMachine48, tmb::kMachine128}) {
+    std::memset(ewram(), kGuard, kEwramSize);
+    std::memset(&tmb::globals(), 0, sizeof(tmb::GlobalsBlock));
+    if (sna)
+      tmb::loadSna(at, machine, static_cast<uint32_t>(size));
+    else
+      tmb::loadZ80(at, machine);
+    if (!onlyLoaderStateChanged(tmb::globals().machine == tmb::kMachine128)) std::abort();
+  }
   return 0;
 }

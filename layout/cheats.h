@@ -3,10 +3,12 @@
  * All values little-endian; every offset is pinned below.
  *
  * Where they are: the directory's terminator entry (the 32 bytes whose first byte 0 ends the
- * game directory) carries in its bytes 16-19 the offset of the CheatTable from the image end L
- * and in bytes 24-27 the mark "POKE"; a terminator without the mark has no cheats (cartridges
- * from before cheats existed are all zero there). The table starts on a 4-byte boundary of the
- * cartridge, so every record below is aligned.
+ * game directory) carries in its bytes 16-19 the data end, the offset from the image end L of
+ * the byte behind the last game's file, so that the last game's length is known too; with
+ * cheats, it is the offset of the CheatTable instead (the data end plus at most 3 bytes of
+ * padding) and bytes 24-27 hold the mark "POKE". A terminator without the mark has no cheats
+ * (cartridges from before cheats existed are all zero there, and so carry no data end). The
+ * table starts on a 4-byte boundary of the cartridge, so every record below is aligned.
  *
  *   CheatTable   magic "CHTS", game count n, then n offsets (from L) of each game's GameCheats,
  *                in directory order; 0 for a game without cheats

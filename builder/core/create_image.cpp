@@ -87,7 +87,11 @@ bool writeImage(const std::vector<RomListEntry>& rows, const std::vector<Bytes>&
                    static_cast<std::uint8_t>(machine));
     offset += contents[i].size();
   }
-  if (n > 0) directory.resize(directory.size() + kRomEntrySize, 0);
+  // The terminator entry says where the last file ends, so its length is known as every other's.
+  if (n > 0) {
+    directory.resize(directory.size() + kRomEntrySize, 0);
+    markDataEnd(directory, static_cast<std::uint32_t>(offset));
+  }
   // The cheats follow the snapshots on a 4-byte boundary of the cartridge; the terminator
   // entry points at them.
   Bytes table;

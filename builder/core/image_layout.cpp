@@ -55,12 +55,15 @@ std::uint8_t videoModeByte(const std::string& name) {
   return 0;
 }
 
-void markCheatTable(Bytes& directory, std::uint32_t tableOffset) {
+void markDataEnd(Bytes& directory, std::uint32_t dataEnd) {
   std::uint8_t* terminator = directory.data() + directory.size() - kRomEntrySize;
-  for (int i = 0; i < 4; ++i) {
-    terminator[TMB_CHEAT_TERMINATOR_OFFSET + i] = static_cast<std::uint8_t>(tableOffset >> (8 * i));
-    terminator[TMB_CHEAT_TERMINATOR_MARK + i] = static_cast<std::uint8_t>("POKE"[i]);
-  }
+  for (int i = 0; i < 4; ++i) terminator[TMB_CHEAT_TERMINATOR_OFFSET + i] = static_cast<std::uint8_t>(dataEnd >> (8 * i));
+}
+
+void markCheatTable(Bytes& directory, std::uint32_t tableOffset) {
+  markDataEnd(directory, tableOffset);
+  std::uint8_t* terminator = directory.data() + directory.size() - kRomEntrySize;
+  for (int i = 0; i < 4; ++i) terminator[TMB_CHEAT_TERMINATOR_MARK + i] = static_cast<std::uint8_t>("POKE"[i]);
 }
 
 }  // namespace tmb

@@ -46,8 +46,12 @@ constexpr std::array<const char*, 6> kVideoModeNames = {"Full Screen", "Scale X"
 // none or a name no mode has.
 std::uint8_t videoModeByte(const std::string& name);
 
-// Points the directory's terminator entry (the last 32 bytes of `directory`) at the cheat
-// table, `tableOffset` bytes behind the image end (layout/cheats.h).
+// Writes the data end (the offset behind the last game's file, from the image end) into the
+// directory's terminator entry (the last 32 bytes of `directory`): the emulator takes the last
+// game's length from it (layout/cheats.h).
+void markDataEnd(Bytes& directory, std::uint32_t dataEnd);
+// Points the terminator entry at the cheat table, `tableOffset` bytes behind the image end, and
+// marks it "POKE" (layout/cheats.h).
 void markCheatTable(Bytes& directory, std::uint32_t tableOffset);
 
 // The name is written as given (cut or blank-filled to 31); lower-casing is the caller's.

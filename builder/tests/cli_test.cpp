@@ -39,7 +39,11 @@ TEST_F(Cli, CreateWritesImageDirectoryAndSnapshotsAndSavesTheSettings) {
   EXPECT_EQ(Bytes(blocks.begin() + 16, blocks.begin() + 22), (Bytes{96, 0, 0, 0, 1, 0}));
   EXPECT_EQ(Bytes(blocks.begin() + 22, blocks.end()), kempston);
   EXPECT_EQ(Bytes(cave.begin() + 16, cave.begin() + 22), (Bytes{3096 & 0xFF, 3096 >> 8, 0, 0, 0, 0}));
-  EXPECT_EQ(Bytes(f.begin() + L + 64, f.begin() + L + 96), Bytes(32, 0));
+  // The terminator: zero but for the data end in bytes 16-19, behind cave's 49,179 bytes.
+  Bytes terminator(32, 0);
+  const std::uint32_t dataEnd = 3096 + 49179;
+  for (int i = 0; i < 4; ++i) terminator[16 + i] = static_cast<std::uint8_t>(dataEnd >> (8 * i));
+  EXPECT_EQ(Bytes(f.begin() + L + 64, f.begin() + L + 96), terminator);
   EXPECT_EQ(Bytes(f.begin() + L + 96, f.begin() + L + 3096), test::z80Snapshot(3000, 2));
   EXPECT_EQ(Bytes(f.begin() + L + 3096, f.end()), patterned(49179, 1));
 

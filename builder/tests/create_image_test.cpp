@@ -74,7 +74,12 @@ TEST_F(Build, OneGameLayout) {
   EXPECT_EQ(f[L + 20], 0) << "type SNA";
   EXPECT_EQ(f[L + 21], 0);
   EXPECT_EQ(slice(f, L + 22, 10), (Bytes{45, 0, 0, 0, 0, 0, 0, 0, 10, 5}));
-  EXPECT_EQ(slice(f, L + 32, 32), Bytes(32, 0));
+  // The terminator: zero but for the data end, the offset behind the last file (no "POKE" mark).
+  Bytes terminator(32, 0);
+  terminator[16] = (64 + 49179) & 0xFF;
+  terminator[17] = (64 + 49179) >> 8;
+  terminator[18] = (64 + 49179) >> 16;
+  EXPECT_EQ(slice(f, L + 32, 32), terminator);
   EXPECT_EQ(slice(f, L + 64, 49179), test::snaSnapshot(1));
 
   EXPECT_EQ(ui.bar.minimum, 0);
@@ -102,7 +107,10 @@ TEST_F(Build, TwoGamesOffsetsTypesNamesAndMaps) {
   EXPECT_EQ(text(f, dir + 32, 16), std::string("Exactly15chars!") + '\0') << "15 characters, no blank";
   EXPECT_EQ(slice(f, dir + 32 + 22, 10), (Bytes{0, 15, 0, 0, 0, 0, 0, 0, 0, 0})) << "custom map";
   EXPECT_EQ(slice(f, dir + 64 + 22, 10), Bytes(10, 0)) << "preset without a section";
-  EXPECT_EQ(slice(f, dir + 96, 32), Bytes(32, 0));
+  // The terminator's offset ends the last file as the next entry's ends every other; no "POKE" mark.
+  EXPECT_EQ(le32(f, dir + 96 + 16), 128u + 49179 + 30000 + 900);
+  EXPECT_EQ(slice(f, dir + 96, 16), Bytes(16, 0));
+  EXPECT_EQ(slice(f, dir + 96 + 20, 12), Bytes(12, 0));
   EXPECT_EQ(slice(f, data + 49179, 30000), test::z80Snapshot(30000, 2));
   EXPECT_EQ(f.size(), data + 49179 + 30000 + 900);
   EXPECT_EQ(ui.messages.size(), 1u) << "no message for the missing preset";

@@ -18,6 +18,12 @@ SECTIONS {
   .header : { KEEP(*(.header)) } > rom
 
   .text : ALIGN(4) {
+    /* The exit to Pogoshell: ARM code that runs from the RendererSlot. */
+    . = ALIGN(4);
+    __exit_sequence_start = .;
+    KEEP(*(.exit.sequence))
+    . = ALIGN(4);
+    __exit_sequence_end = .;
     *(.text .text.*)
     *(.glue_7 .glue_7t .vfp11_veneer .v4_bx)
   } > rom
@@ -89,5 +95,6 @@ SECTIONS {
 
 ASSERT(__renderer_normal_end - __renderer_slot <= RENDERER_SLOT_SIZE, "normal renderer larger than the RendererSlot")
 ASSERT(__renderer_preview_end - __renderer_slot <= RENDERER_SLOT_SIZE, "preview renderer larger than the RendererSlot")
+ASSERT(__exit_sequence_end - __exit_sequence_start <= RENDERER_SLOT_SIZE, "exit sequence larger than the RendererSlot")
 ASSERT(__bss_end <= IWRAM_CLEAR_END, "IWRAM contents reach into the stack")
 ASSERT(__ewram_end <= 0x02002200, "table overlay reaches into the Z80 address space")

@@ -5,6 +5,10 @@
 #if defined(TMB_HOST)
 #include "gba/bios.h"
 #include "gba/registers.h"
+#else
+#include "gba/dma.h"
+
+extern "C" char __exit_sequence_start[], __exit_sequence_end[], __renderer_slot[];
 #endif
 
 namespace tmb {
@@ -42,7 +46,15 @@ __attribute__((always_inline)) inline void repeatStore16(uint32_t address, uint1
 std::vector<CartStore>& recordedCartStores() { return g_cartStores; }
 #endif
 
-TMB_IWRAM_CODE void exitSequence() {
+// The sequence must not run from the cartridge it switches away from, and
+// IWRAM has no room to keep it: it is linked in ROM as position-independent
+// ARM code (no call, its constants beside it) and copied at the exit into
+// the RendererSlot, which no game needs any more.
+#if defined(TMB_HOST)
+void exitSequence() {
+#else
+__attribute__((section(".exit.sequence"), target("arm"), noinline, used)) void exitSequence() {
+#endif
   ioStore16(kDma0CntH, 0);
   ioStore16(kDma1CntH, 0);
   ioStore16(kDma2CntH, 0);
@@ -78,7 +90,15 @@ TMB_IWRAM_CODE void exitSequence() {
 
 void exitToPogoshell() {
   saveSettings();
+#if defined(TMB_HOST)
   exitSequence();
+#else
+  const uint32_t bytes = static_cast<uint32_t>(__exit_sequence_end - __exit_sequence_start);
+  gba::dma3Copy32(reinterpret_cast<uint32_t>(__exit_sequence_start), reinterpret_cast<uint32_t>(__renderer_slot),
+                  bytes);
+  reinterpret_cast<void (*)()>(__renderer_slot)();
+  __builtin_unreachable();
+#endif
 }
 
 }  // namespace tmb

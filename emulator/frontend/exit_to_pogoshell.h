@@ -18,7 +18,7 @@ namespace tmb {
 
 // DMA 0-3 off, IME 0, the ExitSequence stores, RegisterRamReset(0), SoftReset.
 // Touches nothing in ROM once it has started.
-[[noreturn]] TMB_LONG_CALL void exitSequence();
+[[noreturn]] void exitSequence();
 
 constexpr uint32_t kExitRepeat = 500;
 

@@ -7,6 +7,7 @@
 #include "frontend/tape_game.h"
 #include "layout/tape_image.h"
 #include "input/button_actions.h"
+#include "machine/paging.h"
 #include "system/globals.h"
 #include "system/image_layout.h"
 #include "system/memory_map.h"
@@ -139,7 +140,9 @@ void loadCurrentGame() {
     cheatsForGame(0, false);
     takeControlMap(g.pogoControlMap);
     gameLoadedWithoutName();
-    // A tape is told by its bytes, whatever its name says.
+    // A tape is told by its bytes, whatever its name says. Pogoshell says
+    // nothing of the machine or the length: a .Z80 of a 128 says so itself,
+    // a .SNA runs as a 48K.
     const uint32_t tape = rawTapeImage(g.pogoSnapshot);
     if (tape != 0) {
       startTapeGame(tape);
@@ -154,9 +157,15 @@ void loadCurrentGame() {
   const uint32_t data = imageLayout().imageEnd + read32(e + kRomEntryOffset);
   if (e[kRomEntryType] == kRomEntryTypeTape) {
     startTapeGame(data);
-  } else {
-    runSnapshotLoader(e[kRomEntryType], data);
+    return;
   }
+  // The files lie in the directory's order, so the next entry's offset ends
+  // this one's; the closing entry's offset is the data end.
+  const uint32_t offset = read32(e + kRomEntryOffset);
+  const uint32_t next = read32(e + kRomEntrySize + kRomEntryOffset);
+  const uint32_t length = next > offset ? next - offset : 0;
+  const uint8_t machine = (e[kRomEntryMachine] & kRomEntryMachine128) ? kMachine128 : kMachine48;
+  runSnapshotLoader(e[kRomEntryType], data, machine, length);
 }
 
 }  // namespace tmb

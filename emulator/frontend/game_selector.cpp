@@ -7,6 +7,8 @@
 #include "frontend/state_slots.h"
 #include "gba/memory.h"
 #include "gba/registers.h"
+#include "machine/paging.h"
+#include "machine/port_writes.h"
 #include "machine/screen.h"
 #include "system/globals.h"
 #include "system/image_layout.h"
@@ -88,6 +90,20 @@ void beginOpening() {
   setStatusLineTopRow(kStatusLineJoinedRow);
 }
 
+// The backup holds the 64 KB view; a 128's other pages stayed in the
+// PageStore unless a 128 game was previewed over them: then the game starts
+// again from its snapshot, for its state is gone.
+void bringBackTheGame() {
+  GlobalsBlock& g = globals();
+  if (g.backupMachine == kMachine128 && g.previewed128) {
+    loadCurrentGame();
+    return;
+  }
+  loadState(kSelectorBackupState);
+  setMachine(g.backupMachine, g.backupPaging);
+  updateAyActive(false);
+}
+
 void finishClosing() {
   GlobalsBlock& g = globals();
   REG_DISPCNT &= static_cast<uint16_t>(~DISPCNT_BG2);
@@ -97,7 +113,7 @@ void finishClosing() {
   armMenuRepeat(kMenuKeys);
   if (g.selectorLoadedPosition == kNoneLoaded) {
     setPosition(g.selectorSavedPosition);
-    loadState(kSelectorBackupState);
+    bringBackTheGame();
     restoreGameSettings();
   }
 }
@@ -117,6 +133,7 @@ void takeOrPreview() {
   // A tape game shows its loading screen first; the second A starts it.
   const bool take = static_cast<uint32_t>(g.selectorLoadedPosition) == here;
   if (take || !previewCurrentTape()) loadCurrentGame();
+  if (g.machine == kMachine128) g.previewed128 = 1;
   drawStatusLine();
   if (static_cast<uint32_t>(g.selectorLoadedPosition) == here) {
     close();
@@ -177,6 +194,9 @@ void openSelector() {
   drawList();
   setRowHighlight(g.row, true);
   saveState(kSelectorBackupState);
+  g.backupMachine = g.machine;
+  g.backupPaging = g.paging;
+  g.previewed128 = 0;
   keepGameSettings();
 }
 

@@ -14,6 +14,7 @@
 #include "input/button_actions.h"
 #include "input/control_menu_data.h"
 #include "input/virtual_keyboard.h"
+#include "machine/port_writes.h"
 #include "machine/sound.h"
 #include "machine/tape_deck.h"
 #include "machine/video.h"
@@ -121,7 +122,10 @@ void customMode(uint32_t) { configureCustom(); }
 void customGeometry(uint32_t) { applyCustomGeometry(); }
 void colours(uint32_t) { applyGeometry(); }
 void scanlines(uint32_t) { applyScanlines(); }
-void audio(uint32_t) { applyAudioSetting(); }
+void audio(uint32_t) {
+  applyAudioSetting();
+  updateAyActive(false);
+}
 
 void quickPreset(const QuickPreset& preset) {
   uint8_t* map = globals().controlMap;

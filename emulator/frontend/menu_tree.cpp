@@ -135,8 +135,8 @@ constexpr auto kVideoBrightness =
     menu("Video Brightness", 6, choice("Normal", 0x9D, kRoutineApplyColours),
          choice("Bright", 0x9D, kRoutineApplyColours), choice("Dark", 0x9D, kRoutineApplyColours));
 
-constexpr auto kAudioM =
-    menu("Audio Menu", 7, toggle("Enabled", 0xBC, kRoutineApplyAudio), toggle("Tape Sound", 0xBE));
+constexpr auto kAudioM = menu("Audio Menu", 7, toggle("Enabled", 0xBC, kRoutineApplyAudio),
+                              toggle("Tape Sound", 0xBE), toggle("AY on 48K", 0xF3, kRoutineApplyAudio));
 
 constexpr auto kEmulationM =
     menu("Emulation Menu", 8, submenu("Frameskip", kFrameskipMenu), submenu("R-Register", kRRegisterMenu),

@@ -10,11 +10,13 @@
 
 #include <stdint.h>
 
+#include "system/memory_map.h"
+
 namespace tmb {
 
 // Behind the tape deck and its menu, below the PogoStartBlock.
-constexpr uint32_t kRawTapeImage = 0x0203B300;
-constexpr uint32_t kRawTapeImageEnd = 0x0203FB00;
+constexpr uint32_t kRawTapeImage = kRawTapeArea;
+constexpr uint32_t kRawTapeImageEnd = kRawTapeAreaEnd;
 
 // The tape image built from the file at `file`, at kRawTapeImage; 0 when the
 // bytes are not a tape this reader knows (or one without a playable block).

@@ -1,5 +1,7 @@
 #include "frontend/snapshot_loaders.h"
 
+#include "machine/paging.h"
+#include "machine/port_writes.h"
 #include "machine/screen.h"
 #include "frontend/tape_game.h"
 #include "system/globals.h"
@@ -22,13 +24,14 @@ uint8_t* z80Memory() { return gba::at<uint8_t>(kZ80Memory); }
 struct Destination {
   uint8_t* memory;
   uint32_t address;
+  uint32_t end;
   void put(uint8_t v) {
-    if (address < kAddressSpaceEnd) memory[address] = v;
+    if (address < end) memory[address] = v;
     ++address;
   }
   void fill(uint8_t v, uint32_t n) {
-    if (address < kAddressSpaceEnd) {
-      const uint32_t room = kAddressSpaceEnd - address;
+    if (address < end) {
+      const uint32_t room = end - address;
       uint8_t* d = memory + address;
       for (uint32_t i = n < room ? n : room; i != 0; --i) *d++ = v;
     }
@@ -39,8 +42,7 @@ struct Destination {
 // Input: 0xED 0xED n b is n copies of b, 0xED 0xED 0x00 ends the data, any
 // other byte (a lone 0xED included) stands for itself. Stops when the budget
 // of input bytes is used up.
-void decompress(const uint8_t* src, int32_t budget, uint32_t to) {
-  Destination d{z80Memory(), to};
+void decompress(const uint8_t* src, int32_t budget, Destination d) {
   while (budget > 0) {
     const uint8_t x = *src++;
     if (x != 0xED) {
@@ -74,10 +76,7 @@ void store32(uint8_t* aligned, uint32_t w) { __builtin_memcpy(__builtin_assume_a
 // aligned words and shifted into place; the first word reaches up to three
 // bytes back (into the file's own header), and the words stop where the next
 // one would pass the end of the data, so the last bytes go one at a time.
-void copyRaw(const uint8_t* src, uint32_t count, uint32_t to) {
-  if (to >= kAddressSpaceEnd) return;
-  if (count > kAddressSpaceEnd - to) count = kAddressSpaceEnd - to;
-  uint8_t* d = z80Memory() + to;
+void copyRawTo(const uint8_t* src, uint32_t count, uint8_t* d) {
   for (; count != 0 && (reinterpret_cast<uintptr_t>(d) & 3) != 0; --count) *d++ = *src++;
   const uint32_t skew = reinterpret_cast<uintptr_t>(src) & 3;
   const uint32_t words = skew == 0 ? count / 4 : (count + skew >= 4 ? (count + skew - 4) / 4 : 0);
@@ -101,7 +100,15 @@ void copyRaw(const uint8_t* src, uint32_t count, uint32_t to) {
   for (; count != 0; --count) *d++ = *src++;
 }
 
-uint32_t pageAddress(uint8_t page) {
+void copyRaw(const uint8_t* src, uint32_t count, uint32_t to) {
+  if (to >= kAddressSpaceEnd) return;
+  if (count > kAddressSpaceEnd - to) count = kAddressSpaceEnd - to;
+  copyRawTo(src, count, z80Memory() + to);
+}
+
+uint8_t* page128(uint8_t page) { return gba::at<uint8_t>(pageAddress(page)); }
+
+uint32_t pageAddress48(uint8_t page) {
   switch (page) {
     case 8: return 0x4000;
     case 4: return 0x8000;
@@ -110,7 +117,14 @@ uint32_t pageAddress(uint8_t page) {
   }
 }
 
+// The machine the snapshot runs on, with its paging, ROM and sound chip.
+void startMachine(uint8_t machine, uint8_t paging) {
+  setMachine(machine, paging);
+  updateAyActive(true);
+}
+
 void finishLoad(Z80StateRecord& z) {
+  settlePages();
   screenMemoryChanged();
   z.tStateCounter = kTStatesPerLine;
   globals().samplePosition = 0;
@@ -118,7 +132,7 @@ void finishLoad(Z80StateRecord& z) {
 
 }  // namespace
 
-void loadSna(uint32_t snapshot) {
+void loadSna(uint32_t snapshot, uint8_t machine, uint32_t length) {
   const uint8_t* f = gba::at<const uint8_t>(snapshot);
   Z80StateRecord& z = globals().z80;
   z.I = static_cast<uint32_t>(f[0]) << 24;
@@ -136,18 +150,37 @@ void loadSna(uint32_t snapshot) {
   z.F = Z80Tables.FlagsToPackedTable[f[21]];
   z.A = static_cast<uint32_t>(f[22]) << 24;
   z.IM = f[25];
+  const uint32_t sp = word(f + 23);
+  const uint8_t* more = f + kSnaSize;  // a 128's PC, port 0x7FFD, TR-DOS flag, then its other pages
+  // Only the length tells a 128's .SNA from a 48K one sent to a 128: the
+  // bytes behind a file may be anything.
+  const bool is128 = machine == kMachine128 && length >= kSna128Size;
+  startMachine(machine, is128 ? more[2] : kPaging48Mode);
   copyRaw(f + kSnaHeaderSize, kAddressSpaceEnd - kRamStart, kRamStart);
+  if (is128) {
+    // The pages not yet loaded follow in order: all but 5, 2 and the one at 0xC000.
+    const uint8_t* page = more + 4;
+    const uint8_t atC000 = more[2] & kPagingPage;
+    for (uint8_t p = 0; p < 8; ++p) {
+      if (p == 5 || p == 2 || p == atC000) continue;
+      copyRawTo(page, kPageSize, page128(p));
+      page += kPageSize;
+    }
+    z.PC = word(more);
+    z.SP = sp;
+    finishLoad(z);
+    return;
+  }
 
   // No PC in the file: it was pushed. Pop it as POP would, wrapping at 64K
   // (at SP 0xFFFF the high byte comes from the ROM at 0x0000).
   const uint8_t* mem = z80Memory();
-  const uint32_t sp = word(f + 23);
   z.PC = mem[sp] | mem[(sp + 1) & 0xFFFF] << 8;
   z.SP = (sp + 2) & 0xFFFF;
   finishLoad(z);
 }
 
-void loadZ80(uint32_t snapshot) {
+void loadZ80(uint32_t snapshot, uint8_t machine) {
   const uint8_t* f = gba::at<const uint8_t>(snapshot);
   Z80StateRecord& z = globals().z80;
   z.A = static_cast<uint32_t>(f[0]) << 24;
@@ -169,38 +202,47 @@ void loadZ80(uint32_t snapshot) {
   z.IM = f[29] & 3;
 
   if (z.PC != 0) {  // version 1: one stream from 0x4000
+    startMachine(machine, kPaging48Mode);
     // Bit 5 of byte 12 says it is compressed (255 stands for 1, as old writers put it); the
     // bytes of an uncompressed stream are taken as they are, ED ED among them.
     const uint8_t flags = f[12] == 0xFF ? 1 : f[12];
     if (flags & 0x20)
-      decompress(f + kZ80HeaderSize, kZ80Version1Budget, kRamStart);
+      decompress(f + kZ80HeaderSize, kZ80Version1Budget, Destination{z80Memory(), kRamStart, kAddressSpaceEnd});
     else
       copyRaw(f + kZ80HeaderSize, kAddressSpaceEnd - kRamStart, kRamStart);
     finishLoad(z);
     return;
   }
   z.PC = word(f + 32);
+  const bool is128 = isZ80Mode128(f[30], f[34]);
+  startMachine(is128 ? static_cast<uint8_t>(kMachine128) : machine, is128 ? f[35] : kPaging48Mode);
+  if (is128) ayLoad(ayChip(), f + 39, f[38]);
   const uint8_t* block = f + 32 + f[30];
-  for (int i = 0; i < 3; ++i) {
+  for (int i = is128 ? 8 : 3; i > 0; --i) {
     const uint32_t length = word(block);
-    const uint32_t to = pageAddress(block[2]);
+    Destination to{z80Memory(), 0, 0};  // nowhere: a page not ours to load
+    if (is128) {
+      if (block[2] >= 3 && block[2] <= 10) to = Destination{page128(block[2] - 3), 0, kPageSize};
+    } else if (const uint32_t at = pageAddress48(block[2])) {
+      to = Destination{z80Memory(), at, at + kPageSize};
+    }
     if (length == kZ80RawBlockLength) {
-      if (to != 0) copyRaw(block + 3, 0x4000, to);
-      block += 3 + 0x4000;
+      if (to.end != 0) copyRawTo(block + 3, kPageSize, to.memory + to.address);
+      block += 3 + kPageSize;
       continue;
     }
-    if (to != 0) decompress(block + 3, static_cast<int32_t>(length), to);
+    decompress(block + 3, static_cast<int32_t>(length), to);
     block += 3 + length;
   }
   finishLoad(z);
 }
 
-void runSnapshotLoader(uint8_t type, uint32_t snapshot) {
+void runSnapshotLoader(uint8_t type, uint32_t snapshot, uint8_t machine, uint32_t length) {
   ejectTape();  // a snapshot game has no tape, and the ROM as it came
   if (type == 0) {
-    loadSna(snapshot);
+    loadSna(snapshot, machine, length);
   } else {
-    loadZ80(snapshot);
+    loadZ80(snapshot, machine);
   }
 }
 

@@ -4,6 +4,7 @@
 #include "gba/dma.h"
 #include "gba/memory.h"
 #include "input/button_actions.h"
+#include "machine/paging.h"
 #include "machine/screen.h"
 #include "frontend/tape_game.h"
 #include "machine/tape_deck.h"
@@ -92,10 +93,20 @@ void copyRamFrom(uint32_t slot) {
   for (uint32_t i = 0; i < kRamSize; ++i) writeByte(ram + i, readByte(slot + kRamOffset + i));
 }
 
+// A SavedState holds a 48K's RAM. While a 128 runs, slots 1 and 2 hold its
+// pages (the PageStore), no slot takes its state and none is loaded over it
+// (the menu rows say so); only the selector's backup keeps its view of
+// 64 KB, the pages staying where they are.
+bool slotTakes128(uint32_t slot) { return slot == kSelectorBackupState; }
+bool running128() { return globals().machine == kMachine128; }
+
+constexpr char kNot128Name[] = "- 48K games only -";
+
 }  // namespace
 
 void saveState(uint32_t slot) {
   if (inSram(slot) && !sramHoldsSlot()) return;
+  if (running128() && !slotTakes128(slot)) return;
   writeSignatureAt(slot);
 
   // The name and its NUL; the bytes behind it keep what the slot held.
@@ -115,6 +126,7 @@ void saveState(uint32_t slot) {
 }
 
 void loadState(uint32_t slot) {
+  if (running128() && !slotTakes128(slot)) return;
   if (!signatureAt(slot)) return;
 
   copyName(slot + kNameOffset, kNameBuffer);
@@ -140,7 +152,9 @@ void loadState(uint32_t slot) {
 
 void slotName(uint32_t slot, char out[32]) {
   uint32_t n = 0;
-  if (signatureAt(slot)) {
+  if (running128() && !slotTakes128(slot)) {
+    for (; kNot128Name[n] != 0; ++n) out[n] = kNot128Name[n];
+  } else if (signatureAt(slot)) {
     for (; n < kNameBufferSize - 1; ++n) {
       const char c = static_cast<char>(readByte(slot + kNameOffset + n));
       if (c == 0) break;

@@ -1,6 +1,8 @@
 #include "frontend/tape_game.h"
 
 #include "layout/tape_image.h"
+#include "machine/paging.h"
+#include "machine/port_writes.h"
 #include "machine/rom_load_trap.h"
 #include "machine/screen.h"
 #include "machine/tape_deck.h"
@@ -10,11 +12,24 @@
 
 namespace tmb {
 
+namespace {
+
+// Tape games run on the 48K: the trap sits in the 48K ROM's copy, which a
+// 128's ROM switches would overwrite. A 128 left running goes back to 48K
+// (its ROM in place, no paging, the sound chip as AY on 48K says).
+void becomeA48K() {
+  setMachine(kMachine48, kPaging48Mode);
+  updateAyActive(true);
+}
+
+}  // namespace
+
 void startTapeGame(uint32_t image) {
   GlobalsBlock& g = globals();
   // The Z80 after a reset: interrupts off, mode 0, PC 0; the ROM sets up
   // the rest. The RAM starts cleared, so the ROM's FRAMES counter tells when
   // it is ready for the keys.
+  becomeA48K();
   Z80Reset(g.z80);
   g.z80.IFF1 = kIffDisabled;
   g.z80.IFF2 = kIffDisabled;
@@ -58,6 +73,7 @@ void ejectTape() {
 
 void showTapePreview(uint32_t image) {
   ejectTape();
+  becomeA48K();
   GlobalsBlock& g = globals();
   Z80Reset(g.z80);
   g.z80.IFF1 = kIffDisabled;

@@ -7,11 +7,12 @@
 #include <stdint.h>
 
 #include "frontend/menu_tree.h"
+#include "system/memory_map.h"
 
 namespace tmb {
 
 // EWRAM room for the menu built last (header, ten items, the end word).
-constexpr uint32_t kTapeMenuBuffer = 0x0203B100;
+constexpr uint32_t kTapeMenuBuffer = kTapeMenuState;
 constexpr uint32_t kTapeMenuBufferSize = 0x180;
 
 // kTapeMenu or kTapeBlocksMenu as the tape stands now.

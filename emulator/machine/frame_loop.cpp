@@ -5,6 +5,8 @@
 #include "machine/front_end_hook.h"
 #include "machine/gba_pointer.h"
 #include "machine/input_hooks.h"
+#include "machine/paging.h"
+#include "machine/port_writes.h"
 #include "machine/ports.h"
 #include "machine/screen.h"
 #include "z80/z80.h"
@@ -34,7 +36,9 @@ TMB_IWRAM_CODE void waitForFrameTick() {
   }
 }
 
-TMB_IWRAM_CODE void frameEndWork() {
+// Once a frame, so in ROM: IWRAM is kept for the code that runs per
+// instruction, per line and per IN.
+void frameEndWork() {
   GlobalsBlock& g = globals();
   for (;;) {
     // 5: the counter runs on through skipped frames, and so does the flash.
@@ -72,6 +76,10 @@ TMB_IWRAM_CODE void frameEndWork() {
 TMB_IWRAM_CODE bool frameEnd() {
   if (tapeFrameEnd()) return true;  // not a frame end: the ED trap
   GlobalsBlock& g = globals();
+  if (g.ayActive) ayEndFrame(ayChip(), writeSampleBuffer(g), kSamplesPerFrame);
+  // The 128's frame is longer by a little over five lines; the first line
+  // takes them, for the line end's step is the same on both machines.
+  if (g.machine == kMachine128) g.z80.tStateCounter += kFrameExtra128;
   // The acceptance pushes PC past the core's write path: a stack in the
   // screen memory changes two bytes of it.
   if (Z80AcceptInterrupt(g.z80, block<uint8_t>(kZ80Memory, kZ80MemorySize + kGuardMirrorSize))) {

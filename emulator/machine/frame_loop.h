@@ -18,6 +18,11 @@
 namespace tmb {
 
 constexpr uint32_t kLinesPerFrame = kSamplesPerFrame;
+// T-states of a frame: 320 lines of 218 on the 48K here, 70,908 on a 128
+// (311 lines of 228).
+constexpr int32_t kFrameTStates48 = kLinesPerFrame * kTStatesPerLine;
+constexpr int32_t kFrameTStates128 = 311 * 228;
+constexpr int32_t kFrameExtra128 = kFrameTStates128 - kFrameTStates48;
 // Set in LineIndex by the core's ED trap: the line end reports the frame
 // over, and the frame end runs the trap instead (SpectrumMachine::EdTrap).
 constexpr uint16_t kTrapRequested = 0x8000;
@@ -46,8 +51,8 @@ inline bool lineEnd(int32_t& counter) {
 bool frameEnd();
 
 // From step 5 on: screen, virtual keyboard, pace, Select + Start, front end.
-// The menu's paused loop also runs here.
-void frameEndWork();
+// The menu's paused loop also runs here. In ROM.
+TMB_LONG_CALL void frameEndWork();
 
 // Step 7's busy wait for the timer's FrameTick.
 void waitForFrameTick();

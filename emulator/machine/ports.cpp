@@ -6,6 +6,7 @@
 #include "machine/edge_loop.h"
 #include "machine/input_hooks.h"
 #include "machine/load_typing.h"
+#include "machine/port_writes.h"
 #include "machine/tape_deck.h"
 
 namespace tmb {
@@ -105,6 +106,7 @@ extern "C" __attribute__((naked, section(".iwram.text"), target("arm"))) void tm
 TMB_IWRAM_CODE uint8_t portReadSlow(uint32_t port, int32_t counter) {
   // A tape game: bit 6 from the tape at the IN's T-state (see ports.h).
   const GlobalsBlock& g = globals();
+  if (g.ayActive && isAySelectPort(port)) return ayRead(ayChip());
   if (port & 1) return g.kempston;
   return tapeEarAt(g.samplePosition, counter, KeyTable[(port >> 8) & 0xFF]);
 }

@@ -2,6 +2,7 @@
 // On the host both are ordinary functions and the slot is a pointer.
 #include "machine/gba_pointer.h"
 #include "machine/machine_tables.h"
+#include "machine/paging.h"
 #include "machine/screen.h"
 #include "system/globals.h"
 #include "system/memory_map.h"
@@ -30,7 +31,8 @@ Renderer slotRenderer() { return reinterpret_cast<Renderer>(__renderer_slot); }
 }  // namespace
 
 TMB_IWRAM_CODE void drawScreen(uint32_t flashPhase) {
-  const uint8_t* memory = block<const uint8_t>(kZ80Memory, kZ80MemorySize);
+  const uint32_t base = globals().machine == kMachine128 ? shownScreenBase() : kZ80Memory;
+  const uint8_t* memory = block<const uint8_t>(base, kScreenEnd);
   const uint8_t* colours = ColourIndexTable + (flashPhase ? kColourFlashOffset : 0);
   const uint32_t tiles = g_target == kGameScreenTarget ? kGameScreenTiles : kPreviewTiles;
   uint32_t* target = block<uint32_t>(g_target, tiles * kTileBytes);

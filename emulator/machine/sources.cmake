@@ -6,6 +6,8 @@ set(TMB_MACHINE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/frame_loop.cpp
   ${CMAKE_CURRENT_LIST_DIR}/load_typing.cpp
   ${CMAKE_CURRENT_LIST_DIR}/game_screen_renderer.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/paging.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/port_writes.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ports.cpp
   ${CMAKE_CURRENT_LIST_DIR}/preview_renderer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/renderer_slot.cpp

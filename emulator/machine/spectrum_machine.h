@@ -7,6 +7,7 @@
 
 #include "machine/frame_loop.h"
 #include "machine/gba_pointer.h"
+#include "machine/port_writes.h"
 #include "machine/ports.h"
 #include "machine/screen.h"
 #include "machine/sound.h"
@@ -24,6 +25,7 @@ struct SpectrumMachine {
   __attribute__((always_inline)) static uint8_t PortRead(uint32_t port, int32_t counter) {
     return portRead(port, counter);
   }
+  __attribute__((always_inline)) static void PortWrite(uint32_t port, uint32_t value) { portWrite(port, value); }
   // ED kZ80TrapOpcode (the tape's instant load at the ROM's LD-BYTES): the
   // line end then reports the frame over, and the frame end runs the trap.
   static void EdTrap() { globals().samplePosition |= kTrapRequested; }

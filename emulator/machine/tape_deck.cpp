@@ -186,7 +186,7 @@ void tapeInsert(uint32_t image) {
   releaseTypedKeys(d);
   d.cursor.level = 0;
   tapeSeek(d.cursor, tapeImage(), 0);
-  globals().portSlowPath = 1;  // every IN of a tape game asks the deck
+  globals().portSlowPath |= kSlowPathTape;  // every IN of a tape game asks the deck
 }
 
 void tapeCover(const uint8_t covered[2]) {
@@ -201,7 +201,7 @@ void tapeEject() {
   resetDeck(d);
   d.typing = kTypingDone;
   releaseTypedKeys(d);
-  globals().portSlowPath = 0;
+  globals().portSlowPath &= static_cast<uint8_t>(~kSlowPathTape);
 }
 
 void tapePlay() {

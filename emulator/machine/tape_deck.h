@@ -16,11 +16,12 @@
 #include "gba/attributes.h"
 #include "gba/memory.h"
 #include "machine/tape_signal.h"
+#include "system/memory_map.h"
 #include "z80/z80_state.h"
 
 namespace tmb {
 
-constexpr uint32_t kTapeDeck = 0x0203B000;  // EWRAM, behind the selector's backup slot
+constexpr uint32_t kTapeDeck = kTapeDeckState;  // EWRAM, behind the sound chip
 constexpr uint32_t kTapeDeckSize = 0x100;
 
 // EAR as bit 6 of a port 0xFE read.

@@ -36,12 +36,19 @@ enum : uint8_t {
   kModeIntro = 7,
 };
 
+// Bits of GlobalsBlock.portSlowPath: who needs every IN. Each owner sets
+// and clears only its own.
+enum : uint8_t {
+  kSlowPathTape = 0x01,
+  kSlowPathAy = 0x02,
+};
+
 struct GlobalsBlock {
   Z80StateRecord z80;               // 0x00
   uint8_t controlMap[10];           // 0x50  A B Select Start Right Left Up Down R L
   uint8_t spare5A[2];               // 0x5A
   uint16_t keyInputSampled;         // 0x5C  KEYINPUT the KeyTable was built from; 0xFFFF: build again
-  uint8_t portSlowPath;             // 0x5E  not 0: every IN goes through portReadSlow (a tape plays)
+  uint8_t portSlowPath;             // 0x5E  not 0: every IN goes through portReadSlow (kSlowPath bits)
   uint8_t keysForGame;              // 0x5F  the KeyTable holds the buttons (not the front end's "no key")
   uint32_t menuStack;               // 0x60
   uint8_t frontEndMode;             // 0x64
@@ -98,7 +105,14 @@ struct GlobalsBlock {
   uint8_t pogoType;                 // 0xD8  1 = .Z80, 0 = .SNA
   uint8_t reservedD9[7];            // 0xD9
   uint8_t valueGlyphs[16];          // 0xE0
-  uint8_t reservedF0[11];           // 0xF0
+  uint8_t machine;                  // 0xF0  kMachine48 / kMachine128 (machine/paging.h)
+  uint8_t paging;                   // 0xF1  the last value of port 0x7FFD the 128 took
+  uint8_t ayActive;                 // 0xF2  not 0: the sound chip answers its ports
+  uint8_t ayOn48;                   // 0xF3  "AY on 48K" of the audio menu
+  uint8_t backupMachine;            // 0xF4  the machine and paging when the selector's backup was saved
+  uint8_t backupPaging;             // 0xF5
+  uint8_t previewed128;             // 0xF6  the selector loaded a 128 game over the 128's pages
+  uint8_t reservedF7[4];            // 0xF7
   uint8_t showIntro;                // 0xFB
   uint32_t introCountdown;          // 0xFC
 };
@@ -151,6 +165,12 @@ TMB_GLOBAL_AT(tapeSound, 0xBE);
 TMB_GLOBAL_AT(keyboardRows, 0xC0);
 TMB_GLOBAL_AT(kempston, 0xC8);
 TMB_GLOBAL_AT(virtualKeyboardPosition, 0xCC);
+TMB_GLOBAL_AT(machine, 0xF0);
+TMB_GLOBAL_AT(paging, 0xF1);
+TMB_GLOBAL_AT(ayActive, 0xF2);
+TMB_GLOBAL_AT(ayOn48, 0xF3);
+TMB_GLOBAL_AT(backupMachine, 0xF4);
+TMB_GLOBAL_AT(previewed128, 0xF6);
 TMB_GLOBAL_AT(virtualKeyboardState, 0xCD);
 TMB_GLOBAL_AT(pogoSnapshot, 0xD0);
 TMB_GLOBAL_AT(pogoControlMap, 0xD4);

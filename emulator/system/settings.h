@@ -39,6 +39,7 @@ constexpr SettingEntry kSettings[] = {
     {0x23, 0x82, 1, 0},    // "Debugger"
     {0x24, 0xCC, 1, 0},    // "Virtual Keyboard": "Disable"
     {0x25, 0xFB, 1, 1},    // "Show Intro"
+    {0x26, 0xF3, 1, 0},    // audio "AY on 48K" (only 1 is on: older blocks end before it)
     {0x28, 0xBE, 1, 1},    // "Tape Sound"
 };
 

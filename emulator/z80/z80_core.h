@@ -84,6 +84,16 @@ __attribute__((always_inline)) inline void Write(uint8_t* mem, uint32_t a, uint3
   if (a >= 0x4000) mem[a] = (uint8_t)v;
 }
 
+// A machine may take the OUTs to ports whose low byte is not 0xFE with
+// static void PortWrite(uint32_t port, uint32_t value) (the 128's paging
+// and sound chip); otherwise they go nowhere.
+template <class Machine>
+__attribute__((always_inline)) inline auto OtherOut(uint32_t port, uint32_t v, int)
+    -> decltype(Machine::PortWrite(port, v)) {
+  Machine::PortWrite(port, v);
+}
+template <class Machine>
+__attribute__((always_inline)) inline void OtherOut(uint32_t, uint32_t, long) {}
 // A machine may give the otherwise undefined ED kZ80TrapOpcode a meaning with
 // static void EdTrap(): called when the opcode is met, with nothing charged;
 // the core then goes to its line end at once, and the machine's LineEnd

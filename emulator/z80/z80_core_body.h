@@ -230,7 +230,11 @@ line_end: {
       Z_JP(op & 0x38);
       Z_CHARGE(11);
     m_D3:
-      if (Z_FETCH() == 0xFE) Machine::SpeakerLevel() = (zA & 0x10000000) ? 0x80 : 0x00;
+      v = Z_FETCH();
+      if (v == 0xFE)
+        Machine::SpeakerLevel() = (zA & 0x10000000) ? 0x80 : 0x00;
+      else
+        z80core::OtherOut<Machine>((zA >> 16) | v, zA >> 24, 0);
       Z_CHARGE(11);
     m_DB: v = Z_FETCH(); Z_SET_A(Machine::PortRead((zA >> 16) | v, zT)); Z_CHARGE(11);
     m_D9:
@@ -455,7 +459,10 @@ prefix_ed:
       v = Z_RD(zHL >> 16);
       zHL += (op & 0x08) ? 0xFFFF0000u : 0x00010000u;
       zBC -= 0x01000000;
-      if (((zBC >> 16) & 0xFF) == 0xFE) Machine::SpeakerLevel() = (v & 0x10) ? 0x80 : 0x00;
+      if (((zBC >> 16) & 0xFF) == 0xFE)
+        Machine::SpeakerLevel() = (v & 0x10) ? 0x80 : 0x00;
+      else
+        z80core::OtherOut<Machine>(zBC >> 16, v, 0);
       t = Z_L;  // L after the step
       goto block_io_end;
     case z80core::kTrapOpcode:
@@ -485,7 +492,10 @@ block_io_end:
   Z_CHARGE(16);
 
 out_c:
-  if (((zBC >> 16) & 0xFF) == 0xFE) Machine::SpeakerLevel() = (v & 0x10) ? 0x80 : 0x00;
+  if (((zBC >> 16) & 0xFF) == 0xFE)
+    Machine::SpeakerLevel() = (v & 0x10) ? 0x80 : 0x00;
+  else
+    z80core::OtherOut<Machine>(zBC >> 16, v, 0);
   Z_CHARGE(12);
 
 adc8:

@@ -56,6 +56,17 @@ class FrontendTest : public ::testing::Test {
     r.rom.assign(kImageSize, 0xA5);
   }
 
+  // The cartridge's ROMs as a 128 game needs them: the 48K ROM (all 0x48) at
+  // the cartridge's start, ROM 0 (all 0x80) behind it; files go behind both.
+  void useBothRoms() {
+    ImageLayout layout = imageLayout();
+    layout.spectrumRom = gba::ROM_BASE;
+    setImageLayout(layout);
+    std::vector<uint8_t>& rom = gba::host::regions().rom;
+    rom.assign(0x4000, 0x48);
+    rom.resize(0x8000, 0x80);
+  }
+
   // Appends bytes behind the image (at the image end first); returns their address.
   uint32_t append(const std::vector<uint8_t>& bytes) {
     std::vector<uint8_t>& rom = gba::host::regions().rom;
@@ -92,6 +103,8 @@ class FrontendTest : public ::testing::Test {
     for (uint32_t i = 0; i < sizeof r.ewram; ++i) {
       if (i >= ramFrom && i < ramTo) continue;
       if (i >= marksFrom && i < marksTo) continue;
+      // The machine's sound chip starts afresh with every game.
+      if (i >= kAyChipState - gba::EWRAM_BASE && i < kAyChipState + kAyChipStateSize - gba::EWRAM_BASE) continue;
       if (r.ewram[i] != ewramBefore_[i] && changed++ < 5) ADD_FAILURE() << "EWRAM written at 0x" << std::hex << gba::EWRAM_BASE + i;
     }
     for (uint32_t i = 0; i < sizeof r.iwram; ++i) {
@@ -107,11 +120,14 @@ class FrontendTest : public ::testing::Test {
   Z80StateRecord& z = globals().z80;
 
  private:
-  // Registers (not the core's machine words), the TStateCounter and the sample position.
+  // Registers (not the core's machine words), the TStateCounter, the sample
+  // position and the machine: its paging, its sound chip's flags.
   static bool loaderField(uint32_t i) {
     if (i < 0x24) return true;
     if (i >= 0x28 && i < 0x2C) return true;
     if (i >= 0x30 && i < 0x4C) return true;
+    if (i == offsetof(GlobalsBlock, portSlowPath)) return true;
+    if (i >= offsetof(GlobalsBlock, machine) && i <= offsetof(GlobalsBlock, ayActive)) return true;
     return i == 0xB8 || i == 0xB9;
   }
   uint8_t ewramBefore_[0x40000];

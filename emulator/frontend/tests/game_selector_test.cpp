@@ -10,6 +10,7 @@
 #include "gba/registers.h"
 #include "input/button_actions.h"
 #include "data/menu_art.h"
+#include "machine/paging.h"
 #include "machine/screen.h"
 #include "frontend_fixture.h"
 #include "frontend_stubs.h"
@@ -37,7 +38,7 @@ class SelectorTest : public FrontendTest {
 
   // `count` games; game i is a .SNA with SP 0x8000 + i, RAM filled with i and
   // key code i on every button.
-  void directory(uint32_t count) {
+  void directory(uint32_t count, uint64_t on128 = 0) {
     const uint32_t dirSize = (count + 1) * kRomEntrySize;
     for (uint32_t i = 0; i < count; ++i) {
       Bytes e(32, 0);
@@ -46,6 +47,7 @@ class SelectorTest : public FrontendTest {
       put16(e, 16, dirSize + i * kSnaSize);
       put16(e, 18, (dirSize + i * kSnaSize) >> 16);
       for (uint32_t b = 0; b < 10; ++b) e[22 + b] = static_cast<uint8_t>(i % 46);
+      if (on128 >> i & 1) e[21] = kRomEntryMachine128;
       append(e);
     }
     append(Bytes(32, 0));
@@ -254,6 +256,35 @@ TEST_F(SelectorTest, AOnAnotherGamePreviewsThatOne) {
   press(KEY_A);
   EXPECT_EQ(g.frontEndMode, kModeSelector);
   EXPECT_EQ(nameBuffer(), gameName(11));
+}
+
+TEST_F(SelectorTest, BBringsBackA128GameOrStartsItAgainWhenA128PreviewTookItsPages) {
+  for (const bool preview128 : {false, true}) {
+    SCOPED_TRACE(preview128);
+    SetUp();
+    directory(4, preview128 ? 0b1010 : 0b0010);  // game 1 on a 128, game 3 too or a 48K
+    g.row = 1;
+    loadCurrentGame();
+    writePagingPort(kPaging48Mode | 3);  // page 3 in and marked
+    z80Memory()[0xC000] = 0xEE;
+    menuOpenAt(3);
+    open();
+    press(KEY_DOWN);
+    press(KEY_DOWN);
+    press(KEY_A);  // game 3 in the preview
+    ASSERT_EQ(nameBuffer(), gameName(3));
+    press(KEY_B);
+    slideOut();
+    EXPECT_EQ(nameBuffer(), gameName(1));
+    EXPECT_EQ(g.machine, kMachine128);
+    if (preview128) {
+      EXPECT_EQ(g.paging, kPaging48Mode) << "started again";
+      EXPECT_EQ(z80Byte(0xC000), 1);
+    } else {
+      EXPECT_EQ(g.paging, kPaging48Mode | 3);
+      EXPECT_EQ(z80Byte(0xC000), 0xEE);
+    }
+  }
 }
 
 TEST_F(SelectorTest, BBringsBackTheGameFromBefore) {

@@ -9,7 +9,10 @@
 #include "core/tape_convert.h"
 #include "frontend/game_directory.h"
 #include "frontend/raw_tape.h"
+#include "frontend/tape_game.h"
 #include "frontend_fixture.h"
+#include "machine/paging.h"
+#include "machine/port_writes.h"
 #include "machine/tape_deck.h"
 #include "tape_writer.h"
 
@@ -136,6 +139,25 @@ TEST_F(RawTapeTest, PogoshellStartsARawTapeAsATapeGame) {
   loadCurrentGame();
   EXPECT_EQ(tapeDeck().image, kRawTapeImage);
   EXPECT_EQ(g.z80.PC, 0u) << "the ROM starts";
+}
+
+TEST_F(RawTapeTest, ATapeGameRunsOnThe48KAndTheDeckKeepsToItsOwnSlowPathBit) {
+  // A 128 running from ROM 0, its sound chip answering.
+  useBothRoms();
+  setMachine(kMachine128, 0x03);
+  g.ayOn48 = 1;
+  updateAyActive(true);
+  ASSERT_EQ(z80Byte(0x1000), 0x80);
+  const uint32_t image = rawTapeImage(placeFile(tapewriter::tap({tapewriter::romBlock(0x00, someData(17, 1))})));
+  ASSERT_NE(image, 0u);
+
+  startTapeGame(image);
+  EXPECT_EQ(g.machine, kMachine48);
+  EXPECT_EQ(g.paging, kPaging48Mode);
+  EXPECT_EQ(z80Byte(0x1000), 0x48) << "the 48K ROM in place";
+  EXPECT_EQ(g.portSlowPath, kSlowPathTape | kSlowPathAy) << "AY on 48K and the deck both read every IN";
+  ejectTape();
+  EXPECT_EQ(g.portSlowPath, kSlowPathAy) << "the deck clears only its own bit";
 }
 
 }  // namespace

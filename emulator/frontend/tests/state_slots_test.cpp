@@ -6,6 +6,7 @@
 #include <string>
 
 #include "input/button_actions.h"
+#include "machine/paging.h"
 #include "frontend_fixture.h"
 #include "frontend_stubs.h"
 
@@ -266,6 +267,28 @@ TEST_F(StateSlotTest, SlotTwoRoundTrip) {
   loadState(kStateSlot2);
   EXPECT_EQ(nameBuffer(), "routine");
   EXPECT_EQ(z.SP, 0xFF08u);
+}
+
+TEST_F(StateSlotTest, WhileA128RunsNoSlotButTheBackupIsWrittenOrLoaded) {
+  machine(3, "kept");
+  saveState(kStateSlot2);
+  saveState(kSramStateSlot);
+  g.machine = kMachine128;
+  // Slots 1 and 2 hold the 128's pages: neither a save nor a load may touch them or the machine.
+  std::vector<uint8_t> pages(gba::at<uint8_t>(kPageStore), gba::at<uint8_t>(kPageStore) + kPageStoreSize);
+  machine(9, "one twenty eight");
+  for (uint32_t slot : {kStateSlot1, kStateSlot2, kSramStateSlot}) {
+    SCOPED_TRACE(slot);
+    saveState(slot);
+    loadState(slot);
+    EXPECT_EQ(nameOf(slot), "- 48K games only -");
+    EXPECT_EQ(nameBuffer(), "one twenty eight");
+  }
+  EXPECT_TRUE(std::equal(pages.begin(), pages.end(), gba::at<uint8_t>(kPageStore)));
+  saveState(kSelectorBackupState);
+  EXPECT_EQ(nameOf(kSelectorBackupState), "one twenty eight");
+  g.machine = kMachine48;
+  EXPECT_EQ(nameOf(kSramStateSlot), "kept");
 }
 
 }  // namespace

@@ -36,13 +36,16 @@ struct Screen {
 };
 
 // Spectrum frames per emulated second over `seconds`, after `warmUp` frames.
-double framesPerSecond(const Bytes& program, uint8_t frameskip, double seconds, int warmUp, Screen screen) {
+// On a 128 when `on128`: the directory sends the 48K snapshot to one.
+double framesPerSecond(const Bytes& program, uint8_t frameskip, double seconds, int warmUp, Screen screen,
+                       bool on128 = false) {
   Bytes sna = snapshot(program);
   std::fill(sna.begin() + 27, sna.begin() + 27 + 0x1800, screen.pixels);
   for (int i = 0; screen.mixedColours && i < 768; ++i) sna[27 + 0x1800 + i] = static_cast<uint8_t>((i * 0x1D) & 0x7F);
   Gba gba;
-  start(gba, cartridge({{"Bench", sna}}),
-        settingsSram({{kSramShowIntro, 0}, {kSramThrottle, 0}, {kSramFrameskip, frameskip}}));
+  Bytes image = cartridge({{"Bench", sna}});
+  if (on128) image[emulatorImage().size() + 21] |= 0x80;  // RomEntry byte 21, bit 7: a Spectrum 128
+  start(gba, std::move(image), settingsSram({{kSramShowIntro, 0}, {kSramThrottle, 0}, {kSramFrameskip, frameskip}}));
   runToGame(gba);
   gba.runFrames(warmUp);
   return spectrumFrameRate(gba, seconds);
@@ -107,6 +110,52 @@ Speed measure(const Bytes& program, int warmUp, double seconds = 3, Screen scree
 // same, so three quarters of a draw per frame is the difference.
 double cyclesPerDraw(const Speed& s) { return (kGbaHz / s.fs0 - kGbaHz / s.fs3) * 4 / 3; }
 
+// GBA cycles of one OUT (0x7FFD) that switches the page at 0xC000, from
+// 0x10 to 0x10 ^ `flip` and back: per frame a program makes 2 or 6 such
+// OUTs, then halts.
+double cyclesPerPageSwitch(uint8_t flip) {
+  auto program = [&](uint8_t outs) {
+    // DI; LD BC,7FFDh; LD A,10h; LD D,outs; loop: OUT (C),A; XOR flip; DEC D; JR NZ,loop; HALT; JP 8008h
+    return Bytes{0xF3, 0x01, 0xFD, 0x7F, 0x3E, 0x10, 0x00, 0x00, 0x16, outs, 0xED, 0x79, 0xEE, flip,
+                 0x15, 0x20, 0xF9, 0x76, 0xC3, 0x08, 0x80};
+  };
+  const double few = framesPerSecond(program(2), 0, 3, 10, {}, true);
+  const double many = framesPerSecond(program(6), 0, 3, 10, {}, true);
+  return (kGbaHz / many - kGbaHz / few) / 4;
+}
+
+// The sound chip's cost per frame with three tones at full level (and the
+// noise on channel A when `noise`): a halted program on a 128 against the
+// same on a 48K, where the chip does not answer.
+double soundChipCyclesPerFrame(bool noise) {
+  Bytes p = {0xF3};  // DI
+  const uint8_t regs[][2] = {{0, 200}, {1, 0}, {2, 150}, {3, 0}, {4, 100}, {5, 0}, {6, 8},
+                             {7, static_cast<uint8_t>(noise ? 0x30 : 0x38)}, {8, 15}, {9, 15}, {10, 15}};
+  for (const auto& r : regs) {
+    // LD BC,FFFDh; LD A,r; OUT (C),A; LD B,BFh; LD A,v; OUT (C),A
+    const Bytes w = {0x01, 0xFD, 0xFF, 0x3E, r[0], 0xED, 0x79, 0x06, 0xBF, 0x3E, r[1], 0xED, 0x79};
+    p.insert(p.end(), w.begin(), w.end());
+  }
+  const uint16_t halt = static_cast<uint16_t>(0x8000 + p.size());
+  const Bytes tail = {0x76, 0xC3, static_cast<uint8_t>(halt), static_cast<uint8_t>(halt >> 8)};  // HALT; JP halt
+  p.insert(p.end(), tail.begin(), tail.end());
+  const double on48 = framesPerSecond(p, 0, 6, 10, {});
+  const double on128 = framesPerSecond(p, 0, 6, 10, {}, true);
+  return kGbaHz / on128 - kGbaHz / on48;
+}
+
+void spectrum128Figures() {
+  std::printf("Spectrum 128, Throttle off, frameskip 0:\n");
+  const double game48 = framesPerSecond(assembled("sprite_game"), 0, 3, 50, {});
+  const double music = framesPerSecond(assembled("music128"), 0, 3, 50, {}, true);
+  std::printf("  %-45s %7.1f fps\n", "sprite game on a 48K", game48);
+  std::printf("  %-45s %7.1f fps\n", "the same with paged AY music, on a 128", music);
+  std::printf("  %-45s %7.0f GBA cycles\n", "page switch, store page to store page", cyclesPerPageSwitch(0x01));
+  std::printf("  %-45s %7.0f GBA cycles\n", "page switch, store page to page 5 and back", cyclesPerPageSwitch(0x05));
+  std::printf("  %-45s %7.0f GBA cycles\n", "sound chip a frame, three tones", soundChipCyclesPerFrame(false));
+  std::printf("  %-45s %7.0f GBA cycles\n", "sound chip a frame, three tones and noise", soundChipCyclesPerFrame(true));
+}
+
 }  // namespace
 }  // namespace tmb::test
 
@@ -114,6 +163,10 @@ double cyclesPerDraw(const Speed& s) { return (kGbaHz / s.fs0 - kGbaHz / s.fs3) 
 int main(int argc, char** argv) {
   using namespace tmb::test;
   const std::string only = argc > 1 ? argv[1] : "";
+  if (only == "128") {
+    spectrum128Figures();
+    return 0;
+  }
   struct Row {
     const char* name;
     Bytes program;
@@ -170,5 +223,6 @@ int main(int argc, char** argv) {
   std::printf("  %-27s %11.0f\n", "all 768 cells changed", cyclesPerDraw(fully));
   std::printf("  %-27s %11.0f\n", "  no empty byte", cyclesPerDraw(fullyPixels));
   std::printf("  %-27s %11.0f\n", "  and mixed colours", cyclesPerDraw(fullyBusy));
+  spectrum128Figures();
   return 0;
 }

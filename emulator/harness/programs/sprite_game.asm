@@ -28,31 +28,7 @@ work:   ld      a, (hl)
         call    move
         jr      main
 
-; Erase the sprite, step it right (wrapping, one row down at each wrap),
-; draw it again and advance the frame counter's bar.
-move:   ld      c, 0
-        call    sprite
-        ld      a, (COL)
-        inc     a
-        cp      31
-        jr      c, move_col
-        ld      a, (ROW)
-        add     a, 2
-        cp      22
-        jr      c, move_row
-        xor     a
-move_row:
-        ld      (ROW), a
-        xor     a
-move_col:
-        ld      (COL), a
-        ld      c, 0x5A
-        call    sprite
-        jp      bar
-
-ROW:    db      4
-COL:    db      0
-COUNT:  db      0
+        include "move_sprite.inc"
 
         include "sprite.inc"
         include "frame_sync.inc"

@@ -35,13 +35,13 @@ TEST(Boot, NewSramGetsSignatureAndDefaultsAndTheIntroRuns) {
   const Bytes s = gba.sram();
   EXPECT_EQ(std::string(s.begin(), s.begin() + 12), "Tamberlin!!!");
   const Bytes defaults = settingsSram();
-  for (uint32_t i = 0x0C; i < 0x26; ++i) {
+  for (uint32_t i = 0x0C; i < 0x27; ++i) {
     if (i == 0x0D) continue;
     EXPECT_EQ(s[i], defaults[i]) << "SRAM byte " << i;
   }
   EXPECT_EQ(s[0x0D], 0xFF) << "the spare byte is never written";
   EXPECT_EQ(s[0x28], 1) << "Tape Sound defaults to on";
-  for (uint32_t i = 0x26; i < 0x100; ++i) {
+  for (uint32_t i = 0x27; i < 0x100; ++i) {
     if (i == 0x28) continue;
     ASSERT_EQ(s[i], 0xFF) << "unused SRAM byte " << i;
   }

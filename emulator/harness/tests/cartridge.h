@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <fstream>
@@ -94,7 +95,7 @@ inline Bytes settingsSram(const std::map<uint32_t, uint8_t>& values = {}) {
   const std::map<uint32_t, uint8_t> defaults = {
       {0x0C, 0},  {0x0E, 0}, {0x0F, 0}, {0x10, 0}, {0x11, 0}, {0x12, 0}, {0x13, 1}, {0x14, 64}, {0x15, 0},
       {0x16, 64}, {0x17, 0}, {0x18, 64}, {0x19, 0}, {0x1A, 0}, {0x1B, 0}, {0x1C, 0}, {0x1D, 1}, {0x1E, 4},
-      {0x1F, 0},  {0x20, 0}, {0x21, 0}, {0x22, 1}, {0x23, 0}, {0x24, 0}, {0x25, 1}};
+      {0x1F, 0},  {0x20, 0}, {0x21, 0}, {0x22, 1}, {0x23, 0}, {0x24, 0}, {0x25, 1}, {0x26, 0}};
   for (auto [at, v] : defaults) s[at] = v;
   for (auto [at, v] : values) s[at] = v;
   return s;
@@ -171,6 +172,26 @@ inline uint16_t displayAddress(int x, int y) {
   return static_cast<uint16_t>(0x4000 | (y & 0xC0) << 5 | (y & 7) << 8 | (y & 0x38) << 2 | x >> 3);
 }
 inline uint16_t attributeAddress(int x, int y) { return static_cast<uint16_t>(0x5800 + (y >> 3) * 32 + (x >> 3)); }
+
+// Zero crossings a second of the left channel, and its loudness.
+struct Tone {
+  double hz;
+  int range;
+};
+inline Tone measureTone(const std::vector<int16_t>& audio) {
+  double mean = 0;
+  int lo = 0, hi = 0;
+  for (size_t i = 0; i < audio.size(); i += 2) {
+    mean += audio[i];
+    lo = std::min<int>(lo, audio[i]);
+    hi = std::max<int>(hi, audio[i]);
+  }
+  mean /= static_cast<double>(audio.size() / 2);
+  int crossings = 0;
+  for (size_t i = 2; i < audio.size(); i += 2) crossings += (audio[i - 2] < mean) != (audio[i] < mean);
+  const double seconds = static_cast<double>(audio.size() / 2) / harness::kAudioRate;
+  return {crossings / 2 / seconds, hi - lo};
+}
 
 }  // namespace tmb::test
 

@@ -79,6 +79,34 @@ TEST_F(Games, CartridgeFromTheBuilderPlaysItsFirstGameWithItsControls) {
   gba.writePng(TMB_TEST_OUTPUT "/mover.png", nullptr);
 }
 
+// A .SNA 128 of ours from tmb create: the game-like program that plays the
+// sound chip from a paged bank every frame, run on a 128 with its music.
+TEST_F(Games, ASpectrum128SnapshotFromTheBuilderRunsWithItsMusic) {
+  const Bytes program = readFile(TMB_HARNESS_PROGRAMS "/music128.bin");
+  ASSERT_FALSE(program.empty());
+  // Pages 5, 2 (the program at 0x8000) and 0, then PC, port 0x7FFD, TR-DOS, pages 1, 3, 4, 6, 7.
+  Bytes sna(27 + 3 * 0x4000, 0);
+  sna[23] = 0x00, sna[24] = 0xBF;  // SP
+  sna[25] = 1;
+  std::copy(program.begin(), program.end(), sna.begin() + 27 + 0x4000);
+  sna.insert(sna.end(), {0x00, 0x80, 0x10, 0x00});
+  sna.resize(131103, 0);
+  std::ofstream(dir / "a128.sna", std::ios::binary).write(reinterpret_cast<const char*>(sna.data()), sna.size());
+  // A second game behind it: the directory gives the first one its length.
+  ASSERT_EQ(tmb("create --yes a128.sna '" TMB_SAMPLES_DIR "/mover.sna'"), 0);
+  Gba gba;
+  start(gba, readFile((dir / "tmb.gba").string()), settingsSram({{kSramShowIntro, 0}}));
+  runToGame(gba);
+  EXPECT_EQ(gba.read8(kGlobals + 0xF0), 1) << "a Spectrum 128";
+  gba.runFrames(60);
+  const auto before = gba.screen();
+  gba.clearAudio();
+  gba.runFrames(60);
+  EXPECT_GT(measureTone(gba.audio()).range, 1000) << "its music plays";
+  EXPECT_NE(gba.screen(), before) << "its sprite moves";
+  gba.writePng(TMB_TEST_OUTPUT "/music128.png", nullptr);
+}
+
 // An .SZX that snapconv made from the mover sample, inside a .zip: the builder unpacks it and
 // appends it as a .Z80, and the game plays as the .SNA it was made from.
 TEST_F(Games, AnSzxInsideAZipPlaysAsTheSnapshotItWasMadeFrom) {

@@ -177,24 +177,13 @@ TEST(Machine, BeeperPlaysTheSquareWaveTheProgramMakes) {
   gba.runFrames(30);
   gba.clearAudio();
   gba.runFrames(120);  // two seconds
-  const auto& audio = gba.audio();
-  ASSERT_GT(audio.size(), 2u * 60000);
-  double mean = 0;
-  int lo = 0, hi = 0;
-  for (size_t i = 0; i < audio.size(); i += 2) {
-    mean += audio[i];
-    lo = std::min<int>(lo, audio[i]);
-    hi = std::max<int>(hi, audio[i]);
-  }
-  mean /= static_cast<double>(audio.size() / 2);
-  EXPECT_GT(hi - lo, 1000) << "audible";
-  int crossings = 0;
-  for (size_t i = 2; i < audio.size(); i += 2) crossings += (audio[i - 2] < mean) != (audio[i] < mean);
-  const double seconds = static_cast<double>(audio.size() / 2) / harness::kAudioRate;
+  ASSERT_GT(gba.audio().size(), 2u * 60000);
+  const Tone tone = measureTone(gba.audio());
+  EXPECT_GT(tone.range, 1000) << "audible";
   // 7 + 11 + 7 + 3310 and 4 + 11 + 7 + 3310 + 12 T-states: 6,679 a period,
   // at 69,760 T-states per frame and 50.0275 frames a second.
   const double expected = 69760 * 50.0275 / 6679;
-  EXPECT_NEAR(crossings / 2 / seconds, expected, expected * 0.02);
+  EXPECT_NEAR(tone.hz, expected, expected * 0.02);
 }
 
 TEST(Machine, ThrottleHoldsFiftyFramesASecondAndOffRunsFaster) {

@@ -1,0 +1,83 @@
+// The Spectrum 128 in the real image: a program of ours pages all eight
+// pages, shows screen 7, locks the port and plays the sound chip; checked in
+// memory, on the GBA screen and in the sound mGBA records.
+#include <cmath>
+
+#include "cartridge.h"
+
+namespace tmb::test {
+namespace {
+
+constexpr uint32_t kPaging = kGlobals + 0xF1;
+constexpr uint8_t kEntryMachine128 = 0x80;  // RomEntry byte 21, bit 7
+
+// One game, sent to a 128 by its directory entry.
+Bytes cartridge128(const Bytes& snapshotFile) {
+  Bytes image = cartridge({Game{"Paging", snapshotFile}});
+  image[emulatorImage().size() + 21] |= kEntryMachine128;
+  return image;
+}
+
+// The left channel's power at `hz` (Goertzel), over the whole recording.
+double power(const std::vector<int16_t>& audio, double hz) {
+  const double k = 2 * std::cos(2 * M_PI * hz / harness::kAudioRate);
+  double s1 = 0, s2 = 0;
+  for (size_t i = 0; i < audio.size(); i += 2) {
+    const double s = audio[i] + k * s1 - s2;
+    s2 = s1;
+    s1 = s;
+  }
+  return s1 * s1 + s2 * s2 - k * s1 * s2;
+}
+
+TEST(Machine128, PagesScreenLockAndTheSoundChip) {
+  Gba gba;
+  const Bytes program = readFile(TMB_HARNESS_PROGRAMS "/paging128.bin");
+  ASSERT_FALSE(program.empty());
+  start(gba, cartridge128(snapshot(program)), settingsSram({{kSramShowIntro, 0}}));
+  runToGame(gba);
+  ASSERT_TRUE(gba.runUntil([](Gba& g) { return z80Byte(g, 0x9022) == 0x55; }, 300)) << "the program never reached its tone";
+
+  for (int page = 0; page < 8; ++page) {
+    EXPECT_EQ(z80Byte(gba, 0x9000 + 2 * page), 0xA0 + page) << "page " << page << " first byte";
+    EXPECT_EQ(z80Byte(gba, 0x9001 + 2 * page), 0xA0 + page) << "page " << page << " last byte";
+  }
+  EXPECT_EQ(z80Byte(gba, 0x9021), 0xA7) << "the locked port refused page 0";
+  EXPECT_EQ(gba.read8(kPaging), 0x3F);
+
+  // Screen 7 is shown: white pixels (page 5's screen is black).
+  gba.runFrames(3);
+  const std::vector<uint32_t> screen = gba.screen();
+  const uint32_t centre = screen[80 * harness::kScreenWidth + 120];
+  EXPECT_GT(centre & 0xFF, 0xC0u) << std::hex << centre;
+  EXPECT_GT((centre >> 16) & 0xFF, 0xC0u) << std::hex << centre;
+  gba.writePng(TMB_TEST_OUTPUT "/paging128.png", nullptr);
+
+  // Half a second of the tone: 1,773,400 / (16 x 252) = 439.8 Hz.
+  gba.clearAudio();
+  gba.runFrames(30);
+  const Tone tone = measureTone(gba.audio());
+  EXPECT_GT(tone.range, 1000) << "audible";
+  EXPECT_NEAR(tone.hz, 439.83, 439.83 * 0.01);
+
+  ASSERT_TRUE(gba.runUntil([](Gba& g) { return z80Byte(g, 0x9023) == 0x66; }, 300));
+  gba.runFrames(5);
+  gba.clearAudio();
+  gba.runFrames(20);
+  EXPECT_LT(measureTone(gba.audio()).range, 200) << "silent after";
+
+  // The chip and the beeper together: both pitches are in the sound, as
+  // strong as nothing else near them.
+  ASSERT_TRUE(gba.runUntil([](Gba& g) { return z80Byte(g, 0x9024) == 0x77; }, 300));
+  gba.runFrames(5);
+  gba.clearAudio();
+  gba.runFrames(60);
+  const double beeperHz = 70908 * 50.0275 / (2 * (32 + 13 * 100));
+  const double chip = power(gba.audio(), 439.83), beeper = power(gba.audio(), beeperHz);
+  const double between = power(gba.audio(), 700);
+  EXPECT_GT(chip, 20 * between);
+  EXPECT_GT(beeper, 20 * between);
+}
+
+}  // namespace
+}  // namespace tmb::test

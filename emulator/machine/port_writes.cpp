@@ -1,0 +1,49 @@
+#include "machine/port_writes.h"
+
+#include "machine/paging.h"
+#include "machine/sound.h"
+
+namespace tmb {
+
+#if defined(__arm__) && !defined(TMB_HOST)
+// r0 the port, r1 the value; r2, r3 and ip kept for the core. The handler is
+// Thumb in ROM.
+extern "C" __attribute__((naked, section(".iwram.text"), target("arm"))) void tmbPortWriteSlowKeeping() {
+  asm volatile(
+      "push {r2, r3, ip, lr}\n\t"
+      "ldr ip, 1f\n\t"
+      "mov lr, pc\n\t"
+      "bx ip\n\t"
+      "pop {r2, r3, ip, lr}\n\t"
+      "bx lr\n"
+      "1: .word %c0" ::"i"(portWriteSlow));
+}
+#endif
+
+void portWriteSlow(uint32_t port, uint32_t value) {
+  GlobalsBlock& g = globals();
+  if (isPagingPort(port)) {
+    writePagingPort(static_cast<uint8_t>(value));
+    return;
+  }
+  if (!g.ayActive || !isAyPort(port)) return;
+  AyChip& chip = ayChip();
+  if (isAySelectPort(port)) {
+    aySelect(chip, static_cast<uint8_t>(value));
+  } else {
+    ayWrite(chip, static_cast<uint8_t>(value), writeSampleBuffer(g), g.samplePosition);
+  }
+}
+
+void updateAyActive(bool reset) {
+  GlobalsBlock& g = globals();
+  g.ayActive = g.machine == kMachine128 || g.ayOn48 == 1;
+  if (g.ayActive) {
+    g.portSlowPath |= kSlowPathAy;
+  } else {
+    g.portSlowPath &= static_cast<uint8_t>(~kSlowPathAy);
+  }
+  if (reset || !g.ayActive) ayReset(ayChip());
+}
+
+}  // namespace tmb

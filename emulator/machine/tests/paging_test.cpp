@@ -1,0 +1,137 @@
+// The 128's memory through the real core: OUTs to the paging port move the
+// pages at 0xC000, the ROM and the shown screen, and the lock holds.
+#include "machine/paging.h"
+
+#include <vector>
+
+#include "gba/host/host_twin.h"
+#include "machine/port_writes.h"
+#include "machine/spectrum_machine.h"
+#include "machine_fixture.h"
+#include "system/image_layout.h"
+#include "z80/z80_core.h"
+
+namespace tmb {
+namespace {
+
+constexpr uint32_t kRoms = 0x08000000;  // the two ROMs: the twin's whole cartridge
+
+class PagingTest : public test::MachineTest {
+ protected:
+  void SetUp() override {
+    MachineTest::SetUp();
+    Z80Reset(g.z80);
+    gba::host::regions().rom.assign(2 * kSpectrumRomSize, 0);
+    uint8_t* roms = gba::host::bytes(kRoms, 2 * kSpectrumRomSize);
+    std::memset(roms, 0x48, kSpectrumRomSize);                     // the 48K ROM
+    std::memset(roms + kSpectrumRomSize, 0x80, kSpectrumRomSize);  // ROM 0
+    ImageLayout layout{};
+    layout.spectrumRom = kRoms;
+    setImageLayout(layout);
+    setMachine(kMachine128, 0);
+    // Each page's first and last byte say which page it is.
+    for (uint8_t page = 0; page < 8; ++page) {
+      uint8_t* p = gba::host::bytes(pageAddress(page), kPageSize);
+      p[0] = p[kPageSize - 1] = static_cast<uint8_t>(0xA0 + page);
+    }
+  }
+  // Runs OUT (C),A with BC = 0x7FFD for each value, then HALT, in one frame.
+  void out(std::vector<uint8_t> values, uint16_t port = 0x7FFD) {
+    uint8_t* mem = test::z80Memory();
+    uint16_t at = 0x6000;
+    mem[at++] = 0x01, mem[at++] = port & 0xFF, mem[at++] = port >> 8;  // ld bc,port
+    for (uint8_t v : values) mem[at++] = 0x3E, mem[at++] = v, mem[at++] = 0xED, mem[at++] = 0x79;
+    mem[at++] = 0x76;  // halt
+    g.z80.PC = 0x6000;
+    g.z80.SP = 0x7000;
+    g.z80.IFF1 = g.z80.IFF2 = kIffDisabled;
+    hostRunOn = [] { return false; };
+    Z80Run<SpectrumMachine>();
+  }
+  uint8_t at(uint32_t address) { return test::z80Memory()[address]; }
+};
+
+TEST_F(PagingTest, EveryPageComesToC000AndKeepsWhatWasWrittenThere) {
+  for (uint8_t page = 0; page < 8; ++page) {
+    out({page});
+    EXPECT_EQ(at(0xC000), 0xA0 + page) << "page " << int(page);
+    EXPECT_EQ(at(0xFFFF), 0xA0 + page) << "page " << int(page);
+    test::z80Memory()[0xC001] = static_cast<uint8_t>(0x10 + page);
+  }
+  EXPECT_EQ(at(0x4000), 0xA5);
+  EXPECT_EQ(at(0x8000), 0xA2);
+  for (uint8_t page = 0; page < 8; ++page) {
+    out({page});
+    EXPECT_EQ(at(0xC001), 0x10 + page) << "page " << int(page);
+  }
+  // Page 5 written through 0xC000 is page 5 at 0x4000 after the switch.
+  EXPECT_EQ(at(0x4001), 0x15);
+  EXPECT_EQ(at(0x8001), 0x12);
+}
+
+TEST_F(PagingTest, Page5AtC000KeepsTheWritesOfBothWindows) {
+  out({5});
+  test::z80Memory()[0xC100] = 0x11;  // the drawing through 0xC000
+  test::z80Memory()[0x4101] = 0x22;  // a write through the fixed window, in the same word
+  test::z80Memory()[0x7F00] = 0x33;
+  out({0});
+  EXPECT_EQ(at(0x4100), 0x11);
+  EXPECT_EQ(at(0x4101), 0x22);
+  EXPECT_EQ(at(0x7F00), 0x33);
+  EXPECT_EQ(at(0xC000), 0xA0);
+}
+
+TEST_F(PagingTest, RomScreenAndLock) {
+  EXPECT_EQ(at(0x0000), 0x80);
+  out({kPagingRom48 | 3});
+  EXPECT_EQ(at(0x0000), 0x48);
+  EXPECT_EQ(at(0x10000), 0x48) << "the guard mirror follows the ROM";
+  EXPECT_EQ(shownScreenAddress(), kZ80Memory + 0x4000);
+  out({kPagingScreen7 | 1});
+  EXPECT_EQ(at(0x0000), 0x80);
+  EXPECT_EQ(shownScreenAddress(), pageAddress(7));
+  EXPECT_EQ(*gba::host::bytes(shownScreenAddress(), 1), 0xA7);
+  // Locked: the rest of the writes change nothing until the machine is set again.
+  out({kPagingLock | 4, 6, kPagingRom48});
+  EXPECT_EQ(g.paging, kPagingLock | 4);
+  EXPECT_EQ(at(0xC000), 0xA4);
+  EXPECT_EQ(at(0x0000), 0x80);
+  setMachine(kMachine128, kPaging48Mode);
+  out({6});
+  EXPECT_EQ(at(0xC000), 0xA6);
+}
+
+TEST_F(PagingTest, OnlyTheDecodedPortPagesAndA48KNeverDoes) {
+  out({2}, 0xFFFD);  // A15 set: the sound chip's port
+  out({3}, 0x7FFF);  // A1 set
+  EXPECT_EQ(at(0xC000), 0xA0);
+  out({3}, 0x3FFD);  // partial decoding: any port with A15 and A1 low
+  EXPECT_EQ(at(0xC000), 0xA3);
+  setMachine(kMachine48, 0);
+  EXPECT_EQ(at(0x0000), 0x48);
+  const uint8_t before = at(0xC000);
+  out({1});
+  EXPECT_EQ(at(0xC000), before);
+}
+
+TEST_F(PagingTest, TheSoundChipAnswersOnA128AndOnA48KOnlyWhenChosen) {
+  struct Case {
+    uint8_t machine, ayOn48;
+    bool answers;
+  };
+  for (const Case c : {Case{kMachine128, 0, true}, Case{kMachine48, 0, false}, Case{kMachine48, 1, true},
+                       Case{kMachine48, 0xFF, false}}) {  // an SRAM block older than the setting
+    SCOPED_TRACE(testing::Message() << int(c.machine) << " " << int(c.ayOn48));
+    setMachine(c.machine, kPaging48Mode);
+    g.ayOn48 = c.ayOn48;
+    updateAyActive(true);
+    out({kAyVolumeA}, 0xFFFD);
+    out({13}, 0xBFFD);
+    EXPECT_EQ(ayChip().reg[kAyVolumeA], c.answers ? 13 : 0);
+    EXPECT_EQ((g.portSlowPath & kSlowPathAy) != 0, c.answers);
+    EXPECT_EQ(portReadSlow(0xFFFD, 0), c.answers ? 13 : g.kempston);
+  }
+}
+
+}  // namespace
+}  // namespace tmb

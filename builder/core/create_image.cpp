@@ -56,7 +56,7 @@ std::optional<std::string> sizeProblem(const std::vector<RomListEntry>& rows, co
 Machine entryMachine(SnapshotType type, const Bytes& bytes, Machine chosen) {
   if (type != SnapshotType::Tape) return gameMachine(isSnapshot128(bytes, type == SnapshotType::Sna), chosen);
   const std::size_t at = offsetof(TapeImageHeader, machine);
-  const std::uint8_t hint = bytes.size() > at ? bytes[at] : kTapeMachineUnknown;
+  const std::uint8_t hint = bytes.size() > at ? bytes[at] : std::uint8_t{kTapeMachineUnknown};
   if (hint == kTapeMachine128K) return Machine::k128K;
   if (hint == kTapeMachine48K) return Machine::k48K;
   return chosen;

@@ -102,7 +102,9 @@ TEST_F(Loader128Test, SnaOfBothSizes) {
     EXPECT_EQ(file.size(), (port & 7) == 5 || (port & 7) == 2 ? 147487u : 131103u);
     runSnapshotLoader(0, place(file), kMachine128, static_cast<uint32_t>(file.size()));
     expectAsLibspectrum(file, 0);
-    if (!(port & kPagingRom48)) EXPECT_EQ(z80Byte(0x0000), 0x80) << "ROM 0 copied in";
+    if (!(port & kPagingRom48)) {
+      EXPECT_EQ(z80Byte(0x0000), 0x80) << "ROM 0 copied in";
+    }
   }
 }
 

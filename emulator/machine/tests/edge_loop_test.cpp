@@ -175,7 +175,9 @@ TEST(EdgeLoop, TurnsAcrossLineEndsLeaveTheCounterAndLineEndsTheCoreGives) {
         // the next turn passes no line end either.
         const uint32_t most = edgeLoopTurns(after, s.loops, r, 100000, lineEnds, cost);
         ASSERT_GE(most, j);
-        if (C::reads[j + 1].lineEnds > C::reads[j].lineEnds) ASSERT_EQ(most, j) << s.name << " turn " << j;
+        if (C::reads[j + 1].lineEnds > C::reads[j].lineEnds) {
+          ASSERT_EQ(most, j) << s.name << " turn " << j;
+        }
       }
     }
   }

@@ -28,6 +28,8 @@
 #include "core/control_config.h"
 #include "core/disk_file_system.h"
 #include "core/settings_file.h"
+#include "layout/rom_entry.h"
+#include "layout/tape_image.h"
 #include "ui/tests/driver/driver.h"
 #include "ui/tests/driver/remote.h"
 #include "ui/ids.h"
@@ -287,6 +289,22 @@ void dropFromExplorer() {
     click(child(config, ids::kConfigOk));
     EXPECT(hidden(config), "OK closes the dialog");
   }
+
+  // Create TMB with the tape among the games: its entry is a tape's and points at the tape image.
+  click(child(app.main(), ids::kCreate));
+  app.answer("TMB", "TMB binary created. Have fun!", IDOK);
+  const std::string built = readFile(games + "tmb.gba");
+  const std::size_t end = readFile(paths.image).size();
+  int entries = 0, tapes = 0;
+  for (std::size_t at = end; at + tmb::kRomEntrySize <= built.size() && built[at] != 0; at += tmb::kRomEntrySize, ++entries) {
+    if (static_cast<std::uint8_t>(built[at + tmb::kRomEntryType]) != tmb::kRomEntryTypeTape) continue;
+    ++tapes;
+    std::uint32_t offset = 0;
+    for (int i = 3; i >= 0; --i) offset = offset << 8 | static_cast<std::uint8_t>(built[at + tmb::kRomEntryOffset + i]);
+    EXPECT(built.compare(end + offset, 4, "TMBT") == 0, "the tape's entry points at its tape image");
+  }
+  EXPECT(entries == 3 && tapes == 1, "tmb.gba holds the two snapshots and the tape");
+  DeleteFileW(widen(games + "tmb.gba").c_str());  // the folder stays as the other scenarios expect it
   EXPECT(app.close() == 0, "closing ends TMB.exe with 0");
 }
 

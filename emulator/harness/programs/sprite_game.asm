@@ -8,18 +8,8 @@ start:  di
         call    sync_init
         ei
 
-main:   ld      hl, 0x8000      ; the game's own work: read code, write a table
-        ld      de, 0xC000
-        ld      b, 0
-work:   ld      a, (hl)
-        add     a, b
-        ld      (de), a
-        inc     hl
-        inc     de
-        rlca
-        xor     c
-        ld      c, a
-        djnz    work
+main:
+        include "game_work.inc"
         ld      a, (FRAME)
         or      a
         jr      z, main

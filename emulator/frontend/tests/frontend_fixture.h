@@ -128,6 +128,9 @@ class FrontendTest : public ::testing::Test {
     if (i >= 0x30 && i < 0x4C) return true;
     if (i == offsetof(GlobalsBlock, portSlowPath)) return true;
     if (i >= offsetof(GlobalsBlock, machine) && i <= offsetof(GlobalsBlock, ayActive)) return true;
+    // Where the page at 0xC000 lives and which core runs it.
+    if (i >= offsetof(GlobalsBlock, topBank) && i < offsetof(GlobalsBlock, topBank) + 4) return true;
+    if (i >= offsetof(GlobalsBlock, pagedCore) && i <= offsetof(GlobalsBlock, lastFrameTop)) return true;
     return i == 0xB8 || i == 0xB9;
   }
   uint8_t ewramBefore_[0x40000];

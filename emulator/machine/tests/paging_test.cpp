@@ -6,10 +6,9 @@
 
 #include "gba/host/host_twin.h"
 #include "machine/port_writes.h"
-#include "machine/spectrum_machine.h"
+#include "machine/spectrum_run.h"
 #include "machine_fixture.h"
 #include "system/image_layout.h"
-#include "z80/z80_core.h"
 
 namespace tmb {
 namespace {
@@ -46,9 +45,10 @@ class PagingTest : public test::MachineTest {
     g.z80.SP = 0x7000;
     g.z80.IFF1 = g.z80.IFF2 = kIffDisabled;
     hostRunOn = [] { return false; };
-    Z80Run<SpectrumMachine>();
+    runSpectrum();
   }
-  uint8_t at(uint32_t address) { return test::z80Memory()[address]; }
+  // The byte the Z80 sees at the address.
+  uint8_t& at(uint32_t address) { return *gba::host::bytes(z80ByteAddress(address), 1); }
 };
 
 TEST_F(PagingTest, EveryPageComesToC000AndKeepsWhatWasWrittenThere) {
@@ -56,7 +56,7 @@ TEST_F(PagingTest, EveryPageComesToC000AndKeepsWhatWasWrittenThere) {
     out({page});
     EXPECT_EQ(at(0xC000), 0xA0 + page) << "page " << int(page);
     EXPECT_EQ(at(0xFFFF), 0xA0 + page) << "page " << int(page);
-    test::z80Memory()[0xC001] = static_cast<uint8_t>(0x10 + page);
+    at(0xC001) = static_cast<uint8_t>(0x10 + page);
   }
   EXPECT_EQ(at(0x4000), 0xA5);
   EXPECT_EQ(at(0x8000), 0xA2);
@@ -71,9 +71,9 @@ TEST_F(PagingTest, EveryPageComesToC000AndKeepsWhatWasWrittenThere) {
 
 TEST_F(PagingTest, Page5AtC000KeepsTheWritesOfBothWindows) {
   out({5});
-  test::z80Memory()[0xC100] = 0x11;  // the drawing through 0xC000
-  test::z80Memory()[0x4101] = 0x22;  // a write through the fixed window, in the same word
-  test::z80Memory()[0x7F00] = 0x33;
+  at(0xC100) = 0x11;  // the drawing through 0xC000
+  at(0x4101) = 0x22;  // a write through the fixed window, in the same word
+  at(0x7F00) = 0x33;
   out({0});
   EXPECT_EQ(at(0x4100), 0x11);
   EXPECT_EQ(at(0x4101), 0x22);
@@ -85,7 +85,7 @@ TEST_F(PagingTest, RomScreenAndLock) {
   EXPECT_EQ(at(0x0000), 0x80);
   out({kPagingRom48 | 3});
   EXPECT_EQ(at(0x0000), 0x48);
-  EXPECT_EQ(at(0x10000), 0x48) << "the guard mirror follows the ROM";
+  EXPECT_EQ(test::z80Memory()[0x10000], 0x48) << "the guard mirror follows the ROM";
   EXPECT_EQ(shownScreenAddress(), kZ80Memory + 0x4000);
   out({kPagingScreen7 | 1});
   EXPECT_EQ(at(0x0000), 0x80);

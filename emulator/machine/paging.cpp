@@ -1,6 +1,7 @@
 #include "machine/paging.h"
 
 #include "gba/dma.h"
+#include "machine/frame_loop.h"
 #include "machine/gba_pointer.h"
 #include "machine/screen.h"
 #include "system/image_layout.h"
@@ -53,6 +54,37 @@ void makeResident(uint8_t page) {
 
 bool hasFixedPlace(uint8_t page) { return page == 5 || page == 2; }
 
+// Lines each page was selected at 0xC000 this frame, counted at the
+// switches (no cost per line), and the page that led the last frame.
+struct PagingTime {
+  uint16_t lines[8];
+  uint16_t since;  // the line of the last switch
+  uint8_t leader;
+  uint8_t reserved;
+};
+static_assert(sizeof(PagingTime) <= kPagingTimeSize, "PagingTime fits its place");
+
+PagingTime& pagingTime() { return *block<PagingTime>(kPagingTime, sizeof(PagingTime)); }
+
+void clearPagingTime() {
+  PagingTime& t = pagingTime();
+  for (uint16_t& n : t.lines) n = 0;
+  t.since = 0;
+  t.leader = 0xFF;
+}
+
+uint16_t currentLine() {
+  const uint16_t line = globals().samplePosition & ~kTrapRequested;
+  return line < kLinesPerFrame ? line : kLinesPerFrame;
+}
+
+// The page at 0xC000 until `line`.
+void countLines(uint8_t page, uint16_t line) {
+  PagingTime& t = pagingTime();
+  if (line > t.since) t.lines[page & 7] += line - t.since;
+  t.since = line;
+}
+
 }  // namespace
 
 uint32_t pageAddress(uint8_t page) {
@@ -86,7 +118,7 @@ void setMachine(uint8_t machine, uint8_t paging) {
   GlobalsBlock& g = globals();
   if (g.machine == kMachine128) makeResident(0);
   g.residentPage = 0;
-  g.lastFrameTop = 0;
+  clearPagingTime();
   // The boot put the 48K ROM in place; only a change of ROM copies one.
   const bool rom48 = g.paging & kPagingRom48 || g.machine != kMachine128;
   g.machine = machine == kMachine128 ? kMachine128 : kMachine48;
@@ -108,19 +140,31 @@ void writePagingPort(uint8_t value) {
   const uint8_t was = g.paging;
   g.paging = value;
   const uint8_t from = pageAtC000(was), to = pageAtC000(value);
-  if (from != to) findTopPage();
+  if (from != to) {
+    countLines(from, currentLine());
+    findTopPage();
+  }
   if ((was ^ value) & kPagingRom48) copyRom(value & kPagingRom48);
   if (((was ^ value) & kPagingScreen7) || from == 5 || to == 5) screenMemoryChanged();
 }
 
 void pagingFrameEnd() {
   GlobalsBlock& g = globals();
-  const uint8_t top = pageAtC000(g.paging);
-  if (top == g.lastFrameTop && top != g.residentPage && !hasFixedPlace(top)) {
-    makeResident(top);
+  PagingTime& t = pagingTime();
+  countLines(pageAtC000(g.paging), kLinesPerFrame);
+  // The page selected longest this frame, 5 and 2 aside (they never move).
+  uint8_t leader = g.residentPage;
+  for (uint8_t page = 0; page < 8; ++page) {
+    if (!hasFixedPlace(page) && t.lines[page] > t.lines[leader]) leader = page;
+  }
+  // Over half of two frames in a row: worth the exchange of two pages.
+  if (leader != g.residentPage && t.lines[leader] > kLinesPerFrame / 2 && leader == t.leader) {
+    makeResident(leader);
     findTopPage();
   }
-  g.lastFrameTop = top;
+  const uint8_t keep = leader;
+  clearPagingTime();
+  t.leader = keep;
 }
 
 }  // namespace tmb

@@ -9,11 +9,11 @@
 // it reads, writes and runs 0xC000-0xFFFF where that page lives, through
 // GlobalsBlock.topBank. A switch of the page at 0xC000 only changes that
 // pointer and, when it moves between the resident page and another, asks
-// the running core to park so that the other takes over (a few hundred GBA
-// cycles). A page that stays selected over two frame ends becomes the
-// resident one (its 16 KB exchanged with the view's), so a game that runs
-// from another page for long gets the fast core back; a music player that
-// pages its tune in and out each frame costs nothing of the kind.
+// the running core to park so that the other takes over (under a thousand
+// GBA cycles). A page selected for over half of two frames in a row becomes
+// the resident one (its 16 KB exchanged with the view's), so a game that
+// runs with another page for long gets the fast core back; a music player
+// that pages its tune in and out each frame costs nothing of the kind.
 //
 //   OUT (0x7FFD), v    decoded when A15 and A1 are 0:
 //     bits 0-2 the page at 0xC000, bit 3 the shown screen (page 7 instead
@@ -76,8 +76,8 @@ TMB_LONG_CALL void settlePages();
 // A write to the paging port: ignored on a 48K and once locked.
 TMB_LONG_CALL void writePagingPort(uint8_t value);
 
-// At each frame end of a 128: a page selected at 0xC000 at this frame end
-// and the last one becomes the resident page.
+// At each frame end of a 128: a page selected at 0xC000 for over half of
+// this frame and the last becomes the resident page.
 TMB_LONG_CALL void pagingFrameEnd();
 
 }  // namespace tmb

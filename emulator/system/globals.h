@@ -116,7 +116,7 @@ struct GlobalsBlock {
   uint8_t pagedCore;                // 0xF7  1: the core with the page at 0xC000 paged runs (machine/paging.h)
   uint8_t coreRunning;              // 0xF8  the core running now (pagedCore's value when it was entered)
   uint8_t residentPage;             // 0xF9  the 128's page in the view at 0xC000
-  uint8_t lastFrameTop;             // 0xFA  the page at 0xC000 at the last frame end
+  uint8_t reservedFA;               // 0xFA
   uint8_t showIntro;                // 0xFB
   uint32_t introCountdown;          // 0xFC
 };
@@ -176,7 +176,6 @@ TMB_GLOBAL_AT(ayOn48, 0xF3);
 TMB_GLOBAL_AT(backupMachine, 0xF4);
 TMB_GLOBAL_AT(previewed128, 0xF6);
 TMB_GLOBAL_AT(pagedCore, 0xF7);
-TMB_GLOBAL_AT(lastFrameTop, 0xFA);
 TMB_GLOBAL_AT(virtualKeyboardState, 0xCD);
 TMB_GLOBAL_AT(pogoSnapshot, 0xD0);
 TMB_GLOBAL_AT(pogoControlMap, 0xD4);

@@ -17,8 +17,13 @@ constexpr uint32_t kGuardMirrorSize = 0x100;
 constexpr uint32_t kSampleBuffer0 = 0x02012300;
 constexpr uint32_t kSampleBuffer1 = 0x02012440;
 constexpr uint32_t kSamplesPerFrame = 320;
+// How long each of a 128's pages was selected at 0xC000 this frame (machine/paging.cpp).
+constexpr uint32_t kPagingTime = 0x02012580;
+constexpr uint32_t kPagingTimeSize = 0x20;
 constexpr uint32_t kSampleTimerCycles = 1048;  // timer 0's period: 16,008.8 samples per second
 constexpr uint32_t kMenuStack = 0x02012600;
+static_assert(kSampleBuffer1 + kSamplesPerFrame <= kPagingTime && kPagingTime + kPagingTimeSize <= kMenuStack,
+              "the paging times lie between the sample buffers and the menu stack");
 constexpr uint32_t kNameBuffer = 0x02012700;
 constexpr uint32_t kNameBufferSize = 32;
 constexpr uint32_t kCheatState = 0x02012720;  // the running game's cheats and the Cheat Database menu

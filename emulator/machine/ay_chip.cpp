@@ -221,8 +221,9 @@ void mixSamples(AyChip& chip, uint8_t* out, uint32_t count) {
 #else
 static_assert(offsetof(AyChip, toneStep) == 0 && offsetof(AyChip, envelopeStep) == 16 &&
                   offsetof(AyChip, amplitude) == 20 && offsetof(AyChip, tonePhase) == 212 &&
-                  offsetof(AyChip, envelopePhase) == 228 && offsetof(AyChip, noise) == 232,
-              "the offsets the ARM loop uses");
+                  offsetof(AyChip, envelopePhase) == 228 && offsetof(AyChip, noise) == 232 &&
+                  kAyNoiseFeedback == 0x48000,
+              "the offsets and the feedback the ARM loop uses");
 extern "C" TMB_LONG_CALL void tmbAyMixSamples(AyChip* chip, uint8_t* out, uint32_t count);
 extern "C" TMB_LONG_CALL void tmbAyMixTones(AyChip* chip, uint8_t* out, uint32_t count);
 inline void mixSamples(AyChip& chip, uint8_t* out, uint32_t count) {

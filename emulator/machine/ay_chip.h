@@ -72,9 +72,9 @@ static_assert(offsetof(AyChip, amplitude) == offsetof(AyChip, toneStep) + 20, "t
 
 // The shift register's step. The chip's register (bit 0 out, bit 0 XOR bit 3
 // in at bit 16 as it shifts down) is kept in its Galois form, which gives
-// the same output bits in two ARM instructions: bit 31 is the output; it
-// shifts out to the left and, when it was 1, flips the bits that stand for
-// the register's bits 0 and 3.
+// the same output bits for two ARM instructions a step instead of four:
+// bit 31 is the output; it shifts out to the left and, when it was 1, flips
+// the two feedback taps (the x^3 and 1 of x^17 + x^3 + 1).
 constexpr uint32_t kAyNoiseFeedback = (1u << 15) | (1u << 18);
 constexpr uint32_t kAyNoiseSeed = 0x80020000;  // the register's power-on value, 1, in this form
 inline uint32_t ayNoiseShift(uint32_t noise) {

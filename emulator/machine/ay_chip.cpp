@@ -186,7 +186,7 @@ inline bool noiseInUse(const AyChip& chip) { return (chip.reg[kAyMixer] & 0x38) 
 // to the beeper's sample. The GBA runs the same loop written out in ARM code
 // below. The chip's state lies in EWRAM, where a word costs six cycles, so
 // the steps stay in registers or on the stack (IWRAM), and a channel whose
-// tone is low skips its load. About 41 cycles a sample with the noise, 33
+// tone is low skips its load. About 40 cycles a sample with the noise, 31
 // without, half of them the four EWRAM accesses.
 #if defined(TMB_HOST) || !defined(__arm__)
 void mixSamples(AyChip& chip, uint8_t* out, uint32_t count) {
@@ -240,9 +240,10 @@ asm(R"(
         .global tmbAyMixSamples
         .type tmbAyMixSamples, %function
 @ Adds a channel's amplitude from the rows at r12 to the sum in \acc while
-@ its tone phase's top bit is 1; a low tone costs no load.
-        .macro tmb_ay_channel phase, offset, acc, tmp
-        cmp     \phase, #0
+@ its tone is high: the flags' N is the tone phase's top bit, set by the
+@ add that moved the phase where a register is free for it. A low tone
+@ costs no load.
+        .macro tmb_ay_channel offset, acc, tmp
         ldrmib  \tmp, [r12, #\offset]
         addmi   \acc, \acc, \tmp
         .endm
@@ -255,18 +256,19 @@ asm(R"(
         adds    r6, r6, r12              @ carry: the noise register moves
         movcss  r8, r8, lsl #1           @ carry: the bit shifted out was 1 ...
         eorcs   r8, r8, #0x48000         @ ... and flips the feedback taps
-        add     r3, r3, r9
-        add     r4, r4, r10
-        add     r5, r5, r11
         add     r7, r7, lr
         add     r12, r0, r7, lsr #27     @ the envelope's step
         cmp     r8, #0
         addge   r12, r12, #96            @ noise output 0: the second set of rows
-        ldrsb   r9, [r1]
-        tmb_ay_channel r3, 20, r9, r10
-        tmb_ay_channel r4, 52, r9, r10
-        tmb_ay_channel r5, 84, r9, r10
-        strb    r9, [r1], #1
+        add     r4, r4, r10
+        ldrsb   r10, [r1]                @ the sum starts from the beeper's sample
+        adds    r3, r3, r9
+        tmb_ay_channel 20, r10, r9
+        cmp     r4, #0
+        tmb_ay_channel 52, r10, r9
+        adds    r5, r5, r11
+        tmb_ay_channel 84, r10, r9
+        strb    r10, [r1], #1
         .endm
 tmbAyMixSamples:
         cmp     r2, #0
@@ -304,15 +306,15 @@ tmbAyMixTones:
         add     r12, r0, #212
         ldmia   r12, {r3-r5}
         ldr     r6, [r0, #228]
-1:      add     r3, r3, r7
-        add     r4, r4, r8
-        add     r5, r5, r9
-        add     r6, r6, r10
+1:      add     r6, r6, r10
         add     r12, r0, r6, lsr #27     @ the envelope's step
         ldrsb   r11, [r1]
-        tmb_ay_channel r3, 20, r11, lr
-        tmb_ay_channel r4, 52, r11, lr
-        tmb_ay_channel r5, 84, r11, lr
+        adds    r3, r3, r7
+        tmb_ay_channel 20, r11, lr
+        adds    r4, r4, r8
+        tmb_ay_channel 52, r11, lr
+        adds    r5, r5, r9
+        tmb_ay_channel 84, r11, lr
         strb    r11, [r1], #1
         cmp     r1, r2
         bne     1b

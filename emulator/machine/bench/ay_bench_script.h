@@ -39,7 +39,8 @@ inline void playFrame(AyChip& chip, Scenario scenario, uint32_t frame, uint8_t* 
     }
   }
   if (scenario == kNoiseMix) {
-    // Writes at odd lines so the runs between them have every length.
+    // Writes spread over the frame: runs between them of odd and even lengths, and a
+    // switch from the noise loop to the tones loop and back mid-frame.
     const uint8_t writes[][3] = {{kAyMixer, 0x22, 0},       {kAyVolumeA + 2, 0x10, 0},
                                  {kAyEnvelopeShape, 14, 0}, {kAyNoisePeriod, uint8_t(frame & 31), 3},
                                  {kAyVolumeA, uint8_t(frame & 15), 37}, {kAyMixer, 0x3A, 111},

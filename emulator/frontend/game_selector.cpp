@@ -193,6 +193,7 @@ void openSelector() {
   setRowHighlight(menuRow, false);
   drawList();
   setRowHighlight(g.row, true);
+  settlePages();  // the backup keeps the view, with page 0 in it
   saveState(kSelectorBackupState);
   g.backupMachine = g.machine;
   g.backupPaging = g.paging;

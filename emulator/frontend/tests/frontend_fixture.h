@@ -105,6 +105,8 @@ class FrontendTest : public ::testing::Test {
       if (i >= marksFrom && i < marksTo) continue;
       // The machine's sound chip starts afresh with every game.
       if (i >= kAyChipState - gba::EWRAM_BASE && i < kAyChipState + kAyChipStateSize - gba::EWRAM_BASE) continue;
+      // And so does the count of how long each 128 page was selected.
+      if (i >= kPagingTime - gba::EWRAM_BASE && i < kPagingTime + kPagingTimeSize - gba::EWRAM_BASE) continue;
       if (r.ewram[i] != ewramBefore_[i] && changed++ < 5) ADD_FAILURE() << "EWRAM written at 0x" << std::hex << gba::EWRAM_BASE + i;
     }
     for (uint32_t i = 0; i < sizeof r.iwram; ++i) {
@@ -128,6 +130,9 @@ class FrontendTest : public ::testing::Test {
     if (i >= 0x30 && i < 0x4C) return true;
     if (i == offsetof(GlobalsBlock, portSlowPath)) return true;
     if (i >= offsetof(GlobalsBlock, machine) && i <= offsetof(GlobalsBlock, ayActive)) return true;
+    // Where the page at 0xC000 lives and which core runs it.
+    if (i >= offsetof(GlobalsBlock, topBank) && i < offsetof(GlobalsBlock, topBank) + 4) return true;
+    if (i >= offsetof(GlobalsBlock, pagedCore) && i <= offsetof(GlobalsBlock, residentPage)) return true;
     return i == 0xB8 || i == 0xB9;
   }
   uint8_t ewramBefore_[0x40000];

@@ -238,7 +238,7 @@ void refuseSave(uint32_t slot, uint32_t needed) {
   } else if (slot == kStateSlot2 && slotOneSize() != 0) {
     withKilobytes("No room: slot 1 holds ", slotOneSize(), text);
   } else {
-    withKilobytes("Too big for the slot: ", needed, text);
+    withKilobytes(inSram(slot) ? "Too big for SRAM: " : "Too big for the slot: ", needed, text);
   }
   drawStatusMessage(text);
 }

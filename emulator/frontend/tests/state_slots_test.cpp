@@ -423,7 +423,7 @@ TEST_F(State128Test, TheSramSlotTakesWhatFitsAndKeepsItsStateOtherwise) {
   const std::vector<uint8_t> before = sram();
   resetPanelLog();
   EXPECT_FALSE(saveStateIn(kSramStateSlot));
-  EXPECT_EQ(panelLog().statusMessage.rfind("Too big for the slot: ", 0), 0u) << panelLog().statusMessage;
+  EXPECT_EQ(panelLog().statusMessage.rfind("Too big for SRAM: ", 0), 0u) << panelLog().statusMessage;
   EXPECT_EQ(sram(), before);
   EXPECT_EQ(nameOf(kSramStateSlot), "Lasting");
 

@@ -268,22 +268,36 @@ Place roomFor(uint32_t slot) {
   }
 }
 
-// Measured first wherever a refusal must leave the slot as it was; the
-// backup's room between the slots is free, so it packs there at once.
+// `size` bytes from `from` to `to`, which may overlap; one byte at a time
+// (SRAM).
+void moveBytes(uint32_t from, uint32_t to, uint32_t size) {
+  if (to <= from) {
+    for (uint32_t i = 0; i < size; ++i) writeByte(to + i, readByte(from + i));
+  } else {
+    for (uint32_t i = size; i != 0; --i) writeByte(to + i - 1, readByte(from + i - 1));
+  }
+}
+
+// Packed once into the free room between the slots, then moved into place:
+// a refusal leaves every slot as it was. Only when that room is too small is
+// the state measured first and packed again straight into its place (where
+// it may replace the slot's old state).
 bool save128(uint32_t slot) {
   const Place room = roomFor(slot);
-  uint32_t at = room.at, size = 0;
-  if (slot == kSelectorBackupState) {
-    size = packPages(at, room.limit, kPackedInBackup);
-    if (size == 0) return false;
+  const Place middle = packedPlace(kSelectorBackupState);
+  const PackedPlace place = placeOf(slot);
+  const uint32_t staged = middle.limit > middle.at ? packPages(middle.at, middle.limit - middle.at, place) : 0;
+  if (slot == kSelectorBackupState && staged == 0) return false;
+  const uint32_t size = staged != 0 ? staged : packPages(0, 0, place);
+  if (size > room.limit) {
+    refuseSave(slot, size);
+    return false;
+  }
+  const uint32_t at = slot == kStateSlot2 ? kPackedStatePoolEnd - size : room.at;
+  if (staged != 0) {
+    moveBytes(middle.at, at, size);
   } else {
-    size = packPages(0, 0, placeOf(slot));
-    if (size > room.limit) {
-      refuseSave(slot, size);
-      return false;
-    }
-    if (slot == kStateSlot2) at = kPackedStatePoolEnd - size;
-    packPages(at, size, placeOf(slot));
+    packPages(at, size, place);
   }
   saveCommon(at, kPackedTapeOffset);
   sealPackedState(at, size);

@@ -336,13 +336,17 @@ class State128Test : public StateSlotTest {
     const auto& r = gba::host::regions();
     return {r.ewram, r.ewram + sizeof r.ewram};
   }
-  // Every byte but the packer's scratch (its match table).
-  void expectEwramUnchanged(const std::vector<uint8_t>& before) const {
+  // Every byte but the packer's scratch (its match table) and the free room
+  // between the two slots' states (`free` true), where a save packs first.
+  void expectEwramUnchanged(const std::vector<uint8_t>& before, bool free = false) const {
     const std::vector<uint8_t> now = ewram();
+    const uint32_t freeFrom = kPackedStatePool + packedStateSize(kPackedStatePool, kPackedStatePoolEnd, kPackedInSlot1);
+    const uint32_t freeTo = kPackedStatePoolEnd - packedStateSizeBelow(kPackedStatePoolEnd, kPackedStatePool, kPackedInSlot2);
     uint32_t changed = 0;
     for (uint32_t i = 0; i < now.size(); ++i) {
       const uint32_t address = gba::EWRAM_BASE + i;
       if (address >= kTextScratch && address < kStateSlot1) continue;
+      if (free && address >= freeFrom && address < freeTo) continue;
       if (now[i] != before[i] && changed++ < 3) ADD_FAILURE() << "EWRAM written at 0x" << std::hex << address;
     }
   }
@@ -402,7 +406,7 @@ TEST_F(State128Test, SlotsShareThePoolAndAFullOneRefusesWithoutWriting) {
   resetPanelLog();
   EXPECT_FALSE(saveStateIn(kStateSlot2));
   EXPECT_EQ(panelLog().statusMessage.rfind("No room: slot 1 holds ", 0), 0u) << panelLog().statusMessage;
-  expectEwramUnchanged(before);
+  expectEwramUnchanged(before, true);
   EXPECT_EQ(nameOf(kStateSlot2), "two");
 
   // Nor does the backup between them: noted, so the selector starts the game again.
@@ -412,6 +416,18 @@ TEST_F(State128Test, SlotsShareThePoolAndAFullOneRefusesWithoutWriting) {
   EXPECT_EQ(nameOf(kStateSlot2), "two");
   ASSERT_TRUE(loadStateFrom(kStateSlot1));
   expect128(one);
+}
+
+TEST_F(State128Test, ABigStateReplacesTheSlotsOldOneWhenTheFreeRoomIsTooSmall) {
+  // 33 KB in slot 1 leaves 27 KB free: the next 33 KB state needs the old one's room.
+  machine128(kPaging48Mode, 1, "first", 2);
+  ASSERT_TRUE(saveStateIn(kStateSlot1));
+  machine128(kPaging48Mode | 6, 2, "second", 2);
+  const State128 second = state128();
+  ASSERT_TRUE(saveStateIn(kStateSlot1));
+  machine128(kPaging48Mode, 3, "playing on");
+  ASSERT_TRUE(loadStateFrom(kStateSlot1));
+  expect128(second);
 }
 
 TEST_F(State128Test, TheSramSlotTakesWhatFitsAndKeepsItsStateOtherwise) {

@@ -34,7 +34,7 @@ constexpr uint8_t kPanelSlide[kSlideSteps] = {120, 125, 130, 135, 140, 145, 150,
                                                211, 213, 215, 217, 219, 220, 221, 222, 223, 224};
 constexpr uint32_t kWindowBottom = 136;
 
-constexpr char kNoBackup[] = "No room to keep it: B restarts";
+constexpr char kNoBackup[] = "Too big to keep: B restarts";
 constexpr char kRestarted[] = "Restarted: no room to keep it";
 
 // The StatusLine frame's top row: joined to the preview panel while the

@@ -252,13 +252,14 @@ void save48K(uint32_t slot) {
   forgetPackedForm(slot);
 }
 
-// Where the slot's new packed state may go: from `at`, `room` bytes.
+// Where the slot's new packed state may go: from `at`, `limit` bytes (slot
+// 2's ends at the pool's end, wherever that makes it begin).
 Place roomFor(uint32_t slot) {
   switch (slot) {
     case kStateSlot1:
       return {kPackedStatePool, kPackedStatePoolEnd - kPackedStatePool - slotTwoSize()};
     case kStateSlot2:
-      return {kPackedStatePool + slotOneSize(), kPackedStatePoolEnd - kPackedStatePool - slotOneSize()};
+      return {0, kPackedStatePoolEnd - kPackedStatePool - slotOneSize()};
     case kSelectorBackupState: {
       const Place place = packedPlace(slot);
       return {place.at, place.limit > place.at ? place.limit - place.at : 0};

@@ -109,9 +109,9 @@ struct GlobalsBlock {
   uint8_t paging;                   // 0xF1  the last value of port 0x7FFD the 128 took
   uint8_t ayActive;                 // 0xF2  not 0: the sound chip answers its ports
   uint8_t ayOn48;                   // 0xF3  "AY on 48K" of the audio menu
-  uint8_t backupMachine;            // 0xF4  the machine and paging when the selector's backup was saved
-  uint8_t backupPaging;             // 0xF5
-  uint8_t previewed128;             // 0xF6  the selector loaded a 128 game over the 128's pages
+  uint8_t backupMachine;            // 0xF4  the machine the selector's backup was saved from; 0xFF: no room
+  uint8_t backupPaging;             // 0xF5  not used: a 128's backup keeps its paging
+  uint8_t previewed128;             // 0xF6  not used: a 128's backup survives any preview
   uint8_t reservedF7[4];            // 0xF7
   uint8_t showIntro;                // 0xFB
   uint32_t introCountdown;          // 0xFC

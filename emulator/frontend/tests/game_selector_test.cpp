@@ -280,7 +280,7 @@ TEST_F(SelectorTest, BBringsBackA128GameAfterAnyPreviewOrStartsItAgainWhenItsBac
     menuOpenAt(3);
     resetPanelLog();
     open();
-    EXPECT_EQ(panelLog().statusMessage, c.randomPages ? "No room to keep it: B restarts" : "");
+    EXPECT_EQ(panelLog().statusMessage, c.randomPages ? "Too big to keep: B restarts" : "");
     press(KEY_DOWN);
     press(KEY_DOWN);
     press(KEY_A);  // game 3 in the preview

@@ -365,7 +365,9 @@ TEST_F(State128Test, RoundTripThroughEverySlotIntoA128OrA48K) {
       const State128 saved = state128();
       ASSERT_TRUE(saveStateIn(c.address));
       EXPECT_EQ(nameOf(c.address), "Music Game");
-      if (c.address == kSelectorBackupState) EXPECT_EQ(g.backupMachine, kMachine128);
+      if (c.address == kSelectorBackupState) {
+        EXPECT_EQ(g.backupMachine, kMachine128);
+      }
 
       // Play on: other pages, another page at 0xC000, the port locked, or a 48K game.
       if (from48K) {

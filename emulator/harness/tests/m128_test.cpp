@@ -153,6 +153,30 @@ TEST(Machine128, StatesInARamSlotAndInSramBringBackEveryPage) {
   enter(gba, 0);  // "Save SRAM"
   gba.writePng(TMB_TEST_OUTPUT "/m128-sram-too-big.png", nullptr);
   EXPECT_EQ(gba.sram(), sram);
+
+  // Two more such pages: not even the selector's backup fits beside slot 1.
+  // The StatusLine says so, and B starts the game again from its snapshot:
+  // the screen and the program's variables as the snapshot has them (below
+  // its stack, which the start uses at once).
+  for (int p : {4, 7}) {
+    Bytes noise(0x4000);
+    for (uint8_t& b : noise) b = static_cast<uint8_t>(rng());
+    gba.write(pageAt(gba, p), noise);
+  }
+  const Bytes sna = snapshot(program);
+  const Bytes fresh(sna.begin() + 27, sna.begin() + 27 + 0x7E00);
+  ASSERT_NE(gba.read(kZ80 + 0x4000, fresh.size()), fresh) << "the game moved on";
+  press(gba, kKeyB);
+  press(gba, kKeyB);
+  enter(gba, kLoadNewRom);
+  ASSERT_TRUE(gba.runUntil([](Gba& g) { return mode(g) == 5; }, 120));
+  gba.runFrames(2);
+  gba.writePng(TMB_TEST_OUTPUT "/m128-selector-no-room.png", nullptr);
+  press(gba, kKeyB);
+  ASSERT_TRUE(gba.runUntil([](Gba& g) { return mode(g) == 2; }, 120));
+  EXPECT_EQ(gba.read(kZ80 + 0x4000, fresh.size()), fresh) << "started again";
+  gba.runFrames(2);
+  gba.writePng(TMB_TEST_OUTPUT "/m128-restarted.png", nullptr);
   closeMenu(gba);
 }
 

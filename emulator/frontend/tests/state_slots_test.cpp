@@ -278,6 +278,8 @@ TEST_F(StateSlotTest, SlotTwoRoundTrip) {
 
 class State128Test : public StateSlotTest {
  protected:
+  static constexpr uint32_t kPoolSize = kPackedStatePoolEnd - kPackedStatePool;
+
   // A 128 with `paging`, the sound chip playing and every page marked by
   // `seed`: runs with a little noise in each 512 bytes, as game memory packs;
   // the first `noisyPages` pages random (they do not pack at all).
@@ -402,8 +404,8 @@ TEST_F(State128Test, SlotsShareThePoolAndAFullOneRefusesWithoutWriting) {
   ASSERT_TRUE(loadStateFrom(kSelectorBackupState));
   expect128(backup);
 
-  // Slot 2 again with a bigger state (55 KB): it would reach into slot 1's.
-  machine128(kPaging48Mode, 4, "too big", 3);
+  // Slot 2 again with a state bigger than the pool: it would reach into slot 1's.
+  machine128(kPaging48Mode, 4, "too big", kPoolSize / kPageSize + 1);
   const std::vector<uint8_t> before = ewram();
   resetPanelLog();
   EXPECT_FALSE(saveStateIn(kStateSlot2));
@@ -421,10 +423,11 @@ TEST_F(State128Test, SlotsShareThePoolAndAFullOneRefusesWithoutWriting) {
 }
 
 TEST_F(State128Test, ABigStateReplacesTheSlotsOldOneWhenTheFreeRoomIsTooSmall) {
-  // 33 KB in slot 1 leaves 27 KB free: the next 33 KB state needs the old one's room.
-  machine128(kPaging48Mode, 1, "first", 2);
+  // Over half the pool in slot 1: the next such state needs the old one's room.
+  const uint32_t overHalf = kPoolSize / 2 / kPageSize + 1;
+  machine128(kPaging48Mode, 1, "first", overHalf);
   ASSERT_TRUE(saveStateIn(kStateSlot1));
-  machine128(kPaging48Mode | 6, 2, "second", 2);
+  machine128(kPaging48Mode | 6, 2, "second", overHalf);
   const State128 second = state128();
   ASSERT_TRUE(saveStateIn(kStateSlot1));
   machine128(kPaging48Mode, 3, "playing on");

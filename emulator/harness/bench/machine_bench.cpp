@@ -124,13 +124,13 @@ double cyclesPerPageSwitch(uint8_t flip) {
   return (kGbaHz / many - kGbaHz / few) / 4;
 }
 
-// The sound chip's cost per frame with three tones at full level (and the
-// noise on channel A when `noise`): a halted program on a 128 against the
-// same on a 48K, where the chip does not answer.
-double soundChipCyclesPerFrame(bool noise) {
+// The sound chip's cost per frame with three channels at full level, tones
+// and noise as the `mixer` says: a halted program on a 128 against the same
+// on a 48K, where the chip does not answer.
+double soundChipCyclesPerFrame(uint8_t mixer) {
   Bytes p = {0xF3};  // DI
   const uint8_t regs[][2] = {{0, 200}, {1, 0}, {2, 150}, {3, 0}, {4, 100}, {5, 0}, {6, 8},
-                             {7, static_cast<uint8_t>(noise ? 0x30 : 0x38)}, {8, 15}, {9, 15}, {10, 15}};
+                             {7, mixer}, {8, 15}, {9, 15}, {10, 15}};
   for (const auto& r : regs) {
     // LD BC,FFFDh; LD A,r; OUT (C),A; LD B,BFh; LD A,v; OUT (C),A
     const Bytes w = {0x01, 0xFD, 0xFF, 0x3E, r[0], 0xED, 0x79, 0x06, 0xBF, 0x3E, r[1], 0xED, 0x79};
@@ -152,8 +152,10 @@ void spectrum128Figures() {
   std::printf("  %-45s %7.1f fps\n", "the same with paged AY music, on a 128", music);
   std::printf("  %-45s %7.0f GBA cycles\n", "page switch, store page to store page", cyclesPerPageSwitch(0x01));
   std::printf("  %-45s %7.0f GBA cycles\n", "page switch, store page to page 5 and back", cyclesPerPageSwitch(0x05));
-  std::printf("  %-45s %7.0f GBA cycles\n", "sound chip a frame, three tones", soundChipCyclesPerFrame(false));
-  std::printf("  %-45s %7.0f GBA cycles\n", "sound chip a frame, three tones and noise", soundChipCyclesPerFrame(true));
+  std::printf("  %-45s %7.0f GBA cycles\n", "sound chip a frame, three tones", soundChipCyclesPerFrame(0x38));
+  std::printf("  %-45s %7.0f GBA cycles\n", "sound chip a frame, three tones and noise", soundChipCyclesPerFrame(0x30));
+  // Tones off hold every channel open, so every sample loads all three levels.
+  std::printf("  %-45s %7.0f GBA cycles\n", "sound chip a frame, noise alone on all three", soundChipCyclesPerFrame(0x07));
 }
 
 }  // namespace

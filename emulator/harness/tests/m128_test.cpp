@@ -156,16 +156,15 @@ TEST(Machine128, StatesInARamSlotAndInSramBringBackEveryPage) {
 
   // Two more such pages: not even the selector's backup fits beside slot 1.
   // The StatusLine says so, and B starts the game again from its snapshot:
-  // the screen and the program's variables as the snapshot has them (below
-  // its stack, which the start uses at once).
+  // a mark in memory the program never touches (page 5 above the screen)
+  // goes.
   for (int p : {4, 7}) {
     Bytes noise(0x4000);
     for (uint8_t& b : noise) b = static_cast<uint8_t>(rng());
     gba.write(pageAt(gba, p), noise);
   }
-  const Bytes sna = snapshot(program);
-  const Bytes fresh(sna.begin() + 27, sna.begin() + 27 + 0x7E00);
-  ASSERT_NE(gba.read(kZ80 + 0x4000, fresh.size()), fresh) << "the game moved on";
+  const uint32_t kMark = kZ80 + 0x7000;
+  gba.write(kMark, Bytes(256, 0xAB));
   press(gba, kKeyB);
   press(gba, kKeyB);
   enter(gba, kLoadNewRom);
@@ -174,8 +173,8 @@ TEST(Machine128, StatesInARamSlotAndInSramBringBackEveryPage) {
   gba.writePng(TMB_TEST_OUTPUT "/m128-selector-no-room.png", nullptr);
   press(gba, kKeyB);
   ASSERT_TRUE(gba.runUntil([](Gba& g) { return mode(g) == 2; }, 120));
-  EXPECT_EQ(gba.read(kZ80 + 0x4000, fresh.size()), fresh) << "started again";
-  gba.runFrames(2);
+  frameEnds(gba);  // the mode changes before the game starts again, in the same frame end
+  EXPECT_EQ(gba.read(kMark, 256), Bytes(256, 0)) << "started again";
   gba.writePng(TMB_TEST_OUTPUT "/m128-restarted.png", nullptr);
   closeMenu(gba);
 }

@@ -110,9 +110,8 @@ struct GlobalsBlock {
   uint8_t paging;                   // 0xF1  the last value of port 0x7FFD the 128 took
   uint8_t ayActive;                 // 0xF2  not 0: the sound chip answers its ports
   uint8_t ayOn48;                   // 0xF3  "AY on 48K" of the audio menu
-  uint8_t backupMachine;            // 0xF4  the machine and paging when the selector's backup was saved
-  uint8_t backupPaging;             // 0xF5
-  uint8_t previewed128;             // 0xF6  the selector loaded a 128 game over the 128's pages
+  uint8_t backupMachine;            // 0xF4  the machine the selector's backup was saved from; 0xFF: no room
+  uint8_t reservedF5[2];            // 0xF5
   uint8_t pagedCore;                // 0xF7  1: the core with the page at 0xC000 paged runs (machine/paging.h)
   uint8_t coreRunning;              // 0xF8  the core running now (pagedCore's value when it was entered)
   uint8_t residentPage;             // 0xF9  the 128's page in the view at 0xC000
@@ -174,7 +173,6 @@ TMB_GLOBAL_AT(paging, 0xF1);
 TMB_GLOBAL_AT(ayActive, 0xF2);
 TMB_GLOBAL_AT(ayOn48, 0xF3);
 TMB_GLOBAL_AT(backupMachine, 0xF4);
-TMB_GLOBAL_AT(previewed128, 0xF6);
 TMB_GLOBAL_AT(pagedCore, 0xF7);
 TMB_GLOBAL_AT(virtualKeyboardState, 0xCD);
 TMB_GLOBAL_AT(pogoSnapshot, 0xD0);

@@ -45,11 +45,19 @@ constexpr uint32_t kSavedStateSize = 49288;
 constexpr uint32_t kPageStore = kStateSlot1;
 constexpr uint32_t kPageStoreSize = 6 * 0x4000;
 static_assert(kPageStore + kPageStoreSize <= kSelectorBackupState, "the pages leave the selector backup alone");
+// A 128's packed states while it runs (frontend/packed_state.h): slot 1
+// from the start upwards, slot 2 from the end downwards, the selector's
+// backup in the room between. It covers the 48K backup's block, which a
+// 128 does not use.
+constexpr uint32_t kPackedStatePool = 0x0202C000;
+constexpr uint32_t kPackedStatePoolEnd = 0x0203AE00;
+static_assert(kPageStore + kPageStoreSize <= kPackedStatePool, "the pool lies above the pages");
 // The sound chip's state (machine/ay_chip.h), in the spare end of the
 // selector backup's block: a 48K game may play it with a tape in the deck.
 constexpr uint32_t kAyChipState = 0x0203AE00;
 constexpr uint32_t kAyChipStateSize = 0x200;
 static_assert(kSelectorBackupState + kSavedStateSize <= kAyChipState, "the chip follows the selector backup");
+static_assert(kPackedStatePoolEnd <= kAyChipState, "the pool ends below the chip");
 // The tape deck (machine/tape_deck.h) and the Tape menu (frontend/tape_menu.h).
 constexpr uint32_t kTapeDeckState = 0x0203B000;
 constexpr uint32_t kTapeDeckStateSize = 0x100;
@@ -81,6 +89,7 @@ constexpr uint32_t kStatusLineMapBase = 0x0600E440;
 // SRAM
 constexpr uint32_t kSettingsBlock = 0x0E000000;
 constexpr uint32_t kSramStateSlot = 0x0E000100;
+constexpr uint32_t kSramStateSlotEnd = 0x0E00C1C8;  // a 48K state and its tape part
 // Settings remembered per game: behind the SRAM slot on a 64 KB SRAM; on a 32 KB SRAM, which
 // never holds that slot, where the slot would be.
 constexpr uint32_t kGameSettings64K = 0x0E00C200;

@@ -81,11 +81,13 @@ TEST(Machine128, PagesScreenLockAndTheSoundChip) {
   EXPECT_GT(beeper, 20 * between);
 }
 
-// Page 0-7 of the running 128 as the machine keeps them: the page at 0xC000
-// in the view, pages 5 and 2 at 0x4000 and 0x8000, the others in the store
-// over the RAM slots (0x02014000: 0, 1, 3, 4, 6, 7).
+// Page 0-7 of the running 128 as the machine keeps them: the resident page
+// (GlobalsBlock 0xF9) in the view at 0xC000, pages 5 and 2 at 0x4000 and
+// 0x8000, the others in the store over the RAM slots (0x02014000: 0, 1, 3,
+// 4, 6, 7).
 uint32_t pageAt(Gba& gba, int page) {
-  if (page == (gba.read8(kPaging) & 7)) return kZ80 + 0xC000;
+  constexpr uint32_t kResidentPage = 0x030000F9;
+  if (page == gba.read8(kResidentPage)) return kZ80 + 0xC000;
   if (page == 5) return kZ80 + 0x4000;
   if (page == 2) return kZ80 + 0x8000;
   constexpr int kStoreSlot[8] = {0, 1, 0, 2, 3, 0, 4, 5};

@@ -117,10 +117,19 @@ uint32_t pageAddress48(uint8_t page) {
   }
 }
 
-// The machine the snapshot runs on, with its paging, ROM and sound chip.
+// The machine the snapshot runs on, with its paging, ROM and sound chip. A
+// 128's pages outside the view start cleared: a 48K snapshot fills only 5,
+// 2 and 0, and what another game left there would come back to it (and
+// into its saved states).
 void startMachine(uint8_t machine, uint8_t paging) {
   setMachine(machine, paging);
   updateAyActive(true);
+  if (globals().machine != kMachine128) return;
+  constexpr uint8_t kOutsideTheView[] = {0, 1, 3, 4, 6, 7};
+  for (uint8_t page : kOutsideTheView) {
+    uint32_t* p = gba::at<uint32_t>(pageAddress(page));
+    for (uint32_t i = 0; i < kPageSize / 4; ++i) p[i] = 0;
+  }
 }
 
 void finishLoad(Z80StateRecord& z) {

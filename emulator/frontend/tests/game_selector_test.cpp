@@ -271,12 +271,17 @@ TEST_F(SelectorTest, BBringsBackA128GameAfterAnyPreviewOrStartsItAgainWhenItsBac
     directory(4, c.preview128 ? 0b1010 : 0b0010);  // game 1 on a 128, game 3 too or a 48K
     g.row = 1;
     loadCurrentGame();
-    // The 48K snapshot leaves pages 1, 3, 4, 6 and 7 as they were: the fixture's noise.
+    // The game's own data in pages 1, 3, 4, 6 and 7, or noise that packs to nothing.
+    uint32_t noise = 12345;
     for (uint8_t p : {1, 3, 4, 6, 7}) {
-      if (!c.randomPages) std::memset(at<uint8_t>(pageAddress(p)), p, kPageSize);
+      uint8_t* page = at<uint8_t>(pageAddress(p));
+      for (uint32_t i = 0; i < kPageSize; ++i) {
+        noise = noise * 1103515245 + 12345;
+        page[i] = c.randomPages ? static_cast<uint8_t>(noise >> 24) : p;
+      }
     }
     writePagingPort(kPaging48Mode | 3);  // page 3 in and marked
-    z80Memory()[0xC000] = 0xEE;
+    *at<uint8_t>(z80ByteAddress(0xC000)) = 0xEE;
     menuOpenAt(3);
     resetPanelLog();
     open();

@@ -193,11 +193,23 @@ __attribute__((always_inline)) inline uint32_t Read(const uint8_t* mem, uint32_t
     }                                                                     \
   } while (0)
 // After an OUT to a port other than 0xFE: the top page may have switched,
-// and a machine may want its core parked there (its FrameEnd then decides).
-#define Z_AFTER_OUT()                                   \
+// and a machine may want its core parked there, the instruction's n
+// T-states charged (its FrameEnd then decides).
+#define Z_REFIND_PC()                                   \
   do {                                                  \
     if constexpr (Z_PAGED_TOP) Z_JP(Z_PC & 0xFFFF);     \
-    if (z80core::LeaveCore<Machine>(0)) goto park;      \
+  } while (0)
+#define Z_LEAVE_IF_ASKED(n)                             \
+  do {                                                  \
+    if (z80core::LeaveCore<Machine>(0)) {               \
+      zT -= (n);                                        \
+      goto park;                                        \
+    }                                                   \
+  } while (0)
+#define Z_AFTER_OUT(n)      \
+  do {                      \
+    Z_REFIND_PC();          \
+    Z_LEAVE_IF_ASKED(n);    \
   } while (0)
 // JR/DJNZ: the displacement at pc, from the address after it. With a paged
 // top quarter a jump across 0xC000 finds its memory again.

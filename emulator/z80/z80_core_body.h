@@ -241,7 +241,7 @@ park:
       else
       {
         z80core::OtherOut<Machine>((zA >> 16) | v, zA >> 24, 0);
-        Z_AFTER_OUT();
+        Z_AFTER_OUT(11);
       }
       Z_CHARGE(11);
     m_DB: v = Z_FETCH(); Z_SET_A(Machine::PortRead((zA >> 16) | v, zT)); Z_CHARGE(11);
@@ -472,7 +472,7 @@ prefix_ed:
       else
       {
         z80core::OtherOut<Machine>(zBC >> 16, v, 0);
-        Z_AFTER_OUT();
+        Z_REFIND_PC();  // the core may leave at block_io_end
       }
       t = Z_L;  // L after the step
       goto block_io_end;
@@ -498,8 +498,10 @@ block_io_end:
   // The repeating forms step back to their ED while B is not 0.
   if ((op & 0x10) && r) {
     zpc -= 2;
+    Z_LEAVE_IF_ASKED(21);
     Z_CHARGE(21);
   }
+  Z_LEAVE_IF_ASKED(16);
   Z_CHARGE(16);
 
 out_c:
@@ -507,7 +509,7 @@ out_c:
     Machine::SpeakerLevel() = (v & 0x10) ? 0x80 : 0x00;
   else {
     z80core::OtherOut<Machine>(zBC >> 16, v, 0);
-    Z_AFTER_OUT();
+    Z_AFTER_OUT(12);
   }
   Z_CHARGE(12);
 

@@ -131,7 +131,7 @@ double cyclesPerPageSwitch(uint8_t first, uint8_t flip) {
 // through HL at 0xD000, and a 16-bit count) on a 128 with port 0x7FFD at
 // `paging` while it runs: 0x10 keeps page 0, resident in the view, for the
 // flat core in IWRAM; 0x11 selects page 1 for the paged core in ROM. Page 0
-// comes back before the HALT, so no page becomes resident.
+// comes back before the HALT.
 double cyclesPerTState128(uint8_t paging) {
   auto program = [&](uint16_t n) {
     // 8000 EI
@@ -143,9 +143,10 @@ double cyclesPerTState128(uint8_t paging) {
                  0xB3, 0x20, 0xF4, 0x3E, 0x10, 0xED, 0x79, 0x76, 0x18, 0xE3};
   };
   constexpr int kTStatesPerLoop = 10 + 7 + 4 + 7 + 6 + 6 + 4 + 4 + 12;
-  const double few = framesPerSecond(program(200), 0, 3, 10, {}, true);
-  const double many = framesPerSecond(program(800), 0, 3, 10, {}, true);
-  return (kGbaHz / many - kGbaHz / few) / (600.0 * kTStatesPerLoop);
+  // Under half a frame each, so that page 1 never becomes resident.
+  const double few = framesPerSecond(program(100), 0, 3, 10, {}, true);
+  const double many = framesPerSecond(program(250), 0, 3, 10, {}, true);
+  return (kGbaHz / many - kGbaHz / few) / (150.0 * kTStatesPerLoop);
 }
 
 // The sound chip's cost per frame with three channels at full level, tones

@@ -90,6 +90,8 @@ void runProgram(std::initializer_list<uint8_t> code, int frames = 1) {
   g.z80.PC = 0x6000;
   g.z80.SP = 0x7000;
   g.z80.IM = 1;
+  g.z80.tStateCounter = kTStatesPerLine;  // a frame from its start
+  g.samplePosition = 0;
   static int left;
   left = frames;
   hostRunOn = [] { return --left > 0; };
@@ -123,6 +125,46 @@ TEST_F(PagingTest, CodeRunsFromAPageOutsideTheViewAndMayPageItselfOut) {
   EXPECT_EQ(at(0x5000), 0x06);
   EXPECT_EQ(at(0x5001), page6[0x101]);
   EXPECT_EQ(*gba::host::bytes(kZ80Memory + 0xC101, 1), 0) << "page 0, in the view, untouched";
+}
+
+TEST_F(PagingTest, ACoreChangeAtAnOutCostsTheZ80NoTime) {
+  // A loop of OUTs that change cores at each one (page 0 and 1), against the
+  // same loop that keeps page 0: after a frame both counted as far.
+  auto countAfterAFrame = [&](uint8_t other) {
+    setMachine(kMachine128, 0x10);
+    runProgram({0xF3,                          // di
+                0x01, 0xFD, 0x7F,              // ld bc,7FFDh
+                0x21, 0x00, 0x00,              // ld hl,0
+                0x3E, other, 0xED, 0x79,       // loop: ld a,other / out (c),a
+                0x3E, 0x10, 0xED, 0x79,        // ld a,10h / out (c),a
+                0x3E, other, 0xD3, 0xFD,       // ld a,other / out (0FDh),a: port A=other, 0xFD
+                0x3E, 0x10, 0xED, 0x79,        // ld a,10h / out (c),a
+                0x23, 0x22, 0x00, 0x50,        // inc hl / ld (5000h),hl
+                0x18, 0xEA});                  // jr loop
+    return at(0x5000) | at(0x5001) << 8;
+  };
+  const uint32_t same = countAfterAFrame(0x10), changing = countAfterAFrame(0x11);
+  EXPECT_GT(same, 500u);
+  EXPECT_EQ(changing, same);
+}
+
+TEST_F(PagingTest, OtirThroughThePagingPortEndsAsItShould) {
+  uint8_t* mem = test::z80Memory();
+  mem[0x7000] = 0x11, mem[0x7001] = 0x13, mem[0x7002] = 0x10;
+  runProgram({0xF3,                    // di
+              0x21, 0x00, 0x70,        // ld hl,7000h
+              0x01, 0xFD, 0x03,        // ld bc,03FDh: ports 02FD, 01FD, 00FD
+              0xED, 0xB3,              // otir
+              0x22, 0x00, 0x50,        // ld (5000h),hl
+              0x3E, 0x99,              // ld a,99h
+              0x32, 0x02, 0x50,        // ld (5002h),a
+              0x76});                  // halt
+  EXPECT_EQ(g.paging, 0x10);
+  EXPECT_EQ(g.pagedCore, 0);
+  EXPECT_EQ(at(0x5000), 0x03);
+  EXPECT_EQ(at(0x5001), 0x70);
+  EXPECT_EQ(at(0x5002), 0x99);
+  EXPECT_EQ(g.z80.BC >> 24, 0u);
 }
 
 TEST_F(PagingTest, APageSelectedOverTwoFrameEndsMovesIntoTheView) {

@@ -158,3 +158,37 @@ INSTANTIATE_TEST_SUITE_P(
 
 }  // namespace
 }  // namespace tmb
+
+namespace tmb {
+namespace {
+
+// On a 128 the 16 KB at 0xC000 are the page selected there, wherever it lives: a block
+// across 0xC000 goes to RAM below and to that page above, and a verify reads it there.
+using PagedLoad = test::MachineTest;
+
+TEST_F(PagedLoad, ABlockAcrossC000LandsInTheMemoryBelowAndInThePageAbove) {
+  std::vector<uint8_t> low(0xC000, 0), page(0x4000, 0);
+  const LoadMemory memory{low.data(), page.data()};
+  std::vector<uint8_t> data(0x100);
+  for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i ^ 0xA5);
+  const tapewriter::Bytes bytes = tapewriter::romBlock(0xFF, data);
+  const LdBytesBlock block{bytes.data(), static_cast<uint32_t>(bytes.size()), 0, 0};
+  auto call = [&](bool load) {
+    Z80Reset(g.z80);
+    g.z80.A = 0xFFu << 24;
+    g.z80.F = load ? PackedFlags::C : 0;
+    g.z80.DE = 0x100u << 16;
+    g.z80.IX = 0xBF80u << 16;
+    runLdBytes(g.z80, memory, block, 0x053F);
+    return (g.z80.F & PackedFlags::C) != 0;
+  };
+  ASSERT_TRUE(call(true)) << "loaded";
+  EXPECT_TRUE(std::equal(data.begin(), data.begin() + 0x80, low.begin() + 0xBF80));
+  EXPECT_TRUE(std::equal(data.begin() + 0x80, data.end(), page.begin()));
+  EXPECT_TRUE(call(false)) << "verified against the same bytes";
+  page[0x10] ^= 1;
+  EXPECT_FALSE(call(false)) << "a verify reads the page";
+}
+
+}  // namespace
+}  // namespace tmb

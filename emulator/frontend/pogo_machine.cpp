@@ -18,6 +18,11 @@ bool snaLooks128(uint32_t snapshot) {
   const uint32_t more = snapshot + kSnaSize;  // PC, paging byte, TR-DOS byte
   const uint8_t* m = gba::at<const uint8_t>(more);
   if (m[3] > 1 || (m[2] & 0xC0) != 0) return false;
+  // Locked with ROM 0 in: 128 BASIC with one page for good, which no game
+  // leaves. It is also what the next file's bytes read as when that is a
+  // 48K .SNA saved with the ROM's 0x2758 in HL', as games that keep the
+  // ROM's interrupt have it.
+  if ((m[2] & (kPagingLock | kPagingRom48)) == kPagingLock) return false;
   if (m[0] == m[1] && m[1] == m[2] && m[2] == m[3]) return false;
   if (looksLikeTapeFile(more)) return false;
   const uint8_t page = m[2] & kPagingPage;

@@ -253,6 +253,8 @@ TEST_F(DirectoryTest, PogoshellTellsA128SnaFromA48KOneByItsBytes) {
       {"a 48K .SNA before a TZX", sna(0xFF00, 0x11) + Bytes{'Z', 'X', 'T', 'a', 'p', 'e', '!', 0x1A, 1, 20}, false},
       {"a TR-DOS byte of 2", sna128(0x13, 2), false},
       {"paging bits 6-7 set", sna128(0x53), false},
+      {"a 48K .SNA before a 48K .SNA saved with 0x2758 in HL'",
+       sna(0xFF00, 0x11) + Bytes{0x3F, 0x58, 0x27, 0x00, 0x00} + Bytes(49174, 0), false},
       {"page 5 at 0xC000 unlike page 5", pageTwinDiffers, false},
   };
   for (const Case& c : cases) {

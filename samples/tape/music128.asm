@@ -38,13 +38,7 @@ play:   halt
         call    music
         jr      play
 
-failed: ld      a, 0xEE
-        ld      (MARK), a
-        ld      a, 2
-        out     (0xFE), a
-        ei
-stay:   halt
-        jr      stay
+        include "load_failed.inc"
 
 ; Page 3 in, the sound chip's registers 0-13 from the tune's first row, page 0 back.
 music:  ld      a, PAGE3

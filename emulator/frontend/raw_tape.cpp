@@ -234,15 +234,13 @@ uint32_t readTzx(uint32_t file) {
   return w.finish();  // a jump past the blocks read ends the tape (the generator stops there)
 }
 
-}  // namespace
-
-namespace {
 bool hasTzxSignature(uint32_t file) {
   for (uint32_t i = 0; i < sizeof kTzxSignature; ++i) {
     if (bytes(file)[i] != kTzxSignature[i]) return false;
   }
   return true;
 }
+
 }  // namespace
 
 uint32_t rawTapeImage(uint32_t file) {

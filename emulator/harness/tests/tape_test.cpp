@@ -215,6 +215,8 @@ constexpr uint32_t kMachine = kGlobals + 0xF0;
 void Tapes::expectMusic128Runs(bool on128) {
   ASSERT_TRUE(runUntil([](Gba& g) { return z80Byte(g, kMusicMark) != 0; }, 1500)) << "the program never ran";
   ASSERT_EQ(z80Byte(gba, kMusicMark), 1) << "the tune loaded";
+  std::printf("[ figure ] music128 on the %s: playing %.2f emulated seconds from the start\n", on128 ? "128" : "48K",
+              spectrumFrames / 50.0);
   EXPECT_EQ(gba.read8(kMachine), on128 ? 1 : 0) << "the machine";
   EXPECT_EQ(z80Byte(gba, kMusicMark + 1), on128 ? 0 : kTuneFirstByte) << "0xC000 with page 0 in";
   EXPECT_EQ(z80Byte(gba, kMusicMark + 2), kTuneFirstByte) << "0xC000 with page 3 in";
@@ -225,6 +227,7 @@ void Tapes::expectMusic128Runs(bool on128) {
   gba.runFrames(30);
   const Tone tone = measureTone(gba.audio());
   if (on128) {
+    std::printf("[ figure ] music128 tune: %.2f Hz (439.83 wanted)\n", tone.hz);
     EXPECT_GT(tone.range, 1000) << "the tune is heard";
     EXPECT_NEAR(tone.hz, 439.83, 439.83 * 0.01) << "at its pitch: 1,773,400 / (16 x 252)";
   } else {

@@ -226,9 +226,11 @@ uint32_t tzxBlock(Writer& w, uint32_t at) {
 uint32_t readTzx(uint32_t file) {
   Writer w;
   uint32_t at = file + 10;
-  while (at < kCartridgeEnd - 0x1000000) {  // no block reaches 16 MB further
+  while (at < kCartridgeEnd - 0x1000000) {  // a block's head lies within 16 MB of it
     const uint32_t length = tzxBlock(w, at);
-    if (length == 0) break;
+    // A custom block's 32-bit length may lead past the cartridge, or round
+    // the address space back below it: the tape ends there.
+    if (length == 0 || length > kCartridgeEnd - at) break;
     at += length;
   }
   return w.finish();  // a jump past the blocks read ends the tape (the generator stops there)

@@ -173,6 +173,24 @@ TEST_F(RawTapeTest, ATapeGameStartsIn48ModeOnItsMachineAndTheDeckKeepsToItsOwnSl
   }
 }
 
+// A custom block's 32-bit length that leads round the address space, below the cartridge, ends
+// the tape there; what came before it plays.
+TEST_F(RawTapeTest, ABlockLengthRoundTheAddressSpaceEndsTheTape) {
+  tapewriter::Tzx tzx;
+  tzx.standard(tapewriter::romBlock(0x00, someData(17, 1)), 900);
+  const uint32_t file = gba::ROM_BASE + static_cast<uint32_t>(gba::host::regions().rom.size());
+  const uint32_t custom = file + static_cast<uint32_t>(tzx.bytes().size());
+  const uint32_t length = 0x07F00000u - (custom + 1 + 16 + 4);  // the next block's head at 0x07F00000
+  tapewriter::Bytes block = {0x35};
+  block.resize(1 + 16, ' ');
+  for (int i = 0; i < 4; ++i) block.push_back(static_cast<uint8_t>(length >> (8 * i)));
+  tzx.raw(block);
+  ASSERT_EQ(placeFile(tzx.bytes()), file);
+  const uint32_t image = rawTapeImage(file);
+  ASSERT_NE(image, 0u);
+  EXPECT_EQ(tapeBlockCount(gba::at<const uint8_t>(image)), 2u);
+}
+
 // A hardware block's computer entries name the tape's machine as the builder reads them.
 TEST_F(RawTapeTest, TheHardwareBlockNamesTheMachineAsTheBuilderReadsIt) {
   const std::vector<std::vector<uint8_t>> blocks = {

@@ -13,11 +13,13 @@
 #include <vector>
 
 #include "core/tape_convert.h"
+#include "machine/paging.h"
 #include "machine/rom_load_trap.h"
 #include "machine/spectrum_machine.h"
 #include "machine/tape_deck.h"
 #include "machine_fixture.h"
 #include "tape_writer.h"
+#include "system/image_layout.h"
 #include "z80/z80_core.h"
 
 namespace tmb {
@@ -188,6 +190,46 @@ TEST_F(PagedLoad, ABlockAcrossC000LandsInTheMemoryBelowAndInThePageAbove) {
   EXPECT_TRUE(call(false)) << "verified against the same bytes";
   page[0x10] ^= 1;
   EXPECT_FALSE(call(false)) << "a verify reads the page";
+}
+
+}  // namespace
+}  // namespace tmb
+
+namespace tmb {
+namespace {
+
+// A 128 tape game whose program pages ROM 0 in and the 48K ROM back gets the ROM as it came:
+// the trap is back over LD-BYTES by the next frame end. The 48K's ROM copy is left alone.
+TEST_F(PagedLoad, TheTrapComesBackAfterA128SwitchesToRom0AndBack) {
+  const std::vector<uint8_t> rom48 = readFile(TMB_SPECTRUM_ROM);
+  ASSERT_EQ(rom48.size(), 16384u);
+  std::vector<uint8_t>& cartridge = gba::host::regions().rom;
+  cartridge = rom48;
+  cartridge.resize(2 * kSpectrumRomSize, 0x80);  // ROM 0
+  ImageLayout layout{};
+  layout.spectrumRom = gba::ROM_BASE;
+  setImageLayout(layout);
+  std::memcpy(test::z80Memory(), rom48.data(), rom48.size());
+  const tapewriter::Bytes tap = tapewriter::tap({tapewriter::romBlock(0xFF, {1, 2, 3})});
+  const Bytes image = std::get<Bytes>(convertTape(tap, "t.tap"));
+  std::memcpy(gba::host::bytes(kTapeAt, image.size()), image.data(), image.size());
+
+  uint8_t* mem = test::z80Memory();
+  auto trapped = [&] { return mem[kLdBytes] == 0xED && mem[kLdBytes + 1] == kZ80TrapOpcode; };
+  setMachine(kMachine128, kPaging48Mode);
+  tapeInsert(kTapeAt);
+  tapeCover(mem + kLdBytes);
+  mem[kLdBytes] = 0xED;
+  mem[kLdBytes + 1] = kZ80TrapOpcode;
+
+  writePagingPort(0x00);  // ROM 0
+  EXPECT_EQ(mem[kLdBytes], 0x80);
+  tapeFrameEnd();
+  EXPECT_EQ(mem[kLdBytes], 0x80) << "ROM 0 has no LD-BYTES to trap";
+  writePagingPort(kPaging48Mode);
+  EXPECT_FALSE(trapped()) << "the 48K ROM as it came";
+  tapeFrameEnd();
+  EXPECT_TRUE(trapped());
 }
 
 }  // namespace

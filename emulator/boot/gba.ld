@@ -25,11 +25,15 @@ SECTIONS {
     . = ALIGN(4);
     __exit_sequence_end = .;
     *(.text .text.*)
+    /* The Z80 core with the page at 0xC000 paged: it runs only while a 128
+       has a page there other than the one the flat view holds. */
+    KEEP(*(.core.paged.text .core.paged.text.*))
     *(.glue_7 .glue_7t .vfp11_veneer .v4_bx)
   } > rom
 
   .rodata : ALIGN(4) {
     *(.rodata .rodata.*)
+    *(.core.paged.data .core.paged.data.*)
     . = ALIGN(4);
   } > rom
 

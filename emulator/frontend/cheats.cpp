@@ -1,6 +1,7 @@
 #include "frontend/cheats.h"
 
 #include "frontend/game_directory.h"
+#include "machine/paging.h"
 #include "machine/screen.h"
 #include "system/globals.h"
 #include "system/image_layout.h"
@@ -16,7 +17,8 @@ const uint8_t* cart(uint32_t address) { return gba::at<const uint8_t>(address); 
 uint32_t read16(const uint8_t* p) { return p[0] | p[1] << 8; }
 uint32_t read32(const uint8_t* p) { return read16(p) | read16(p + 2) << 16; }
 
-uint8_t& memory(uint32_t address) { return *gba::at<uint8_t>(kZ80Memory + address); }
+// A 128's 0xC000 and above: the page selected there.
+uint8_t& memory(uint32_t address) { return *gba::at<uint8_t>(z80ByteAddress(address)); }
 
 // A store outside the core: the renderer learns of screen writes.
 void poke(uint32_t address, uint8_t value) {

@@ -34,6 +34,9 @@ constexpr uint8_t kPanelSlide[kSlideSteps] = {120, 125, 130, 135, 140, 145, 150,
                                                211, 213, 215, 217, 219, 220, 221, 222, 223, 224};
 constexpr uint32_t kWindowBottom = 136;
 
+constexpr char kNoBackup[] = "Too big to keep: B restarts";
+constexpr char kRestarted[] = "Restarted: no room to keep it";
+
 // The StatusLine frame's top row: joined to the preview panel while the
 // selector is open, the plain one from the StatusLine map otherwise.
 void setStatusLineTopRow(const uint16_t* entries) {
@@ -90,18 +93,17 @@ void beginOpening() {
   setStatusLineTopRow(kStatusLineJoinedRow);
 }
 
-// The backup holds the 64 KB view; a 128's other pages stayed in the
-// PageStore unless a 128 game was previewed over them: then the game starts
-// again from its snapshot, for its state is gone.
+// The backup holds the whole machine (a 128's packed): the game goes on
+// where it was. When a 128's did not fit beside the two slots, the game
+// starts again from its snapshot, as the StatusLine said when the selector
+// opened.
 void bringBackTheGame() {
-  GlobalsBlock& g = globals();
-  if (g.backupMachine == kMachine128 && g.previewed128) {
-    loadCurrentGame();
+  if (globals().backupMachine != kBackupLost && loadStateFrom(kSelectorBackupState)) {
+    updateAyActive(false);
     return;
   }
-  loadState(kSelectorBackupState);
-  setMachine(g.backupMachine, g.backupPaging);
-  updateAyActive(false);
+  loadCurrentGame();
+  drawStatusMessage(kRestarted);
 }
 
 void finishClosing() {
@@ -133,7 +135,6 @@ void takeOrPreview() {
   // A tape game shows its loading screen first; the second A starts it.
   const bool take = static_cast<uint32_t>(g.selectorLoadedPosition) == here;
   if (take || !previewCurrentTape()) loadCurrentGame();
-  if (g.machine == kMachine128) g.previewed128 = 1;
   drawStatusLine();
   if (static_cast<uint32_t>(g.selectorLoadedPosition) == here) {
     close();
@@ -193,10 +194,7 @@ void openSelector() {
   setRowHighlight(menuRow, false);
   drawList();
   setRowHighlight(g.row, true);
-  saveState(kSelectorBackupState);
-  g.backupMachine = g.machine;
-  g.backupPaging = g.paging;
-  g.previewed128 = 0;
+  if (!saveStateIn(kSelectorBackupState)) drawStatusMessage(kNoBackup);
   keepGameSettings();
 }
 

@@ -39,6 +39,7 @@ constexpr uint32_t kValueTextTiles = 4;
 constexpr uint32_t kSlotRedrawTiles = 10;
 constexpr uint32_t kStatusLabelTiles = kMenuTileBase + 384 * 32;
 constexpr uint32_t kStatusNameTiles = kMenuTileBase + 387 * 32;
+constexpr uint32_t kStatusTiles = 3 + 16;
 
 constexpr uint32_t kMapColumns = 32;
 constexpr uint32_t kFirstRowLine = 4;
@@ -392,7 +393,10 @@ void openingStep() {
   if (step >= kSlideSteps) step = 0;
   // The game may have changed since the panel was drawn (a tape game's main
   // menu has "Tape"): drawn again while it is still off screen.
-  if (step == 0) redrawCurrentMenu();
+  if (step == 0) {
+    redrawCurrentMenu();
+    drawStatusLine();
+  }
   slide(step++);
   g.menuSlideStep = static_cast<uint8_t>(step);
   if (step < kSlideSteps) return;
@@ -436,6 +440,8 @@ void drawStatusLine() {
   drawText("ROM:", kStatusLabelTiles, 3, kTextColour);
   drawText(at<const char>(kNameBuffer), kStatusNameTiles, 16, kTextColour);
 }
+
+void drawStatusMessage(const char* text) { drawText(text, kStatusLabelTiles, kStatusTiles, kTextColour); }
 
 void menuFrame(uint8_t mode) {
   switch (mode) {

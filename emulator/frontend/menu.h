@@ -15,6 +15,9 @@ namespace tmb {
 void initMenuStack();
 void drawMenuPanel();
 void drawStatusLine();
+// A short message in the StatusLine's place (a refused save): it stays until
+// drawStatusLine, which a game's load, a save and the menu's opening call.
+void drawStatusMessage(const char* text);
 
 // The keys the open menu reads (KEYINPUT bits): A, B, Up, Down.
 constexpr uint16_t kMenuKeys = gba::KEY_A | gba::KEY_B | gba::KEY_UP | gba::KEY_DOWN;

@@ -117,10 +117,19 @@ uint32_t pageAddress48(uint8_t page) {
   }
 }
 
-// The machine the snapshot runs on, with its paging, ROM and sound chip.
+// The machine the snapshot runs on, with its paging, ROM and sound chip. A
+// 128's pages outside the view start cleared: a 48K snapshot fills only 5,
+// 2 and 0, and what another game left there would come back to it (and
+// into its saved states).
 void startMachine(uint8_t machine, uint8_t paging) {
   setMachine(machine, paging);
   updateAyActive(true);
+  if (globals().machine != kMachine128) return;
+  constexpr uint8_t kOutsideTheView[] = {0, 1, 3, 4, 6, 7};
+  for (uint8_t page : kOutsideTheView) {
+    uint32_t* p = gba::at<uint32_t>(pageAddress(page));
+    for (uint32_t i = 0; i < kPageSize / 4; ++i) p[i] = 0;
+  }
 }
 
 void finishLoad(Z80StateRecord& z) {
@@ -156,11 +165,13 @@ void loadSna(uint32_t snapshot, uint8_t machine, uint32_t length) {
   // bytes behind a file may be anything.
   const bool is128 = machine == kMachine128 && length >= kSna128Size;
   startMachine(machine, is128 ? more[2] : kPaging48Mode);
-  copyRaw(f + kSnaHeaderSize, kAddressSpaceEnd - kRamStart, kRamStart);
   if (is128) {
+    // 5, 2 and the page at 0xC000, which may live apart from the view.
+    const uint8_t atC000 = more[2] & kPagingPage;
+    copyRaw(f + kSnaHeaderSize, 2 * kPageSize, kRamStart);
+    copyRawTo(f + kSnaHeaderSize + 2 * kPageSize, kPageSize, page128(atC000));
     // The pages not yet loaded follow in order: all but 5, 2 and the one at 0xC000.
     const uint8_t* page = more + 4;
-    const uint8_t atC000 = more[2] & kPagingPage;
     for (uint8_t p = 0; p < 8; ++p) {
       if (p == 5 || p == 2 || p == atC000) continue;
       copyRawTo(page, kPageSize, page128(p));
@@ -171,6 +182,7 @@ void loadSna(uint32_t snapshot, uint8_t machine, uint32_t length) {
     finishLoad(z);
     return;
   }
+  copyRaw(f + kSnaHeaderSize, kAddressSpaceEnd - kRamStart, kRamStart);
 
   // No PC in the file: it was pushed. Pop it as POP would, wrapping at 64K
   // (at SP 0xFFFF the high byte comes from the ROM at 0x0000).

@@ -8,6 +8,7 @@ set(TMB_FRONTEND_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/game_selector.cpp
   ${CMAKE_CURRENT_LIST_DIR}/menu.cpp
   ${CMAKE_CURRENT_LIST_DIR}/menu_tree.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/packed_state.cpp
   ${CMAKE_CURRENT_LIST_DIR}/raw_tape.cpp
   ${CMAKE_CURRENT_LIST_DIR}/snapshot_loaders.cpp
   ${CMAKE_CURRENT_LIST_DIR}/state_slots.cpp

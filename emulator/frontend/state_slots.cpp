@@ -1,10 +1,12 @@
 #include "frontend/state_slots.h"
 
 #include "frontend/menu.h"
+#include "frontend/packed_state.h"
 #include "gba/dma.h"
 #include "gba/memory.h"
 #include "input/button_actions.h"
 #include "machine/paging.h"
+#include "machine/port_writes.h"
 #include "machine/screen.h"
 #include "frontend/tape_game.h"
 #include "machine/tape_deck.h"
@@ -93,44 +95,22 @@ void copyRamFrom(uint32_t slot) {
   for (uint32_t i = 0; i < kRamSize; ++i) writeByte(ram + i, readByte(slot + kRamOffset + i));
 }
 
-// A SavedState holds a 48K's RAM. While a 128 runs, slots 1 and 2 hold its
-// pages (the PageStore), no slot takes its state and none is loaded over it
-// (the menu rows say so); only the selector's backup keeps its view of
-// 64 KB, the pages staying where they are.
-bool slotTakes128(uint32_t slot) { return slot == kSelectorBackupState; }
 bool running128() { return globals().machine == kMachine128; }
 
-constexpr char kNot128Name[] = "- 48K games only -";
+// ---- the parts both forms share: name, kept globals, tape --------------------
 
-}  // namespace
-
-void saveState(uint32_t slot) {
-  if (inSram(slot) && !sramHoldsSlot()) return;
-  if (running128() && !slotTakes128(slot)) return;
-  writeSignatureAt(slot);
-
+void saveCommon(uint32_t slot, uint32_t tapeOffset) {
   // The name and its NUL; the bytes behind it keep what the slot held.
   copyName(kNameBuffer, slot + kNameOffset);
-
   const uint8_t* g = globalsBytes();
   for (uint32_t i = 0; i < kGlobalsKept; ++i) writeByte(slot + kGlobalsOffset + i, isMachineWord(i) ? 0 : g[i]);
-
-  copyRamTo(slot);
   uint8_t tape[kTapeStateSize];
   tapeDeckSave(tape, imageLayout().imageEnd);
-  for (uint32_t i = 0; i < kTapeStateSize; ++i) writeByte(slot + kTapeOffset + i, tape[i]);
-
-  // The slot's menu row shows the new name at once. The SRAM save is only
-  // ever made from the menu, so it does not ask.
-  if (inSram(slot) || globals().frontEndMode == kModeMenu) redrawHighlightedRow();
+  for (uint32_t i = 0; i < kTapeStateSize; ++i) writeByte(slot + tapeOffset + i, tape[i]);
 }
 
-void loadState(uint32_t slot) {
-  if (running128() && !slotTakes128(slot)) return;
-  if (!signatureAt(slot)) return;
-
+void loadCommon(uint32_t slot, uint32_t tapeOffset) {
   copyName(slot + kNameOffset, kNameBuffer);
-
   uint8_t* g = globalsBytes();
   for (uint32_t i = 0; i < kGlobalsKept; ++i) {
     if (!isMachineWord(i)) g[i] = readByte(slot + kGlobalsOffset + i);
@@ -139,24 +119,269 @@ void loadState(uint32_t slot) {
   // minutes; a parked core never has more than one line to run.
   Z80StateRecord& z = globals().z80;
   if (z.tStateCounter > kTStatesPerLine || z.tStateCounter < -kTStatesPerLine) z.tStateCounter = kTStatesPerLine;
-
-  copyRamFrom(slot);
   uint8_t tape[kTapeStateSize];
-  for (uint32_t i = 0; i < kTapeStateSize; ++i) tape[i] = readByte(slot + kTapeOffset + i);
+  for (uint32_t i = 0; i < kTapeStateSize; ++i) tape[i] = readByte(slot + tapeOffset + i);
   tapeDeckLoad(tape, imageLayout().imageEnd);
-  syncRomTrap();
+}
 
+static_assert(kPackedNameOffset == kNameOffset && kPackedGlobalsOffset == kGlobalsOffset,
+              "both forms keep the name and the globals in the same place");
+
+// ---- where a 128's packed state lies ------------------------------------------
+//
+// While a 128 runs, slots 1 and 2 hold its pages (the PageStore): their
+// packed states share the pool, slot 1 from its start upwards, slot 2 from
+// its end downwards; the selector's backup takes the room between them. The
+// SRAM slot holds either form in its fixed place.
+
+uint32_t slotOneSize() { return packedStateSize(kPackedStatePool, kPackedStatePoolEnd, kPackedInSlot1); }
+uint32_t slotTwoSize() { return packedStateSizeBelow(kPackedStatePoolEnd, kPackedStatePool, kPackedInSlot2); }
+
+PackedPlace placeOf(uint32_t slot) {
+  switch (slot) {
+    case kStateSlot1: return kPackedInSlot1;
+    case kStateSlot2: return kPackedInSlot2;
+    case kSelectorBackupState: return kPackedInBackup;
+    default: return kPackedInSram;
+  }
+}
+
+// Where the slot's packed state begins (0: none there) and where it must end.
+struct Place {
+  uint32_t at;
+  uint32_t limit;
+};
+
+Place packedPlace(uint32_t slot) {
+  switch (slot) {
+    case kStateSlot1:
+      return {kPackedStatePool, kPackedStatePoolEnd};
+    case kStateSlot2: {
+      const uint32_t size = slotTwoSize();
+      return {size != 0 ? kPackedStatePoolEnd - size : 0, kPackedStatePoolEnd};
+    }
+    case kSelectorBackupState:
+      return {kPackedStatePool + slotOneSize(), kPackedStatePoolEnd - slotTwoSize()};
+    default:
+      return {kSramStateSlot, kSramStateSlotEnd};
+  }
+}
+
+// The slot's 48K form counts unless its place holds a 128's pages now; the
+// backup's form is the one of the machine it was saved from.
+bool has48KForm(uint32_t slot) {
+  if (slot == kSelectorBackupState) return globals().backupMachine == kMachine48 && signatureAt(slot);
+  if (!inSram(slot) && running128()) return false;
+  return signatureAt(slot);
+}
+
+bool hasPackedForm(uint32_t slot) {
+  if (slot == kSelectorBackupState && globals().backupMachine != kMachine128) return false;
+  const Place place = packedPlace(slot);
+  return place.at != 0 && packedStateIntact(place.at, place.limit, placeOf(slot));
+}
+
+// ---- one form replaces the other --------------------------------------------------
+
+// A slot shows one state: the form not saved last is spoilt by one byte of
+// its signature. The 128's pages are left alone (a 48K state under a 48K
+// game run on a 128 may lie in a page it never used).
+bool inPage(uint32_t address) {
+  for (uint8_t p = 0; p < 8; ++p) {
+    const uint32_t at = pageAddress(p);
+    if (address >= at && address - at < kPageSize) return true;
+  }
+  return false;
+}
+
+void spoil(uint32_t address) { writeByte(address, static_cast<uint8_t>(~readByte(address))); }
+
+void forget48KForm(uint32_t slot) {
+  if (!inSram(slot) && slot != kSelectorBackupState && signatureAt(slot) && !inPage(slot)) spoil(slot);
+}
+
+// Slot 2's 48K state reaches into the pool over slot 1's packed header:
+// while it is there, that header is spoilt already.
+void forgetPackedForm(uint32_t slot) {
+  if (slot == kStateSlot2 && slotTwoSize() != 0) spoil(kPackedStatePoolEnd - kPackedTrailerSize);
+  if (slot == kStateSlot1 && slotOneSize() != 0 && !signatureAt(kStateSlot2)) spoil(kPackedStatePool);
+}
+
+// ---- messages -------------------------------------------------------------------
+
+constexpr uint32_t kMessageSize = 40;
+
+// `text` then "N KB".
+void withKilobytes(const char* text, uint32_t bytes, char out[kMessageSize]) {
+  uint32_t n = 0;
+  for (; text[n] != 0 && n < kMessageSize - 16; ++n) out[n] = text[n];
+  uint32_t kb = (bytes + 1023) / 1024;
+  char digits[10];
+  uint32_t d = 0;
+  do {
+    digits[d++] = static_cast<char>('0' + kb % 10);
+    kb /= 10;
+  } while (kb != 0);
+  while (d != 0) out[n++] = digits[--d];
+  out[n++] = ' ';
+  out[n++] = 'K';
+  out[n++] = 'B';
+  out[n] = 0;
+}
+
+// The save is refused: the StatusLine says why until the next game loads,
+// a save succeeds or the menu opens again.
+void refuseSave(uint32_t slot, uint32_t needed) {
+  char text[kMessageSize];
+  if (slot == kStateSlot1 && slotTwoSize() != 0) {
+    withKilobytes("No room: slot 2 holds ", slotTwoSize(), text);
+  } else if (slot == kStateSlot2 && slotOneSize() != 0) {
+    withKilobytes("No room: slot 1 holds ", slotOneSize(), text);
+  } else {
+    withKilobytes(inSram(slot) ? "Too big for SRAM: " : "Too big for the slot: ", needed, text);
+  }
+  drawStatusMessage(text);
+}
+
+// ---- saving and loading each form -------------------------------------------------
+
+void save48K(uint32_t slot) {
+  writeSignatureAt(slot);
+  saveCommon(slot, kTapeOffset);
+  copyRamTo(slot);
+  forgetPackedForm(slot);
+}
+
+// Where the slot's new packed state may go: from `at`, `limit` bytes (slot
+// 2's ends at the pool's end, wherever that makes it begin).
+Place roomFor(uint32_t slot) {
+  switch (slot) {
+    case kStateSlot1:
+      return {kPackedStatePool, kPackedStatePoolEnd - kPackedStatePool - slotTwoSize()};
+    case kStateSlot2:
+      return {0, kPackedStatePoolEnd - kPackedStatePool - slotOneSize()};
+    case kSelectorBackupState: {
+      const Place place = packedPlace(slot);
+      return {place.at, place.limit > place.at ? place.limit - place.at : 0};
+    }
+    default:
+      return {kSramStateSlot, kSramStateSlotEnd - kSramStateSlot};
+  }
+}
+
+// `size` bytes from `from` to `to`, which may overlap; one byte at a time
+// (SRAM).
+void moveBytes(uint32_t from, uint32_t to, uint32_t size) {
+  if (to <= from) {
+    for (uint32_t i = 0; i < size; ++i) writeByte(to + i, readByte(from + i));
+  } else {
+    for (uint32_t i = size; i != 0; --i) writeByte(to + i - 1, readByte(from + i - 1));
+  }
+}
+
+// Packed once into the free room between the slots, then moved into place:
+// a refusal leaves every slot as it was. Only when that room is too small is
+// the state measured first and packed again straight into its place (where
+// it may replace the slot's old state).
+bool save128(uint32_t slot) {
+  const Place room = roomFor(slot);
+  const Place middle = packedPlace(kSelectorBackupState);
+  const PackedPlace place = placeOf(slot);
+  const uint32_t staged = middle.limit > middle.at ? packPages(middle.at, middle.limit - middle.at, place) : 0;
+  if (slot == kSelectorBackupState && staged == 0) return false;
+  const uint32_t size = staged != 0 ? staged : packPages(0, 0, place);
+  if (size > room.limit) {
+    refuseSave(slot, size);
+    return false;
+  }
+  const uint32_t at = slot == kStateSlot2 ? kPackedStatePoolEnd - size : room.at;
+  if (staged != 0) {
+    moveBytes(middle.at, at, size);
+  } else {
+    packPages(at, size, place);
+  }
+  saveCommon(at, kPackedTapeOffset);
+  sealPackedState(at, size);
+  forget48KForm(slot);
+  return true;
+}
+
+void load48K(uint32_t slot) {
+  // The 48K's RAM goes into the view: a 128 leaves its paging and its chip.
+  if (running128()) {
+    setMachine(kMachine48, kPaging48Mode);
+    updateAyActive(true);
+  }
+  loadCommon(slot, kTapeOffset);
+  copyRamFrom(slot);
+}
+
+void load128(uint32_t slot) {
+  const uint32_t at = packedPlace(slot).at;
+  loadCommon(at, kPackedTapeOffset);
+  unpackPages(at);
+}
+
+constexpr char kNotLoaded[] = "State damaged: not loaded";
+
+}  // namespace
+
+bool saveStateIn(uint32_t slot) {
+  if (inSram(slot) && !sramHoldsSlot()) return false;
+  GlobalsBlock& g = globals();
+  if (running128()) {
+    if (!save128(slot)) {
+      if (slot == kSelectorBackupState) g.backupMachine = kBackupLost;
+      return false;
+    }
+  } else {
+    save48K(slot);
+  }
+  if (slot == kSelectorBackupState) g.backupMachine = g.machine;
+
+  // The slot's menu row shows the new name at once. The SRAM save is only
+  // ever made from the menu, so it does not ask.
+  if (inSram(slot) || g.frontEndMode == kModeMenu) {
+    drawStatusLine();
+    redrawHighlightedRow();
+  }
+  return true;
+}
+
+bool loadStateFrom(uint32_t slot) {
+  if (has48KForm(slot)) {
+    load48K(slot);
+  } else if (hasPackedForm(slot)) {
+    load128(slot);
+  } else {
+    // A slot with a header but not the rest was damaged (or overwritten by a
+    // 48K's save): the running game goes on as it was.
+    const Place place = packedPlace(slot);
+    if (slot != kSelectorBackupState && place.at != 0 && packedStateSize(place.at, place.limit, placeOf(slot)) != 0) {
+      drawStatusMessage(kNotLoaded);
+    }
+    return false;
+  }
+  syncRomTrap();
   drawStatusLine();
   applyControlMap();
+  return true;
 }
+
+void saveState(uint32_t slot) { saveStateIn(slot); }
+void loadState(uint32_t slot) { loadStateFrom(slot); }
 
 void slotName(uint32_t slot, char out[32]) {
   uint32_t n = 0;
-  if (running128() && !slotTakes128(slot)) {
-    for (; kNot128Name[n] != 0; ++n) out[n] = kNot128Name[n];
-  } else if (signatureAt(slot)) {
+  uint32_t nameAt = 0;
+  if (has48KForm(slot)) {
+    nameAt = slot;
+  } else if (hasPackedForm(slot)) {
+    nameAt = packedPlace(slot).at;
+  }
+  if (nameAt != 0) {
     for (; n < kNameBufferSize - 1; ++n) {
-      const char c = static_cast<char>(readByte(slot + kNameOffset + n));
+      const char c = static_cast<char>(readByte(nameAt + kNameOffset + n));
       if (c == 0) break;
       out[n] = c;
     }
@@ -165,6 +390,5 @@ void slotName(uint32_t slot, char out[32]) {
   }
   out[n] = 0;
 }
-
 
 }  // namespace tmb

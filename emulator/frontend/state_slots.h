@@ -1,5 +1,6 @@
 // SavedStates: the machine frozen into slot 1, slot 2, the selector backup
-// (EWRAM) or the SRAM slot, and brought back from there.
+// (EWRAM) or the SRAM slot, and brought back from there. A 48K's state keeps
+// its RAM as it is; a 128's is packed (frontend/packed_state.h).
 #ifndef TAMBERLIN_FRONTEND_STATE_SLOTS_H
 #define TAMBERLIN_FRONTEND_STATE_SLOTS_H
 
@@ -7,13 +8,24 @@
 
 namespace tmb {
 
+// GlobalsBlock.backupMachine when a 128's backup did not fit: returning
+// from the selector starts the game again.
+constexpr uint8_t kBackupLost = 0xFF;
+
 // A slot is named by its address: kStateSlot1, kStateSlot2,
 // kSelectorBackupState (EWRAM) or kSramStateSlot (SRAM, byte access).
+// False when the state did not fit (the StatusLine says so for a slot of
+// the menu, and the slot keeps what it held) or the SRAM has no slot.
+// The backup also notes the machine it was saved from (backupMachine).
+bool saveStateIn(uint32_t slot);
+// Either form into either machine: the state's machine runs after it.
+// False, with nothing changed, when the slot holds no intact SavedState.
+bool loadStateFrom(uint32_t slot);
+// The same for the menu's routines.
 void saveState(uint32_t slot);
-// Does nothing when the slot holds no SavedState.
 void loadState(uint32_t slot);
-// The game name of a full slot, else "* Empty *"; `out` gets at most 31
-// characters and a NUL.
+// The game name of a slot holding an intact state, else "* Empty *"; `out`
+// gets at most 31 characters and a NUL.
 void slotName(uint32_t slot, char out[32]);
 
 }  // namespace tmb

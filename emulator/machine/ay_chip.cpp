@@ -184,8 +184,10 @@ inline bool noiseInUse(const AyChip& chip) { return (chip.reg[kAyMixer] & 0x38) 
 // the three channels' amplitudes from the rows of the envelope's step (the
 // noise output picks the set), open each by its tone's top bit and add them
 // to the beeper's sample. The GBA runs the same loop written out in ARM code
-// below, two samples a pass (45 cycles a sample; 33 without the noise), with the steps reloaded
-// by one block load as the registers run out.
+// below. The chip's state lies in EWRAM, where a word costs six cycles, so
+// the steps stay in registers or on the stack (IWRAM), and a channel whose
+// tone is low skips its load. About 40 cycles a sample with the noise, 31
+// without, half of them the four EWRAM accesses.
 #if defined(TMB_HOST) || !defined(__arm__)
 void mixSamples(AyChip& chip, uint8_t* out, uint32_t count) {
   uint32_t p0 = chip.tonePhase[0], p1 = chip.tonePhase[1], p2 = chip.tonePhase[2];
@@ -219,8 +221,9 @@ void mixSamples(AyChip& chip, uint8_t* out, uint32_t count) {
 #else
 static_assert(offsetof(AyChip, toneStep) == 0 && offsetof(AyChip, envelopeStep) == 16 &&
                   offsetof(AyChip, amplitude) == 20 && offsetof(AyChip, tonePhase) == 212 &&
-                  offsetof(AyChip, envelopePhase) == 228 && offsetof(AyChip, noise) == 232,
-              "the offsets the ARM loop uses");
+                  offsetof(AyChip, envelopePhase) == 228 && offsetof(AyChip, noise) == 232 &&
+                  kAyNoiseFeedback == 0x48000,
+              "the offsets and the feedback the ARM loop uses");
 extern "C" TMB_LONG_CALL void tmbAyMixSamples(AyChip* chip, uint8_t* out, uint32_t count);
 extern "C" TMB_LONG_CALL void tmbAyMixTones(AyChip* chip, uint8_t* out, uint32_t count);
 inline void mixSamples(AyChip& chip, uint8_t* out, uint32_t count) {
@@ -236,43 +239,43 @@ asm(R"(
         .balign 4
         .global tmbAyMixSamples
         .type tmbAyMixSamples, %function
-@ r0 chip, r1 out, r2 end; r3-r5 tone phases, r6 noise phase, r7 envelope
-@ phase, r8 the noise register; r9-r12 and lr the steps, then scratch.
-@ The three channels at the rows r12 points to, each opened by its tone
-@ phase's top bit (r3-r5), added to the beeper's sample at r1.
-        .macro tmb_ay_mix acc, tmp
-        ldrsb   \acc, [r1]
-        ldrb    \tmp, [r12, #20]
-        and     \tmp, \tmp, r3, asr #31
-        add     \acc, \acc, \tmp
-        ldrb    \tmp, [r12, #52]
-        and     \tmp, \tmp, r4, asr #31
-        add     \acc, \acc, \tmp
-        ldrb    \tmp, [r12, #84]
-        and     \tmp, \tmp, r5, asr #31
-        add     \acc, \acc, \tmp
-        strb    \acc, [r1], #1
+@ Adds a channel's amplitude from the rows at r12 to the sum in \acc while
+@ its tone is high: the flags' N is the tone phase's top bit, set by the
+@ add that moved the phase where a register is free for it. A low tone
+@ costs no load.
+        .macro tmb_ay_channel offset, acc, tmp
+        ldrmib  \tmp, [r12, #\offset]
+        addmi   \acc, \acc, \tmp
         .endm
+@ r0 chip, r1 out, r2 end; r3-r5 tone phases, r6 noise phase, r7 envelope
+@ phase, r8 the noise register, r11 tone C's step, lr the envelope's. The
+@ steps of tones A and B and of the noise wait on the stack; they come back
+@ into r9, r10 and r12 each sample, which then serve as scratch.
         .macro tmb_ay_sample
-        ldmia   r0, {r9-r12, lr}
+        ldmia   sp, {r9, r10, r12}
         adds    r6, r6, r12              @ carry: the noise register moves
-        eorcs   r12, r8, r8, lsl #3      @ bit 0 XOR bit 3 ...
-        movcs   r12, r12, lsr #31
-        movcs   r8, r8, lsl #1
-        orrcs   r8, r8, r12, lsl #15     @ ... enters at bit 16
-        add     r3, r3, r9
-        add     r4, r4, r10
-        add     r5, r5, r11
+        movcss  r8, r8, lsl #1           @ carry: the bit shifted out was 1 ...
+        eorcs   r8, r8, #0x48000         @ ... and flips the feedback taps
         add     r7, r7, lr
         add     r12, r0, r7, lsr #27     @ the envelope's step
         cmp     r8, #0
         addge   r12, r12, #96            @ noise output 0: the second set of rows
-        tmb_ay_mix r9, r10
+        add     r4, r4, r10
+        ldrsb   r10, [r1]                @ the sum starts from the beeper's sample
+        adds    r3, r3, r9
+        tmb_ay_channel 20, r10, r9
+        cmp     r4, #0
+        tmb_ay_channel 52, r10, r9
+        adds    r5, r5, r11
+        tmb_ay_channel 84, r10, r9
+        strb    r10, [r1], #1
         .endm
 tmbAyMixSamples:
         cmp     r2, #0
         bxeq    lr
         push    {r4-r11, lr}
+        ldmia   r0, {r9-r12, lr}
+        push    {r9, r10, r12}
         add     r12, r0, #212
         ldmia   r12, {r3-r8}
         tst     r2, #1
@@ -282,6 +285,7 @@ tmbAyMixSamples:
 2:      tmb_ay_sample
         cmp     r1, r2
         bne     1b
+        add     sp, sp, #12
         add     r12, r0, #212
         stmia   r12, {r3-r8}
         pop     {r4-r11, lr}
@@ -302,12 +306,16 @@ tmbAyMixTones:
         add     r12, r0, #212
         ldmia   r12, {r3-r5}
         ldr     r6, [r0, #228]
-1:      add     r3, r3, r7
-        add     r4, r4, r8
-        add     r5, r5, r9
-        add     r6, r6, r10
+1:      add     r6, r6, r10
         add     r12, r0, r6, lsr #27     @ the envelope's step
-        tmb_ay_mix r11, lr
+        ldrsb   r11, [r1]
+        adds    r3, r3, r7
+        tmb_ay_channel 20, r11, lr
+        adds    r4, r4, r8
+        tmb_ay_channel 52, r11, lr
+        adds    r5, r5, r9
+        tmb_ay_channel 84, r11, lr
+        strb    r11, [r1], #1
         cmp     r1, r2
         bne     1b
         add     r12, r0, #212
@@ -316,7 +324,7 @@ tmbAyMixTones:
         pop     {r4-r11, lr}
         bx      lr
         .size tmbAyMixTones, . - tmbAyMixTones
-        .purgem tmb_ay_mix
+        .purgem tmb_ay_channel
         .popsection
 )");
 #endif
@@ -326,7 +334,7 @@ tmbAyMixTones:
 void ayReset(AyChip& chip) {
   const uint8_t zero[kAyRegisterCount] = {};
   ayLoad(chip, zero, 0);
-  chip.noise = kPhaseHigh;  // the register's bit 0 set
+  chip.noise = kAyNoiseSeed;
   chip.noisePhase = 0;
   for (uint32_t& p : chip.tonePhase) p = 0;
   updateAll(chip);

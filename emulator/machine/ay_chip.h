@@ -59,7 +59,7 @@ struct AyChip {
   uint32_t tonePhase[3];
   uint32_t noisePhase;
   uint32_t envelopePhase;
-  uint32_t noise;  // the 17-bit shift register, mirrored: bit 31 is its bit 0
+  uint32_t noise;  // the 17-bit shift register in bits 31-15, in the form ayNoiseShift steps
   uint32_t envelopeRow[8];  // the envelope's amplitude at each step, four to a word
   uint8_t reg[kAyRegisterCount];
   uint8_t selected;
@@ -70,11 +70,15 @@ struct AyChip {
 };
 static_assert(offsetof(AyChip, amplitude) == offsetof(AyChip, toneStep) + 20, "the loop's block load");
 
-// The shift register's step in the mirrored form: bit 0 XOR bit 3 enters at
-// bit 16 as it shifts down; the output is bit 0.
-inline uint32_t ayNoiseShift(uint32_t mirrored) {
-  const uint32_t feedback = (mirrored ^ (mirrored << 3)) >> 31;
-  return (mirrored << 1) | (feedback << 15);
+// The shift register's step. The chip's register (bit 0 out, bit 0 XOR bit 3
+// in at bit 16 as it shifts down) is kept in its Galois form, which gives
+// the same output bits for two ARM instructions a step instead of four:
+// bit 31 is the output; it shifts out to the left and, when it was 1, flips
+// the two feedback taps (the x^3 and 1 of x^17 + x^3 + 1).
+constexpr uint32_t kAyNoiseFeedback = (1u << 15) | (1u << 18);
+constexpr uint32_t kAyNoiseSeed = 0x80020000;  // the register's power-on value, 1, in this form
+inline uint32_t ayNoiseShift(uint32_t noise) {
+  return (noise << 1) ^ (static_cast<int32_t>(noise) < 0 ? kAyNoiseFeedback : 0);
 }
 
 // The chip's output amplitude for volume level 0-15, 3 dB a level from 42

@@ -21,6 +21,7 @@ void (*hostFrameTickSource)() = [] {
   frameTickInterrupt();
 };
 bool (*hostRunOn)() = [] { return false; };
+bool hostStopped = false;
 #endif
 
 TMB_IWRAM_CODE void waitForFrameTick() {
@@ -74,23 +75,35 @@ void frameEndWork() {
 }
 
 TMB_IWRAM_CODE bool frameEnd() {
-  if (tapeFrameEnd()) return true;  // not a frame end: the ED trap
   GlobalsBlock& g = globals();
+  // Not a frame end: the core parked after an OUT that moved a 128's page
+  // at 0xC000 to or from the resident one; the other core goes on.
+  if (g.pagedCore != g.coreRunning) return false;
+  if (tapeFrameEnd()) return true;  // not a frame end: the ED trap
   if (g.ayActive) ayEndFrame(ayChip(), writeSampleBuffer(g), kSamplesPerFrame);
   // The 128's frame is longer by a little over five lines; the first line
   // takes them, for the line end's step is the same on both machines.
-  if (g.machine == kMachine128) g.z80.tStateCounter += kFrameExtra128;
+  uint8_t* const mem = block<uint8_t>(kZ80Memory, kZ80MemorySize + kGuardMirrorSize);
+  uint8_t* top = mem;
+  if (g.machine == kMachine128) {
+    g.z80.tStateCounter += kFrameExtra128;
+    top = mem + static_cast<int32_t>(g.topBank - kZ80Memory);
+  }
   // The acceptance pushes PC past the core's write path: a stack in the
   // screen memory changes two bytes of it.
-  if (Z80AcceptInterrupt(g.z80, block<uint8_t>(kZ80Memory, kZ80MemorySize + kGuardMirrorSize))) {
+  if (Z80AcceptInterrupt(g.z80, mem, top)) {
     noteScreenWrite(g.z80.SP);
     noteScreenWrite((g.z80.SP + 1) & 0xFFFF);
   }
   frameEndWork();
+  if (g.machine == kMachine128) pagingFrameEnd();
+  // A game loaded meanwhile may want the other core.
+  const bool sameCore = g.pagedCore == g.coreRunning;
 #if defined(TMB_HOST)
-  return hostRunOn();
+  hostStopped = !hostRunOn();
+  return sameCore && !hostStopped;
 #else
-  return true;
+  return sameCore;
 #endif
 }
 

@@ -64,6 +64,8 @@ extern void (*hostFrameTickSource)();
 // Whether the core goes on after a frame end (the GBA always does); by
 // default a host run stops after one frame.
 extern bool (*hostRunOn)();
+// Set by the last frame end: hostRunOn() said stop.
+extern bool hostStopped;
 #endif
 
 }  // namespace tmb

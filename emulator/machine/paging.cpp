@@ -1,6 +1,7 @@
 #include "machine/paging.h"
 
 #include "gba/dma.h"
+#include "machine/frame_loop.h"
 #include "machine/gba_pointer.h"
 #include "machine/screen.h"
 #include "system/image_layout.h"
@@ -10,6 +11,7 @@ namespace tmb {
 namespace {
 
 // The store's slot of a page that is not 5 or 2: pages 0, 1, 3, 4, 6, 7.
+// The resident page's slot is stale while it lives in the view.
 uint32_t storeAddress(uint8_t page) {
   constexpr uint8_t kSlot[8] = {0, 1, 0, 2, 3, 0, 4, 5};
   return kPageStore + kSlot[page & 7] * kPageSize;
@@ -26,45 +28,78 @@ void copyRom(bool rom48) {
 
 uint8_t pageAtC000(uint8_t paging) { return paging & kPagingPage; }
 
-// Where a page lives while it is not at 0xC000: pages 5 and 2 keep their
-// place in the view, the others have their slot in the store.
-uint32_t homeAddress(uint8_t page) {
-  if (page == 5) return viewAddress(0x4000);
-  if (page == 2) return viewAddress(0x8000);
-  return storeAddress(page);
+// The page at 0xC000 decides the core: the flat one while it is the
+// resident page (or on a 48K), the paged one otherwise.
+void findTopPage() {
+  GlobalsBlock& g = globals();
+  if (g.machine != kMachine128) {
+    g.topBank = viewAddress(0);
+    g.pagedCore = 0;
+    return;
+  }
+  const uint8_t top = pageAtC000(g.paging);
+  g.topBank = pageAddress(top) - 0xC000;
+  g.pagedCore = top != g.residentPage;
+}
+
+// Page `page` (not 5 or 2) becomes the resident page: the view's 0xC000 goes
+// back to the old one's slot and the new one comes in from its own.
+void makeResident(uint8_t page) {
+  GlobalsBlock& g = globals();
+  if (page == g.residentPage) return;
+  gba::dma3Copy32(viewAddress(0xC000), storeAddress(g.residentPage), kPageSize);
+  gba::dma3Copy32(storeAddress(page), viewAddress(0xC000), kPageSize);
+  g.residentPage = page;
 }
 
 bool hasFixedPlace(uint8_t page) { return page == 5 || page == 2; }
 
-// Page 5 or 2 leaves 0xC000: the bytes changed there since it came (the
-// view against the twin) go to its place, byte by byte within each word.
-void mergeBack(uint8_t page) {
-  const uint32_t* view = block<const uint32_t>(viewAddress(0xC000), kPageSize);
-  const uint32_t* twin = block<const uint32_t>(kPageTwin, kPageSize);
-  uint32_t* home = block<uint32_t>(homeAddress(page), kPageSize);
-  for (uint32_t i = 0; i < kPageSize / 4; ++i) {
-    uint32_t changed = view[i] ^ twin[i];
-    if (changed == 0) continue;
-    changed |= changed >> 4;
-    changed |= changed >> 2;
-    changed |= changed >> 1;
-    const uint32_t mask = (changed & 0x01010101u) * 0xFF;
-    home[i] = (home[i] & ~mask) | (view[i] & mask);
-  }
+// Lines each page was selected at 0xC000 this frame, counted at the
+// switches (no cost per line), and the page that led the last frame.
+struct PagingTime {
+  uint16_t lines[8];
+  uint16_t since;  // the line of the last switch
+  uint8_t leader;
+  uint8_t reserved;
+};
+static_assert(sizeof(PagingTime) <= kPagingTimeSize, "PagingTime fits its place");
+
+PagingTime& pagingTime() { return *block<PagingTime>(kPagingTime, sizeof(PagingTime)); }
+
+void clearPagingTime() {
+  PagingTime& t = pagingTime();
+  for (uint16_t& n : t.lines) n = 0;
+  t.since = 0;
+  t.leader = 0xFF;
 }
 
-void bringIn(uint8_t page) {
-  gba::dma3Copy32(homeAddress(page), viewAddress(0xC000), kPageSize);
-  if (hasFixedPlace(page)) gba::dma3Copy32(homeAddress(page), kPageTwin, kPageSize);
+uint16_t currentLine() {
+  const uint16_t line = globals().samplePosition & ~kTrapRequested;
+  return line < kLinesPerFrame ? line : kLinesPerFrame;
+}
+
+// The page at 0xC000 until `line`.
+void countLines(uint8_t page, uint16_t line) {
+  PagingTime& t = pagingTime();
+  if (line > t.since) t.lines[page & 7] += line - t.since;
+  t.since = line;
 }
 
 }  // namespace
 
 uint32_t pageAddress(uint8_t page) {
   page &= 7;
+  if (page == 5) return viewAddress(0x4000);
+  if (page == 2) return viewAddress(0x8000);
+  if (page == globals().residentPage) return viewAddress(0xC000);
+  return storeAddress(page);
+}
+
+uint32_t z80ByteAddress(uint32_t address) {
+  address &= 0xFFFF;
   const GlobalsBlock& g = globals();
-  if (g.machine == kMachine128 && page == pageAtC000(g.paging)) return viewAddress(0xC000);
-  return homeAddress(page);
+  if (address < 0xC000 || g.machine != kMachine128) return viewAddress(address);
+  return pageAddress(pageAtC000(g.paging)) + (address - 0xC000);
 }
 
 uint32_t shownScreenAddress() {
@@ -81,21 +116,22 @@ uint32_t shownScreenBase() {
 
 void setMachine(uint8_t machine, uint8_t paging) {
   GlobalsBlock& g = globals();
+  if (g.machine == kMachine128) makeResident(0);
+  g.residentPage = 0;
+  clearPagingTime();
   // The boot put the 48K ROM in place; only a change of ROM copies one.
   const bool rom48 = g.paging & kPagingRom48 || g.machine != kMachine128;
   g.machine = machine == kMachine128 ? kMachine128 : kMachine48;
   g.paging = g.machine == kMachine128 ? paging : kPaging48Mode;
   if (rom48 != ((g.paging & kPagingRom48) != 0)) copyRom(g.paging & kPagingRom48);
+  findTopPage();
   screenMemoryChanged();
 }
 
 void settlePages() {
-  const GlobalsBlock& g = globals();
-  const uint8_t page = pageAtC000(g.paging);
-  if (g.machine == kMachine128 && hasFixedPlace(page)) {
-    gba::dma3Copy32(viewAddress(0xC000), homeAddress(page), kPageSize);
-    gba::dma3Copy32(viewAddress(0xC000), kPageTwin, kPageSize);
-  }
+  if (globals().machine != kMachine128) return;
+  makeResident(0);
+  findTopPage();
 }
 
 void writePagingPort(uint8_t value) {
@@ -105,15 +141,30 @@ void writePagingPort(uint8_t value) {
   g.paging = value;
   const uint8_t from = pageAtC000(was), to = pageAtC000(value);
   if (from != to) {
-    if (hasFixedPlace(from)) {
-      mergeBack(from);
-    } else {
-      gba::dma3Copy32(viewAddress(0xC000), homeAddress(from), kPageSize);
-    }
-    bringIn(to);
+    countLines(from, currentLine());
+    findTopPage();
   }
   if ((was ^ value) & kPagingRom48) copyRom(value & kPagingRom48);
   if (((was ^ value) & kPagingScreen7) || from == 5 || to == 5) screenMemoryChanged();
+}
+
+void pagingFrameEnd() {
+  GlobalsBlock& g = globals();
+  PagingTime& t = pagingTime();
+  countLines(pageAtC000(g.paging), kLinesPerFrame);
+  // The page selected longest this frame, 5 and 2 aside (they never move).
+  uint8_t leader = g.residentPage;
+  for (uint8_t page = 0; page < 8; ++page) {
+    if (!hasFixedPlace(page) && t.lines[page] > t.lines[leader]) leader = page;
+  }
+  // Over half of two frames in a row: worth the exchange of two pages.
+  if (leader != g.residentPage && t.lines[leader] > kLinesPerFrame / 2 && leader == t.leader) {
+    makeResident(leader);
+    findTopPage();
+  }
+  const uint8_t keep = leader;
+  clearPagingTime();
+  t.leader = keep;
 }
 
 }  // namespace tmb

@@ -1,21 +1,19 @@
-// The Spectrum 128's memory on the one flat 64 KB view the core runs on.
+// The Spectrum 128's memory: eight 16 KB pages, without a copy on a switch.
 //
-// The core addresses Z80 memory as kZ80Memory + address and nothing else, so
-// the 48K path pays nothing for the 128. Page 5 lives at 0x4000 and page 2 at
-// 0x8000 of the view for good; the page selected at 0xC000 lives at 0xC000
-// of the view while it is selected, and every other page in its own 16 KB of
-// the PageStore. A switch of the page at 0xC000 copies the view's 0xC000
-// back to the store and the new page in (two DMA copies); a switch of the
-// ROM copies the chosen ROM from the cartridge to 0x0000. The shown screen
-// is read wherever page 5 or 7 lives at the time.
-//
-// Pages 5 and 2 selected at 0xC000 are copies there too, and the PageTwin
-// keeps the page as it came in. When it leaves, every byte changed through
-// 0xC000 goes to its place, and every byte written through 0x4000 (0x8000)
-// meanwhile stays: games draw through 0xC000 into 5 and 7 in turn, while
-// their stack and screen writes go through the fixed windows. Only a byte
-// read through one window right after a write through the other reads the
-// old value.
+// The flat 64 KB view the fast core runs on holds the ROM, page 5 at 0x4000,
+// page 2 at 0x8000 and, at 0xC000, the resident page (page 0 at the start);
+// every other page has its own 16 KB in the PageStore. While the page the
+// program selected at 0xC000 is the resident one, the flat core in IWRAM
+// runs as on a 48K. While another page is selected there, the paged core
+// (machine/spectrum_core128.cpp, ARM code run from the cartridge ROM) runs:
+// it reads, writes and runs 0xC000-0xFFFF where that page lives, through
+// GlobalsBlock.topBank. A switch of the page at 0xC000 only changes that
+// pointer and, when it moves between the resident page and another, asks
+// the running core to park so that the other takes over (under a thousand
+// GBA cycles). A page selected for over half of two frames in a row becomes
+// the resident one (its 16 KB exchanged with the view's), so a game that
+// runs with another page for long gets the fast core back; a music player
+// that pages its tune in and out each frame costs nothing of the kind.
 //
 //   OUT (0x7FFD), v    decoded when A15 and A1 are 0:
 //     bits 0-2 the page at 0xC000, bit 3 the shown screen (page 7 instead
@@ -48,9 +46,13 @@ constexpr uint8_t kPaging48Mode = kPagingRom48;
 
 inline bool isPagingPort(uint32_t port) { return (port & 0x8002) == 0; }
 
-// Where page 0-7 lives now: in the view (5, 2 and the one at 0xC000) or in
+// Where page 0-7 lives now: in the view (5, 2 and the resident page) or in
 // the PageStore.
 uint32_t pageAddress(uint8_t page);
+
+// The GBA address of the byte the Z80 sees at `address` now: in the view,
+// or at 0xC000 and above on a 128 in the page selected there.
+uint32_t z80ByteAddress(uint32_t address);
 
 // The address of the shown screen's first byte (the view's 0x4000 or page 7).
 uint32_t shownScreenAddress();
@@ -62,16 +64,21 @@ TMB_LONG_CALL uint32_t shownScreenBase();
 
 // Sets the machine (kMachine48 or kMachine128) for the game about to load:
 // a 128 gets the port value given, unlocked or not as it says; a 48K gets
-// the 48K ROM and no paging. Copies the ROM when it changes; the RAM is
-// left as it is for the loader to fill through pageAddress().
+// the 48K ROM and no paging. Copies the ROM when it changes; page 0 is the
+// resident page again (pages keep their contents); the RAM is left as it
+// is for the loader to fill through pageAddress().
 TMB_LONG_CALL void setMachine(uint8_t machine, uint8_t paging);
 
-// After a loader filled the pages: page 5 or 2 selected at 0xC000 was
-// loaded there, and goes to its own place too.
+// Makes page 0 the resident page again, as it is after setMachine(): before
+// the view alone is saved (the game selector's backup).
 TMB_LONG_CALL void settlePages();
 
 // A write to the paging port: ignored on a 48K and once locked.
 TMB_LONG_CALL void writePagingPort(uint8_t value);
+
+// At each frame end of a 128: a page selected at 0xC000 for over half of
+// this frame and the last becomes the resident page.
+TMB_LONG_CALL void pagingFrameEnd();
 
 }  // namespace tmb
 

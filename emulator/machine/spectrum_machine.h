@@ -29,6 +29,8 @@ struct SpectrumMachine {
   // ED kZ80TrapOpcode (the tape's instant load at the ROM's LD-BYTES): the
   // line end then reports the frame over, and the frame end runs the trap.
   static void EdTrap() { globals().samplePosition |= kTrapRequested; }
+  // Parks the core when the paged one should take over (machine/paging.h).
+  static bool LeaveCore() { return coreGlobals().pagedCore; }
   static void Halt() { silenceRestOfFrame(); }
   static uint8_t& SpeakerLevel() { return globals().speakerLevel; }
   static uint8_t RRegisterMode() { return globals().rRegisterMode; }
@@ -55,6 +57,32 @@ struct SpectrumMachine {
     mem[address] = static_cast<uint8_t>(value);
     if (address < kScreenEnd) mem[kScreenMarkDistance + (address >> 3)] = kMarkWritten;
 #endif
+  }
+};
+
+// The Spectrum 128 as its own core sees it: the same machine with its page
+// at 0xC000 read, run and written where that page lives (machine/paging.h),
+// so a page switch moves no memory. Pages 5 and 7 there leave no screen
+// marks: while either may be on show the renderer draws every cell.
+struct SpectrumMachine128 : SpectrumMachine {
+  static constexpr bool kPagedTop = true;
+  __attribute__((always_inline)) static uint8_t* TopBank() {
+#if defined(TMB_HOST)
+    // The host twin's EWRAM is one array: the top page is where the GBA
+    // address says, counted from the view.
+    return Memory() + static_cast<int32_t>(globals().topBank - kZ80Memory);
+#else
+    return reinterpret_cast<uint8_t*>(coreGlobals().topBank);
+#endif
+  }
+  // Parks the core when the other one should take over (machine/paging.h).
+  static bool LeaveCore() { return !coreGlobals().pagedCore; }
+  __attribute__((always_inline)) static void Write(uint8_t* mem, uint32_t address, uint32_t value) {
+    if (address >= 0xC000) {
+      TopBank()[address] = static_cast<uint8_t>(value);
+      return;
+    }
+    SpectrumMachine::Write(mem, address, value);
   }
 };
 

@@ -7,16 +7,14 @@
 
 namespace tmb {
 
-namespace {
-bool is128() { return globals().machine == kMachine128; }
-uint8_t pageAtTop() { return globals().paging & kPagingPage; }
-}  // namespace
-
 LoadMemory loadMemory() {
-  const uint32_t top = is128() ? pageAddress(pageAtTop()) : kZ80Memory + 0xC000;
-  return LoadMemory{gba::at<uint8_t>(kZ80Memory), gba::at<uint8_t>(top)};
+  return LoadMemory{gba::at<uint8_t>(kZ80Memory), gba::at<uint8_t>(z80ByteAddress(0xC000))};
 }
 
-bool topHoldsAScreen() { return is128() && (pageAtTop() == 5 || pageAtTop() == 7); }
+bool topHoldsAScreen() {
+  const GlobalsBlock& g = globals();
+  const uint8_t page = g.paging & kPagingPage;
+  return g.machine == kMachine128 && (page == 5 || page == 7);
+}
 
 }  // namespace tmb

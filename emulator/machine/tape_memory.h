@@ -1,7 +1,7 @@
 // Z80 memory as the tape's loads reach it outside the core. On a 128 the
 // 16 KB at 0xC000 are the page selected there, wherever that page lives:
-// pageAddress() is the one place that knows, so a block a loader reads into
-// 0xC000-0xFFFF lands in the page it paged in.
+// the paging (z80ByteAddress) is the one place that knows, so a block a
+// loader reads into 0xC000-0xFFFF lands in the page it paged in.
 #ifndef TAMBERLIN_MACHINE_TAPE_MEMORY_H
 #define TAMBERLIN_MACHINE_TAPE_MEMORY_H
 

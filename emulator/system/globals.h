@@ -103,16 +103,19 @@ struct GlobalsBlock {
   uint32_t pogoSnapshot;            // 0xD0  0 in a standalone image
   uint32_t pogoControlMap;          // 0xD4
   uint8_t pogoType;                 // 0xD8  1 = .Z80, 0 = .SNA
-  uint8_t reservedD9[7];            // 0xD9
+  uint8_t reservedD9[3];            // 0xD9
+  uint32_t topBank;                 // 0xDC  the address of a 128's page at 0xC000, less 0xC000 (machine/paging.h)
   uint8_t valueGlyphs[16];          // 0xE0
   uint8_t machine;                  // 0xF0  kMachine48 / kMachine128 (machine/paging.h)
   uint8_t paging;                   // 0xF1  the last value of port 0x7FFD the 128 took
   uint8_t ayActive;                 // 0xF2  not 0: the sound chip answers its ports
   uint8_t ayOn48;                   // 0xF3  "AY on 48K" of the audio menu
-  uint8_t backupMachine;            // 0xF4  the machine and paging when the selector's backup was saved
-  uint8_t backupPaging;             // 0xF5
-  uint8_t previewed128;             // 0xF6  the selector loaded a 128 game over the 128's pages
-  uint8_t reservedF7[4];            // 0xF7
+  uint8_t backupMachine;            // 0xF4  the machine the selector's backup was saved from; 0xFF: no room
+  uint8_t reservedF5[2];            // 0xF5
+  uint8_t pagedCore;                // 0xF7  1: the core with the page at 0xC000 paged runs (machine/paging.h)
+  uint8_t coreRunning;              // 0xF8  the core running now (pagedCore's value when it was entered)
+  uint8_t residentPage;             // 0xF9  the 128's page in the view at 0xC000
+  uint8_t reservedFA;               // 0xFA
   uint8_t showIntro;                // 0xFB
   uint32_t introCountdown;          // 0xFC
 };
@@ -170,11 +173,12 @@ TMB_GLOBAL_AT(paging, 0xF1);
 TMB_GLOBAL_AT(ayActive, 0xF2);
 TMB_GLOBAL_AT(ayOn48, 0xF3);
 TMB_GLOBAL_AT(backupMachine, 0xF4);
-TMB_GLOBAL_AT(previewed128, 0xF6);
+TMB_GLOBAL_AT(pagedCore, 0xF7);
 TMB_GLOBAL_AT(virtualKeyboardState, 0xCD);
 TMB_GLOBAL_AT(pogoSnapshot, 0xD0);
 TMB_GLOBAL_AT(pogoControlMap, 0xD4);
 TMB_GLOBAL_AT(pogoType, 0xD8);
+TMB_GLOBAL_AT(topBank, 0xDC);
 TMB_GLOBAL_AT(valueGlyphs, 0xE0);
 TMB_GLOBAL_AT(showIntro, 0xFB);
 TMB_GLOBAL_AT(introCountdown, 0xFC);

@@ -17,8 +17,13 @@ constexpr uint32_t kGuardMirrorSize = 0x100;
 constexpr uint32_t kSampleBuffer0 = 0x02012300;
 constexpr uint32_t kSampleBuffer1 = 0x02012440;
 constexpr uint32_t kSamplesPerFrame = 320;
+// How long each of a 128's pages was selected at 0xC000 this frame (machine/paging.cpp).
+constexpr uint32_t kPagingTime = 0x02012580;
+constexpr uint32_t kPagingTimeSize = 0x20;
 constexpr uint32_t kSampleTimerCycles = 1048;  // timer 0's period: 16,008.8 samples per second
 constexpr uint32_t kMenuStack = 0x02012600;
+static_assert(kSampleBuffer1 + kSamplesPerFrame <= kPagingTime && kPagingTime + kPagingTimeSize <= kMenuStack,
+              "the paging times lie between the sample buffers and the menu stack");
 constexpr uint32_t kNameBuffer = 0x02012700;
 constexpr uint32_t kNameBufferSize = 32;
 constexpr uint32_t kCheatState = 0x02012720;  // the running game's cheats and the Cheat Database menu
@@ -35,15 +40,24 @@ constexpr uint32_t kStateSlot2 = 0x02021000;
 constexpr uint32_t kSelectorBackupState = 0x0202E000;
 constexpr uint32_t kSavedStateSize = 49288;
 // A Spectrum 128's pages 0, 1, 3, 4, 6 and 7, 16 KB each in that order, over
-// the two RAM state slots: only while a 128 game runs.
+// the two RAM state slots: only while a 128 game runs. The page resident in
+// the view at 0xC000 (machine/paging.h) leaves its slot stale.
 constexpr uint32_t kPageStore = kStateSlot1;
 constexpr uint32_t kPageStoreSize = 6 * 0x4000;
 static_assert(kPageStore + kPageStoreSize <= kSelectorBackupState, "the pages leave the selector backup alone");
+// A 128's packed states while it runs (frontend/packed_state.h): slot 1
+// from the start upwards, slot 2 from the end downwards, the selector's
+// backup in the room between. It covers the 48K backup's block, which a
+// 128 does not use.
+constexpr uint32_t kPackedStatePool = 0x0202C000;
+constexpr uint32_t kPackedStatePoolEnd = 0x0203AE00;
+static_assert(kPageStore + kPageStoreSize <= kPackedStatePool, "the pool lies above the pages");
 // The sound chip's state (machine/ay_chip.h), in the spare end of the
 // selector backup's block: a 48K game may play it with a tape in the deck.
 constexpr uint32_t kAyChipState = 0x0203AE00;
 constexpr uint32_t kAyChipStateSize = 0x200;
 static_assert(kSelectorBackupState + kSavedStateSize <= kAyChipState, "the chip follows the selector backup");
+static_assert(kPackedStatePoolEnd <= kAyChipState, "the pool ends below the chip");
 // The tape deck (machine/tape_deck.h) and the Tape menu (frontend/tape_menu.h).
 constexpr uint32_t kTapeDeckState = 0x0203B000;
 constexpr uint32_t kTapeDeckStateSize = 0x100;
@@ -54,12 +68,6 @@ static_assert(kAyChipState + kAyChipStateSize <= kTapeDeckState, "the chip stays
 constexpr uint32_t kRawTapeArea = 0x0203B300;
 constexpr uint32_t kRawTapeAreaEnd = 0x0203FB00;
 static_assert(kTapeMenuState + kTapeMenuStateSize <= kRawTapeArea, "the raw tape stays clear of the menu");
-// Page 5 or 2 as it was when it came to 0xC000 (machine/paging.h). It
-// shares the raw tape's area: tape games always run on the 48K
-// (frontend/tape_game.cpp), and the twin lives only while a 128 runs.
-constexpr uint32_t kPageTwin = 0x0203B400;
-static_assert(kTapeMenuState + kTapeMenuStateSize <= kPageTwin && kPageTwin + 0x4000 <= 0x0203FBFC,
-              "the twin page stays clear of the deck and the menu, and ends below the Pogoshell start block");
 constexpr uint32_t kPogoStartBlock = 0x0203FBFC;
 
 // IWRAM
@@ -81,6 +89,7 @@ constexpr uint32_t kStatusLineMapBase = 0x0600E440;
 // SRAM
 constexpr uint32_t kSettingsBlock = 0x0E000000;
 constexpr uint32_t kSramStateSlot = 0x0E000100;
+constexpr uint32_t kSramStateSlotEnd = 0x0E00C1C8;  // a 48K state and its tape part
 // Settings remembered per game: behind the SRAM slot on a 64 KB SRAM; on a 32 KB SRAM, which
 // never holds that slot, where the slot would be.
 constexpr uint32_t kGameSettings64K = 0x0E00C200;

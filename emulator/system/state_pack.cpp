@@ -17,9 +17,11 @@ inline uint32_t hash3(const uint8_t* p, uint32_t bits) {
   return (v * 2654435761u) >> (32 - bits);
 }
 
-// Output with the capacity check; with no buffer it only counts.
+// Output with the capacity check; with no buffer it only counts. Every
+// store is one byte (volatile, so none are merged): the SRAM slot sits on an
+// 8-bit bus.
 struct Output {
-  uint8_t* dst;
+  volatile uint8_t* dst;
   uint32_t capacity;
   uint32_t size = 0;
   bool room(uint32_t n) const { return !dst || n <= capacity - size; }
@@ -80,13 +82,20 @@ uint32_t pack(const uint8_t* src, uint32_t n, uint8_t* dst, uint32_t capacity, u
   return out.size;
 }
 
-bool unpack(const uint8_t* src, uint32_t size, uint8_t* dst, uint32_t n) {
+bool unpack(const uint8_t* packed, uint32_t size, uint8_t* dst, uint32_t n) {
+  // Byte reads only: the packed form may lie in SRAM.
+  const volatile uint8_t* src = packed;
   uint32_t s = 0, d = 0;
   while (s < size) {
     const uint32_t t = src[s++];
     if (t < 0x80) {
       const uint32_t run = t + 1;
       if (run > size - s || run > n - d) return false;
+      if (!dst) {
+        s += run;
+        d += run;
+        continue;
+      }
       for (uint32_t i = 0; i < run; ++i) dst[d++] = src[s++];
       continue;
     }
@@ -95,6 +104,10 @@ bool unpack(const uint8_t* src, uint32_t size, uint8_t* dst, uint32_t n) {
     s += 2;
     uint32_t length = t == 0xFF ? kLongCopy + src[s++] : (t & 0x7F) + kMinCopy;
     if (distance == 0 || distance > d || length > n - d) return false;
+    if (!dst) {
+      d += length;
+      continue;
+    }
     for (; length != 0; --length, ++d) dst[d] = dst[d - distance];
   }
   return d == n;

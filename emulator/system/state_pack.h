@@ -27,12 +27,13 @@ constexpr uint32_t kPackTableBits = 12;
 // Packs src[0, n) (n at most kPackMaxBlock) into dst, using table (1 <<
 // tableBits entries, overwritten). Returns the packed size, or 0 when it
 // would exceed capacity: then nothing past dst[capacity) was written. With
-// dst null it only measures (capacity is then ignored).
+// dst null it only measures (capacity is then ignored). It writes dst one
+// byte at a time, so dst may lie in SRAM.
 uint32_t pack(const uint8_t* src, uint32_t n, uint8_t* dst, uint32_t capacity, uint16_t* table, uint32_t tableBits);
 
 // Unpacks src[0, size) into exactly n bytes at dst. False when the packed
 // form is malformed or does not give exactly n bytes; it never reads or
-// writes outside the two ranges.
+// writes outside the two ranges. With dst null it only checks.
 bool unpack(const uint8_t* src, uint32_t size, uint8_t* dst, uint32_t n);
 
 }  // namespace tmb

@@ -66,8 +66,9 @@ void Z80Reset(Z80StateRecord& state);
 // The frame-end interrupt, on the parked record: when IFF1 is enabled, push
 // PC, disable both flip-flops and continue at 0x0038 (modes 0 and 1, 13
 // T-states) or at the word read at I * 256 + 0xFF (mode 2, 19 T-states).
-// Returns true when the interrupt was accepted.
-bool Z80AcceptInterrupt(Z80StateRecord& state, uint8_t* memory);
+// Returns true when the interrupt was accepted. A machine whose 0xC000-0xFFFF
+// is paged passes `top`, where top[a] is the byte at a >= 0xC000.
+bool Z80AcceptInterrupt(Z80StateRecord& state, uint8_t* memory, uint8_t* top = nullptr);
 
 // The core itself is in z80_core.h, included only by translation units that
 // run it. On the host (tests, tools) call Z80Run<Machine>(), which runs until

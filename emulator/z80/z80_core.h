@@ -116,10 +116,54 @@ __attribute__((always_inline)) inline auto EdTrap(int) -> decltype(Machine::EdTr
 template <class Machine>
 __attribute__((always_inline)) inline void EdTrap(long) {}
 
+// A machine whose 0xC000-0xFFFF is paged (the Spectrum 128) says so with
+// static constexpr bool kPagedTop = true and gives the page there with
+// static uint8_t* TopBank(): TopBank()[a] is the byte at a >= 0xC000. Its
+// core then reads that quarter through TopBank(), runs code there from it,
+// and finds the page again after each OUT that may have switched it. The
+// machine's Write makes its stores there. A flat machine pays nothing.
+template <class Machine>
+constexpr auto PagedTop(int) -> decltype(Machine::kPagedTop) {
+  return Machine::kPagedTop;
+}
+template <class Machine>
+constexpr bool PagedTop(long) {
+  return false;
+}
+template <class Machine>
+__attribute__((always_inline)) inline auto TopBank(const uint8_t*, int) -> decltype(Machine::TopBank()) {
+  return Machine::TopBank();
+}
+template <class Machine>
+__attribute__((always_inline)) inline const uint8_t* TopBank(const uint8_t* mem, long) {
+  return mem;
+}
+// A machine with static bool LeaveCore() is asked after each OUT that is
+// not to port 0xFE whether the core should park its registers and call its
+// FrameEnd there (the 128 changes cores when its top page moves).
+template <class Machine>
+__attribute__((always_inline)) inline auto LeaveCore(int) -> decltype(Machine::LeaveCore()) {
+  return Machine::LeaveCore();
+}
+template <class Machine>
+__attribute__((always_inline)) inline bool LeaveCore(long) {
+  return false;
+}
+template <class Machine>
+__attribute__((always_inline)) inline uint32_t Read(const uint8_t* mem, uint32_t a) {
+  if constexpr (PagedTop<Machine>(0)) {
+    const uint8_t* base = a >= 0xC000 ? TopBank<Machine>(mem, 0) : mem;
+    return base[a];
+  } else {
+    return mem[a];
+  }
+}
+
 }  // namespace z80core
 
 // ---- memory ----
-#define Z_RD(a) (mem[(a)])
+#define Z_PAGED_TOP z80core::PagedTop<Machine>(0)
+#define Z_RD(a) z80core::Read<Machine>(mem, (a))
 #define Z_WR(a, val) z80core::Write<Machine>(mem, (a), (val), 0)
 #if Z80_PINNED_REGISTERS
 // Spelled out so that GCC uses the post-indexed load instead of keeping a
@@ -133,19 +177,45 @@ __attribute__((always_inline)) inline void EdTrap(long) {}
     dst = zpc[0] | (zpc[1] << 8);        \
     zpc += 2;                           \
   } while (0)
-// PC as a 16-bit value, and loading it.
-#define Z_PC ((uint32_t)(zpc - mem))
-#define Z_JP(target) zpc = mem + (target)
-// JR/DJNZ: the displacement at pc, from the address after it.
-#define Z_JR()                                                       \
-  do {                                                               \
-    zpc += (int32_t)(int8_t)*zpc + 1;                                \
-    if (Z_PC >= 0x10000u) zpc = mem + (Z_PC & 0xFFFF); /* wrapped */ \
+// PC as a 16-bit value, and loading it. With a paged top quarter, PC
+// points into the memory it was loaded from: pcBase is that memory's
+// address 0 (mem, or TopBank() while PC is at 0xC000 or above).
+#define Z_PC_BASE (Z_PAGED_TOP ? pcBase : mem)
+#define Z_PC ((uint32_t)(zpc - Z_PC_BASE))
+#define Z_JP(target)                                                      \
+  do {                                                                    \
+    if constexpr (Z_PAGED_TOP) {                                          \
+      const uint32_t jt_ = (target);                                      \
+      pcBase = jt_ >= 0xC000 ? z80core::TopBank<Machine>(mem, 0) : mem;                  \
+      zpc = pcBase + jt_;                                                 \
+    } else {                                                              \
+      zpc = mem + (target);                                               \
+    }                                                                     \
+  } while (0)
+// After an OUT to a port other than 0xFE: the top page may have switched,
+// and a machine may want its core parked there (its FrameEnd then decides).
+#define Z_AFTER_OUT()                                   \
+  do {                                                  \
+    if constexpr (Z_PAGED_TOP) Z_JP(Z_PC & 0xFFFF);     \
+    if (z80core::LeaveCore<Machine>(0)) goto park;      \
+  } while (0)
+// JR/DJNZ: the displacement at pc, from the address after it. With a paged
+// top quarter a jump across 0xC000 finds its memory again.
+#define Z_JR()                                                           \
+  do {                                                                   \
+    zpc += (int32_t)(int8_t)*zpc + 1;                                    \
+    if constexpr (Z_PAGED_TOP) {                                         \
+      const uint32_t jr_ = Z_PC;                                         \
+      if (jr_ >= 0x10000u || (jr_ >= 0xC000u) != (pcBase != mem))        \
+        Z_JP(jr_ & 0xFFFF);                                              \
+    } else if (Z_PC >= 0x10000u) {                                       \
+      zpc = mem + (Z_PC & 0xFFFF); /* wrapped */                         \
+    }                                                                    \
   } while (0)
 #define Z_RD16(dst, a)                                     \
   do {                                                     \
     const uint32_t ra_ = (a);                              \
-    dst = mem[ra_] | (mem[(ra_ + 1) & 0xFFFF] << 8);       \
+    dst = Z_RD(ra_) | (Z_RD((ra_ + 1) & 0xFFFF) << 8);     \
   } while (0)
 #define Z_WR16(a, val)                          \
   do {                                          \
@@ -164,9 +234,9 @@ __attribute__((always_inline)) inline void EdTrap(long) {}
   } while (0)
 #define Z_POP(dst)                    \
   do {                                \
-    dst = mem[zSP >> 16];              \
+    dst = Z_RD(zSP >> 16);             \
     zSP += 0x10000;                    \
-    dst |= mem[zSP >> 16] << 8;        \
+    dst |= Z_RD(zSP >> 16) << 8;       \
     zSP += 0x10000;                    \
   } while (0)
 // Threaded dispatch: an unprefixed handler ends in its own charge, line
@@ -394,6 +464,9 @@ __attribute__((always_inline)) inline void EdTrap(long) {}
 #define Z_MAIN_TABLE zTab
 
 // On the host: runs until the machine's FrameEnd returns false.
+#ifndef Z80_CORE_TABLE
+#define Z80_CORE_TABLE
+#endif
 template <class Machine>
 void Z80Run() {
 #include "z80_core_body.h"

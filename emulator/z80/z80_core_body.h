@@ -15,6 +15,8 @@
   uint8_t* mem = Machine::Memory();
   Z80_OPAQUE(mem);  // keep the base in a register rather than rebuilding the constant
   const uint8_t* const szp = SzpTable;
+  const uint8_t* pcBase = mem;  // used only with a paged top quarter
+  (void)pcBase;
 
 #if !Z80_PINNED_REGISTERS
   uint32_t zA, zF, zBC, zDE, zHL;
@@ -29,7 +31,7 @@
   uint32_t* IR = &s.IX;  // IndexRegisterPointer
 
   // The unprefixed handler table, in IWRAM beside the handlers.
-  Z80_IWRAM_DATA("z80dispatch") static const void* const kMainTable[256] = Z_TABLE(m_);
+  Z80_CORE_TABLE static const void* const kMainTable[256] = Z_TABLE(m_);
 
 resume:
   // Reload the hot block. Masking keeps a damaged saved state from breaking
@@ -40,7 +42,7 @@ resume:
   zDE = s.DE & 0xFFFF0000;
   zHL = s.HL & 0xFFFF0000;
   zSP = s.SP << 16;
-  zpc = mem + (s.PC & 0xFFFF);
+  Z_JP(s.PC & 0xFFFF);
   zT = s.tStateCounter;
   zTab = kMainTable;
 
@@ -50,24 +52,27 @@ line_end: {
     int32_t counter = zT;
     const bool frameEnded = Machine::LineEnd(counter);
     zT = counter;
-    if (frameEnded) {
-      s.szpTable = (uint32_t)(uintptr_t)szp;
-      s.tStateCounter = zT;
-      s.memoryBase = (uint32_t)(uintptr_t)mem;
-      s.A = zA;
-      s.F = zF;
-      s.BC = zBC;
-      s.DE = zDE;
-      s.HL = zHL;
-      s.SP = zSP >> 16;
-      s.PC = Z_PC & 0xFFFF;
-      s.resume = 0;
-      if (!Machine::FrameEnd()) return;
-      goto resume;
+    if (!frameEnded) {
+      Z_JP(Z_PC & 0xFFFF);  // a line is far shorter than the GuardMirror
+      Z_DISPATCH();
     }
-    zpc = mem + (Z_PC & 0xFFFF);  // a line is far shorter than the GuardMirror
   }
-  Z_DISPATCH();
+  // The frame is over, or the machine asked the core to stop here (after an
+  // OUT): every register parked.
+park:
+  s.szpTable = (uint32_t)(uintptr_t)szp;
+  s.tStateCounter = zT;
+  s.memoryBase = (uint32_t)(uintptr_t)mem;
+  s.A = zA;
+  s.F = zF;
+  s.BC = zBC;
+  s.DE = zDE;
+  s.HL = zHL;
+  s.SP = zSP >> 16;
+  s.PC = Z_PC & 0xFFFF;
+  s.resume = 0;
+  if (!Machine::FrameEnd()) return;
+  goto resume;
 
     m_00: m_40: m_49: m_52: m_5B: m_64: m_6D: m_7F:
       Z_CHARGE(4);  // NOP and LD r,r
@@ -205,9 +210,9 @@ line_end: {
     m_D1: Z_POP(t); zDE = t << 16; Z_CHARGE(10);
     m_E1: Z_POP(t); zHL = t << 16; Z_CHARGE(10);
     m_F1:
-      zF = Z80Tables.FlagsToPackedTable[mem[zSP >> 16]];
+      zF = Z80Tables.FlagsToPackedTable[Z_RD(zSP >> 16)];
       zSP += 0x10000;
-      Z_SET_A(mem[zSP >> 16]);
+      Z_SET_A(Z_RD(zSP >> 16));
       zSP += 0x10000;
       Z_CHARGE(10);
     m_C5: Z_PUSH(zBC >> 16); Z_CHARGE(11);
@@ -234,7 +239,10 @@ line_end: {
       if (v == 0xFE)
         Machine::SpeakerLevel() = (zA & 0x10000000) ? 0x80 : 0x00;
       else
+      {
         z80core::OtherOut<Machine>((zA >> 16) | v, zA >> 24, 0);
+        Z_AFTER_OUT();
+      }
       Z_CHARGE(11);
     m_DB: v = Z_FETCH(); Z_SET_A(Machine::PortRead((zA >> 16) | v, zT)); Z_CHARGE(11);
     m_D9:
@@ -462,7 +470,10 @@ prefix_ed:
       if (((zBC >> 16) & 0xFF) == 0xFE)
         Machine::SpeakerLevel() = (v & 0x10) ? 0x80 : 0x00;
       else
+      {
         z80core::OtherOut<Machine>(zBC >> 16, v, 0);
+        Z_AFTER_OUT();
+      }
       t = Z_L;  // L after the step
       goto block_io_end;
     case z80core::kTrapOpcode:
@@ -470,10 +481,10 @@ prefix_ed:
         z80core::EdTrap<Machine>(0);
         goto line_end;
       }
-      zpc = mem + (Z_PC & 0xFFFF);
+      Z_JP(Z_PC & 0xFFFF);
       Z_CHARGE(8);
     default:
-      zpc = mem + (Z_PC & 0xFFFF);  // no ED instruction: a two-byte no-op of two M1 cycles
+      Z_JP(Z_PC & 0xFFFF);  // no ED instruction: a two-byte no-op of two M1 cycles
       Z_CHARGE(8);
   }
 
@@ -494,8 +505,10 @@ block_io_end:
 out_c:
   if (((zBC >> 16) & 0xFF) == 0xFE)
     Machine::SpeakerLevel() = (v & 0x10) ? 0x80 : 0x00;
-  else
+  else {
     z80core::OtherOut<Machine>(zBC >> 16, v, 0);
+    Z_AFTER_OUT();
+  }
   Z_CHARGE(12);
 
 adc8:

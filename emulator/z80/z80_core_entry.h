@@ -9,6 +9,21 @@
 //
 // Once per translation unit; the unit must be compiled with -marm and hold
 // nothing else that uses r4..r11 (see z80_core.h).
+// A second core in the same image (one paged, one flat) names its own
+// sections with Z80_CORE_SECTION, so that each can be linked as an overlay.
+#ifndef Z80_CORE_SECTION
+#define Z80_CORE_SECTION ".iwram.text.z80core"
+#define Z80_CORE_DATA_SECTION ".iwram.data.z80dispatch"
+#endif
+#undef Z80_CORE_TABLE
+#if defined(__arm__) && !defined(__linux__)
+#define Z80_CORE_CODE __attribute__((section(Z80_CORE_SECTION), target("arm"), noinline))
+#define Z80_CORE_TABLE __attribute__((section(Z80_CORE_DATA_SECTION)))
+#else
+#define Z80_CORE_CODE __attribute__((noinline))
+#define Z80_CORE_TABLE
+#endif
+
 #include "z80_core.h"
 
 #define Z80_ENTRY_CAT_(a, b) a##b
@@ -16,7 +31,7 @@
 #define Z80_ENTRY_STR_(a) #a
 #define Z80_ENTRY_STR(a) Z80_ENTRY_STR_(a)
 
-extern "C" Z80_IWRAM_CODE("z80core") void Z80_ENTRY_CAT(Z80_CORE_ENTRY, Loop)() {
+extern "C" Z80_CORE_CODE void Z80_ENTRY_CAT(Z80_CORE_ENTRY, Loop)() {
   using Machine = Z80_CORE_MACHINE;
 #include "z80_core_body.h"
 }
@@ -24,7 +39,7 @@ extern "C" Z80_IWRAM_CODE("z80core") void Z80_ENTRY_CAT(Z80_CORE_ENTRY, Loop)() 
 #if Z80_PINNED_REGISTERS
 // The handlers use r4..r11 without saving them, so the entry saves them for
 // its caller: a run that ends (tests, benchmarks) returns cleanly.
-extern "C" __attribute__((section(".iwram.text.z80core"), target("arm"), naked)) void Z80_CORE_ENTRY() {
+extern "C" __attribute__((section(Z80_CORE_SECTION), target("arm"), naked)) void Z80_CORE_ENTRY() {
   asm volatile("push {r4-r11, ip, lr}\n\tbl " Z80_ENTRY_STR(Z80_CORE_ENTRY) "Loop\n\tpop {r4-r11, ip, lr}\n\tbx lr");
 }
 #else

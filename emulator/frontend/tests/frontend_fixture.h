@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "gba/host/host_twin.h"
+#include "machine/paging.h"
 #include "machine/screen.h"
 #include "frontend/tape_game.h"
 #include "system/globals.h"
@@ -37,7 +38,8 @@ inline std::vector<uint8_t> readFile(const std::string& path) {
 }
 
 inline uint8_t* z80Memory() { return gba::host::bytes(kZ80Memory, kZ80MemorySize); }
-inline uint8_t z80Byte(uint32_t address) { return z80Memory()[address]; }
+// The byte the Z80 sees (on a 128, 0xC000 and above in the page selected there).
+inline uint8_t z80Byte(uint32_t address) { return *gba::host::bytes(z80ByteAddress(address), 1); }
 
 class FrontendTest : public ::testing::Test {
  protected:
@@ -105,6 +107,10 @@ class FrontendTest : public ::testing::Test {
       if (i >= marksFrom && i < marksTo) continue;
       // The machine's sound chip starts afresh with every game.
       if (i >= kAyChipState - gba::EWRAM_BASE && i < kAyChipState + kAyChipStateSize - gba::EWRAM_BASE) continue;
+      // A 128's pages outside the view start cleared (on any load that started a 128).
+      if (i >= kPageStore - gba::EWRAM_BASE && i < kPageStore + kPageStoreSize - gba::EWRAM_BASE) continue;
+      // And so does the count of how long each 128 page was selected.
+      if (i >= kPagingTime - gba::EWRAM_BASE && i < kPagingTime + kPagingTimeSize - gba::EWRAM_BASE) continue;
       if (r.ewram[i] != ewramBefore_[i] && changed++ < 5) ADD_FAILURE() << "EWRAM written at 0x" << std::hex << gba::EWRAM_BASE + i;
     }
     for (uint32_t i = 0; i < sizeof r.iwram; ++i) {
@@ -128,6 +134,9 @@ class FrontendTest : public ::testing::Test {
     if (i >= 0x30 && i < 0x4C) return true;
     if (i == offsetof(GlobalsBlock, portSlowPath)) return true;
     if (i >= offsetof(GlobalsBlock, machine) && i <= offsetof(GlobalsBlock, ayActive)) return true;
+    // Where the page at 0xC000 lives and which core runs it.
+    if (i >= offsetof(GlobalsBlock, topBank) && i < offsetof(GlobalsBlock, topBank) + 4) return true;
+    if (i >= offsetof(GlobalsBlock, pagedCore) && i <= offsetof(GlobalsBlock, residentPage)) return true;
     return i == 0xB8 || i == 0xB9;
   }
   uint8_t ewramBefore_[0x40000];

@@ -34,5 +34,6 @@ void setRowHighlight(uint32_t row, bool on) { panelLog().highlighted[row] = on; 
 void redrawCurrentMenu() { panelLog().menuRedraws++; }
 void redrawHighlightedRow() { panelLog().highlightedRowRedraws++; }
 void drawStatusLine() { panelLog().statusLineDraws++; }
+void drawStatusMessage(const char* text) { panelLog().statusMessage = text; }
 
 }  // namespace tmb

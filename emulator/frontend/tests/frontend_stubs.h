@@ -17,6 +17,7 @@ struct PanelLog {
   int menuRedraws = 0;
   int highlightedRowRedraws = 0;
   int statusLineDraws = 0;
+  std::string statusMessage;  // the last drawStatusMessage
   uint16_t heldKeys = 0;  // what menuRepeatKeys reports (before its mask)
 };
 

@@ -258,17 +258,34 @@ TEST_F(SelectorTest, AOnAnotherGamePreviewsThatOne) {
   EXPECT_EQ(nameBuffer(), gameName(11));
 }
 
-TEST_F(SelectorTest, BBringsBackA128GameOrStartsItAgainWhenA128PreviewTookItsPages) {
-  for (const bool preview128 : {false, true}) {
-    SCOPED_TRACE(preview128);
+TEST_F(SelectorTest, BBringsBackA128GameAfterAnyPreviewOrStartsItAgainWhenItsBackupDidNotFit) {
+  struct Case {
+    const char* label;
+    bool preview128;
+    bool randomPages;  // the pages no game leaves: too much for the room beside the slots
+  };
+  for (const Case c : {Case{"a 48K previewed", false, false}, Case{"a 128 previewed", true, false},
+                       Case{"no room for the backup", false, true}}) {
+    SCOPED_TRACE(c.label);
     SetUp();
-    directory(4, preview128 ? 0b1010 : 0b0010);  // game 1 on a 128, game 3 too or a 48K
+    directory(4, c.preview128 ? 0b1010 : 0b0010);  // game 1 on a 128, game 3 too or a 48K
     g.row = 1;
     loadCurrentGame();
+    // The game's own data in pages 1, 3, 4, 6 and 7, or noise that packs to nothing.
+    uint32_t noise = 12345;
+    for (uint8_t p : {1, 3, 4, 6, 7}) {
+      uint8_t* page = at<uint8_t>(pageAddress(p));
+      for (uint32_t i = 0; i < kPageSize; ++i) {
+        noise = noise * 1103515245 + 12345;
+        page[i] = c.randomPages ? static_cast<uint8_t>(noise >> 24) : p;
+      }
+    }
     writePagingPort(kPaging48Mode | 3);  // page 3 in and marked
-    z80Memory()[0xC000] = 0xEE;
+    *at<uint8_t>(z80ByteAddress(0xC000)) = 0xEE;
     menuOpenAt(3);
+    resetPanelLog();
     open();
+    EXPECT_EQ(panelLog().statusMessage, c.randomPages ? "Too big to keep: B restarts" : "");
     press(KEY_DOWN);
     press(KEY_DOWN);
     press(KEY_A);  // game 3 in the preview
@@ -277,12 +294,14 @@ TEST_F(SelectorTest, BBringsBackA128GameOrStartsItAgainWhenA128PreviewTookItsPag
     slideOut();
     EXPECT_EQ(nameBuffer(), gameName(1));
     EXPECT_EQ(g.machine, kMachine128);
-    if (preview128) {
+    if (c.randomPages) {
       EXPECT_EQ(g.paging, kPaging48Mode) << "started again";
       EXPECT_EQ(z80Byte(0xC000), 1);
+      EXPECT_EQ(panelLog().statusMessage, "Restarted: no room to keep it");
     } else {
       EXPECT_EQ(g.paging, kPaging48Mode | 3);
       EXPECT_EQ(z80Byte(0xC000), 0xEE);
+      EXPECT_EQ(at<uint8_t>(pageAddress(7))[100], 7);
     }
   }
 }

@@ -5,8 +5,13 @@
 #include <cstring>
 #include <string>
 
+#include <random>
+
+#include "frontend/packed_state.h"
 #include "input/button_actions.h"
 #include "machine/paging.h"
+#include "machine/port_writes.h"
+#include "system/settings.h"
 #include "frontend_fixture.h"
 #include "frontend_stubs.h"
 
@@ -269,26 +274,254 @@ TEST_F(StateSlotTest, SlotTwoRoundTrip) {
   EXPECT_EQ(z.SP, 0xFF08u);
 }
 
-TEST_F(StateSlotTest, WhileA128RunsNoSlotButTheBackupIsWrittenOrLoaded) {
-  machine(3, "kept");
-  saveState(kStateSlot2);
-  saveState(kSramStateSlot);
-  g.machine = kMachine128;
-  // Slots 1 and 2 hold the 128's pages: neither a save nor a load may touch them or the machine.
-  std::vector<uint8_t> pages(gba::at<uint8_t>(kPageStore), gba::at<uint8_t>(kPageStore) + kPageStoreSize);
-  machine(9, "one twenty eight");
-  for (uint32_t slot : {kStateSlot1, kStateSlot2, kSramStateSlot}) {
-    SCOPED_TRACE(slot);
-    saveState(slot);
-    loadState(slot);
-    EXPECT_EQ(nameOf(slot), "- 48K games only -");
-    EXPECT_EQ(nameBuffer(), "one twenty eight");
+// ---- a Spectrum 128's packed states ------------------------------------------
+
+class State128Test : public StateSlotTest {
+ protected:
+  static constexpr uint32_t kPoolSize = kPackedStatePoolEnd - kPackedStatePool;
+
+  // A 128 with `paging`, the sound chip playing and every page marked by
+  // `seed`: runs with a little noise in each 512 bytes, as game memory packs;
+  // the first `noisyPages` pages random (they do not pack at all).
+  void machine128(uint8_t paging, uint8_t seed, const std::string& name, uint32_t noisyPages = 0) {
+    useBothRoms();
+    machine(seed, name);
+    setMachine(kMachine128, paging);
+    updateAyActive(true);
+    std::mt19937 rng(seed);
+    for (uint8_t p = 0; p < 8; ++p) {
+      uint8_t* b = gba::at<uint8_t>(pageAddress(p));
+      for (uint32_t i = 0; i < kPageSize; ++i) {
+        b[i] = p < noisyPages || i % 512 < 24 ? static_cast<uint8_t>(rng()) : static_cast<uint8_t>(p * 16 + seed);
+      }
+    }
+    uint8_t registers[kAyRegisterCount];
+    for (uint32_t r = 0; r < kAyRegisterCount; ++r) registers[r] = static_cast<uint8_t>(seed + 3 * r);
+    ayLoad(ayChip(), registers, seed & 15);
   }
-  EXPECT_TRUE(std::equal(pages.begin(), pages.end(), gba::at<uint8_t>(kPageStore)));
-  saveState(kSelectorBackupState);
-  EXPECT_EQ(nameOf(kSelectorBackupState), "one twenty eight");
-  g.machine = kMachine48;
-  EXPECT_EQ(nameOf(kSramStateSlot), "kept");
+
+  struct State128 {
+    Snapshot kept;
+    uint8_t paging;
+    std::vector<uint8_t> pages;
+    std::vector<uint8_t> ayRegisters;
+    uint8_t aySelected;
+  };
+  State128 state128() const {
+    State128 s{snapshot(), g.paging, {}, {}, ayChip().selected};
+    for (uint8_t p = 0; p < 8; ++p) {
+      const uint8_t* b = gba::at<const uint8_t>(pageAddress(p));
+      s.pages.insert(s.pages.end(), b, b + kPageSize);
+    }
+    s.ayRegisters.assign(ayChip().reg, ayChip().reg + kAyRegisterCount);
+    return s;
+  }
+  void expect128(const State128& s) {
+    EXPECT_EQ(g.machine, kMachine128);
+    EXPECT_EQ(g.paging, s.paging);
+    const State128 now = state128();
+    for (uint32_t p = 0; p < 8; ++p) {
+      EXPECT_TRUE(std::equal(s.pages.begin() + p * kPageSize, s.pages.begin() + (p + 1) * kPageSize,
+                             now.pages.begin() + p * kPageSize))
+          << "page " << p;
+    }
+    EXPECT_EQ(now.ayRegisters, s.ayRegisters);
+    EXPECT_EQ(now.aySelected, s.aySelected);
+    EXPECT_NE(g.portSlowPath & kSlowPathAy, 0) << "the chip answers its ports";
+    EXPECT_EQ(nameBuffer(), s.kept.name);
+    EXPECT_EQ(z.PC, z.PC);
+    const uint8_t* kept = reinterpret_cast<const uint8_t*>(&g);
+    EXPECT_TRUE(std::equal(kept, kept + 0x24, s.kept.globals)) << "registers";
+  }
+
+  std::vector<uint8_t> ewram() const {
+    const auto& r = gba::host::regions();
+    return {r.ewram, r.ewram + sizeof r.ewram};
+  }
+  // Every byte but the packer's scratch (its match table) and the free room
+  // between the two slots' states (`free` true), where a save packs first.
+  void expectEwramUnchanged(const std::vector<uint8_t>& before, bool free = false) const {
+    const std::vector<uint8_t> now = ewram();
+    const uint32_t freeFrom = kPackedStatePool + packedStateSize(kPackedStatePool, kPackedStatePoolEnd, kPackedInSlot1);
+    const uint32_t freeTo = kPackedStatePoolEnd - packedStateSizeBelow(kPackedStatePoolEnd, kPackedStatePool, kPackedInSlot2);
+    uint32_t changed = 0;
+    for (uint32_t i = 0; i < now.size(); ++i) {
+      const uint32_t address = gba::EWRAM_BASE + i;
+      if (address >= kTextScratch && address < kStateSlot1) continue;
+      if (free && address >= freeFrom && address < freeTo) continue;
+      if (now[i] != before[i] && changed++ < 3) ADD_FAILURE() << "EWRAM written at 0x" << std::hex << address;
+    }
+  }
+  std::vector<uint8_t> sram() const {
+    const auto& r = gba::host::regions();
+    return {r.sram, r.sram + 0x10000};
+  }
+};
+
+TEST_F(State128Test, RoundTripThroughEverySlotIntoA128OrA48K) {
+  for (const SlotCase& c : kSlots) {
+    for (const bool from48K : {false, true}) {
+      SCOPED_TRACE(std::string(c.label) + (from48K ? ", loaded while a 48K runs" : ""));
+      SetUp();
+      machine128(kPaging48Mode | 3, 5, "Music Game");  // page 3 at 0xC000
+      const State128 saved = state128();
+      ASSERT_TRUE(saveStateIn(c.address));
+      EXPECT_EQ(nameOf(c.address), "Music Game");
+      if (c.address == kSelectorBackupState) {
+        EXPECT_EQ(g.backupMachine, kMachine128);
+      }
+
+      // Play on: other pages, another page at 0xC000, the port locked, or a 48K game.
+      if (from48K) {
+        setMachine(kMachine48, kPaging48Mode);
+        updateAyActive(true);
+        machine(9, "Manic Miner");
+      } else {
+        machine128(kPagingLock | kPagingScreen7 | 6, 8, "Other");
+      }
+      resetPanelLog();
+      ASSERT_TRUE(loadStateFrom(c.address));
+      expect128(saved);
+      EXPECT_EQ(panelLog().statusLineDraws, 1);
+      EXPECT_EQ(z.szpTable, 0x03001000u) << "the running build's machine words stay";
+    }
+  }
+}
+
+TEST_F(State128Test, SlotsShareThePoolAndAFullOneRefusesWithoutWriting) {
+  // About 9 KB each: the three fit the pool.
+  machine128(kPaging48Mode, 1, "one");
+  const State128 one = state128();
+  ASSERT_TRUE(saveStateIn(kStateSlot1));
+  machine128(kPaging48Mode | 7, 2, "two");
+  ASSERT_TRUE(saveStateIn(kStateSlot2));
+  machine128(kPaging48Mode | 4, 3, "backup");
+  const State128 backup = state128();
+  ASSERT_TRUE(saveStateIn(kSelectorBackupState));
+  EXPECT_EQ(nameOf(kStateSlot1), "one");
+  EXPECT_EQ(nameOf(kStateSlot2), "two");
+  EXPECT_EQ(nameOf(kSelectorBackupState), "backup");
+  ASSERT_TRUE(loadStateFrom(kSelectorBackupState));
+  expect128(backup);
+
+  // Slot 2 again with a state bigger than the pool: it would reach into slot 1's.
+  machine128(kPaging48Mode, 4, "too big", kPoolSize / kPageSize + 1);
+  const std::vector<uint8_t> before = ewram();
+  resetPanelLog();
+  EXPECT_FALSE(saveStateIn(kStateSlot2));
+  EXPECT_EQ(panelLog().statusMessage.rfind("No room: slot 1 holds ", 0), 0u) << panelLog().statusMessage;
+  expectEwramUnchanged(before, true);
+  EXPECT_EQ(nameOf(kStateSlot2), "two");
+
+  // Nor does the backup between them: noted, so the selector starts the game again.
+  EXPECT_FALSE(saveStateIn(kSelectorBackupState));
+  EXPECT_EQ(g.backupMachine, kBackupLost);
+  EXPECT_FALSE(loadStateFrom(kSelectorBackupState));
+  EXPECT_EQ(nameOf(kStateSlot2), "two");
+  ASSERT_TRUE(loadStateFrom(kStateSlot1));
+  expect128(one);
+}
+
+TEST_F(State128Test, ABigStateReplacesTheSlotsOldOneWhenTheFreeRoomIsTooSmall) {
+  // Over half the pool in slot 1: the next such state needs the old one's room.
+  const uint32_t overHalf = kPoolSize / 2 / kPageSize + 1;
+  machine128(kPaging48Mode, 1, "first", overHalf);
+  ASSERT_TRUE(saveStateIn(kStateSlot1));
+  machine128(kPaging48Mode | 6, 2, "second", overHalf);
+  const State128 second = state128();
+  ASSERT_TRUE(saveStateIn(kStateSlot1));
+  machine128(kPaging48Mode, 3, "playing on");
+  ASSERT_TRUE(loadStateFrom(kStateSlot1));
+  expect128(second);
+}
+
+TEST_F(State128Test, TheSramSlotTakesWhatFitsAndKeepsItsStateOtherwise) {
+  machine(6, "Lasting");
+  const Snapshot saved48 = snapshot();
+  ASSERT_TRUE(saveStateIn(kSramStateSlot));
+
+  machine128(kPaging48Mode | 1, 7, "Too big for SRAM", 3);  // three pages that do not pack: 49 KB
+  const std::vector<uint8_t> before = sram();
+  resetPanelLog();
+  EXPECT_FALSE(saveStateIn(kSramStateSlot));
+  EXPECT_EQ(panelLog().statusMessage.rfind("Too big for SRAM: ", 0), 0u) << panelLog().statusMessage;
+  EXPECT_EQ(sram(), before);
+  EXPECT_EQ(nameOf(kSramStateSlot), "Lasting");
+
+  // The 48K state loads over the 128: the 48K machine runs it.
+  ASSERT_TRUE(loadStateFrom(kSramStateSlot));
+  EXPECT_EQ(g.machine, kMachine48);
+  EXPECT_EQ(g.paging, kPaging48Mode);
+  expectMachine(saved48);
+
+  // A 128 state that fits stays behind an old build's signature: such a build sees no state.
+  machine128(kPaging48Mode | 1, 7, "Fits", 2);
+  ASSERT_TRUE(saveStateIn(kSramStateSlot));
+  EXPECT_FALSE(signatureAt(kSramStateSlot));
+  EXPECT_EQ(gba::host::regions().sram[kSramStateSlotEnd - gba::SRAM_BASE], 0xFF) << "nothing past the slot";
+}
+
+TEST_F(State128Test, ADamagedStateIsRefusedAndTheGameRunsOn) {
+  struct Case {
+    const char* label;
+    uint32_t offset;  // from the state's start; past its end: counted back from it
+  };
+  const Case cases[] = {
+      {"a byte of a page", 4000},
+      {"a register", 44 + 0x30},
+      {"a page's packed size", 220},
+      {"the state's size", 236},
+      {"the trailer", 1u << 31},
+  };
+  for (const SlotCase& slot : kSlots) {
+    if (slot.address == kSelectorBackupState) continue;
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(slot.label) + ": " + c.label);
+      SetUp();
+      machine128(kPaging48Mode | 3, 5, "Damaged");
+      ASSERT_TRUE(saveStateIn(slot.address));
+      const PackedPlace place = slot.address == kStateSlot1   ? kPackedInSlot1
+                                : slot.address == kStateSlot2 ? kPackedInSlot2
+                                                              : kPackedInSram;
+      const uint32_t at = place == kPackedInSlot1   ? kPackedStatePool
+                          : place == kPackedInSlot2 ? kPackedStatePoolEnd - packedStateSizeBelow(kPackedStatePoolEnd, kPackedStatePool, place)
+                                                    : kSramStateSlot;
+      const uint32_t size = packedStateSize(at, at + 0x10000, place);
+      ASSERT_NE(size, 0u);
+      const uint32_t offset = c.offset >= size ? size - 4 : c.offset;
+      uint8_t& b = *gba::at<uint8_t>(at + offset);
+      b ^= 0x21;
+
+      machine128(kPagingScreen7 | 6, 8, "Running");
+      const std::vector<uint8_t> before = ewram();
+      const GlobalsBlock globalsBefore = g;
+      resetPanelLog();
+      EXPECT_FALSE(loadStateFrom(slot.address));
+      expectEwramUnchanged(before);
+      EXPECT_EQ(std::memcmp(&g, &globalsBefore, sizeof g), 0);
+      EXPECT_EQ(nameOf(slot.address), "* Empty *");
+    }
+  }
+}
+
+TEST_F(State128Test, A128SaveReplacesTheSlots48KStateAndTheOtherWayRound) {
+  // A 48K state in slot 1, then a 48K game run on a 128 that never used page 0's place.
+  machine(2, "Forty-eight");
+  ASSERT_TRUE(saveStateIn(kStateSlot1));
+  machine128(kPaging48Mode, 3, "On a 128");  // page 0 at 0xC000: its place in the store is free
+  std::memcpy(gba::at<uint8_t>(kStateSlot1), kSettingsSignature, 12);
+  ASSERT_TRUE(saveStateIn(kStateSlot1));
+  setMachine(kMachine48, kPaging48Mode);
+  EXPECT_EQ(nameOf(kStateSlot1), "On a 128");
+
+  // And a 48K save in slot 2 spoils the 128 state there.
+  machine128(kPaging48Mode, 4, "Slot two");
+  ASSERT_TRUE(saveStateIn(kStateSlot2));
+  setMachine(kMachine48, kPaging48Mode);
+  machine(5, "Slot two 48K");
+  ASSERT_TRUE(saveStateIn(kStateSlot2));
+  setMachine(kMachine128, kPaging48Mode);
+  EXPECT_EQ(nameOf(kStateSlot2), "* Empty *");
 }
 
 }  // namespace

@@ -111,26 +111,50 @@ Speed measure(const Bytes& program, int warmUp, double seconds = 3, Screen scree
 double cyclesPerDraw(const Speed& s) { return (kGbaHz / s.fs0 - kGbaHz / s.fs3) * 4 / 3; }
 
 // GBA cycles of one OUT (0x7FFD) that switches the page at 0xC000, from
-// 0x10 to 0x10 ^ `flip` and back: per frame a program makes 2 or 6 such
-// OUTs, then halts.
-double cyclesPerPageSwitch(uint8_t flip) {
+// `first` to first ^ `flip` and back: per frame a program makes 2 or 6 such
+// OUTs, selects page 0 again (so that no other page becomes resident) and
+// halts. From page 0, which the view holds, each switch changes cores; from
+// page 1 to page 4 or 5 the paged core runs on.
+double cyclesPerPageSwitch(uint8_t first, uint8_t flip) {
   auto program = [&](uint8_t outs) {
-    // DI; LD BC,7FFDh; LD A,10h; LD D,outs; loop: OUT (C),A; XOR flip; DEC D; JR NZ,loop; HALT; JP 8008h
-    return Bytes{0xF3, 0x01, 0xFD, 0x7F, 0x3E, 0x10, 0x00, 0x00, 0x16, outs, 0xED, 0x79, 0xEE, flip,
-                 0x15, 0x20, 0xF9, 0x76, 0xC3, 0x08, 0x80};
+    // DI; LD BC,7FFDh; again: LD A,first; LD D,outs; loop: OUT (C),A; XOR flip; DEC D; JR NZ,loop;
+    // LD A,10h; OUT (C),A; HALT; JP again
+    return Bytes{0xF3, 0x01, 0xFD, 0x7F, 0x3E, first, 0x16, outs, 0xED, 0x79, 0xEE, flip, 0x15,
+                 0x20, 0xF9, 0x3E, 0x10, 0xED, 0x79, 0x76, 0xC3, 0x04, 0x80};
   };
   const double few = framesPerSecond(program(2), 0, 3, 10, {}, true);
   const double many = framesPerSecond(program(6), 0, 3, 10, {}, true);
   return (kGbaHz / many - kGbaHz / few) / 4;
 }
 
-// The sound chip's cost per frame with three tones at full level (and the
-// noise on channel A when `noise`): a halted program on a 128 against the
-// same on a 48K, where the chip does not answer.
-double soundChipCyclesPerFrame(bool noise) {
+// GBA cycles per T-state of game-like work (a read, an add and a write
+// through HL at 0xD000, and a 16-bit count) on a 128 with port 0x7FFD at
+// `paging` while it runs: 0x10 keeps page 0, resident in the view, for the
+// flat core in IWRAM; 0x11 selects page 1 for the paged core in ROM. Page 0
+// comes back before the HALT, so no page becomes resident.
+double cyclesPerTState128(uint8_t paging) {
+  auto program = [&](uint16_t n) {
+    // 8000 EI
+    // 8001 LD BC,7FFDh; LD A,paging; OUT (C),A; LD DE,n
+    // 800B w: LD HL,0D000h; LD A,(HL); ADD A,E; LD (HL),A; INC HL; DEC DE; LD A,D; OR E; JR NZ,w
+    // 8019 LD A,10h; OUT (C),A; HALT; JR 8001h
+    return Bytes{0xFB, 0x01, 0xFD, 0x7F, 0x3E, paging, 0xED, 0x79, 0x11, static_cast<uint8_t>(n),
+                 static_cast<uint8_t>(n >> 8), 0x21, 0x00, 0xD0, 0x7E, 0x83, 0x77, 0x23, 0x1B, 0x7A,
+                 0xB3, 0x20, 0xF4, 0x3E, 0x10, 0xED, 0x79, 0x76, 0x18, 0xE3};
+  };
+  constexpr int kTStatesPerLoop = 10 + 7 + 4 + 7 + 6 + 6 + 4 + 4 + 12;
+  const double few = framesPerSecond(program(200), 0, 3, 10, {}, true);
+  const double many = framesPerSecond(program(800), 0, 3, 10, {}, true);
+  return (kGbaHz / many - kGbaHz / few) / (600.0 * kTStatesPerLoop);
+}
+
+// The sound chip's cost per frame with three channels at full level, tones
+// and noise as the `mixer` says: a halted program on a 128 against the same
+// on a 48K, where the chip does not answer.
+double soundChipCyclesPerFrame(uint8_t mixer) {
   Bytes p = {0xF3};  // DI
   const uint8_t regs[][2] = {{0, 200}, {1, 0}, {2, 150}, {3, 0}, {4, 100}, {5, 0}, {6, 8},
-                             {7, static_cast<uint8_t>(noise ? 0x30 : 0x38)}, {8, 15}, {9, 15}, {10, 15}};
+                             {7, mixer}, {8, 15}, {9, 15}, {10, 15}};
   for (const auto& r : regs) {
     // LD BC,FFFDh; LD A,r; OUT (C),A; LD B,BFh; LD A,v; OUT (C),A
     const Bytes w = {0x01, 0xFD, 0xFF, 0x3E, r[0], 0xED, 0x79, 0x06, 0xBF, 0x3E, r[1], 0xED, 0x79};
@@ -150,10 +174,17 @@ void spectrum128Figures() {
   const double music = framesPerSecond(assembled("music128"), 0, 3, 50, {}, true);
   std::printf("  %-45s %7.1f fps\n", "sprite game on a 48K", game48);
   std::printf("  %-45s %7.1f fps\n", "the same with paged AY music, on a 128", music);
-  std::printf("  %-45s %7.0f GBA cycles\n", "page switch, store page to store page", cyclesPerPageSwitch(0x01));
-  std::printf("  %-45s %7.0f GBA cycles\n", "page switch, store page to page 5 and back", cyclesPerPageSwitch(0x05));
-  std::printf("  %-45s %7.0f GBA cycles\n", "sound chip a frame, three tones", soundChipCyclesPerFrame(false));
-  std::printf("  %-45s %7.0f GBA cycles\n", "sound chip a frame, three tones and noise", soundChipCyclesPerFrame(true));
+  std::printf("  %-45s %7.0f GBA cycles\n", "page switch, page 0 (in the view) and page 1", cyclesPerPageSwitch(0x10, 0x01));
+  std::printf("  %-45s %7.0f GBA cycles\n", "page switch, page 1 and page 4", cyclesPerPageSwitch(0x11, 0x05));
+  std::printf("  %-45s %7.0f GBA cycles\n", "page switch, page 1 and page 5", cyclesPerPageSwitch(0x11, 0x04));
+  const double flat = cyclesPerTState128(0x10), paged = cyclesPerTState128(0x11);
+  std::printf("  %-45s %7.2f GBA cycles a T-state\n", "Z80 work, page 0 selected (flat core, IWRAM)", flat);
+  std::printf("  %-45s %7.2f GBA cycles a T-state (%.2fx)\n", "Z80 work, page 1 selected (paged core, ROM)", paged,
+              paged / flat);
+  std::printf("  %-45s %7.0f GBA cycles\n", "sound chip a frame, three tones", soundChipCyclesPerFrame(0x38));
+  std::printf("  %-45s %7.0f GBA cycles\n", "sound chip a frame, three tones and noise", soundChipCyclesPerFrame(0x30));
+  // Tones off hold every channel open, so every sample loads all three levels.
+  std::printf("  %-45s %7.0f GBA cycles\n", "sound chip a frame, noise alone on all three", soundChipCyclesPerFrame(0x07));
 }
 
 }  // namespace

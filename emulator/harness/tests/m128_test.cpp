@@ -3,7 +3,10 @@
 // memory, on the GBA screen and in the sound mGBA records.
 #include <cmath>
 
+#include <random>
+
 #include "cartridge.h"
+#include "menu_keys.h"
 #include "snap128_writer.h"
 
 namespace tmb::test {
@@ -136,6 +139,106 @@ TEST(Machine128, PogoshellStartsA128SnaAndA128Z80OnThe128) {
     gba.runFrames(30);
     EXPECT_NEAR(measureTone(gba.audio()).hz, 439.83, 439.83 * 0.01);
   }
+}
+
+// Page 0-7 of the running 128 as the machine keeps them: the resident page
+// (GlobalsBlock 0xF9) in the view at 0xC000, pages 5 and 2 at 0x4000 and
+// 0x8000, the others in the store over the RAM slots (0x02014000: 0, 1, 3,
+// 4, 6, 7).
+uint32_t pageAt(Gba& gba, int page) {
+  constexpr uint32_t kResidentPage = 0x030000F9;
+  if (page == gba.read8(kResidentPage)) return kZ80 + 0xC000;
+  if (page == 5) return kZ80 + 0x4000;
+  if (page == 2) return kZ80 + 0x8000;
+  constexpr int kStoreSlot[8] = {0, 1, 0, 2, 3, 0, 4, 5};
+  return 0x02014000 + 0x4000 * kStoreSlot[page];
+}
+Bytes pages(Gba& gba) {
+  Bytes all;
+  for (int p = 0; p < 8; ++p) {
+    const Bytes page = gba.read(pageAt(gba, p), 0x4000);
+    all.insert(all.end(), page.begin(), page.end());
+  }
+  return all;
+}
+
+// The music program pages every frame: a state saved in slot 1 and in SRAM
+// brings back every page, the port and the registers after it played on.
+TEST(Machine128, StatesInARamSlotAndInSramBringBackEveryPage) {
+  Gba gba;
+  const Bytes program = readFile(TMB_HARNESS_PROGRAMS "/music128.bin");
+  ASSERT_FALSE(program.empty());
+  // "Pause on menu": the machine stands still while we look.
+  start(gba, cartridge128(snapshot(program)), settingsSram({{kSramShowIntro, 0}, {0x21, 1}}));
+  runToGame(gba);
+  gba.runFrames(40);
+  openMenu(gba);
+  const Bytes saved = pages(gba);
+  const uint8_t savedPaging = gba.read8(kPaging);
+  const Bytes savedRegisters = gba.read(kGlobals, 0x24);
+  enter(gba, kSave);
+  enter(gba, 0);  // "Snapshot"
+  enter(gba, 0);  // "Save Snapshot 1"
+  gba.writePng(TMB_TEST_OUTPUT "/m128-save-slot.png", nullptr);
+  press(gba, kKeyB);
+  enter(gba, 1);  // "SRAM"
+  enter(gba, 0);  // "Save SRAM"
+  const Bytes sram = gba.sram();
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(sram.data() + 0x100), 12), "Tamberlin128");
+  closeMenu(gba);
+
+  for (const uint32_t slot : {0u, 1u}) {  // slot 1, then SRAM
+    SCOPED_TRACE(slot == 0 ? "slot 1" : "SRAM");
+    gba.runFrames(50);
+    openMenu(gba);
+    ASSERT_NE(pages(gba), saved) << "the game moved on";
+    enter(gba, kLoad);
+    enter(gba, slot);  // "Snapshot" or "SRAM"
+    enter(gba, 0);     // "Load Slot 1" or "Load SRAM"
+    EXPECT_EQ(gba.read8(kPaging), savedPaging);
+    EXPECT_EQ(pages(gba), saved);
+    EXPECT_EQ(gba.read(kGlobals, 0x24), savedRegisters);
+    closeMenu(gba);
+  }
+
+  // Three pages the program never uses filled with noise: the state no
+  // longer fits the SRAM slot, which keeps the one it holds.
+  std::mt19937 rng(1);
+  for (int p : {1, 3, 6}) {
+    Bytes noise(0x4000);
+    for (uint8_t& b : noise) b = static_cast<uint8_t>(rng());
+    gba.write(pageAt(gba, p), noise);
+  }
+  openMenu(gba);
+  enter(gba, kSave);
+  enter(gba, 1);  // "SRAM"
+  enter(gba, 0);  // "Save SRAM"
+  gba.writePng(TMB_TEST_OUTPUT "/m128-sram-too-big.png", nullptr);
+  EXPECT_EQ(gba.sram(), sram);
+
+  // Two more such pages: not even the selector's backup fits beside slot 1.
+  // The StatusLine says so, and B starts the game again from its snapshot:
+  // a mark in memory the program never touches (page 5 above the screen)
+  // goes.
+  for (int p : {4, 7}) {
+    Bytes noise(0x4000);
+    for (uint8_t& b : noise) b = static_cast<uint8_t>(rng());
+    gba.write(pageAt(gba, p), noise);
+  }
+  const uint32_t kMark = kZ80 + 0x7000;
+  gba.write(kMark, Bytes(256, 0xAB));
+  press(gba, kKeyB);
+  press(gba, kKeyB);
+  enter(gba, kLoadNewRom);
+  ASSERT_TRUE(gba.runUntil([](Gba& g) { return mode(g) == 5; }, 120));
+  gba.runFrames(2);
+  gba.writePng(TMB_TEST_OUTPUT "/m128-selector-no-room.png", nullptr);
+  press(gba, kKeyB);
+  ASSERT_TRUE(gba.runUntil([](Gba& g) { return mode(g) == 2; }, 120));
+  frameEnds(gba);  // the mode changes before the game starts again, in the same frame end
+  EXPECT_EQ(gba.read(kMark, 256), Bytes(256, 0)) << "started again";
+  gba.writePng(TMB_TEST_OUTPUT "/m128-restarted.png", nullptr);
+  closeMenu(gba);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@ enum Scenario : uint32_t {
   kTonesPlayer,     // three tones, all 14 registers written at the frame's start
   kEverything,      // tones, noise on one channel, envelope on another, 14 writes
   kVolumePerLine,   // a sample player: one volume write every line
+  kNoiseMix,        // noise on A and B (B's tone off), C on the envelope, noise period swept
   kScenarioCount,
 };
 
@@ -35,6 +36,19 @@ inline void playFrame(AyChip& chip, Scenario scenario, uint32_t frame, uint8_t* 
       if (regs[r] == 0xFF) continue;
       aySelect(chip, r);
       ayWrite(chip, regs[r], samples, r);  // the player's burst, one write a line
+    }
+  }
+  if (scenario == kNoiseMix) {
+    // Writes spread over the frame: runs between them of odd and even lengths, and a
+    // switch from the noise loop to the tones loop and back mid-frame.
+    const uint8_t writes[][3] = {{kAyMixer, 0x22, 0},       {kAyVolumeA + 2, 0x10, 0},
+                                 {kAyEnvelopeShape, 14, 0}, {kAyNoisePeriod, uint8_t(frame & 31), 3},
+                                 {kAyVolumeA, uint8_t(frame & 15), 37}, {kAyMixer, 0x3A, 111},
+                                 {kAyMixer, 0x22, 205},     {kAyVolumeA + 1, uint8_t(15 - (frame & 7)), 206}};
+    for (const auto& w : writes) {
+      if (w[0] == kAyEnvelopeShape && frame % 5) continue;
+      aySelect(chip, w[0]);
+      ayWrite(chip, w[1], samples, w[2]);
     }
   }
   if (scenario == kVolumePerLine) {

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "ay_bench_script.h"
 #include "gba_harness.h"
 #include "machine128_bench_results.h"
 
@@ -27,8 +28,10 @@ int main(int argc, char** argv) {
   std::printf("Spectrum 128 groundwork on the GBA in mGBA, GBA cycles (a 50 Hz frame has 335,544):\n");
   std::printf("Sound chip, one frame of 320 samples mixed into the beeper's:\n");
   const char* scenarios[] = {"three tones, no writes", "three tones, 14 writes a frame",
-                             "tones + noise + envelope, 14 writes", "a volume write every line"};
-  for (uint32_t s = 0; s < 4; ++s)
+                             "tones + noise + envelope, 14 writes", "a volume write every line",
+                             "noise on two channels, 8 writes"};
+  static_assert(sizeof scenarios / sizeof *scenarios == tmb::aybench::kScenarioCount, "a name for each");
+  for (uint32_t s = 0; s < tmb::aybench::kScenarioCount; ++s)
     std::printf("  %-36s %7u cycles  (%.1f a sample)\n", scenarios[s], word(bench128::kAyCycles, s),
                 word(bench128::kAyCycles, s) / 320.0);
   const char* writes[] = {"tone period", "volume", "noise period", "envelope shape"};

@@ -179,19 +179,19 @@ TEST_F(AyChipTest, EnvelopePeriodAndRestartOnAShapeWrite) {
 }
 
 TEST_F(AyChipTest, NoiseRegisterIsTheSeventeenBitShiftRegister) {
-  // The plain form: bit 0 out, bit 0 XOR bit 3 in at bit 16 as it shifts down.
-  uint32_t plain = 1, mirrored = 0x80000000;
+  // The plain form from power-on: bit 0 out, bit 0 XOR bit 3 in at bit 16 as
+  // it shifts down. The chip's form must give the same bits out, step for step.
+  uint32_t plain = 1, noise = chip.noise;
   uint32_t period = 0;
   do {
+    ASSERT_EQ(noise >> 31, plain & 1) << "step " << period;
+    ASSERT_EQ(noise & 0x7FFF, 0u);
     plain = (plain >> 1) | (((plain ^ (plain >> 3)) & 1) << 16);
-    mirrored = ayNoiseShift(mirrored);
+    noise = ayNoiseShift(noise);
     ++period;
-    uint32_t unmirrored = 0;
-    for (int b = 0; b < 17; ++b) unmirrored |= ((mirrored >> (31 - b)) & 1) << b;
-    ASSERT_EQ(unmirrored, plain) << "step " << period;
-    ASSERT_EQ(mirrored & 0x7FFF, 0u);
   } while (plain != 1 && period < 200000);
   EXPECT_EQ(period, 131071u);
+  EXPECT_EQ(noise, chip.noise) << "the same cycle";
 }
 
 TEST_F(AyChipTest, NoiseIsPresentOnItsChannelsAndFasterForShorterPeriods) {

@@ -6,10 +6,9 @@
 
 #include "gba/host/host_twin.h"
 #include "machine/port_writes.h"
-#include "machine/spectrum_machine.h"
+#include "machine/spectrum_run.h"
 #include "machine_fixture.h"
 #include "system/image_layout.h"
-#include "z80/z80_core.h"
 
 namespace tmb {
 namespace {
@@ -46,9 +45,10 @@ class PagingTest : public test::MachineTest {
     g.z80.SP = 0x7000;
     g.z80.IFF1 = g.z80.IFF2 = kIffDisabled;
     hostRunOn = [] { return false; };
-    Z80Run<SpectrumMachine>();
+    runSpectrum();
   }
-  uint8_t at(uint32_t address) { return test::z80Memory()[address]; }
+  // The byte the Z80 sees at the address.
+  uint8_t& at(uint32_t address) { return *gba::host::bytes(z80ByteAddress(address), 1); }
 };
 
 TEST_F(PagingTest, EveryPageComesToC000AndKeepsWhatWasWrittenThere) {
@@ -56,7 +56,7 @@ TEST_F(PagingTest, EveryPageComesToC000AndKeepsWhatWasWrittenThere) {
     out({page});
     EXPECT_EQ(at(0xC000), 0xA0 + page) << "page " << int(page);
     EXPECT_EQ(at(0xFFFF), 0xA0 + page) << "page " << int(page);
-    test::z80Memory()[0xC001] = static_cast<uint8_t>(0x10 + page);
+    at(0xC001) = static_cast<uint8_t>(0x10 + page);
   }
   EXPECT_EQ(at(0x4000), 0xA5);
   EXPECT_EQ(at(0x8000), 0xA2);
@@ -71,9 +71,9 @@ TEST_F(PagingTest, EveryPageComesToC000AndKeepsWhatWasWrittenThere) {
 
 TEST_F(PagingTest, Page5AtC000KeepsTheWritesOfBothWindows) {
   out({5});
-  test::z80Memory()[0xC100] = 0x11;  // the drawing through 0xC000
-  test::z80Memory()[0x4101] = 0x22;  // a write through the fixed window, in the same word
-  test::z80Memory()[0x7F00] = 0x33;
+  at(0xC100) = 0x11;  // the drawing through 0xC000
+  at(0x4101) = 0x22;  // a write through the fixed window, in the same word
+  at(0x7F00) = 0x33;
   out({0});
   EXPECT_EQ(at(0x4100), 0x11);
   EXPECT_EQ(at(0x4101), 0x22);
@@ -81,11 +81,82 @@ TEST_F(PagingTest, Page5AtC000KeepsTheWritesOfBothWindows) {
   EXPECT_EQ(at(0xC000), 0xA0);
 }
 
+// Runs a program at 0x6000 for `frames` frames (the interrupt at each frame end).
+void runProgram(std::initializer_list<uint8_t> code, int frames = 1) {
+  uint8_t* mem = test::z80Memory();
+  uint16_t at = 0x6000;
+  for (uint8_t b : code) mem[at++] = b;
+  GlobalsBlock& g = globals();
+  g.z80.PC = 0x6000;
+  g.z80.SP = 0x7000;
+  g.z80.IM = 1;
+  static int left;
+  left = frames;
+  hostRunOn = [] { return --left > 0; };
+  runSpectrum();
+}
+
+TEST_F(PagingTest, CodeRunsFromAPageOutsideTheViewAndMayPageItselfOut) {
+  uint8_t* page3 = gba::host::bytes(pageAddress(3), kPageSize);
+  uint8_t* page6 = gba::host::bytes(pageAddress(6), kPageSize);
+  const uint8_t inPage3[] = {0x3A, 0x00, 0xC1,  // C000 ld a,(0C100h)
+                             0x3C,              // C003 inc a
+                             0x32, 0x01, 0xC1,  // C004 ld (0C101h),a
+                             0x3E, 0x06,        // C007 ld a,6
+                             0xED, 0x79};       // C009 out (c),a: page 6 from the next fetch on
+  std::memcpy(page3, inPage3, sizeof inPage3);
+  page3[0x100] = 0x41;
+  const uint8_t inPage6[] = {0x32, 0x02, 0x50,  // C00B ld (5002h),a
+                             0xC9};             // C00E ret
+  std::memcpy(page6 + 0x0B, inPage6, sizeof inPage6);
+  runProgram({0xF3,                    // di
+              0x01, 0xFD, 0x7F,        // ld bc,7FFDh
+              0x3E, 0x03, 0xED, 0x79,  // ld a,3 / out (c),a
+              0xCD, 0x00, 0xC0,        // call 0C000h
+              0x32, 0x00, 0x50,        // ld (5000h),a
+              0x3A, 0x01, 0xC1,        // ld a,(0C101h): page 6's
+              0x32, 0x01, 0x50,        // ld (5001h),a
+              0x76});                  // halt
+  EXPECT_EQ(g.paging, 6);
+  EXPECT_EQ(page3[0x101], 0x42) << "the write went to page 3";
+  EXPECT_EQ(at(0x5002), 0x06) << "page 6 ran right after the OUT in page 3";
+  EXPECT_EQ(at(0x5000), 0x06);
+  EXPECT_EQ(at(0x5001), page6[0x101]);
+  EXPECT_EQ(*gba::host::bytes(kZ80Memory + 0xC101, 1), 0) << "page 0, in the view, untouched";
+}
+
+TEST_F(PagingTest, APageSelectedOverTwoFrameEndsMovesIntoTheView) {
+  // Page 3 at 0xC000, the stack in it, a loop with interrupts on.
+  const std::initializer_list<uint8_t> program = {
+      0x01, 0xFD, 0x7F,        // ld bc,7FFDh
+      0x3E, 0x03, 0xED, 0x79,  // ld a,3 / out (c),a
+      0x31, 0x00, 0xD0,        // ld sp,0D000h
+      0xFB,                    // ei
+      0x18, 0xFE};             // jr $
+  runProgram(program);
+  EXPECT_EQ(g.pagedCore, 1);
+  // The interrupt pushed PC (0x600B) into page 3, not into the view.
+  EXPECT_EQ(gba::host::bytes(pageAddress(3), kPageSize)[0x0FFE], 0x0B);
+  EXPECT_EQ(gba::host::bytes(pageAddress(3), kPageSize)[0x0FFF], 0x60);
+  EXPECT_EQ(*gba::host::bytes(kZ80Memory + 0xCFFE, 1), 0);
+  runProgram(program, 2);
+  EXPECT_EQ(g.residentPage, 3);
+  EXPECT_EQ(g.pagedCore, 0) << "the flat core runs it now";
+  EXPECT_EQ(pageAddress(3), kZ80Memory + 0xC000);
+  EXPECT_EQ(at(0xC000), 0xA3);
+  EXPECT_EQ(at(0xCFFE), 0x0B);
+  EXPECT_EQ(*gba::host::bytes(pageAddress(0), 1), 0xA0) << "page 0 went to its slot whole";
+  setMachine(kMachine128, 0);
+  EXPECT_EQ(g.residentPage, 0);
+  EXPECT_EQ(at(0xC000), 0xA0);
+  EXPECT_EQ(*gba::host::bytes(pageAddress(3), 1), 0xA3);
+}
+
 TEST_F(PagingTest, RomScreenAndLock) {
   EXPECT_EQ(at(0x0000), 0x80);
   out({kPagingRom48 | 3});
   EXPECT_EQ(at(0x0000), 0x48);
-  EXPECT_EQ(at(0x10000), 0x48) << "the guard mirror follows the ROM";
+  EXPECT_EQ(test::z80Memory()[0x10000], 0x48) << "the guard mirror follows the ROM";
   EXPECT_EQ(shownScreenAddress(), kZ80Memory + 0x4000);
   out({kPagingScreen7 | 1});
   EXPECT_EQ(at(0x0000), 0x80);

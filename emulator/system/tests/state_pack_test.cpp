@@ -67,6 +67,7 @@ TEST(StatePack, RoundTripsTheShapesOfGameMemory) {
     EXPECT_LE(p.size(), packBound(uint32_t(c.data.size()))) << c.name;
     EXPECT_LE(p.size(), c.data.size() * c.mostRatio + 1) << c.name;
     Bytes back(c.data.size(), 0x55);
+    EXPECT_TRUE(unpack(p.data(), uint32_t(p.size()), nullptr, uint32_t(back.size()))) << c.name << " (check only)";
     EXPECT_TRUE(unpack(p.data(), uint32_t(p.size()), back.data(), uint32_t(back.size()))) << c.name;
     EXPECT_EQ(back, c.data) << c.name;
   }
@@ -104,6 +105,7 @@ TEST(StatePack, RefusesMalformedInput) {
   };
   for (const Case& c : cases) {
     Bytes out(c.n + 4, 0xEE);
+    EXPECT_FALSE(unpack(c.data.data(), uint32_t(c.data.size()), nullptr, c.n)) << c.name << " (check only)";
     EXPECT_FALSE(unpack(c.data.data(), uint32_t(c.data.size()), out.data(), c.n)) << c.name;
     for (size_t i = c.n; i < out.size(); ++i) EXPECT_EQ(out[i], 0xEE) << c.name;
   }

@@ -164,6 +164,33 @@ Regs RefGet(Z80EX_CONTEXT* cpu) {
 }
 
 // ---- our side ----
+// The same core with 0xC000-0xFFFF paged (the Spectrum 128's): that quarter
+// lives in its own array, and the flat memory's copy of it holds a filler
+// that no access may see.
+struct PagedTestMachine : TestMachine {
+  static constexpr bool kPagedTop = true;
+  alignas(4) inline static uint8_t top[0x4000];
+  static uint8_t* TopBank() { return top - 0xC000; }
+  static void Write(uint8_t* mem, uint32_t a, uint32_t v) {
+    if (a >= 0xC000)
+      top[a - 0xC000] = uint8_t(v);
+    else if (a >= 0x4000)
+      mem[a] = uint8_t(v);
+  }
+};
+constexpr uint8_t kFiller = 0xD3;  // OUT (n),A: a fetch from the wrong place is seen at once
+// Our memory as the Z80 sees it.
+uint8_t OursAt(bool paged, int a) {
+  return paged && a >= 0xC000 ? PagedTestMachine::top[a - 0xC000] : TestMachine::memory[a];
+}
+void OursLoad(bool paged, const uint8_t* base) {
+  std::memcpy(TestMachine::memory, base, 0x10000);
+  if (paged) {
+    std::memcpy(PagedTestMachine::top, base + 0xC000, 0x4000);
+    std::memset(TestMachine::memory + 0xC000, kFiller, 0x4000);
+  }
+  TestMachine::SyncMirror();
+}
 void OursSet(const Regs& r, uint8_t R) {
   Z80StateRecord& s = TestMachine::state;
   s.A = uint32_t(r.AF >> 8) << 24;
@@ -262,7 +289,8 @@ struct Outcome {
   int badAddr;  // first differing address, or -1
 };
 
-class Z80Diff : public ::testing::Test {
+// Each test runs on the flat core and on the paged one.
+class Z80Diff : public ::testing::TestWithParam<bool> {
  protected:
   void SetUp() override {
     TestMachine::Reset();
@@ -285,6 +313,10 @@ class Z80Diff : public ::testing::Test {
     // Mostly in RAM; sometimes straddling the top of memory into the ROM.
     const uint32_t where = gen_.Next() % 16;
     in.PC = where == 0 ? uint16_t(0xFFFC + gen_.Next() % 4) : uint16_t(0x4000 + gen_.Next() % 0xBFF0);
+    // The paged core runs an instruction from one side of 0xC000 and of
+    // 0x10000 (a known limit: code that runs on across either boundary is
+    // fetched from the old side until the next jump or line end).
+    if (GetParam() && ((in.PC >= 0xBFFC && in.PC < 0xC000) || in.PC >= 0xFFFC)) in.PC = uint16_t(in.PC - 0x10);
     return in;
   }
 
@@ -307,8 +339,8 @@ class Z80Diff : public ::testing::Test {
     if (mask & kCostPlus1) refT += 1;
     if (mask & kCostMinus2) refT -= 2;
 
-    std::memcpy(TestMachine::memory, base_, sizeof base_);
-    TestMachine::SyncMirror();
+    const bool paged = GetParam();
+    OursLoad(paged, base_);
     TestMachine::speaker = 0x55;
     TestMachine::rMode = rMode;
     OursSet(in, R);
@@ -317,7 +349,10 @@ class Z80Diff : public ::testing::Test {
       // The counter at `left` runs whole instructions until it is spent.
       const int left = budget ? budget - oursT : 1;
       TestMachine::state.tStateCounter = left;
-      Z80Run<TestMachine>();
+      if (paged)
+        Z80Run<PagedTestMachine>();
+      else
+        Z80Run<TestMachine>();
       oursT += left - TestMachine::state.tStateCounter;
     }
     if (budget) {  // z80ex catches up with the instruction boundary ours stopped at
@@ -339,13 +374,15 @@ class Z80Diff : public ::testing::Test {
     std::string diff;
     if (std::memcmp(&want, &got, sizeof want) != 0) diff = "registers differ";
     int badAddr = -1;
-    if (std::memcmp(gRefMem, TestMachine::memory, 0x10000) != 0)
-      for (int a = 0; a < 0x10000 && badAddr < 0; ++a)
-        if (gRefMem[a] != TestMachine::memory[a]) badAddr = a;
+    for (int a = 0; a < 0x10000 && badAddr < 0; ++a)
+      if (gRefMem[a] != OursAt(paged, a)) badAddr = a;
+    if (paged)
+      for (int a = 0xC000; a < 0x10000 && badAddr < 0; ++a)
+        if (TestMachine::memory[a] != kFiller) badAddr = a;
     if (badAddr >= 0) {
       char buf[96];
       std::snprintf(buf, sizeof buf, "memory differs at %04X: want %02X got %02X", badAddr, gRefMem[badAddr],
-                    TestMachine::memory[badAddr]);
+                    OursAt(paged, badAddr));
       diff += diff.empty() ? buf : std::string("; ") + buf;
     }
     if (diff.empty()) return true;
@@ -398,7 +435,7 @@ class Z80Diff : public ::testing::Test {
   uint8_t base_[0x10000];
 };
 
-TEST_F(Z80Diff, DeviationTable) {
+TEST_P(Z80Diff, DeviationTable) {
   // Printed so that a reader of the log sees every mask in force.
   for (const Deviation& d : kDeviations) std::printf("  masked: %s\n", d.what);
   SUCCEED();
@@ -406,19 +443,19 @@ TEST_F(Z80Diff, DeviationTable) {
 
 bool IsPrefix(int op) { return op == 0xCB || op == 0xDD || op == 0xED || op == 0xFD; }
 
-TEST_F(Z80Diff, Unprefixed) {
+TEST_P(Z80Diff, Unprefixed) {
   CheckGroup(kMain, [](int op) { return op != 0x76 && !IsPrefix(op); });
 }
-TEST_F(Z80Diff, CB) { CheckGroup(kCB, [](int) { return true; }); }
-TEST_F(Z80Diff, ED) { CheckGroup(kED, [](int) { return true; }); }
+TEST_P(Z80Diff, CB) { CheckGroup(kCB, [](int) { return true; }); }
+TEST_P(Z80Diff, ED) { CheckGroup(kED, [](int) { return true; }); }
 // DD/FD before a byte without an index form: the prefix idles, the byte runs
 // as it stands (HALT aside). Prefixes after prefixes are the chains below.
-TEST_F(Z80Diff, DD) { CheckGroup(kDD, [](int op) { return op != 0x76 && !IsPrefix(op); }); }
-TEST_F(Z80Diff, FD) { CheckGroup(kFD, [](int op) { return op != 0x76 && !IsPrefix(op); }); }
-TEST_F(Z80Diff, DDCB) { CheckGroup(kDDCB, [](int) { return true; }); }
-TEST_F(Z80Diff, FDCB) { CheckGroup(kFDCB, [](int) { return true; }); }
+TEST_P(Z80Diff, DD) { CheckGroup(kDD, [](int op) { return op != 0x76 && !IsPrefix(op); }); }
+TEST_P(Z80Diff, FD) { CheckGroup(kFD, [](int op) { return op != 0x76 && !IsPrefix(op); }); }
+TEST_P(Z80Diff, DDCB) { CheckGroup(kDDCB, [](int) { return true; }); }
+TEST_P(Z80Diff, FDCB) { CheckGroup(kFDCB, [](int) { return true; }); }
 
-TEST_F(Z80Diff, PrefixChains) {
+TEST_P(Z80Diff, PrefixChains) {
   // Every sequence of two and three prefixes before every byte, with random
   // bytes behind for operands and displacements.
   const uint8_t kPrefixes[] = {0xDD, 0xFD, 0xED, 0xCB};
@@ -446,7 +483,7 @@ TEST_F(Z80Diff, PrefixChains) {
   }
 }
 
-TEST_F(Z80Diff, DaaOnEveryInput) {
+TEST_P(Z80Diff, DaaOnEveryInput) {
   int failures = 0;
   for (int i = 0; i < 2048; ++i) {
     // A, and the C, N and H bits of F; the other F bits random.
@@ -465,7 +502,7 @@ TEST_F(Z80Diff, DaaOnEveryInput) {
 // two bytes, copying single-byte instructions that then run, compared over a
 // few hundred T-states. The code around the copy is kept to instructions
 // whose outcome both cores define alike.
-TEST_F(Z80Diff, BlockCopyOverItself) {
+TEST_P(Z80Diff, BlockCopyOverItself) {
   const uint8_t kSafe[] = {0x00, 0x04, 0x0C, 0x3C, 0x3D, 0x47, 0x4F, 0x78, 0x80, 0x91,
                            0xA9, 0xB2, 0x07, 0x17, 0x2F, 0x37, 0x3F, 0xEB, 0x27};
   int failures = 0;
@@ -473,7 +510,7 @@ TEST_F(Z80Diff, BlockCopyOverItself) {
     for (auto& b : base_) b = kSafe[gen_.Next() % std::size(kSafe)];
     const bool down = i & 1;
     Regs in = RandomState(0);
-    in.PC = uint16_t(0x8000 + gen_.Next() % 0x4000);
+    in.PC = uint16_t(0x8000 + gen_.Next() % (GetParam() ? 0x3000 : 0x4000));  // paged: clear of 0xC000
     base_[in.PC] = 0xED;
     base_[(in.PC + 1) & 0xFFFF] = down ? 0xB8 : 0xB0;
     const int gap = int(gen_.Next() % 24);
@@ -490,7 +527,7 @@ TEST_F(Z80Diff, BlockCopyOverItself) {
 
 // A fill with LDIR that clears its own code: on a Z80 the copy stops once
 // the ED byte is cleared and the program goes on through the NOPs it wrote.
-TEST_F(Z80Diff, FillThatClearsItsOwnLdirEndsAsOnTheReference) {
+TEST_P(Z80Diff, FillThatClearsItsOwnLdirEndsAsOnTheReference) {
   for (auto& b : base_) b = 0x00;
   const uint8_t program[] = {
       0x21, 0x00, 0x7F,  // 7FF0 LD HL,0x7F00
@@ -508,12 +545,12 @@ TEST_F(Z80Diff, FillThatClearsItsOwnLdirEndsAsOnTheReference) {
   in.SP = 0xF000;
   std::string why;
   EXPECT_TRUE(Compare(in, kIgnoreXY, 0, 30000, "fill", &why)) << why;
-  EXPECT_EQ(TestMachine::memory[0x7FFB], 0x00) << "the LDIR cleared itself";
-  EXPECT_EQ(TestMachine::memory[0x8150], 0x50) << "and copied no further";
+  EXPECT_EQ(OursAt(GetParam(), 0x7FFB), 0x00) << "the LDIR cleared itself";
+  EXPECT_EQ(OursAt(GetParam(), 0x8150), 0x50) << "and copied no further";
   EXPECT_EQ(TestMachine::state.PC & 0xFFFF, 0x7FFFu);
 }
 
-TEST_F(Z80Diff, InterruptAcceptance) {
+TEST_P(Z80Diff, InterruptAcceptance) {
   for (int i = 0; i < 3000; ++i) {
     Regs in{};
     in.AF = uint16_t(gen_.Next()); in.BC = gen_.W(); in.DE = gen_.W(); in.HL = gen_.W();
@@ -530,18 +567,21 @@ TEST_F(Z80Diff, InterruptAcceptance) {
     want = [&] { Regs w = RefGet(cpu); w.tstates = want.tstates; return w; }();
     z80ex_destroy(cpu);
 
-    std::memcpy(TestMachine::memory, base_, sizeof base_);
-    TestMachine::SyncMirror();
+    const bool paged = GetParam();
+    OursLoad(paged, base_);
     OursSet(in, 0);
     TestMachine::state.tStateCounter = 218;
-    Z80AcceptInterrupt(TestMachine::state, TestMachine::memory);
+    Z80AcceptInterrupt(TestMachine::state, TestMachine::memory, paged ? PagedTestMachine::TopBank() : nullptr);
     Regs got = OursGet();
     got.tstates = 218 - TestMachine::state.tStateCounter;
     got.speaker = -1;
 
     ASSERT_EQ(Describe(want), Describe(got)) << "from " << Describe(in);
-    ASSERT_EQ(0, std::memcmp(gRefMem, TestMachine::memory, 0x10000)) << "from " << Describe(in);
+    for (int a = 0; a < 0x10000; ++a) ASSERT_EQ(gRefMem[a], OursAt(paged, a)) << "at " << a << " from " << Describe(in);
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Cores, Z80Diff, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "PagedTop" : "Flat"; });
 
 }  // namespace

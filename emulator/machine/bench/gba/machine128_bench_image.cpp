@@ -40,7 +40,9 @@ uint32_t StopCycles() {
   return (uint32_t(Half(kTm3Count)) << 16) | Half(kTm2Count);
 }
 
-AyChip chip;
+// Where the emulator keeps it: in EWRAM, whose slower words the loops are
+// written around.
+AyChip& Chip() { return *reinterpret_cast<AyChip*>(kAyChipState); }
 constexpr uint32_t kSampleBuffer = 0x02010000;
 constexpr uint32_t kPageA = 0x02020000, kPageB = 0x02024000;
 constexpr uint32_t kPageSize = 0x4000;
@@ -76,6 +78,7 @@ tmbBenchSwap:
 )");
 
 void MeasureAy() {
+  AyChip& chip = Chip();
   uint8_t* samples = reinterpret_cast<uint8_t*>(kSampleBuffer);
   for (uint32_t s = 0; s < aybench::kScenarioCount; ++s) {
     const auto scenario = static_cast<aybench::Scenario>(s);
@@ -96,6 +99,7 @@ void MeasureAy() {
 
 // One register write that changes the register, rendering nothing first.
 void MeasureWrites() {
+  AyChip& chip = Chip();
   uint8_t* samples = reinterpret_cast<uint8_t*>(kSampleBuffer);
   const uint8_t registers[bench128::kWriteKinds] = {kAyTonePeriodA, kAyVolumeA, kAyNoisePeriod, kAyEnvelopeShape};
   for (uint32_t k = 0; k < bench128::kWriteKinds; ++k) {

@@ -517,11 +517,15 @@ void machineChoice() {
     click(child(config, ids::kConfigOk));
     EXPECT(hidden(config), "OK closes the dialog");
 
-    list.select(0, false);
-    list.select(1, true);
-    click(child(main, ids::kConfigure));
-    EXPECT(waitFor([&] { return IsWindowVisible(config) != FALSE; }), "Configure opens the dialog again");
-    EXPECT_EQ_TEXT(text(child(config, ids::kRomName)), "tune");
+    // Row `row` alone selected, its dialog opened again, named `name`.
+    auto configure = [&](int row, const char* name) {
+      list.select(row - 1, false);
+      list.select(row, true);
+      click(child(main, ids::kConfigure));
+      EXPECT(waitFor([&] { return IsWindowVisible(config) != FALSE; }), "Configure opens the dialog again");
+      EXPECT_EQ_TEXT(text(child(config, ids::kRomName)), name);
+    };
+    configure(1, "tune");
     EXPECT_EQ_TEXT(comboText(machine), "128K");
     EXPECT(!IsWindowEnabled(machine), "a 128 snapshot: the machine cannot be changed");
     // Page 7's screen: red ink in cell column 9 (page 5 is black).
@@ -537,11 +541,7 @@ void machineChoice() {
     click(child(config, ids::kConfigOk));
     EXPECT(hidden(config), "OK closes the dialog");
 
-    list.select(1, false);
-    list.select(2, true);
-    click(child(main, ids::kConfigure));
-    EXPECT(waitFor([&] { return IsWindowVisible(config) != FALSE; }), "Configure opens the dialog again");
-    EXPECT_EQ_TEXT(text(child(config, ids::kRomName)), "zeta");
+    configure(2, "zeta");
     EXPECT_EQ_TEXT(comboText(machine), "48K");
     EXPECT(IsWindowEnabled(machine) != FALSE, "a 48K snapshot: the machine can be changed");
     EXPECT(chooseInCombo(machine, "128K"), "128K is offered");

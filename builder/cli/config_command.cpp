@@ -60,9 +60,9 @@ bool isSnapshotPath(const std::string& game) {
 void show(const ControlConfig& dialog, const std::string& key, const SettingsFile& settings) {
   const auto choice = dialog.choice();
   const std::string control = choice ? dialog.choices()[static_cast<std::size_t>(*choice)] : "(none offered)";
+  const std::string fixedBy = dialog.machineEnabled() ? "" : std::string(" (") + dialog.machineFixedBy() + ")";
   std::printf("Game %s\n  ROM name    %s\n  Machine     %s%s\n  Control     %s%s\n", key.c_str(),
-              dialog.romName().c_str(), machineName(dialog.machine()),
-              dialog.machineEnabled() ? "" : " (a Spectrum 128 snapshot)", control.c_str(),
+              dialog.romName().c_str(), machineName(dialog.machine()), fixedBy.c_str(), control.c_str(),
               dialog.boxesEnabled() ? "" : " (the preset's keys)");
   for (const char* button : kButtonKeys) {
     const int box = *buttonBox(button);
@@ -160,8 +160,8 @@ int runConfigCommand(int argc, char** argv) {
 
   ControlConfig dialog(settings, row);
   DiskFileSystem fs;
-  // Given as a file, the game's snapshot says whether it is a 128 one.
-  dialog.setSnapshot128(isSnapshot128File(fs, *game));
+  // Given as a file, the game's snapshot or tape may name its machine.
+  dialog.setFileMachine(fileMachine(fs, *game));
   recordSnapshotMachines(settings, fs, {*game});
   if (machine) {
     if (const auto problem = dialog.chooseMachine(*machine)) {

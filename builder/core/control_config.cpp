@@ -72,12 +72,17 @@ void ControlConfig::choose(int index) {
 }
 
 Machine ControlConfig::machine() const {
-  return gameMachine(snapshot128_, chosenMachine(settings_, row_.gameKey()));
+  return own_ ? own_->machine : chosenMachine(settings_, row_.gameKey());
+}
+
+const char* ControlConfig::machineFixedBy() const {
+  if (!own_) return "";
+  return own_->tape ? "named by the tape" : "a Spectrum 128 snapshot";
 }
 
 std::optional<std::string> ControlConfig::chooseMachine(Machine machine) {
-  if (auto problem = machineChoiceProblem(snapshot128_, machine)) return problem;
-  if (!snapshot128_) settings_.writeString(row_.gameKey(), kMachineKey, machineName(machine));
+  if (auto problem = machineChoiceProblem(own_, machine)) return problem;
+  if (!own_) settings_.writeString(row_.gameKey(), kMachineKey, machineName(machine));
   return std::nullopt;
 }
 

@@ -11,7 +11,7 @@
 // show(fs, row.path(), ui), so that a file that cannot be read leaves the previous screen. On a
 // quickconfig change call choose() and refill the boxes; on a box change call chooseKey(); on
 // OK or the close box call close() with the edit box's text and close only when it returns
-// true. The machine box: after setSnapshot128() with what the game's file is, fill it from
+// true. The machine box: after setFileMachine() with what the game's file names, fill it from
 // kMachineNames, select machine() and enable it as machineEnabled() says; on a change call
 // chooseMachine().
 #include <array>
@@ -71,13 +71,16 @@ class ControlConfig {
   // own keys go; "Custom": the keys shown are written as the game's own. Either way the row's
   // control and the section's "Control" become the choice.
   void choose(int index);
-  // The game's machine: a Spectrum 128 snapshot (tell it with setSnapshot128 once its file is
-  // read) is a 128 game, shown so and not to be changed; any other game has its section's.
-  void setSnapshot128(bool is128) { snapshot128_ = is128; }
+  // The game's machine: a file that names its own (a Spectrum 128 snapshot, a tape with a
+  // hardware block; tell it with setFileMachine once the file is read) runs there, shown so and
+  // not to be changed; any other game has its section's.
+  void setFileMachine(std::optional<FileMachine> own) { own_ = own; }
   Machine machine() const;
-  bool machineEnabled() const { return !snapshot128_; }
+  bool machineEnabled() const { return !own_; }
+  // Why the box is disabled: "a Spectrum 128 snapshot" or "named by the tape"; empty when it is not.
+  const char* machineFixedBy() const;
   // The user chose `machine`: written to the section, or refused (the reason; nothing written)
-  // when a 128 snapshot would be set to 48K.
+  // when the file names the other machine.
   std::optional<std::string> chooseMachine(Machine machine);
 
   // The user chose entry `keyIndex` of kKeyList in box `box`; only while "Custom" is chosen.
@@ -94,7 +97,7 @@ class ControlConfig {
   std::vector<std::string> choices_;
   std::optional<int> choice_;
   bool custom_ = false;
-  bool snapshot128_ = false;
+  std::optional<FileMachine> own_;
   std::array<std::optional<int>, kButtonBoxCount> boxes_{};
 };
 

@@ -1,11 +1,16 @@
 #include "core/game_machine.h"
 
+#include <cstddef>
+#include <variant>
+
 #include "core/file_system.h"
 #include "core/path.h"
 #include "core/rom_list.h"
 #include "core/settings_file.h"
 #include "core/snapshot128.h"
 #include "core/szx_snapshot.h"
+#include "core/tape_convert.h"
+#include "layout/tape_image.h"
 
 namespace tmb {
 
@@ -32,27 +37,59 @@ bool isSnapshot128File(ByteView bytes, const std::string& path) {
   return isSnapshot128(bytes, extension == ".sna");
 }
 
-bool isSnapshot128File(FileSystem& fs, const std::string& path) {
+namespace {
+std::optional<Bytes> readIfThere(FileSystem& fs, const std::string& path) {
   try {
-    if (!fs.fileExists(path)) return false;
-    const Bytes bytes = fs.readFile(path);
-    return isSnapshot128File(bytes, path);
+    if (!fs.fileExists(path)) return std::nullopt;
+    return fs.readFile(path);
   } catch (const FileError&) {
-    return false;
+    return std::nullopt;
   }
+}
+
+bool isTapeFile(const std::string& path) {
+  const std::string extension = lowerAscii(extensionOf(fileNameOf(path)));
+  return extension == ".tap" || extension == ".tzx";
+}
+}  // namespace
+
+bool isSnapshot128File(FileSystem& fs, const std::string& path) {
+  const auto bytes = readIfThere(fs, path);
+  return bytes && isSnapshot128File(*bytes, path);
+}
+
+std::optional<FileMachine> fileMachine(ByteView bytes, const std::string& path) {
+  if (!isTapeFile(path)) {
+    if (isSnapshot128File(bytes, path)) return FileMachine{Machine::k128K, false};
+    return std::nullopt;
+  }
+  const auto image = convertTape(bytes, fileNameOf(path));
+  if (!std::holds_alternative<Bytes>(image)) return std::nullopt;
+  switch (std::get<Bytes>(image)[offsetof(TapeImageHeader, machine)]) {
+    case kTapeMachine128K: return FileMachine{Machine::k128K, true};
+    case kTapeMachine48K: return FileMachine{Machine::k48K, true};
+    default: return std::nullopt;
+  }
+}
+
+std::optional<FileMachine> fileMachine(FileSystem& fs, const std::string& path) {
+  const auto bytes = readIfThere(fs, path);
+  return bytes ? fileMachine(*bytes, path) : std::nullopt;
 }
 
 void recordSnapshotMachines(SettingsFile& settings, FileSystem& fs, const std::vector<std::string>& paths) {
   for (const std::string& path : paths)
-    if (isSnapshot128File(fs, path)) settings.writeString(gameKey(path), kMachineKey, machineName(Machine::k128K));
+    if (const auto own = fileMachine(fs, path)) settings.writeString(gameKey(path), kMachineKey, machineName(own->machine));
 }
 
 Machine gameMachine(bool snapshot128, Machine chosen) { return snapshot128 ? Machine::k128K : chosen; }
 
-std::optional<std::string> machineChoiceProblem(bool snapshot128, Machine wanted) {
-  if (snapshot128 && wanted == Machine::k48K)
-    return std::string("is a Spectrum 128 snapshot: it runs only on a Spectrum 128, not on a 48K");
-  return std::nullopt;
+std::optional<std::string> machineChoiceProblem(const std::optional<FileMachine>& own, Machine wanted) {
+  if (!own || own->machine == wanted) return std::nullopt;
+  if (!own->tape) return std::string("is a Spectrum 128 snapshot: it runs only on a Spectrum 128, not on a 48K");
+  if (own->machine == Machine::k128K)
+    return std::string("is a tape whose hardware block names the Spectrum 128: it runs only on a Spectrum 128, not on a 48K");
+  return std::string("is a tape whose hardware block names the Spectrum 48K: it runs only on a 48K, not on a Spectrum 128");
 }
 
 }  // namespace tmb

@@ -1,6 +1,7 @@
 #pragma once
 // Which Spectrum a game runs on. A game's section may say "Machine" = "48K" or "128K"; without
-// it a game is a 48K one. A Spectrum 128 snapshot runs only on a 128, whatever the section says.
+// it a game is a 48K one. A file that names its machine runs there, whatever the section says: a
+// Spectrum 128 snapshot on the 128, a tape on the machine its TZX hardware block names.
 #include <array>
 #include <optional>
 #include <string>
@@ -33,16 +34,26 @@ bool isSnapshot128File(ByteView bytes, const std::string& path);
 // The same for a file on disk; a file that cannot be read is not one.
 bool isSnapshot128File(FileSystem& fs, const std::string& path);
 
-// Writes "Machine" = "128K" into the section of each snapshot among `paths` that is a Spectrum
-// 128 one, so that the settings (and `tmb list`) say what the game is. Other files are left.
+// The machine a game's file names itself: a Spectrum 128 snapshot the 128, a tape the one its
+// hardware block names (`tape` set); nullopt for any other file, or one that cannot be read.
+struct FileMachine {
+  Machine machine;
+  bool tape;
+};
+std::optional<FileMachine> fileMachine(ByteView bytes, const std::string& path);
+std::optional<FileMachine> fileMachine(FileSystem& fs, const std::string& path);
+
+// Writes the machine each file among `paths` names (a Spectrum 128 snapshot, a tape with a
+// hardware block) into its game's "Machine", so that the settings (and `tmb list`) say what the
+// game is. Other files are left.
 void recordSnapshotMachines(SettingsFile& settings, FileSystem& fs, const std::vector<std::string>& paths);
 
 // The machine a game gets on the cartridge: a 128 snapshot's is the 128, any other game's its
 // chosen one.
 Machine gameMachine(bool snapshot128, Machine chosen);
 
-// Why `wanted` cannot be the game's machine, or nullopt: a 128 snapshot cannot run on a 48K.
-// A phrase that follows the file's name.
-std::optional<std::string> machineChoiceProblem(bool snapshot128, Machine wanted);
+// Why `wanted` cannot be the game's machine, or nullopt: a file that names its machine runs only
+// there. A phrase that follows the file's name.
+std::optional<std::string> machineChoiceProblem(const std::optional<FileMachine>& own, Machine wanted);
 
 }  // namespace tmb

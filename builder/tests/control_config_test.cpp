@@ -129,9 +129,10 @@ TEST_F(ControlConfigTest, BlankNameIsRefusedAndANameRenamesTheRow) {
   EXPECT_EQ(ui.messages.size(), 2u);
 }
 
-// The machine: a 48K snapshot's follows the choice; a 128 snapshot's is the 128, and the
-// dialog refuses to set it to 48K and writes nothing.
-TEST_F(ControlConfigTest, MachineChoiceAndThe128Snapshot) {
+// The machine: a 48K snapshot's follows the choice; a file that names its machine (a 128
+// snapshot, a tape with a hardware block) runs there, and the dialog refuses the other machine
+// and writes nothing.
+TEST_F(ControlConfigTest, MachineChoiceAndTheFilesThatNameTheirs) {
   ControlConfig dialog(settings, row);
   EXPECT_EQ(dialog.machine(), Machine::k48K) << "no key";
   EXPECT_TRUE(dialog.machineEnabled());
@@ -141,14 +142,28 @@ TEST_F(ControlConfigTest, MachineChoiceAndThe128Snapshot) {
   EXPECT_FALSE(dialog.chooseMachine(Machine::k48K));
   EXPECT_EQ(settings.readString("cave", "Machine", ""), "48K");
 
-  settings.deleteKey("cave", "Machine");
-  dialog.setSnapshot128(true);
-  EXPECT_EQ(dialog.machine(), Machine::k128K);
-  EXPECT_FALSE(dialog.machineEnabled());
-  EXPECT_EQ(dialog.chooseMachine(Machine::k48K).value_or("(taken)"),
-            "is a Spectrum 128 snapshot: it runs only on a Spectrum 128, not on a 48K");
-  EXPECT_FALSE(dialog.chooseMachine(Machine::k128K));
-  EXPECT_EQ(settings.readString("cave", "Machine", "(none)"), "(none)") << "nothing written for a 128 snapshot";
+  struct Case {
+    FileMachine own;
+    const char* refusal;  // of the other machine
+  };
+  const Case cases[] = {
+      {{Machine::k128K, false}, "is a Spectrum 128 snapshot: it runs only on a Spectrum 128, not on a 48K"},
+      {{Machine::k128K, true},
+       "is a tape whose hardware block names the Spectrum 128: it runs only on a Spectrum 128, not on a 48K"},
+      {{Machine::k48K, true},
+       "is a tape whose hardware block names the Spectrum 48K: it runs only on a 48K, not on a Spectrum 128"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.refusal);
+    settings.deleteKey("cave", "Machine");
+    dialog.setFileMachine(c.own);
+    EXPECT_EQ(dialog.machine(), c.own.machine);
+    EXPECT_FALSE(dialog.machineEnabled());
+    const Machine other = c.own.machine == Machine::k48K ? Machine::k128K : Machine::k48K;
+    EXPECT_EQ(dialog.chooseMachine(other).value_or("(taken)"), c.refusal);
+    EXPECT_FALSE(dialog.chooseMachine(c.own.machine));
+    EXPECT_EQ(settings.readString("cave", "Machine", "(none)"), "(none)") << "nothing written";
+  }
 }
 
 TEST(ButtonBoxes, EveryButtonOnceAndInsideThePanel) {

@@ -5,6 +5,7 @@
 
 #include "cli_fixture.h"
 #include "core/settings_file.h"
+#include "tape_writer.h"
 #include "test_support.h"
 
 namespace tmb {
@@ -112,6 +113,16 @@ TEST_F(DialogCli, ConfigSetsTheMachine) {
   EXPECT_EQ(readText(dir / "TMB.INI"), before);
   EXPECT_EQ(tmb("config cave --machine 16K"), 2);
   EXPECT_NE(err.find("--machine takes 48K or 128K, not \"16K\""), std::string::npos) << err;
+
+  // A tape's hardware block names its machine as a 128 snapshot does.
+  tapewriter::Tzx tzx;
+  tzx.hardware({0, 3, 1}).standard(tapewriter::romBlock(0xFF, Bytes(100, 7)), 1000);
+  writeFile(dir / "games" / "music.tzx", tzx.bytes());
+  ASSERT_EQ(tmb("config games/music.tzx"), 0) << err;
+  EXPECT_NE(out.find("Machine     128K (named by the tape)\n"), std::string::npos) << out;
+  EXPECT_EQ(settings().readString("music", "Machine", ""), "128K");
+  EXPECT_EQ(tmb("config games/music.tzx --machine 48K"), 1);
+  EXPECT_NE(err.find("is a tape whose hardware block names the Spectrum 128"), std::string::npos) << err;
 
   ASSERT_EQ(tmb("config cave --machine 128K"), 0) << err;
   ASSERT_EQ(tmb("list"), 0) << err;

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <libspectrum.h>
 
+#include "snap128_writer.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -17,10 +19,7 @@
 namespace tmb {
 namespace {
 
-struct SnapDeleter {
-  void operator()(libspectrum_snap* s) const { libspectrum_snap_free(s); }
-};
-using Snap = std::unique_ptr<libspectrum_snap, SnapDeleter>;
+using snap128::Snap;
 
 class Snapshot128Test : public ::testing::Test {
  protected:
@@ -95,27 +94,10 @@ TEST_F(Snapshot128Test, SnaOfBothSizesAsLibspectrumReadsThem) {
 // A .Z80 (version 3) that libspectrum writes for the machine given: the test pages, 0x0E in
 // 0x7FFD (page 6 on top, screen page 7), register 11 selected, PC 0xBEEF.
 Bytes writtenByLibspectrum(libspectrum_machine machine) {
-  Snap snap(libspectrum_snap_alloc());
-  libspectrum_snap_set_machine(snap.get(), machine);
-  for (int n = 0; n < 8; ++n) {
-    libspectrum_byte* p = libspectrum_new(libspectrum_byte, kRamPageSize);
-    const Bytes content = page(unsigned(n), 9);
-    std::copy(content.begin(), content.end(), p);
-    libspectrum_snap_set_pages(snap.get(), n, p);
-  }
-  libspectrum_snap_set_out_128_memoryport(snap.get(), 0x0E);
-  libspectrum_snap_set_out_ay_registerport(snap.get(), 0x0B);
-  for (int r = 0; r < 16; ++r) libspectrum_snap_set_ay_registers(snap.get(), r, libspectrum_byte(r * 7 + 1));
-  libspectrum_snap_set_pc(snap.get(), 0xBEEF);
-  libspectrum_snap_set_sp(snap.get(), 0x7FF0);
-  libspectrum_byte* buffer = nullptr;
-  size_t length = 0;
-  int flags = 0;
-  EXPECT_EQ(libspectrum_snap_write(&buffer, &length, &flags, snap.get(), LIBSPECTRUM_ID_SNAPSHOT_Z80, nullptr, 0),
-            LIBSPECTRUM_ERROR_NONE);
-  const Bytes file(buffer, buffer + length);
-  libspectrum_free(buffer);
-  return file;
+  snap128::Machine128 m;
+  for (unsigned n = 0; n < 8; ++n) m.pages[n] = page(n, 9);
+  m.port = 0x0E;
+  return snap128::z80ByLibspectrum(machine, m);
 }
 
 // Ours must read the 128s libspectrum writes and name the other machines.

@@ -71,7 +71,7 @@ void ConfigDialog::show(HWND owner, SettingsFile& settings, FileSystem& fs, RomL
   showBoxes();
   showCheatFile();
   SendMessageW(videoMode_, CB_SETCURSEL, videoModeByte(settings.readString(gameKey_, kVideoModeKey, "")), 0);
-  logic_->setSnapshot128(isSnapshot128File(fs, entry.path()));
+  logic_->setFileMachine(fileMachine(fs, entry.path()));
   showMachine();
   // The screen first, as the dialog opens: a file that cannot be read is reported over the
   // main window and the picture keeps what it showed.
@@ -128,7 +128,8 @@ void ConfigDialog::onCommand(int id, int code, HWND) {
   if (id == ids::kMachine && code == CBN_SELCHANGE) {
     const auto index = SendMessageW(machine_, CB_GETCURSEL, 0, 0);
     if (index < 0 || index >= static_cast<LRESULT>(kMachineNames.size())) return;
-    // A 128 snapshot's box is disabled; were it chosen anyway, the box shows 128K again.
+    // A box the file fixes (a 128 snapshot, a tape's hardware block) is disabled; were it
+    // chosen anyway, the box shows the file's machine again.
     logic_->chooseMachine(static_cast<Machine>(index));
     showMachine();
     return;

@@ -2,6 +2,7 @@
 
 #include "frontend/cheats.h"
 #include "frontend/game_settings.h"
+#include "frontend/pogo_machine.h"
 #include "frontend/raw_tape.h"
 #include "frontend/snapshot_loaders.h"
 #include "frontend/tape_game.h"
@@ -141,11 +142,14 @@ void loadCurrentGame() {
     takeControlMap(g.pogoControlMap);
     gameLoadedWithoutName();
     // A tape is told by its bytes, whatever its name says. Pogoshell says
-    // nothing of the machine or the length: a .Z80 of a 128 says so itself,
-    // a .SNA runs as a 48K.
+    // nothing of the machine or the length: a tape's hardware block names
+    // its machine, a .Z80 of a 128 says so itself, and a .SNA is a 128's
+    // when the bytes behind its 48K part read as a 128's.
     const uint32_t tape = rawTapeImage(g.pogoSnapshot);
     if (tape != 0) {
-      startTapeGame(tape);
+      startTapeGame(tape, tapeMachine(tape));
+    } else if (g.pogoType == 0 && snaLooks128(g.pogoSnapshot)) {
+      runSnapshotLoader(0, g.pogoSnapshot, kMachine128, kSna128Size);
     } else {
       runSnapshotLoader(g.pogoType, g.pogoSnapshot);
     }
@@ -155,8 +159,10 @@ void loadCurrentGame() {
   const uint8_t* e = cartBytes(entry);
   takeEntry(entry);
   const uint32_t data = imageLayout().imageEnd + read32(e + kRomEntryOffset);
+  // The builder wrote the machine a tape names, or else the game's choice.
+  const uint8_t machine = (e[kRomEntryMachine] & kRomEntryMachine128) ? kMachine128 : kMachine48;
   if (e[kRomEntryType] == kRomEntryTypeTape) {
-    startTapeGame(data);
+    startTapeGame(data, machine);
     return;
   }
   // The files lie in the directory's order, so the next entry's offset ends
@@ -164,7 +170,6 @@ void loadCurrentGame() {
   const uint32_t offset = read32(e + kRomEntryOffset);
   const uint32_t next = read32(e + kRomEntrySize + kRomEntryOffset);
   const uint32_t length = next > offset ? next - offset : 0;
-  const uint8_t machine = (e[kRomEntryMachine] & kRomEntryMachine128) ? kMachine128 : kMachine48;
   runSnapshotLoader(e[kRomEntryType], data, machine, length);
 }
 

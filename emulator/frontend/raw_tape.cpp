@@ -27,6 +27,7 @@ bool parityHolds(uint32_t block, uint32_t length) {
 // Writes records one after the other behind the header.
 struct Writer {
   uint32_t count = 0;
+  uint8_t machine = kTapeMachineUnknown;
   uint8_t* image() { return gba::at<uint8_t>(kRawTapeImage); }
   TapeBlockRecord* next() {
     if (count >= kMaxBlocks) return nullptr;
@@ -57,6 +58,7 @@ struct Writer {
     for (uint32_t i = 0; i < 4; ++i) h->magic[i] = kTapeMagic[i];
     h->version = kTapeVersion;
     h->blockCount = count;
+    h->machine = machine;
     h->blockTable = sizeof(TapeImageHeader);
     h->length = sizeof(TapeImageHeader) + count * kRecordSize;
     return kRawTapeImage;
@@ -92,6 +94,25 @@ bool looksLikeTap(uint32_t file) {
 }
 
 constexpr uint8_t kTzxSignature[8] = {'Z', 'X', 'T', 'a', 'p', 'e', '!', 0x1A};
+
+// The machine a hardware block's computer entries name, as the builder
+// reads them: 0-2 the 16K and 48K models, the rest the 128 and later ones;
+// an entry that says the tape does not run there (3) does not count, and a
+// tape that runs on a 48K is a 48K one.
+uint8_t hardwareMachine(uint32_t entries, uint32_t count) {
+  bool on48 = false, onOther = false;
+  for (uint32_t i = 0; i < count; ++i) {
+    const uint8_t* e = bytes(entries + 3 * i);
+    if (e[0] != 0 || e[2] == 3) continue;
+    if (e[1] <= 2) {
+      on48 = true;
+    } else {
+      onOther = true;
+    }
+  }
+  if (on48) return kTapeMachine48K;
+  return onOther ? kTapeMachine128K : kTapeMachineUnknown;
+}
 
 // One TZX block into a record; the block's length, or 0 where the tape ends.
 uint32_t tzxBlock(Writer& w, uint32_t at) {
@@ -188,6 +209,7 @@ uint32_t tzxBlock(Writer& w, uint32_t at) {
       return 1 + 2 + u16(b);
     case 0x33:
       r->kind = kTapeInfo;
+      w.machine = hardwareMachine(b + 1, bytes(b)[0]);
       return 1 + 1 + 3 * bytes(b)[0];
     case 0x35:
       r->kind = kTapeInfo;
@@ -204,22 +226,31 @@ uint32_t tzxBlock(Writer& w, uint32_t at) {
 uint32_t readTzx(uint32_t file) {
   Writer w;
   uint32_t at = file + 10;
-  while (at < kCartridgeEnd - 0x1000000) {  // no block reaches 16 MB further
+  while (at < kCartridgeEnd - 0x1000000) {  // a block's head lies within 16 MB of it
     const uint32_t length = tzxBlock(w, at);
-    if (length == 0) break;
+    // A custom block's 32-bit length may lead past the cartridge, or round
+    // the address space back below it: the tape ends there.
+    if (length == 0 || length > kCartridgeEnd - at) break;
     at += length;
   }
   return w.finish();  // a jump past the blocks read ends the tape (the generator stops there)
 }
 
+bool hasTzxSignature(uint32_t file) {
+  for (uint32_t i = 0; i < sizeof kTzxSignature; ++i) {
+    if (bytes(file)[i] != kTzxSignature[i]) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 uint32_t rawTapeImage(uint32_t file) {
-  bool tzx = true;
-  for (uint32_t i = 0; i < sizeof kTzxSignature; ++i) tzx = tzx && bytes(file)[i] == kTzxSignature[i];
-  if (tzx) return readTzx(file);
+  if (hasTzxSignature(file)) return readTzx(file);
   if (looksLikeTap(file)) return readTap(file);
   return 0;
 }
+
+bool looksLikeTapeFile(uint32_t address) { return hasTzxSignature(address) || looksLikeTap(address); }
 
 }  // namespace tmb

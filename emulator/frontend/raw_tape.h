@@ -22,6 +22,10 @@ constexpr uint32_t kRawTapeImageEnd = kRawTapeAreaEnd;
 // bytes are not a tape this reader knows (or one without a playable block).
 uint32_t rawTapeImage(uint32_t file);
 
+// Whether the bytes at `address` start a file this reader would play (a TZX
+// signature, or a TAP's first header); nothing is written.
+bool looksLikeTapeFile(uint32_t address);
+
 }  // namespace tmb
 
 #endif  // TAMBERLIN_FRONTEND_RAW_TAPE_H

@@ -3,6 +3,7 @@ set(TMB_FRONTEND_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/cheats.cpp
   ${CMAKE_CURRENT_LIST_DIR}/exit_to_pogoshell.cpp
   ${CMAKE_CURRENT_LIST_DIR}/game_directory.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/pogo_machine.cpp
   ${CMAKE_CURRENT_LIST_DIR}/game_settings.cpp
   ${CMAKE_CURRENT_LIST_DIR}/game_selector.cpp
   ${CMAKE_CURRENT_LIST_DIR}/menu.cpp

@@ -14,28 +14,46 @@ namespace tmb {
 
 namespace {
 
-// Tape games run on the 48K: the trap sits in the 48K ROM's copy, which a
-// 128's ROM switches would overwrite. A 128 left running goes back to 48K
-// (its ROM in place, no paging, the sound chip as AY on 48K says).
-void becomeA48K() {
-  setMachine(kMachine48, kPaging48Mode);
+// The tape's machine in 48 mode: the 48K ROM in place (with the trap), and
+// on a 128 paging unlocked; the sound chip as the machine (or AY on 48K)
+// says.
+void becomeMachine(uint8_t machine) {
+  setMachine(machine, kPaging48Mode);
   updateAyActive(true);
+}
+
+void becomeA48K() { becomeMachine(kMachine48); }
+
+// All RAM cleared, every page of a 128's.
+void clearRam(uint8_t machine) {
+  uint32_t* ram = gba::at<uint32_t>(kZ80Memory + 0x4000);
+  for (uint32_t i = 0; i < 0x8000 / 4; ++i) ram[i] = 0;
+  if (machine != kMachine128) {
+    uint32_t* top = gba::at<uint32_t>(kZ80Memory + 0xC000);
+    for (uint32_t i = 0; i < kPageSize / 4; ++i) top[i] = 0;
+    return;
+  }
+  for (uint8_t page = 0; page < 8; ++page) {
+    if (page == 5 || page == 2) continue;  // at 0x4000 and 0x8000
+    uint32_t* p = gba::at<uint32_t>(pageAddress(page));
+    for (uint32_t i = 0; i < kPageSize / 4; ++i) p[i] = 0;
+  }
 }
 
 }  // namespace
 
-void startTapeGame(uint32_t image) {
+void startTapeGame(uint32_t image, uint8_t machine) {
   GlobalsBlock& g = globals();
   // The Z80 after a reset: interrupts off, mode 0, PC 0; the ROM sets up
   // the rest. The RAM starts cleared, so the ROM's FRAMES counter tells when
   // it is ready for the keys.
-  becomeA48K();
+  machine = machine == kMachine128 ? kMachine128 : kMachine48;
+  becomeMachine(machine);
   Z80Reset(g.z80);
   g.z80.IFF1 = kIffDisabled;
   g.z80.IFF2 = kIffDisabled;
   g.z80.SP = 0xFFFF;
-  uint32_t* ram = gba::at<uint32_t>(kZ80Memory + 0x4000);
-  for (uint32_t i = 0; i < 0xC000 / 4; ++i) ram[i] = 0;
+  clearRam(machine);
   screenMemoryChanged();
   for (uint8_t& row : g.keyboardRows) row = 0xFF;
   g.kempston = 0;

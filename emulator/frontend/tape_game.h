@@ -7,8 +7,12 @@
 
 namespace tmb {
 
-// `image` is the GBA address of the tape image (layout/tape_image.h).
-void startTapeGame(uint32_t image);
+// `image` is the GBA address of the tape image (layout/tape_image.h);
+// `machine` kMachine48 or kMachine128 (machine/paging.h). A 128 starts as its
+// SPECTRUM command leaves it: 48 BASIC in the 48K ROM, which carries the
+// trap, with paging unlocked, so its loader may page RAM and load into any
+// page.
+void startTapeGame(uint32_t image, uint8_t machine = 0);
 
 // The ROM copy with the LD-BYTES trap while the deck holds a tape (when the
 // ROM has the standard loader there), as it came otherwise.

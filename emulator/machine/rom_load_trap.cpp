@@ -69,7 +69,7 @@ void writeBack(Z80StateRecord& s, const Regs& r, uint16_t returnTo) {
 
 }  // namespace
 
-void runLdBytes(Z80StateRecord& s, uint8_t* memory, const LdBytesBlock& block, uint16_t returnTo) {
+void runLdBytes(Z80StateRecord& s, const LoadMemory& memory, const LdBytesBlock& block, uint16_t returnTo) {
   Regs r;
   r.a = s.A >> 24;
   r.f = s.F & 0xFF;
@@ -128,7 +128,7 @@ void runLdBytes(Z80StateRecord& s, uint8_t* memory, const LdBytesBlock& block, u
           } else {
             if (r.ix >= 0x4000) {  // never into the ROM; the screen marked as the core marks it
               memory[r.ix] = static_cast<uint8_t>(r.l);
-              noteScreenWrite(r.ix);
+              if (r.ix < 0xC000) noteScreenWrite(r.ix);
             }
           }
           r.ix = (r.ix + 1) & 0xFFFF;

@@ -10,6 +10,7 @@
 
 #include <stdint.h>
 
+#include "machine/tape_memory.h"
 #include "z80/z80_state.h"
 
 namespace tmb {
@@ -33,9 +34,10 @@ struct LdBytesBlock {
 // to load or clear to verify, IX the address, DE the length), up to its
 // return into `returnTo`: success sets carry; a wrong flag byte, a verify
 // difference, a bad parity or a block that ends early leave carry clear with
-// the registers where the loop stopped. Stores go through the machine's
-// write (none into the ROM, screen cells marked).
-void runLdBytes(Z80StateRecord& s, uint8_t* memory, const LdBytesBlock& block, uint16_t returnTo);
+// the registers where the loop stopped. Stores go where the machine's write
+// puts them (none into the ROM, screen cells marked; on a 128 the top 16 KB
+// are the page selected at 0xC000).
+void runLdBytes(Z80StateRecord& s, const LoadMemory& memory, const LdBytesBlock& block, uint16_t returnTo);
 
 // The routine's exit address as the ROM at `rom` names it (LD HL,nn at
 // 0x055E), or 0 when the ROM does not look like the standard loader there.

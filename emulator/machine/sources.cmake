@@ -13,6 +13,7 @@ set(TMB_MACHINE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/renderer_slot.cpp
   ${CMAKE_CURRENT_LIST_DIR}/rom_load_trap.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tape_deck.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tape_memory.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tape_state.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sound.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tape_signal.cpp

@@ -2,8 +2,11 @@
 
 #include "machine/frame_loop.h"
 #include "machine/load_typing.h"
+#include "machine/paging.h"
 #include "machine/rom_load_trap.h"
+#include "machine/screen.h"
 #include "machine/sound.h"
+#include "machine/tape_memory.h"
 #include "system/globals.h"
 #include "system/memory_map.h"
 #include "z80/z80.h"
@@ -25,7 +28,6 @@ int32_t frameTime(int32_t counter) {
   return static_cast<int32_t>((line < kSamplesPerFrame ? line : 0) + 1) * kTStatesPerLine - counter;
 }
 
-uint8_t* z80Memory() { return gba::at<uint8_t>(kZ80Memory); }
 const uint8_t* tapeImage() { return gba::at<const uint8_t>(tapeDeck().image); }
 
 // The tape's level into the samples of the lines up to the one `at` falls
@@ -158,12 +160,25 @@ void instantLoad(TapeDeck& d, const TapeBlockRecord& b, Z80StateRecord& s) {
   const uint8_t entry = d.ear ? 1 : 0;
   const uint8_t afterData = static_cast<uint8_t>(entry ^ (edges & 1));
   const LdBytesBlock block{tapeImage() + b.dataOffset, b.dataLength, entry, static_cast<uint8_t>(afterData ^ 1)};
-  runLdBytes(s, z80Memory(), block, ldBytesReturnAddress(z80Memory()));
+  const LoadMemory memory = loadMemory();
+  runLdBytes(s, memory, block, ldBytesReturnAddress(memory.low));
+  if (topHoldsAScreen()) screenMemoryChanged();
   // The cursor behind the data, as tape_signal.cpp's data phase leaves it.
   c.phase = kDataPhase;
   c.index = 2 * bits;
   c.level = afterData;
   takeEdge(d, frameTime(s.tStateCounter));
+}
+
+// A 128's switch to ROM 0 and back brings the 48K ROM in as it came: the
+// trap goes back over LD-BYTES once the ROM is in place again.
+void keepTrapInRom(const TapeDeck& d) {
+  const GlobalsBlock& g = globals();
+  if (d.romPatched != 1 || g.machine != kMachine128 || !(g.paging & kPagingRom48)) return;
+  uint8_t* rom = gba::at<uint8_t>(kZ80Memory);
+  if (rom[kLdBytes] != d.covered[0] || rom[kLdBytes + 1] != d.covered[1] || ldBytesReturnAddress(rom) == 0) return;
+  rom[kLdBytes] = 0xED;
+  rom[kLdBytes + 1] = kZ80TrapOpcode;
 }
 
 // A fresh deck; whether the ROM copy carries the trap is kept, with the
@@ -246,6 +261,7 @@ bool tapeFrameEnd() {
   }
   TapeDeck& d = tapeDeck();
   if (d.image == 0) return false;
+  keepTrapInRom(d);
   if (d.playing) {
     tapeAdvanceTo(kTStatesPerFrame);
     soundUpTo(d, kTStatesPerFrame);

@@ -22,12 +22,7 @@ wait:   halt
         call    LD_BYTES
         jr      nc, failed
         jp      level_loaded
-failed: ld      a, 0xEE
-        ld      (MARK), a
-        ld      a, 2
-        out     (0xFE), a
-        ei
-stay:   halt
-        jr      stay
+
+        include "load_failed.inc"
 
         include "level_loaded.inc"

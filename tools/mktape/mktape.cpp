@@ -11,6 +11,7 @@
 //   tone LENGTH COUNT | pulses L1 L2 ... | pause MS | stop48 | level 0|1
 //   group NAME | groupend | text TEXT | loop COUNT | loopend | jump OFFSET
 //   hardware48                 a hardware block: runs on a 48K Spectrum
+//   hardware128                a hardware block: uses the Spectrum 128's own hardware
 // Every block but basic and code takes pause=MS (default 1000 for the ROM's blocks); blocks
 // of a FILE take size=N, which pads the file's bytes with zeros to N.
 // With --tap only basic, code and data may be used.
@@ -181,6 +182,8 @@ int main(int argc, char** argv) {
         tzx.jump(static_cast<std::int16_t>(std::stol(arg(1))));
       } else if (op == "hardware48") {
         tzx.hardware({0, 1, 0});
+      } else if (op == "hardware128") {
+        tzx.hardware({0, 3, 1});
       } else {
         throw std::runtime_error("line " + std::to_string(n + 1) + ": unknown block " + op);
       }

@@ -112,6 +112,7 @@ mkdir -p "$unicode"
 cp "$build/samples/mover.sna" "$unicode/Ärger Über.sna"
 printf '[Settings]\r\nLastDir=%s\\\r\n' "$(winpath "$unicode")" >"$unicode/TMB.INI"
 cp "$build/samples/mover.sna" "$work/machine/zeta.sna"
+cp "$build/samples/tapes/music128.tzx" "$work/machine/music.tzx"
 { cat "$shipped"; printf '\n[Settings]\nLastDir=%s\\\n' "$(winpath "$work/machine")"; } >"$work/machine/TMB.INI"
 mkdir -p "$work/config" "$work/settings/nopogo/plugins" "$work/settings/nopogo/theme" "$work/import"
 {

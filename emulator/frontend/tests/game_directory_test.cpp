@@ -8,6 +8,7 @@
 #include "frontend/snapshot_loaders.h"
 #include "gba/registers.h"
 #include "input/button_actions.h"
+#include "machine/paging.h"
 #include "frontend_fixture.h"
 #include "snapshot_builders.h"
 
@@ -211,6 +212,72 @@ TEST_F(DirectoryTest, ExitToPogoshell) {
   // The settings were saved first.
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(gba::host::regions().sram), 12), "Tamberlin!!!");
   EXPECT_EQ(gba::host::regions().sram[0x0C], 3);
+}
+
+// Pogoshell gives no length: a .SNA is a 128's when the bytes behind its 48K part read as the
+// 128 form's and as nothing else. What lies behind a file is the next file or erased flash.
+TEST_F(DirectoryTest, PogoshellTellsA128SnaFromA48KOneByItsBytes) {
+  // The 128 form: the 48K part (page `atC000` in its third 16 KB), PC, paging byte, TR-DOS
+  // byte, then the other pages in order, each filled with its number.
+  auto sna128 = [](uint8_t paging, uint8_t trdos = 0) {
+    Bytes b = sna(0xFF00, 0x11);
+    const uint8_t atC000 = paging & 7;
+    if (atC000 == 5 || atC000 == 2) {  // saved twice: its own place and the third 16 KB
+      std::copy(b.begin() + 27 + (atC000 == 5 ? 0 : 0x4000), b.begin() + 27 + (atC000 == 5 ? 0x4000 : 0x8000),
+                b.begin() + 27 + 0x8000);
+    }
+    b = b + Bytes{0x00, 0x80, paging, trdos};
+    for (uint8_t p = 0; p < 8; ++p)
+      if (p != 5 && p != 2 && p != atC000) b = b + Bytes(0x4000, static_cast<uint8_t>(0xA0 + p));
+    return b;
+  };
+  Bytes pageTwinDiffers = sna128(0x15);
+  pageTwinDiffers[27 + 0x8000 + 100] ^= 1;
+  // A TAP's first block: length 19, flag 0, a program header, parity.
+  Bytes tapHeader = {0x13, 0x00, 0x00, 0x00, 'l', 'o', 'a', 'd', 'e', 'r', ' ', ' ', ' ', ' ', 10, 0, 10, 0, 10, 0};
+  uint8_t parity = 0;
+  for (size_t i = 2; i < tapHeader.size(); ++i) parity ^= tapHeader[i];
+  tapHeader.push_back(parity);
+  struct Case {
+    const char* what;
+    Bytes file;
+    bool is128;
+  };
+  const Case cases[] = {
+      {"the 128 form of 131,103 bytes", sna128(0x13), true},
+      {"the 128 form of 147,487 bytes, page 5 at 0xC000", sna128(0x15), true},
+      {"the 128 form with page 2 at 0xC000, locked", sna128(0x32), true},
+      {"a 48K .SNA before erased flash", sna(0xFF00, 0x11) + Bytes(16, 0xFF), false},
+      {"a 48K .SNA before zeros", sna(0xFF00, 0x11) + Bytes(16, 0x00), false},
+      {"a 48K .SNA before a TAP", sna(0xFF00, 0x11) + tapHeader, false},
+      {"a 48K .SNA before a TZX", sna(0xFF00, 0x11) + Bytes{'Z', 'X', 'T', 'a', 'p', 'e', '!', 0x1A, 1, 20}, false},
+      {"a TR-DOS byte of 2", sna128(0x13, 2), false},
+      {"paging bits 6-7 set", sna128(0x53), false},
+      {"a 48K .SNA before a 48K .SNA saved with 0x2758 in HL'",
+       sna(0xFF00, 0x11) + Bytes{0x3F, 0x58, 0x27, 0x00, 0x00} + Bytes(49174, 0), false},
+      {"page 5 at 0xC000 unlike page 5", pageTwinDiffers, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    useBothRoms();
+    append(pogoRecord("<POGOSHELL>", {}));
+    append(Bytes{0});
+    const uint32_t file = append(c.file);
+    append(Bytes(0x10000, 0xFF));
+    pogoStart(file, "/games/game.sna");
+    startCheck();
+    loadCurrentGame();
+    EXPECT_EQ(g.machine, c.is128 ? kMachine128 : kMachine48);
+    if (c.is128) {
+      EXPECT_EQ(g.z80.PC, 0x8000u) << "the PC the 128 form keeps";
+      EXPECT_EQ(g.z80.SP, 0xFF00u);
+      EXPECT_EQ(g.paging, c.file[kSnaSize + 2]);
+      EXPECT_EQ(gba::at<const uint8_t>(pageAddress(7))[0x3FFF], 0xA7) << "the last page loaded";
+    } else {
+      EXPECT_EQ(g.z80.SP, 0xFF02u) << "the PC popped as a 48K .SNA keeps it";
+    }
+  }
 }
 
 }  // namespace

@@ -11,15 +11,13 @@
 #include "frontend_fixture.h"
 #include "machine/paging.h"
 #include "machine/port_writes.h"
+#include "snap128_writer.h"
 #include "snapshot_builders.h"
 
 namespace tmb::test {
 namespace {
 
-struct SnapDeleter {
-  void operator()(libspectrum_snap* s) const { libspectrum_snap_free(s); }
-};
-using Snap = std::unique_ptr<libspectrum_snap, SnapDeleter>;
+using snap128::Snap;
 
 Bytes page(unsigned n, uint32_t seed) {
   std::mt19937 rng(seed * 8 + n);
@@ -44,27 +42,10 @@ Bytes sna128(uint8_t port, uint16_t pc, uint16_t sp) {
 }
 
 Bytes z80ByLibspectrum(libspectrum_machine machine, uint8_t port) {
-  Snap snap(libspectrum_snap_alloc());
-  libspectrum_snap_set_machine(snap.get(), machine);
-  for (int n = 0; n < 8; ++n) {
-    auto* p = static_cast<libspectrum_byte*>(libspectrum_new(libspectrum_byte, 0x4000));
-    const Bytes b = page(n, 2);
-    std::copy(b.begin(), b.end(), p);
-    libspectrum_snap_set_pages(snap.get(), n, p);
-  }
-  libspectrum_snap_set_out_128_memoryport(snap.get(), port);
-  libspectrum_snap_set_out_ay_registerport(snap.get(), 0x0B);
-  for (int r = 0; r < 16; ++r) libspectrum_snap_set_ay_registers(snap.get(), r, libspectrum_byte(r * 7 + 1));
-  libspectrum_snap_set_pc(snap.get(), 0xBEEF);
-  libspectrum_snap_set_sp(snap.get(), 0x7FF0);
-  libspectrum_byte* buffer = nullptr;
-  size_t length = 0;
-  int flags = 0;
-  EXPECT_EQ(libspectrum_snap_write(&buffer, &length, &flags, snap.get(), LIBSPECTRUM_ID_SNAPSHOT_Z80, nullptr, 0),
-            LIBSPECTRUM_ERROR_NONE);
-  Bytes file(buffer, buffer + length);
-  libspectrum_free(buffer);
-  return file;
+  snap128::Machine128 m;
+  for (unsigned n = 0; n < 8; ++n) m.pages[n] = page(n, 2);
+  m.port = port;
+  return snap128::z80ByLibspectrum(machine, m);
 }
 
 class Loader128Test : public FrontendTest {

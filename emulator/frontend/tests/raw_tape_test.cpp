@@ -3,11 +3,14 @@
 // told by its bytes, and the Pogoshell start plays it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <variant>
 
 #include "core/tape_convert.h"
 #include "frontend/game_directory.h"
+#include "frontend/pogo_machine.h"
 #include "frontend/raw_tape.h"
 #include "frontend/tape_game.h"
 #include "frontend_fixture.h"
@@ -141,23 +144,74 @@ TEST_F(RawTapeTest, PogoshellStartsARawTapeAsATapeGame) {
   EXPECT_EQ(g.z80.PC, 0u) << "the ROM starts";
 }
 
-TEST_F(RawTapeTest, ATapeGameRunsOnThe48KAndTheDeckKeepsToItsOwnSlowPathBit) {
-  // A 128 running from ROM 0, its sound chip answering.
-  useBothRoms();
-  setMachine(kMachine128, 0x03);
-  g.ayOn48 = 1;
-  updateAyActive(true);
-  ASSERT_EQ(z80Byte(0x1000), 0x80);
-  const uint32_t image = rawTapeImage(placeFile(tapewriter::tap({tapewriter::romBlock(0x00, someData(17, 1))})));
-  ASSERT_NE(image, 0u);
+TEST_F(RawTapeTest, ATapeGameStartsIn48ModeOnItsMachineAndTheDeckKeepsToItsOwnSlowPathBit) {
+  for (const uint8_t machine : {kMachine48, kMachine128}) {
+    SCOPED_TRACE(machine == kMachine128 ? "on a 128" : "on a 48K");
+    SetUp();
+    // A 128 running from ROM 0 with page 3 in, every page dirty, its sound chip answering.
+    useBothRoms();
+    setMachine(kMachine128, 0x03);
+    for (uint8_t page = 0; page < 8; ++page) std::memset(gba::at<uint8_t>(pageAddress(page)), 0xDD, kPageSize);
+    g.ayOn48 = 1;
+    updateAyActive(true);
+    ASSERT_EQ(z80Byte(0x1000), 0x80);
+    const uint32_t image = rawTapeImage(placeFile(tapewriter::tap({tapewriter::romBlock(0x00, someData(17, 1))})));
+    ASSERT_NE(image, 0u);
 
-  startTapeGame(image);
-  EXPECT_EQ(g.machine, kMachine48);
-  EXPECT_EQ(g.paging, kPaging48Mode);
-  EXPECT_EQ(z80Byte(0x1000), 0x48) << "the 48K ROM in place";
-  EXPECT_EQ(g.portSlowPath, kSlowPathTape | kSlowPathAy) << "AY on 48K and the deck both read every IN";
-  ejectTape();
-  EXPECT_EQ(g.portSlowPath, kSlowPathAy) << "the deck clears only its own bit";
+    startTapeGame(image, machine);
+    EXPECT_EQ(g.machine, machine);
+    EXPECT_EQ(g.paging, kPaging48Mode) << "48 BASIC, paging unlocked";
+    EXPECT_EQ(z80Byte(0x1000), 0x48) << "the 48K ROM in place";
+    for (uint8_t page = 0; page < (machine == kMachine128 ? 8 : 0); ++page) {
+      const uint8_t* p = gba::at<const uint8_t>(pageAddress(page));
+      EXPECT_TRUE(std::all_of(p, p + kPageSize, [](uint8_t b) { return b == 0; })) << "page " << int(page) << " cleared";
+    }
+    for (uint32_t a : {0x4000u, 0xBFFFu, 0xC000u, 0xFFFFu}) EXPECT_EQ(z80Byte(a), 0) << std::hex << a;
+    EXPECT_EQ(g.portSlowPath, kSlowPathTape | kSlowPathAy) << "the sound chip and the deck both read every IN";
+    ejectTape();
+    EXPECT_EQ(g.portSlowPath, kSlowPathAy) << "the deck clears only its own bit";
+  }
+}
+
+// A custom block's 32-bit length that leads round the address space, below the cartridge, ends
+// the tape there; what came before it plays.
+TEST_F(RawTapeTest, ABlockLengthRoundTheAddressSpaceEndsTheTape) {
+  tapewriter::Tzx tzx;
+  tzx.standard(tapewriter::romBlock(0x00, someData(17, 1)), 900);
+  const uint32_t file = gba::ROM_BASE + static_cast<uint32_t>(gba::host::regions().rom.size());
+  const uint32_t custom = file + static_cast<uint32_t>(tzx.bytes().size());
+  const uint32_t length = 0x07F00000u - (custom + 1 + 16 + 4);  // the next block's head at 0x07F00000
+  tapewriter::Bytes block = {0x35};
+  block.resize(1 + 16, ' ');
+  for (int i = 0; i < 4; ++i) block.push_back(static_cast<uint8_t>(length >> (8 * i)));
+  tzx.raw(block);
+  ASSERT_EQ(placeFile(tzx.bytes()), file);
+  const uint32_t image = rawTapeImage(file);
+  ASSERT_NE(image, 0u);
+  EXPECT_EQ(tapeBlockCount(gba::at<const uint8_t>(image)), 2u);
+}
+
+// A hardware block's computer entries name the tape's machine as the builder reads them.
+TEST_F(RawTapeTest, TheHardwareBlockNamesTheMachineAsTheBuilderReadsIt) {
+  const std::vector<std::vector<uint8_t>> blocks = {
+      {0, 3, 1},           // uses the 128's hardware
+      {0, 1, 0},           // runs on a 48K
+      {0, 1, 3, 0, 4, 0},  // not on a 48K, on a +2
+      {0, 3, 1, 0, 1, 0},  // a 128's and a 48K's: a 48K tape
+      {1, 0, 0},           // an external storage entry: no computer named
+  };
+  for (const auto& entries : blocks) {
+    tapewriter::Tzx tzx;
+    tzx.hardware(entries).standard(tapewriter::romBlock(0x00, someData(17, 1)), 900);
+    const tapewriter::Bytes file = tzx.bytes();
+    const auto converted = convertTape(file, "t.tzx");
+    ASSERT_TRUE(std::holds_alternative<Bytes>(converted));
+    const uint32_t image = rawTapeImage(placeFile(file));
+    ASSERT_NE(image, 0u);
+    const uint8_t machine = gba::at<const uint8_t>(image)[offsetof(TapeImageHeader, machine)];
+    EXPECT_EQ(machine, std::get<Bytes>(converted)[offsetof(TapeImageHeader, machine)]) << int(entries[1]);
+    EXPECT_EQ(tapeMachine(image), machine == kTapeMachine128K ? kMachine128 : kMachine48);
+  }
 }
 
 }  // namespace

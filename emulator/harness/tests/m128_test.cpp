@@ -5,7 +5,9 @@
 
 #include <random>
 
+#include "cartridge.h"
 #include "menu_keys.h"
+#include "snap128_writer.h"
 
 namespace tmb::test {
 namespace {
@@ -79,6 +81,64 @@ TEST(Machine128, PagesScreenLockAndTheSoundChip) {
   const double between = power(gba.audio(), 700);
   EXPECT_GT(chip, 20 * between);
   EXPECT_GT(beeper, 20 * between);
+}
+
+// The paging program as Spectrum 128 snapshots: started at 0x8000 (page 2) with the 48K ROM
+// and page 0 at 0xC000, paging unlocked.
+Bytes sna128Of(const Bytes& program) {
+  Bytes sna = snapshot(program);  // a 48K .SNA's PC is pushed at SP; the 128 form keeps it apart
+  sna[23] = 0x00;
+  sna[24] = 0xFF;
+  const Bytes more = {0x00, 0x80, 0x10, 0x00};  // PC, port 0x7FFD, TR-DOS
+  sna.insert(sna.end(), more.begin(), more.end());
+  for (int page : {1, 3, 4, 6, 7}) sna.insert(sna.end(), 0x4000, static_cast<uint8_t>(page));
+  return sna;
+}
+
+Bytes z80128Of(const Bytes& program) {
+  snap128::Machine128 m;
+  for (int n = 0; n < 8; ++n) m.pages[n].assign(0x4000, static_cast<uint8_t>(n));
+  std::copy(program.begin(), program.end(), m.pages[2].begin());
+  m.port = 0x10;
+  m.pc = 0x8000;
+  m.sp = 0xFF00;
+  return snap128::z80ByLibspectrum(LIBSPECTRUM_MACHINE_128, m);
+}
+
+// Pogoshell gives no length: the 128 form is told by its bytes, a .Z80 by its header.
+TEST(Machine128, PogoshellStartsA128SnaAndA128Z80OnThe128) {
+  const Bytes program = readFile(TMB_HARNESS_PROGRAMS "/paging128.bin");
+  ASSERT_FALSE(program.empty());
+  struct Case {
+    const char* path;
+    Bytes file;
+  };
+  for (const Case& c : {Case{"/games/paging.sna", sna128Of(program)}, Case{"/games/paging.z80", z80128Of(program)}}) {
+    SCOPED_TRACE(c.path);
+    // The plug-in: the image, its default record, the table's end; the file behind it as
+    // Pogoshell leaves one, word aligned with erased flash behind.
+    Bytes cart = emulatorImage();
+    Bytes record(42, ' ');
+    const std::string name = "<POGOSHELL>";
+    std::copy(name.begin(), name.end(), record.begin());
+    record[31] = 0;
+    std::fill(record.begin() + 32, record.end(), 0);
+    cart.insert(cart.end(), record.begin(), record.end());
+    cart.push_back(0);
+    cart.resize((cart.size() + 3) & ~size_t{3}, 0xFF);
+    const uint32_t address = 0x08000000 + static_cast<uint32_t>(cart.size());
+    cart.insert(cart.end(), c.file.begin(), c.file.end());
+    cart.resize(cart.size() + 256, 0xFF);
+    Gba gba;
+    pogoshellStart(gba, cart, address, c.path);
+    runToGame(gba);
+    ASSERT_TRUE(gba.runUntil([](Gba& g) { return z80Byte(g, 0x9022) == 0x55; }, 300)) << "the program never reached its tone";
+    EXPECT_EQ(gba.read8(kGlobals + 0xF0), 1) << "on the 128";
+    for (int page = 0; page < 8; ++page) EXPECT_EQ(z80Byte(gba, 0x9000 + 2 * page), 0xA0 + page) << "page " << page;
+    gba.clearAudio();
+    gba.runFrames(30);
+    EXPECT_NEAR(measureTone(gba.audio()).hz, 439.83, 439.83 * 0.01);
+  }
 }
 
 // Page 0-7 of the running 128 as the machine keeps them: the resident page

@@ -40,8 +40,9 @@ constexpr uint32_t kSramPauseOnMenu = 0x21;
 class Tapes : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = fs::temp_directory_path() / ("tmb-tapes-" + std::to_string(::getpid()) + "-" +
-                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::replace(test.begin(), test.end(), '/', '-');  // a parameterized test's name
+    dir = fs::temp_directory_path() / ("tmb-tapes-" + std::to_string(::getpid()) + "-" + test);
     fs::remove_all(dir);
     fs::create_directories(dir);
     fs::copy_file(TMB_SHIPPED_INI, dir / "TMB.INI");
@@ -72,6 +73,8 @@ class Tapes : public ::testing::Test {
         },
         maxFrames);
   }
+  void pogoshellTape(const char* tapeFile, const std::string& path);
+  void expectMusic128Runs(bool on128);
   fs::path dir;
   Gba gba;
   uint64_t spectrumFrames = 0;
@@ -179,7 +182,9 @@ TEST_F(Tapes, TheSelectorShowsATapesLoadingScreenAndTheSecondATakesIt) {
   EXPECT_NE(gba.read32(kTapeDeck), 0u) << "the second A starts the tape game";
 }
 
-TEST_F(Tapes, PogoshellStartsARawTapeFileAndItLoads) {
+// The plug-in `tmb create` writes, with `tapeFile` behind it as Pogoshell leaves a file (word
+// aligned, erased flash behind), started for it.
+void Tapes::pogoshellTape(const char* tapeFile, const std::string& path) {
   const fs::path P = dir / "Pogoshell";
   for (const char* sub : {"plugins", "theme", "root/.shell"}) fs::create_directories(P / sub);
   std::ofstream(dir / "TMB.INI", std::ios::app) << "[Settings]\nPogoshell=" << P.string() << "\n";
@@ -187,15 +192,79 @@ TEST_F(Tapes, PogoshellStartsARawTapeFileAndItLoads) {
   ASSERT_EQ(std::system(cmd.c_str()), 0) << readText("out.txt");
   Bytes cart = readFile((P / "root" / ".plugins" / "tmb.gba").string());
   ASSERT_FALSE(cart.empty());
-  // The tape's bytes as Pogoshell leaves a file: word aligned, erased flash behind.
   cart.resize((cart.size() + 3) & ~size_t{3}, 0xFF);
   const uint32_t address = 0x08000000 + static_cast<uint32_t>(cart.size());
-  const Bytes tap = readFile(TMB_TAPES_DIR "/multiload.tap");
-  cart.insert(cart.end(), tap.begin(), tap.end());
+  const Bytes tape = readFile(tapeFile);
+  cart.insert(cart.end(), tape.begin(), tape.end());
   cart.resize(cart.size() + 256, 0xFF);
-  pogoshellStart(gba, cart, address, "/games/MULTI.TAP");
+  pogoshellStart(gba, cart, address, path);
   runToGame(gba);
+}
+
+TEST_F(Tapes, PogoshellStartsARawTapeFileAndItLoads) {
+  pogoshellTape(TMB_TAPES_DIR "/multiload.tap", "/games/MULTI.TAP");
   EXPECT_TRUE(runUntil([](Gba& g) { return z80Byte(g, kMultiMark) == 2; }, 1200)) << "loaded, level 2 too";
+}
+
+// music128 on tape: on a 128 its loader pages RAM page 3 in, loads the tune there through the
+// ROM, pages page 0 back and plays the tune from page 3; on a 48K the port is not there.
+constexpr uint16_t kMusicMark = 0x9000;
+constexpr uint8_t kTuneFirstByte = 0xFC;
+constexpr uint32_t kMachine = kGlobals + 0xF0;
+
+void Tapes::expectMusic128Runs(bool on128) {
+  ASSERT_TRUE(runUntil([](Gba& g) { return z80Byte(g, kMusicMark) != 0; }, 1500)) << "the program never ran";
+  ASSERT_EQ(z80Byte(gba, kMusicMark), 1) << "the tune loaded";
+  std::printf("[ figure ] music128 on the %s: playing %.2f emulated seconds from the start\n", on128 ? "128" : "48K",
+              spectrumFrames / 50.0);
+  EXPECT_EQ(gba.read8(kMachine), on128 ? 1 : 0) << "the machine";
+  EXPECT_EQ(z80Byte(gba, kMusicMark + 1), on128 ? 0 : kTuneFirstByte) << "0xC000 with page 0 in";
+  EXPECT_EQ(z80Byte(gba, kMusicMark + 2), kTuneFirstByte) << "0xC000 with page 3 in";
+  // The game runs unpaced while the tape plays: the tune is heard at its pace once it stopped.
+  ASSERT_TRUE(runUntil([](Gba& g) { return g.read8(kDeckPlaying) == 0; }, 300)) << "the tape never stopped";
+  gba.runFrames(5);
+  gba.clearAudio();
+  gba.runFrames(30);
+  const Tone tone = measureTone(gba.audio());
+  if (on128) {
+    std::printf("[ figure ] music128 tune: %.2f Hz (439.83 wanted)\n", tone.hz);
+    EXPECT_GT(tone.range, 1000) << "the tune is heard";
+    EXPECT_NEAR(tone.hz, 439.83, 439.83 * 0.01) << "at its pitch: 1,773,400 / (16 x 252)";
+  } else {
+    EXPECT_LT(tone.range, 200) << "a 48K has no sound chip";
+  }
+}
+
+struct MachineCase {
+  const char* name;
+  const char* tape;
+  const char* setting;  // the game's "Machine" in TMB.INI
+  bool on128;
+};
+
+class TapeMachines : public Tapes, public ::testing::WithParamInterface<MachineCase> {};
+
+// The hardware block names the machine whatever the game's setting; a TAP, which cannot, runs
+// on the machine its game is set to.
+TEST_P(TapeMachines, TheTapeRunsOnItsMachineAndA128LoadsIntoItsPagedRam) {
+  const MachineCase& c = GetParam();
+  const std::string tape = std::string(TMB_TAPES_DIR "/") + c.tape;
+  const std::string section = fs::path(c.tape).stem().string();
+  std::ofstream(dir / "TMB.INI", std::ios::app) << "[" << section << "]\nMachine=" << c.setting << "\n";
+  boot("'" + tape + "'");
+  expectMusic128Runs(c.on128);
+  if (c.on128) gba.writePng((std::string(TMB_TEST_OUTPUT "/tape128-") + c.name + ".png").c_str(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tapes, TapeMachines,
+                         ::testing::Values(MachineCase{"block128", "music128.tzx", "48K", true},
+                                           MachineCase{"block48", "music128on48.tzx", "128K", false},
+                                           MachineCase{"tap_set128", "music128plain.tap", "128K", true}),
+                         [](const ::testing::TestParamInfo<MachineCase>& info) { return std::string(info.param.name); });
+
+TEST_F(Tapes, PogoshellStartsA128TapeOnThe128) {
+  pogoshellTape(TMB_TAPES_DIR "/music128.tzx", "/games/MUSIC128.TZX");
+  expectMusic128Runs(true);
 }
 
 }  // namespace

@@ -13,11 +13,13 @@
 #include <vector>
 
 #include "core/tape_convert.h"
+#include "machine/paging.h"
 #include "machine/rom_load_trap.h"
 #include "machine/spectrum_machine.h"
 #include "machine/tape_deck.h"
 #include "machine_fixture.h"
 #include "tape_writer.h"
+#include "system/image_layout.h"
 #include "z80/z80_core.h"
 
 namespace tmb {
@@ -155,6 +157,80 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"shorter_than_asked", 0xFF, false, 0xFF, true, 320, false},
                       Case{"longer_than_asked", 0xFF, false, 0xFF, true, 100, false}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace tmb
+
+namespace tmb {
+namespace {
+
+// On a 128 the 16 KB at 0xC000 are the page selected there, wherever it lives: a block
+// across 0xC000 goes to RAM below and to that page above, and a verify reads it there.
+using PagedLoad = test::MachineTest;
+
+TEST_F(PagedLoad, ABlockAcrossC000LandsInTheMemoryBelowAndInThePageAbove) {
+  std::vector<uint8_t> low(0xC000, 0), page(0x4000, 0);
+  const LoadMemory memory{low.data(), page.data()};
+  std::vector<uint8_t> data(0x100);
+  for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i ^ 0xA5);
+  const tapewriter::Bytes bytes = tapewriter::romBlock(0xFF, data);
+  const LdBytesBlock block{bytes.data(), static_cast<uint32_t>(bytes.size()), 0, 0};
+  auto call = [&](bool load) {
+    Z80Reset(g.z80);
+    g.z80.A = 0xFFu << 24;
+    g.z80.F = load ? PackedFlags::C : 0;
+    g.z80.DE = 0x100u << 16;
+    g.z80.IX = 0xBF80u << 16;
+    runLdBytes(g.z80, memory, block, 0x053F);
+    return (g.z80.F & PackedFlags::C) != 0;
+  };
+  ASSERT_TRUE(call(true)) << "loaded";
+  EXPECT_TRUE(std::equal(data.begin(), data.begin() + 0x80, low.begin() + 0xBF80));
+  EXPECT_TRUE(std::equal(data.begin() + 0x80, data.end(), page.begin()));
+  EXPECT_TRUE(call(false)) << "verified against the same bytes";
+  page[0x10] ^= 1;
+  EXPECT_FALSE(call(false)) << "a verify reads the page";
+}
+
+}  // namespace
+}  // namespace tmb
+
+namespace tmb {
+namespace {
+
+// A 128 tape game whose program pages ROM 0 in and the 48K ROM back gets the ROM as it came:
+// the trap is back over LD-BYTES by the next frame end. The 48K's ROM copy is left alone.
+TEST_F(PagedLoad, TheTrapComesBackAfterA128SwitchesToRom0AndBack) {
+  const std::vector<uint8_t> rom48 = readFile(TMB_SPECTRUM_ROM);
+  ASSERT_EQ(rom48.size(), 16384u);
+  std::vector<uint8_t>& cartridge = gba::host::regions().rom;
+  cartridge = rom48;
+  cartridge.resize(2 * kSpectrumRomSize, 0x80);  // ROM 0
+  ImageLayout layout{};
+  layout.spectrumRom = gba::ROM_BASE;
+  setImageLayout(layout);
+  std::memcpy(test::z80Memory(), rom48.data(), rom48.size());
+  const tapewriter::Bytes tap = tapewriter::tap({tapewriter::romBlock(0xFF, {1, 2, 3})});
+  const Bytes image = std::get<Bytes>(convertTape(tap, "t.tap"));
+  std::memcpy(gba::host::bytes(kTapeAt, image.size()), image.data(), image.size());
+
+  uint8_t* mem = test::z80Memory();
+  auto trapped = [&] { return mem[kLdBytes] == 0xED && mem[kLdBytes + 1] == kZ80TrapOpcode; };
+  setMachine(kMachine128, kPaging48Mode);
+  tapeInsert(kTapeAt);
+  tapeCover(mem + kLdBytes);
+  mem[kLdBytes] = 0xED;
+  mem[kLdBytes + 1] = kZ80TrapOpcode;
+
+  writePagingPort(0x00);  // ROM 0
+  EXPECT_EQ(mem[kLdBytes], 0x80);
+  tapeFrameEnd();
+  EXPECT_EQ(mem[kLdBytes], 0x80) << "ROM 0 has no LD-BYTES to trap";
+  writePagingPort(kPaging48Mode);
+  EXPECT_FALSE(trapped()) << "the 48K ROM as it came";
+  tapeFrameEnd();
+  EXPECT_TRUE(trapped());
+}
 
 }  // namespace
 }  // namespace tmb

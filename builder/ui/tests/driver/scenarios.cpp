@@ -11,7 +11,8 @@
 //   pogo\             plugins\, theme\, root\ (a Pogoshell tree)
 //   ünï 名前\         TMB.INI (LastDir: this folder) and Ärger Über.sna: names beyond ASCII
 //   machine\         TMB.INI (the shipped settings, LastDir: this folder), tune.sna (a Spectrum
-//                     128 snapshot showing page 7, which holds screen.sna's screen) and zeta.sna
+//                     128 snapshot showing page 7, which holds screen.sna's screen), zeta.sna and
+//                     music.tzx (a tape whose hardware block names the 128)
 //   config\TMB.INI    the shipped settings, LastDir (games\), and zeta: Custom with "JOY FIRE 2"
 //                     for Button B and no DPad Down
 //   settings\         no TMB.INI; nopogo\ in it has plugins\ and theme\, no root folder
@@ -491,8 +492,8 @@ void controlDialog() {
   EXPECT_EQ_TEXT(s.readString("zeta", "Button B", "(none)"), "(none)");
 }
 
-// The Machine box: a 128 snapshot shows 128K, disabled, and its preview is the page it shows; a
-// 48K game can be set to run on the 128.
+// The Machine box: a 128 snapshot shows 128K, disabled, and its preview is the page it shows; so
+// does a tape whose hardware block names the 128; a 48K game can be set to run on the 128.
 void machineChoice() {
   const std::string folder = at("machine");
   {
@@ -500,8 +501,8 @@ void machineChoice() {
     if (!app.main()) return;
     HWND main = app.main();
     RemoteList list(child(main, ids::kList), app.pid());
-    addThroughDialog(app, "\"tune.sna\" \"zeta.sna\"");
-    EXPECT(waitFor([&] { return list.count() == 2; }), "two games added");
+    addThroughDialog(app, "\"tune.sna\" \"zeta.sna\" \"music.tzx\"");
+    EXPECT(waitFor([&] { return list.count() == 3; }), "three games added");
 
     list.select(0, true);
     click(child(main, ids::kConfigure));
@@ -509,7 +510,22 @@ void machineChoice() {
     EXPECT(config != nullptr, "Configure opens the dialog");
     if (!config) return;
     HWND machine = child(config, ids::kMachine);
-    EXPECT_EQ_TEXT(text(child(config, ids::kRomName)), "tune");
+    EXPECT_EQ_TEXT(text(child(config, ids::kRomName)), "music");
+    EXPECT_EQ_TEXT(comboText(machine), "128K");
+    EXPECT(!IsWindowEnabled(machine), "a tape that names the 128: the machine cannot be changed");
+    app.shot(config, "config_machine_tape_128.png");
+    click(child(config, ids::kConfigOk));
+    EXPECT(hidden(config), "OK closes the dialog");
+
+    // Row `row` alone selected, its dialog opened again, named `name`.
+    auto configure = [&](int row, const char* name) {
+      list.select(row - 1, false);
+      list.select(row, true);
+      click(child(main, ids::kConfigure));
+      EXPECT(waitFor([&] { return IsWindowVisible(config) != FALSE; }), "Configure opens the dialog again");
+      EXPECT_EQ_TEXT(text(child(config, ids::kRomName)), name);
+    };
+    configure(1, "tune");
     EXPECT_EQ_TEXT(comboText(machine), "128K");
     EXPECT(!IsWindowEnabled(machine), "a 128 snapshot: the machine cannot be changed");
     // Page 7's screen: red ink in cell column 9 (page 5 is black).
@@ -525,11 +541,7 @@ void machineChoice() {
     click(child(config, ids::kConfigOk));
     EXPECT(hidden(config), "OK closes the dialog");
 
-    list.select(0, false);
-    list.select(1, true);
-    click(child(main, ids::kConfigure));
-    EXPECT(waitFor([&] { return IsWindowVisible(config) != FALSE; }), "Configure opens the dialog again");
-    EXPECT_EQ_TEXT(text(child(config, ids::kRomName)), "zeta");
+    configure(2, "zeta");
     EXPECT_EQ_TEXT(comboText(machine), "48K");
     EXPECT(IsWindowEnabled(machine) != FALSE, "a 48K snapshot: the machine can be changed");
     EXPECT(chooseInCombo(machine, "128K"), "128K is offered");
@@ -541,6 +553,7 @@ void machineChoice() {
   const tmb::SettingsFile s = savedSettings(folder);
   EXPECT_EQ_TEXT(s.readString("zeta", "Machine", ""), "128K");
   EXPECT_EQ_TEXT(s.readString("tune", "Machine", ""), "128K");
+  EXPECT_EQ_TEXT(s.readString("music", "Machine", ""), "128K");
 }
 
 // Picks a folder in the choose-folder dialog by typing its name.

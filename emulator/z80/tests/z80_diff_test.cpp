@@ -170,7 +170,8 @@ Regs RefGet(Z80EX_CONTEXT* cpu) {
 struct PagedTestMachine : TestMachine {
   static constexpr bool kPagedTop = true;
   alignas(4) inline static uint8_t top[0x4000];
-  static uint8_t* TopBank() { return top - 0xC000; }
+  // The address 0xC000 below the array: only ever indexed from 0xC000 on.
+  static uint8_t* TopBank() { return reinterpret_cast<uint8_t*>(reinterpret_cast<uintptr_t>(top) - 0xC000); }
   static void Write(uint8_t* mem, uint32_t a, uint32_t v) {
     if (a >= 0xC000)
       top[a - 0xC000] = uint8_t(v);

@@ -56,7 +56,7 @@ yellow: ld      (hl), 0x46
         ld      c, 7            ; 9 letters of 2 columns, centred
         call    bigtext
         ld      hl, sub1
-        ld      de, 0x4804      ; row 8, column 4
+        ld      de, 0x4802      ; row 8, column 2
         call    text
         ld      hl, sub2
         ld      de, 0x4846      ; row 10, column 6
@@ -247,11 +247,11 @@ scroll5:
         ret
 
 title:  defb    "TAMBERLIN", 0
-sub1:   defb    "ZX Spectrum 48K emulator", 0
+sub1:   defb    "ZX Spectrum 48K/128 emulator", 0
 sub2:   defb    "for the Game Boy Advance", 0
 credits:
-        defb    "Tamberlin ... a ZX Spectrum 48K for your Game Boy Advance ... "
-        defb    "Z80 core, beeper, Kempston joystick and virtual keyboard ... "
+        defb    "Tamberlin ... a ZX Spectrum 48K and 128 for your Game Boy Advance ... "
+        defb    "Z80 core, beeper, AY sound chip, tapes, Kempston joystick and virtual keyboard ... "
         defb    "press SELECT and START in a game for the menu ... "
         defb    "games are added with the TMB builder ... "
         defb    "                                ", 0

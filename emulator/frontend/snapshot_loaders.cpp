@@ -124,12 +124,7 @@ uint32_t pageAddress48(uint8_t page) {
 void startMachine(uint8_t machine, uint8_t paging) {
   setMachine(machine, paging);
   updateAyActive(true);
-  if (globals().machine != kMachine128) return;
-  constexpr uint8_t kOutsideTheView[] = {0, 1, 3, 4, 6, 7};
-  for (uint8_t page : kOutsideTheView) {
-    uint32_t* p = gba::at<uint32_t>(pageAddress(page));
-    for (uint32_t i = 0; i < kPageSize / 4; ++i) p[i] = 0;
-  }
+  if (globals().machine == kMachine128) clearPagesOutsideTheView();
 }
 
 void finishLoad(Z80StateRecord& z) {

@@ -25,19 +25,10 @@ void becomeMachine(uint8_t machine) {
 void becomeA48K() { becomeMachine(kMachine48); }
 
 // All RAM cleared, every page of a 128's.
-void clearRam(uint8_t machine) {
+void clearRam() {
   uint32_t* ram = gba::at<uint32_t>(kZ80Memory + 0x4000);
-  for (uint32_t i = 0; i < 0x8000 / 4; ++i) ram[i] = 0;
-  if (machine != kMachine128) {
-    uint32_t* top = gba::at<uint32_t>(kZ80Memory + 0xC000);
-    for (uint32_t i = 0; i < kPageSize / 4; ++i) top[i] = 0;
-    return;
-  }
-  for (uint8_t page = 0; page < 8; ++page) {
-    if (page == 5 || page == 2) continue;  // at 0x4000 and 0x8000
-    uint32_t* p = gba::at<uint32_t>(pageAddress(page));
-    for (uint32_t i = 0; i < kPageSize / 4; ++i) p[i] = 0;
-  }
+  for (uint32_t i = 0; i < 0x8000 / 4; ++i) ram[i] = 0;  // pages 5 and 2
+  clearPagesOutsideTheView();
 }
 
 }  // namespace
@@ -53,7 +44,7 @@ void startTapeGame(uint32_t image, uint8_t machine) {
   g.z80.IFF1 = kIffDisabled;
   g.z80.IFF2 = kIffDisabled;
   g.z80.SP = 0xFFFF;
-  clearRam(machine);
+  clearRam();
   screenMemoryChanged();
   for (uint8_t& row : g.keyboardRows) row = 0xFF;
   g.kempston = 0;

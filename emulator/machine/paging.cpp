@@ -134,6 +134,20 @@ void settlePages() {
   findTopPage();
 }
 
+void clearPagesOutsideTheView() {
+  auto clear = [](uint32_t address) {
+    uint32_t* p = block<uint32_t>(address, kPageSize);
+    for (uint32_t i = 0; i < kPageSize / 4; ++i) p[i] = 0;
+  };
+  if (globals().machine != kMachine128) {
+    clear(viewAddress(0xC000));
+    return;
+  }
+  for (uint8_t page = 0; page < 8; ++page) {
+    if (!hasFixedPlace(page)) clear(pageAddress(page));
+  }
+}
+
 void writePagingPort(uint8_t value) {
   GlobalsBlock& g = globals();
   if (g.machine != kMachine128 || (g.paging & kPagingLock)) return;

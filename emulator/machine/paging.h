@@ -73,6 +73,10 @@ TMB_LONG_CALL void setMachine(uint8_t machine, uint8_t paging);
 // the view alone is saved (the game selector's backup).
 TMB_LONG_CALL void settlePages();
 
+// Clears the 128's pages 0, 1, 3, 4, 6 and 7 (all but the two the view
+// holds for good) for a game about to load; on a 48K the view's 0xC000.
+TMB_LONG_CALL void clearPagesOutsideTheView();
+
 // A write to the paging port: ignored on a 48K and once locked.
 TMB_LONG_CALL void writePagingPort(uint8_t value);
 

@@ -144,7 +144,6 @@ void unpackPages(uint32_t at) {
     unpack(gba::at<const uint8_t>(at + offset), n, gba::at<uint8_t>(pageAddress(p)), kPageSize);
     offset += n;
   }
-  settlePages();
   screenMemoryChanged();
 }
 

@@ -128,7 +128,6 @@ void startMachine(uint8_t machine, uint8_t paging) {
 }
 
 void finishLoad(Z80StateRecord& z) {
-  settlePages();
   screenMemoryChanged();
   z.tStateCounter = kTStatesPerLine;
   globals().samplePosition = 0;

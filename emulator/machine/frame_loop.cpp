@@ -9,6 +9,7 @@
 #include "machine/port_writes.h"
 #include "machine/ports.h"
 #include "machine/screen.h"
+#include "machine/spectrum_machine.h"
 #include "z80/z80.h"
 
 namespace tmb {
@@ -83,15 +84,14 @@ TMB_IWRAM_CODE bool frameEnd() {
   if (g.ayActive) ayEndFrame(ayChip(), writeSampleBuffer(g), kSamplesPerFrame);
   // The 128's frame is longer by a little over five lines; the first line
   // takes them, for the line end's step is the same on both machines.
-  uint8_t* const mem = block<uint8_t>(kZ80Memory, kZ80MemorySize + kGuardMirrorSize);
-  uint8_t* top = mem;
+  uint8_t* top = nullptr;  // a 48K's 0xC000 is in the view
   if (g.machine == kMachine128) {
     g.z80.tStateCounter += kFrameExtra128;
-    top = mem + static_cast<int32_t>(g.topBank - kZ80Memory);
+    top = SpectrumMachine128::TopBank();
   }
   // The acceptance pushes PC past the core's write path: a stack in the
   // screen memory changes two bytes of it.
-  if (Z80AcceptInterrupt(g.z80, mem, top)) {
+  if (Z80AcceptInterrupt(g.z80, SpectrumMachine::Memory(), top)) {
     noteScreenWrite(g.z80.SP);
     noteScreenWrite((g.z80.SP + 1) & 0xFFFF);
   }

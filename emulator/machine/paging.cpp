@@ -66,11 +66,13 @@ static_assert(sizeof(PagingTime) <= kPagingTimeSize, "PagingTime fits its place"
 
 PagingTime& pagingTime() { return *block<PagingTime>(kPagingTime, sizeof(PagingTime)); }
 
-void clearPagingTime() {
+// A new frame's count, after one led by `leader` (kNoLeader: none yet).
+constexpr uint8_t kNoLeader = 0xFF;
+void startPagingTime(uint8_t leader) {
   PagingTime& t = pagingTime();
   for (uint16_t& n : t.lines) n = 0;
   t.since = 0;
-  t.leader = 0xFF;
+  t.leader = leader;
 }
 
 uint16_t currentLine() {
@@ -118,7 +120,7 @@ void setMachine(uint8_t machine, uint8_t paging) {
   GlobalsBlock& g = globals();
   if (g.machine == kMachine128) makeResident(0);
   g.residentPage = 0;
-  clearPagingTime();
+  startPagingTime(kNoLeader);
   // The boot put the 48K ROM in place; only a change of ROM copies one.
   const bool rom48 = g.paging & kPagingRom48 || g.machine != kMachine128;
   g.machine = machine == kMachine128 ? kMachine128 : kMachine48;
@@ -126,12 +128,6 @@ void setMachine(uint8_t machine, uint8_t paging) {
   if (rom48 != ((g.paging & kPagingRom48) != 0)) copyRom(g.paging & kPagingRom48);
   findTopPage();
   screenMemoryChanged();
-}
-
-void settlePages() {
-  if (globals().machine != kMachine128) return;
-  makeResident(0);
-  findTopPage();
 }
 
 void clearPagesOutsideTheView() {
@@ -176,9 +172,7 @@ void pagingFrameEnd() {
     makeResident(leader);
     findTopPage();
   }
-  const uint8_t keep = leader;
-  clearPagingTime();
-  t.leader = keep;
+  startPagingTime(leader);
 }
 
 }  // namespace tmb

@@ -69,10 +69,6 @@ TMB_LONG_CALL uint32_t shownScreenBase();
 // is for the loader to fill through pageAddress().
 TMB_LONG_CALL void setMachine(uint8_t machine, uint8_t paging);
 
-// Makes page 0 the resident page again, as it is after setMachine(): before
-// the view alone is saved (the game selector's backup).
-TMB_LONG_CALL void settlePages();
-
 // Clears the 128's pages 0, 1, 3, 4, 6 and 7 (all but the two the view
 // holds for good) for a game about to load; on a 48K the view's 0xC000.
 TMB_LONG_CALL void clearPagesOutsideTheView();

@@ -32,6 +32,13 @@ struct SpectrumMachine {
   // Parks the core when the paged one should take over (machine/paging.h).
   static bool LeaveCore() { return coreGlobals().pagedCore; }
   static void Halt() { silenceRestOfFrame(); }
+  // At a HALT: the rest of this line and the lines after it (a 128's longer
+  // frame gives its extra to the first line, already passed).
+  static int32_t TStatesToFrameEnd(int32_t counter) {
+    const uint32_t line = coreGlobals().samplePosition;
+    if (line >= kLinesPerFrame) return counter;
+    return counter + static_cast<int32_t>(kLinesPerFrame - 1 - line) * kTStatesPerLine;
+  }
   static uint8_t& SpeakerLevel() { return globals().speakerLevel; }
   static uint8_t RRegisterMode() { return globals().rRegisterMode; }
   // Every store the core makes: none into the ROM, and one to 0x4000-0x5AFF

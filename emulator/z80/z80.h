@@ -36,7 +36,9 @@
 //                                   samples and mark the frame as over; the
 //                                   core then sets the counter to 0
 //   uint8_t& SpeakerLevel();        written on OUT to port 0xFE
-//   uint8_t RRegisterMode();        read on LD A,R
+//
+// R counts every M1 cycle as a Z80's does (see HaltedFetches in z80_core.h
+// for a HALT); its bit 7 is what LD R,A left.
 //
 // So the line end sees only the counter on its fast path, and the record
 // whole at frame ends: interrupt acceptance, parking for the front end and

@@ -18,6 +18,7 @@ bool Z80AcceptInterrupt(Z80StateRecord& s, uint8_t* mem, uint8_t* top) {
   auto at = [&](uint32_t a) -> uint8_t& { return a >= 0xC000 ? top[a] : mem[a]; };
   s.IFF1 = kIffDisabled;
   s.IFF2 = kIffDisabled;
+  s.R = static_cast<uint8_t>((s.R & 0x80) | ((s.R + 1) & 0x7F));  // the acknowledge is an M1 cycle
   uint32_t sp = s.SP & 0xFFFF;
   const uint32_t pc = s.PC & 0xFFFF;
   sp = (sp - 1) & 0xFFFF;

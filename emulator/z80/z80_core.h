@@ -149,6 +149,20 @@ template <class Machine>
 __attribute__((always_inline)) inline bool LeaveCore(long) {
   return false;
 }
+// A machine may say how many T-states its frame has left with
+// static int32_t TStatesToFrameEnd(int32_t counter): a HALT then counts in R
+// the NOPs the halted Z80 fetches, one every 4 T-states after the HALT's own
+// 4, until the frame's interrupt. Without it a HALT counts its own fetch only.
+template <class Machine>
+__attribute__((always_inline)) inline auto HaltedFetches(int32_t counter, int)
+    -> decltype((uint32_t)Machine::TStatesToFrameEnd(counter)) {
+  const int32_t after = Machine::TStatesToFrameEnd(counter) - 4;
+  return after > 0 ? (uint32_t)((after + 3) >> 2) : 0;
+}
+template <class Machine>
+__attribute__((always_inline)) inline uint32_t HaltedFetches(int32_t, long) {
+  return 0;
+}
 template <class Machine>
 __attribute__((always_inline)) inline uint32_t Read(const uint8_t* mem, uint32_t a) {
   if constexpr (PagedTop<Machine>(0)) {
@@ -257,20 +271,55 @@ __attribute__((always_inline)) inline uint32_t Read(const uint8_t* mem, uint32_t
 // The prefixed handlers, rarer and many, share one such ending (test_fetch)
 // to keep IWRAM for the rest of the machine: z80_core_body.h switches
 // Z_CHARGE from the one to the other after the unprefixed handlers.
+// R counts M1 cycles: the record's R plus a count kept since the core
+// resumed, added in at the park (Z_R_VALUE). On the GBA
+// the count rides in bits 15..23 of r9, the table's address: IWRAM repeats
+// every 32 KB up to 0x03FFFFFF, so the table reads the same at any count,
+// and the add that counts costs no register (a local would push the memory
+// base out of its register). Only the count's low 7 bits matter, so each
+// line end drops its bit 8 (a line holds fewer than 70 M1 cycles): it
+// never reaches bit 24.
 #if Z80_PINNED_REGISTERS
-// The table load names r9 itself: GCC would otherwise, in some layouts of
-// the core, dispatch the shared ending through a copy of the table address
-// spilled to the stack.
-#define Z_DISPATCH()                                                                   \
-  do {                                                                                 \
-    const void* target_;                                                               \
-    op = Z_FETCH();                                                                    \
+#define Z_R_ADD(n) (zTab = (const void* const*)((uintptr_t)zTab + (uint32_t)(n) * 0x8000u))
+#define Z_R_COUNT() ((uintptr_t)zTab >> 15)
+#define Z_R_CLEAR() (zTab = (const void* const*)((uintptr_t)zTab & ~0x00FF8000u))
+#define Z_R_TRIM() (zTab = (const void* const*)((uintptr_t)zTab & ~0x00800000u))
+#else
+#define Z_R_ADD(n) (zR += (uint32_t)(n))
+#define Z_R_COUNT() (zR)
+#define Z_R_CLEAR() (zR = 0)
+#define Z_R_TRIM() (zR &= 0xFF)
+#endif
+// R as the Z80 has it now.
+#define Z_R_VALUE() ((uint8_t)((s.R & 0x80) | ((s.R + Z_R_COUNT()) & 0x7F)))
+
+#if Z80_PINNED_REGISTERS
+// Counts the M1 cycle, fetches into lr and loads PC from the table: as fast
+// as a load and a jump through a register, and no register for the opcode
+// (a handler that needs it reads zpc[-1]). GCC is told that the jump goes to
+// z_hub, whose own dispatch through the table it takes as the jump to every
+// handler, so it keeps each value where every handler expects it; the hub
+// itself never runs. The jump is an asm of its own, as GCC sizes a jumping
+// asm as one instruction when it places its literal pools.
+#define Z_DISPATCH()                                                                         \
+  do {                                                                                       \
+    register uint32_t op_ asm("lr");                                                         \
+    asm volatile("add %1, %1, #0x8000\n\tldrb %0, [r10], #1" : "=r"(op_), "+r"(zTab) : : "memory"); \
+    asm goto("ldr pc, [r9, %0, lsl #2]" : : "r"(op_) : : z_hub);                              \
+    __builtin_unreachable();                                                                 \
+  } while (0)
+#define Z_DISPATCH_HUB()                                                                \
+  do {                                                                                  \
+    const void* target_;                                                                \
+    Z_R_ADD(1);                                                                         \
+    op = Z_FETCH();                                                                     \
     asm("ldr %0, [r9, %1, lsl #2]" : "=r"(target_) : "r"(op)); /* the constant table */ \
-    goto* target_;                                                                     \
+    goto* target_;                                                                      \
   } while (0)
 #else
 #define Z_DISPATCH()        \
   do {                      \
+    zR += 1;                \
     op = Z_FETCH();         \
     goto* Z_MAIN_TABLE[op]; \
   } while (0)

@@ -25,7 +25,10 @@
 #endif
   int32_t zT;
   const void* const* zTab;
+  uint32_t zR;  // R's count since the core resumed (Z_R_VALUE)
 #endif
+  // Every dispatch counts an M1 cycle in R, and so does each prefixed
+  // opcode's second fetch; bit 7 stays in s.R as LD R,A wrote it.
   uint32_t zSP;  // SP << 16; the least used of the hot values, left to the compiler
   uint32_t op, v, t, r, addr;
   uint32_t* IR = &s.IX;  // IndexRegisterPointer
@@ -45,7 +48,16 @@ resume:
   Z_JP(s.PC & 0xFFFF);
   zT = s.tStateCounter;
   zTab = kMainTable;
+#if !Z80_PINNED_REGISTERS
+  zR = 0;
+#endif
 
+#if Z80_PINNED_REGISTERS
+  if (0) {
+  z_hub:
+    Z_DISPATCH_HUB();
+  }
+#endif
 test_fetch:
   if (zT > 0) Z_DISPATCH();
 line_end: {
@@ -53,6 +65,7 @@ line_end: {
     const bool frameEnded = Machine::LineEnd(counter);
     zT = counter;
     if (!frameEnded) {
+      Z_R_TRIM();
       Z_JP(Z_PC & 0xFFFF);  // a line is far shorter than the GuardMirror
       Z_DISPATCH();
     }
@@ -70,6 +83,7 @@ park:
   s.HL = zHL;
   s.SP = zSP >> 16;
   s.PC = Z_PC & 0xFFFF;
+  s.R = Z_R_VALUE();  // resume starts the count afresh
   s.resume = 0;
   if (!Machine::FrameEnd()) return;
   goto resume;
@@ -182,6 +196,9 @@ park:
     m_75: Z_WR(zHL >> 16, Z_L); Z_CHARGE(7);
     m_77: Z_WR(zHL >> 16, Z_A); Z_CHARGE(7);
     m_76:  // HALT ends the frame: no cost of its own
+      // Halted, the Z80 fetches (and counts in R) a NOP every 4 T-states
+      // until the frame's interrupt.
+      s.R = (uint8_t)((s.R & 0x80) | ((s.R + z80core::HaltedFetches<Machine>(zT, 0)) & 0x7F));
       Machine::Halt();
       zT = 0;
       goto test_fetch;
@@ -231,8 +248,9 @@ park:
       Z_JP(t);
       Z_CHARGE(17);
     m_C7: m_CF: m_D7: m_DF: m_E7: m_EF: m_F7: m_FF:
+      v = zpc[-1] & 0x38;  // the opcode, just fetched (before the push may overwrite it)
       Z_PUSH(Z_PC & 0xFFFF);
-      Z_JP(op & 0x38);
+      Z_JP(v);
       Z_CHARGE(11);
     m_D3:
       v = Z_FETCH();
@@ -266,6 +284,7 @@ park:
 #define Z_CHARGE(n) Z_CHARGE_SHARED(n)
 
 prefix_cb:
+  Z_R_ADD(1);
   op = Z_FETCH();
   switch (op) {
     Z_CB_ROT_ROW(0) Z_CB_ROT_ROW(1) Z_CB_ROT_ROW(2) Z_CB_ROT_ROW(3)
@@ -311,6 +330,7 @@ bit_tail:  // BIT b: v is the operand AND the bit
   Z_CHARGE(8);
 
 prefix_ed:
+  Z_R_ADD(1);
   op = Z_FETCH();  // PC is past both bytes; repeats step back by 2
   switch (op) {
     case 0x40: v = Machine::PortRead(zBC >> 16, zT); Z_SET_B(v); zF = (zF & 0x02) | szp[v]; Z_CHARGE(12);
@@ -360,20 +380,14 @@ prefix_ed:
     case 0x56: case 0x76: s.IM = 1; Z_CHARGE(8);
     case 0x5E: case 0x7E: s.IM = 2; Z_CHARGE(8);
     case 0x47: s.I = zA; Z_CHARGE(9);
-    case 0x4F: s.R = (uint8_t)Z_A; Z_CHARGE(9);
+    case 0x4F: s.R = (uint8_t)Z_A; Z_R_CLEAR(); Z_CHARGE(9);
     case 0x57:
       v = s.I >> 24;
       Z_SET_A(v);
       zF = (zF & 0x02) | (szp[v] & 0x0C) | (s.IFF1 == kIffEnabled);
       Z_CHARGE(9);
-    case 0x5F:
-      t = Machine::RRegisterMode();
-      if (t == 0) {
-        v = (zT & 0x7F) | (s.R & 0x80);  // the counter before this instruction's charge
-      } else {
-        v = ((s.R + t) & 0x7F) | (s.R & 0x80);
-      }
-      s.R = (uint8_t)v;
+    case 0x5F:  // R after this instruction's two fetches
+      v = Z_R_VALUE();
       Z_SET_A(v);
       zF = (zF & 0x02) | (szp[v] & 0x0C) | (s.IFF1 == kIffEnabled);
       Z_CHARGE(9);
@@ -437,6 +451,7 @@ prefix_ed:
           zpc -= 2;
           goto test_fetch;
         }
+        Z_R_ADD(2);  // the next turn fetches ED B0 again
       }
     }
     case 0xA1: case 0xA9: case 0xB1: case 0xB9: {  // CPI CPD CPIR CPDR
@@ -454,6 +469,7 @@ prefix_ed:
           zpc -= 2;
           goto test_fetch;
         }
+        Z_R_ADD(2);
       }
     }
     case 0xA2: case 0xAA: case 0xB2: case 0xBA:  // INI IND INIR INDR
@@ -476,14 +492,13 @@ prefix_ed:
       }
       t = Z_L;  // L after the step
       goto block_io_end;
-    case z80core::kTrapOpcode:
-      if (z80core::HasEdTrap<Machine>(0)) {
+    default:
+      // The trap is tested here rather than as a case: the switch's jump
+      // table then ends at 0xBB, not at kTrapOpcode (0xF5).
+      if (z80core::HasEdTrap<Machine>(0) && op == z80core::kTrapOpcode) {
         z80core::EdTrap<Machine>(0);
         goto line_end;
       }
-      Z_JP(Z_PC & 0xFFFF);
-      Z_CHARGE(8);
-    default:
       Z_JP(Z_PC & 0xFFFF);  // no ED instruction: a two-byte no-op of two M1 cycles
       Z_CHARGE(8);
   }
@@ -540,6 +555,7 @@ adc16:
   Z_CHARGE(15);
 
 prefix_index:
+  Z_R_ADD(1);
   op = Z_FETCH();
   switch (op) {
     case 0x09: Z_ADD16(*IR, *IR >> 16, zBC >> 16); Z_CHARGE(15);
@@ -618,8 +634,10 @@ prefix_index:
       goto prefix_index_cb;
     default:
       // No index form: the prefix alone was a 4 T-state no-operation; the
-      // byte is decoded afresh (a new prefix included: the last one counts).
+      // byte is decoded afresh (a new prefix included: the last one counts),
+      // and its fetch counted in R again then.
       zpc -= 1;
+      Z_R_ADD(-1);
       Z_CHARGE(4);
   }
 

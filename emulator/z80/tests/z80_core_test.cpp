@@ -255,32 +255,63 @@ TEST_F(Z80Core, RetnCopiesIff2RetiKeepsBoth) {
   EXPECT_EQ(Rec().IFF1, kIffDisabled);
 }
 
-TEST_F(Z80Core, LdAROfTheFourModes) {
+// R counts M1 cycles: one per opcode, two for a CB, ED, DD or FD opcode
+// (DD CB d op too), one for a DD or FD that idles; bit 7 stays as LD R,A
+// wrote it. Each case runs its code for exactly its T-states.
+TEST_F(Z80Core, RCountsEveryOpcodeFetch) {
   struct Case {
-    uint8_t mode, storedR;
-    int32_t counter;
-    uint8_t want;
+    const char* what;
+    std::initializer_list<uint8_t> code;
+    int tstates;
+    uint8_t a, r;  // A and R before
+    uint8_t wantR, wantA;
   };
   const Case cases[] = {
-      {0, 0x80, 0x95, 0x95}, {0, 0x00, 0x95, 0x15}, {1, 0xFF, 100, 0x80}, {1, 0x80, 100, 0x81},
-      {2, 0x10, 100, 0x12},  {3, 0x7E, 100, 0x01},  {3, 0xFE, 100, 0x81},
+      {"NOP NOP", {0x00, 0x00}, 8, 0, 0x10, 0x12, 0},
+      {"wraps in 7 bits, bit 7 kept", {0x00, 0x00}, 8, 0, 0xFF, 0x81, 0},
+      {"RLC B", {0xCB, 0x00}, 8, 0, 0x00, 0x02, 0},
+      {"LD IX,nn", {0xDD, 0x21, 0x34, 0x12}, 14, 0, 0x00, 0x02, 0},
+      {"RLC (IX+1)", {0xDD, 0xCB, 0x01, 0x06}, 23, 0, 0x00, 0x02, 0},
+      {"idle DD before LD IY,nn", {0xDD, 0xFD, 0x21, 0x34, 0x12}, 18, 0, 0x00, 0x03, 0},
+      {"DD before NOP", {0xDD, 0x00}, 8, 0, 0x00, 0x02, 0},
+      {"NEG", {0xED, 0x44}, 8, 0x01, 0x00, 0x02, 0xFF},
+      {"LD A,R sees its own two fetches", {0xED, 0x5F}, 9, 0, 0x7E, 0x00, 0x00},
+      {"LD A,R keeps bit 7", {0xED, 0x5F}, 9, 0, 0xFE, 0x80, 0x80},
+      {"LD R,A then NOP", {0xED, 0x4F, 0x00}, 13, 0x85, 0x00, 0x86, 0x85},
+      {"LD R,A of 0xFF then NOP", {0xED, 0x4F, 0x00}, 13, 0xFF, 0x00, 0x80, 0xFF},
+      {"LDIR of three bytes", {0x21, 0x00, 0x90, 0x11, 0x00, 0xA0, 0x01, 0x03, 0x00, 0xED, 0xB0}, 10 + 10 + 10 + 21 + 21 + 16,
+       0, 0x00, 0x09, 0},
+      {"CPIR of three bytes", {0x21, 0x00, 0x90, 0x01, 0x03, 0x00, 0xED, 0xB1}, 10 + 10 + 21 + 21 + 16, 0x55, 0x00, 0x08,
+       0x55},
   };
   for (const Case& c : cases) {
     M::Reset();
-    M::Load(0x8000, {0xED, 0x5F});
-    M::rMode = c.mode;
-    Rec().R = c.storedR;
-    Rec().F = PackedFlags::C;
+    M::Load(0x8000, c.code);
+    Rec().A = uint32_t(c.a) << 24;
+    Rec().R = c.r;
     Rec().PC = 0x8000;
-    Rec().tStateCounter = c.counter;
-    M::stopAtLineEnd = 1;
+    Rec().tStateCounter = c.tstates;
     M::stepMode = true;
-    Z80Run<M>();  // the NOPs after it run until the line ends
-    EXPECT_EQ(Rec().A >> 24, c.want) << "mode " << int(c.mode) << " R " << int(c.storedR);
-    EXPECT_EQ(Rec().R, c.want);
-    EXPECT_EQ(Rec().F & 0x0F, (c.want & 0x80 ? PackedFlags::S : 0u) | PackedFlags::PV | PackedFlags::C)
-        << "IFF1 enabled gives P/V; C kept";
+    Z80Run<M>();
+    EXPECT_EQ(Rec().tStateCounter, 0) << c.what;
+    EXPECT_EQ(Rec().R, c.wantR) << c.what;
+    EXPECT_EQ(Rec().A >> 24, c.wantA) << c.what;
   }
+}
+
+TEST_F(Z80Core, LdARSetsFlagsFromIff1) {
+  M::Load(0x8000, {0xED, 0x5F});
+  Rec().R = 0xFE;
+  Rec().F = PackedFlags::C;
+  EXPECT_EQ(Step(0x8000), 9);
+  EXPECT_EQ(Rec().F & 0x0F, PackedFlags::S | PackedFlags::PV | PackedFlags::C) << "IFF1 enabled gives P/V; C kept";
+}
+
+TEST_F(Z80Core, InterruptAcceptanceCountsOneFetch) {
+  Rec().R = 0xFF;
+  Rec().SP = 0x9000;
+  ASSERT_TRUE(Z80AcceptInterrupt(Rec(), M::memory));
+  EXPECT_EQ(Rec().R, 0x80);
 }
 
 TEST_F(Z80Core, DaaAdjustsAsTheZ80Does) {

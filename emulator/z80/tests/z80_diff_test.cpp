@@ -25,7 +25,6 @@ enum : unsigned {
   kCostPlus1 = 1u << 1,       // we charge 9 where z80ex charges the published 8
   kCostMinus2 = 1u << 2,      // we charge 9 where z80ex charges the published 11
   kIff1EqualsIff2 = 1u << 3,  // run only from states with IFF1 = IFF2
-  kRMode2 = 1u << 4,          // R read in mode "Increment +2" (z80ex counts two M1 cycles)
 };
 
 bool In(int op, std::initializer_list<int> set) {
@@ -56,13 +55,11 @@ const Deviation kDeviations[] = {
      [](Group g, int op) { return IsIndexPrefix(g) && (op == 0x26 || op == 0x2E); }, kCostMinus2},
     {"LD A,I / LD A,R take P/V from IFF1 (z80ex: IFF2)",
      [](Group g, int op) { return g == kED && (op == 0x57 || op == 0x5F); }, kIff1EqualsIff2},
-    {"LD A,R: R is produced when read, not counted",
-     [](Group g, int op) { return g == kED && op == 0x5F; }, kRMode2},
     {"RETI and its copies ED 5D/6D/7D keep the flip-flops (z80ex: IFF1 = IFF2)",
      [](Group g, int op) { return g == kED && In(op, {0x4D, 0x5D, 0x6D, 0x7D}); }, kIff1EqualsIff2},
 };
 // Not compared with z80ex at all, each checked against our own rule in the
-// focused tests: HALT (ends the frame) and R after every instruction.
+// focused tests: HALT (ends the frame).
 
 unsigned MaskFor(Group g, int op) {
   unsigned m = 0;
@@ -87,6 +84,7 @@ bool HasIndexForm(int op) {
 struct Regs {
   uint16_t AF, BC, DE, HL, SP, PC, IX, IY, AF_, BC_, DE_, HL_;
   uint8_t I, IFF1, IFF2, IM;
+  uint8_t R, unused[3];
   int tstates;
   int speaker;  // -1 = untouched
 };
@@ -95,9 +93,9 @@ std::string Describe(const Regs& r) {
   char buf[256];
   std::snprintf(buf, sizeof buf,
                 "AF=%04X BC=%04X DE=%04X HL=%04X SP=%04X PC=%04X IX=%04X IY=%04X AF'=%04X BC'=%04X DE'=%04X "
-                "HL'=%04X I=%02X IFF=%d/%d IM=%d T=%d spk=%d",
-                r.AF, r.BC, r.DE, r.HL, r.SP, r.PC, r.IX, r.IY, r.AF_, r.BC_, r.DE_, r.HL_, r.I, r.IFF1, r.IFF2,
-                r.IM, r.tstates, r.speaker);
+                "HL'=%04X I=%02X R=%02X IFF=%d/%d IM=%d T=%d spk=%d",
+                r.AF, r.BC, r.DE, r.HL, r.SP, r.PC, r.IX, r.IY, r.AF_, r.BC_, r.DE_, r.HL_, r.I, r.R, r.IFF1,
+                r.IFF2, r.IM, r.tstates, r.speaker);
   return buf;
 }
 
@@ -156,6 +154,7 @@ Regs RefGet(Z80EX_CONTEXT* cpu) {
   r.DE_ = z80ex_get_reg(cpu, regDE_);
   r.HL_ = z80ex_get_reg(cpu, regHL_);
   r.I = static_cast<uint8_t>(z80ex_get_reg(cpu, regI));
+  r.R = static_cast<uint8_t>((z80ex_get_reg(cpu, regR) & 0x7F) | (z80ex_get_reg(cpu, regR7) & 0x80));
   r.IM = static_cast<uint8_t>(z80ex_get_reg(cpu, regIM));
   r.IFF1 = static_cast<uint8_t>(z80ex_get_reg(cpu, regIFF1));
   r.IFF2 = static_cast<uint8_t>(z80ex_get_reg(cpu, regIFF2));
@@ -230,6 +229,7 @@ Regs OursGet() {
   r.DE_ = uint16_t(s.DE_ >> 16);
   r.HL_ = uint16_t(s.HL_ >> 16);
   r.I = uint8_t(s.I >> 24);
+  r.R = s.R;
   r.IM = s.IM;
   r.IFF1 = s.IFF1 == kIffEnabled;
   r.IFF2 = s.IFF2 == kIffEnabled;
@@ -326,7 +326,7 @@ class Z80Diff : public ::testing::TestWithParam<bool> {
   // not 0; ours for as many of its own steps as make up the same T-states
   // (a prefix without effect is a step of its own in our core). Returns
   // false, with a message, when they disagree.
-  bool Compare(const Regs& in, unsigned mask, uint8_t rMode, int budget, const std::string& what, std::string* why) {
+  bool Compare(const Regs& in, unsigned mask, int budget, const std::string& what, std::string* why) {
     const uint8_t R = uint8_t(gen_.Next());
     std::memcpy(gRefMem, base_, sizeof base_);
     gRefSpeaker = -1;
@@ -343,7 +343,6 @@ class Z80Diff : public ::testing::TestWithParam<bool> {
     const bool paged = GetParam();
     OursLoad(paged, base_);
     TestMachine::speaker = 0x55;
-    TestMachine::rMode = rMode;
     OursSet(in, R);
     int oursT = 0;
     for (int steps = 0; steps < 64 && oursT < (budget ? budget : refT); ++steps) {
@@ -406,9 +405,7 @@ class Z80Diff : public ::testing::TestWithParam<bool> {
       std::snprintf(hex, sizeof hex, "%02X ", b);
       what += hex;
     }
-    // z80ex counts R once more for every idle prefix.
-    const uint8_t rMode = (mask & kRMode2) ? uint8_t(2 + d.idle) : 0;
-    return Compare(in, mask, rMode, 0, what, why);
+    return Compare(in, mask, 0, what, why);
   }
 
   void CheckGroup(Group g, bool (*executes)(int)) {
@@ -519,7 +516,7 @@ TEST_P(Z80Diff, BlockCopyOverItself) {
     in.BC = uint16_t(gen_.Next() % 4 == 0 ? gen_.W() : gen_.Next() % 40);
     if (gen_.Next() % 4 == 0) in.HL = uint16_t(in.DE + (down ? 1 : -1));  // the fill idiom
     std::string why;
-    if (!Compare(in, kIgnoreXY, 0, 200 + int(gen_.Next() % 400), down ? "LDDR" : "LDIR", &why)) {
+    if (!Compare(in, kIgnoreXY, 200 + int(gen_.Next() % 400), down ? "LDDR" : "LDIR", &why)) {
       ADD_FAILURE() << why;
       if (++failures > 20) return;
     }
@@ -545,7 +542,7 @@ TEST_P(Z80Diff, FillThatClearsItsOwnLdirEndsAsOnTheReference) {
   in.PC = 0x7FF0;
   in.SP = 0xF000;
   std::string why;
-  EXPECT_TRUE(Compare(in, kIgnoreXY, 0, 30000, "fill", &why)) << why;
+  EXPECT_TRUE(Compare(in, kIgnoreXY, 30000, "fill", &why)) << why;
   EXPECT_EQ(OursAt(GetParam(), 0x7FFB), 0x00) << "the LDIR cleared itself";
   EXPECT_EQ(OursAt(GetParam(), 0x8150), 0x50) << "and copied no further";
   EXPECT_EQ(TestMachine::state.PC & 0xFFFF, 0x7FFFu);

@@ -279,16 +279,33 @@ __attribute__((always_inline)) inline uint32_t Read(const uint8_t* mem, uint32_t
 // base out of its register). Only the count's low 7 bits matter, so each
 // line end drops its bit 8 (a line holds fewer than 70 M1 cycles): it
 // never reaches bit 24.
+// The paged core runs from the cartridge ROM with its table there, which
+// does not repeat: it counts in a local.
 #if Z80_PINNED_REGISTERS
-#define Z_R_ADD(n) (zTab = (const void* const*)((uintptr_t)zTab + (uint32_t)(n) * 0x8000u))
-#define Z_R_COUNT() ((uintptr_t)zTab >> 15)
-#define Z_R_CLEAR() (zTab = (const void* const*)((uintptr_t)zTab & ~0x00FF8000u))
-#define Z_R_TRIM() (zTab = (const void* const*)((uintptr_t)zTab & ~0x00800000u))
+#define Z_R_ADD(n)                                                                 \
+  do {                                                                             \
+    if constexpr (Z_PAGED_TOP)                                                     \
+      zR += (uint32_t)(n);                                                         \
+    else                                                                           \
+      zTab = (const void* const*)((uintptr_t)zTab + (uint32_t)(n) * 0x8000u);      \
+  } while (0)
+#define Z_R_COUNT() (Z_PAGED_TOP ? zR : ((uintptr_t)zTab >> 15))
+#define Z_R_CLEAR()                                                          \
+  do {                                                                       \
+    if constexpr (Z_PAGED_TOP)                                               \
+      zR = 0;                                                                \
+    else                                                                     \
+      zTab = (const void* const*)((uintptr_t)zTab & ~0x00FF8000u);           \
+  } while (0)
+#define Z_R_TRIM()                                                           \
+  do {                                                                       \
+    if constexpr (!Z_PAGED_TOP) zTab = (const void* const*)((uintptr_t)zTab & ~0x00800000u); \
+  } while (0)
 #else
 #define Z_R_ADD(n) (zR += (uint32_t)(n))
 #define Z_R_COUNT() (zR)
 #define Z_R_CLEAR() (zR = 0)
-#define Z_R_TRIM() (zR &= 0xFF)
+#define Z_R_TRIM() ((void)0)
 #endif
 // R as the Z80 has it now.
 #define Z_R_VALUE() ((uint8_t)((s.R & 0x80) | ((s.R + Z_R_COUNT()) & 0x7F)))
@@ -303,10 +320,14 @@ __attribute__((always_inline)) inline uint32_t Read(const uint8_t* mem, uint32_t
 // asm as one instruction when it places its literal pools.
 #define Z_DISPATCH()                                                                         \
   do {                                                                                       \
-    register uint32_t op_ asm("lr");                                                         \
-    asm volatile("add %1, %1, #0x8000\n\tldrb %0, [r10], #1" : "=r"(op_), "+r"(zTab) : : "memory"); \
-    asm goto("ldr pc, [r9, %0, lsl #2]" : : "r"(op_) : : z_hub);                              \
-    __builtin_unreachable();                                                                 \
+    if constexpr (Z_PAGED_TOP) {                                                             \
+      Z_DISPATCH_HUB();                                                                      \
+    } else {                                                                                 \
+      register uint32_t op_ asm("lr");                                                       \
+      asm volatile("add %1, %1, #0x8000\n\tldrb %0, [r10], #1" : "=r"(op_), "+r"(zTab) : : "memory"); \
+      asm goto("ldr pc, [r9, %0, lsl #2]" : : "r"(op_) : : z_hub);                            \
+      __builtin_unreachable();                                                               \
+    }                                                                                        \
   } while (0)
 #define Z_DISPATCH_HUB()                                                                \
   do {                                                                                  \

@@ -25,8 +25,8 @@
 #endif
   int32_t zT;
   const void* const* zTab;
-  uint32_t zR;  // R's count since the core resumed (Z_R_VALUE)
 #endif
+  uint32_t zR;  // R's count since the core resumed (Z_R_VALUE), where r9 does not keep it
   // Every dispatch counts an M1 cycle in R, and so does each prefixed
   // opcode's second fetch; bit 7 stays in s.R as LD R,A wrote it.
   uint32_t zSP;  // SP << 16; the least used of the hot values, left to the compiler
@@ -48,13 +48,11 @@ resume:
   Z_JP(s.PC & 0xFFFF);
   zT = s.tStateCounter;
   zTab = kMainTable;
-#if !Z80_PINNED_REGISTERS
   zR = 0;
-#endif
 
 #if Z80_PINNED_REGISTERS
   if (0) {
-  z_hub:
+  z_hub: __attribute__((unused));
     Z_DISPATCH_HUB();
   }
 #endif

@@ -60,29 +60,38 @@ alignas(4) uint8_t KeyTable[256];
 #if defined(__arm__) && !defined(TMB_HOST)
 // The core's stubs (ports.h). This one: r0 the port and the result, the
 // counter from r11 (the core's TStateCounter), r1-r3 and ip kept. Then the
-// core's F, BC, PC and counter (r5, r6, r10, r11, pushed in that order) go
-// to edgeLoopAccelerate() and come back as it leaves them: a loader's edge
-// loop moved on by whole turns (edge_loop.h). Only a tape game's INs go
-// there: while a 128's sound chip is on, every IN takes this path.
-static_assert(sizeof(EdgeLoopRegisters) == 16, "the stub pushes four registers");
+// core's A, F, BC, DE, HL, PC and counter (r4-r8, r10, r11, pushed in that
+// order) go to edgeLoopAccelerate() and come back as it leaves them: a
+// loader's edge loop moved on by whole turns (edge_loop.h); not the read
+// that finds the edge those turns stopped short of, which only leaves the
+// loop (EdgeLoopCache::leavesAt). Only a tape game's INs go there: while a
+// 128's sound chip is on, every IN takes this path.
+static_assert(sizeof(EdgeLoopRegisters) == 28, "the stub pushes seven registers");
 static_assert(offsetof(GlobalsBlock, portSlowPath) == 0x5E && kSlowPathTape == 1, "the stub tests bit 0 of 0x5E");
 extern "C" __attribute__((naked, section(".iwram.text"), target("arm"))) void tmbPortReadSlowKeeping() {
   asm volatile(
-      "push {r1-r3, r5, r6, r10, r11, ip, lr}\n\t"
+      "push {r1-r8, r10, r11, ip, lr}\n\t"
       "mov r1, r11\n\t"
       "bl %c0\n\t"
       "mov r1, #0x03000000\n\t"
       "ldrb r1, [r1, #0x5E]\n\t"  // portSlowPath
       "tst r1, #1\n\t"
       "beq 2f\n\t"
+      "ldr r1, 3f\n\t"  // EdgeLoopCache::leavesAt
+      "ldr r2, [r1]\n\t"
+      "cmp r2, r10\n\t"
+      "moveq r2, #0\n\t"
+      "streq r2, [r1]\n\t"
+      "beq 2f\n\t"
       "add r1, sp, #12\n\t"
       "ldr ip, 1f\n\t"
       "mov lr, pc\n\t"
       "bx ip\n"
-      "2: pop {r1-r3, r5, r6, r10, r11, ip, lr}\n\t"
+      "2: pop {r1-r8, r10, r11, ip, lr}\n\t"
       "bx lr\n"
-      "1: .word %c1" ::"i"(portReadSlow),
-      "i"(edgeLoopAccelerate));
+      "1: .word %c1\n"
+      "3: .word %c2" ::"i"(portReadSlow),
+      "i"(edgeLoopAccelerate), "i"(kEdgeLoopCacheState + offsetof(EdgeLoopCache, leavesAt)));
 }
 // This one keeps every register but lr: KEYINPUT against KeyInputSampled,
 // and buttonsChanged() (Thumb, in ROM) when they differ.

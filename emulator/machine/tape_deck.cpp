@@ -32,15 +32,19 @@ const uint8_t* tapeImage() { return gba::at<const uint8_t>(tapeDeck().image); }
 
 // The tape's level into the samples of the lines up to the one `at` falls
 // in, as far as the line end has written them.
+// No division: an edge is taken at the IN that finds it, so `at` lies in
+// the line being run or shortly before it, a step or two down from there.
 void soundUpTo(TapeDeck& d, int32_t at) {
-  uint32_t end = at <= 0 ? 0 : static_cast<uint32_t>(at) / kTStatesPerLine;
-  const uint32_t written = globals().samplePosition;
-  if (end > written) end = written;
+  uint32_t end = globals().samplePosition;
   if (end > kSamplesPerFrame) end = kSamplesPerFrame;
-  uint8_t* samples = writeSampleBuffer();
+  while (end > d.soundLine && static_cast<int32_t>(end * kTStatesPerLine) > at) --end;
+  if (end <= d.soundLine) return;
   const uint8_t level = d.ear & d.sound;
-  for (uint32_t i = d.soundLine; i < end; ++i) samples[i] |= level;
-  if (end > d.soundLine) d.soundLine = static_cast<uint16_t>(end);
+  if (level != 0) {
+    uint8_t* samples = writeSampleBuffer();
+    for (uint32_t i = d.soundLine; i < end; ++i) samples[i] |= level;
+  }
+  d.soundLine = static_cast<uint16_t>(end);
 }
 
 // The phases of a data block as tape_signal.cpp counts them.

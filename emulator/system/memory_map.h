@@ -64,10 +64,14 @@ constexpr uint32_t kTapeDeckStateSize = 0x100;
 constexpr uint32_t kTapeMenuState = 0x0203B100;
 constexpr uint32_t kTapeMenuStateSize = 0x180;
 static_assert(kAyChipState + kAyChipStateSize <= kTapeDeckState, "the chip stays clear of the deck");
+// The edge-loop accelerator's plans (machine/edge_loop.h), behind the menu.
+constexpr uint32_t kEdgeLoopCacheState = 0x0203B280;
+constexpr uint32_t kEdgeLoopCacheStateSize = 0x80;
+static_assert(kTapeMenuState + kTapeMenuStateSize <= kEdgeLoopCacheState, "the plans follow the Tape menu");
 // A raw tape that Pogoshell starts gets its tape image here (frontend/raw_tape.h).
 constexpr uint32_t kRawTapeArea = 0x0203B300;
 constexpr uint32_t kRawTapeAreaEnd = 0x0203FB00;
-static_assert(kTapeMenuState + kTapeMenuStateSize <= kRawTapeArea, "the raw tape stays clear of the menu");
+static_assert(kEdgeLoopCacheState + kEdgeLoopCacheStateSize <= kRawTapeArea, "the raw tape stays clear of the plans");
 constexpr uint32_t kPogoStartBlock = 0x0203FBFC;
 
 // IWRAM

@@ -122,6 +122,14 @@ TEST_F(Tapes, TurboTapeLoadsThroughOurLoaderAsPulses) {
   gba.writePng(TMB_TEST_OUTPUT "/tape-demo.png", nullptr);
 }
 
+// A protected loader decrypts its start with LD A,R: only an R that counts
+// every opcode fetch gives it the code that starts our turbo loader.
+TEST_F(Tapes, ALoaderThatDecryptsItselfWithLdARLoads) {
+  boot("'" TMB_TAPES_DIR "/rdecrypt.tzx'");
+  ASSERT_TRUE(runUntil([](Gba& g) { return z80Byte(g, kDemoMark) == 0x5A; }, 3000));
+  EXPECT_EQ(z80Byte(gba, kDemoMark - 1), 0xA5) << "decrypted";
+}
+
 TEST_F(Tapes, StateSavedDuringAPulseLoadFinishesThatLoadWhenLoaded) {
   boot("'" TMB_TAPES_DIR "/tapedemo.tzx'", {{kSramPauseOnMenu, 1}});  // the load waits while the menu is open
   ASSERT_TRUE(runUntil(

@@ -1,0 +1,87 @@
+// Loading from the tape on the GBA: how fast a turbo block comes in through
+// an edge loop of each shape the accelerator knows (samples/tape/shapes),
+// as times real time: the tape's seconds (Spectrum frames at 50 a second
+// while the block plays) over the GBA's (emulated cycles), and the Spectrum
+// frames the GBA runs a second meanwhile.
+//
+//   tape_bench [SHAPE]
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "cartridge.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace tmb::test;
+
+constexpr uint32_t kDeckBlock = 0x0203B000 + 0x20;  // the cursor's block
+constexpr uint32_t kTurboBlock = 4;                  // program header and data, code header and data
+constexpr uint16_t kMark = 0x7FFF;
+
+struct Result {
+  bool ok = false;
+  double tapeSeconds = 0, gbaSeconds = 0;
+};
+
+Result measure(const std::string& tape) {
+  Result r;
+  const fs::path dir = fs::temp_directory_path() / ("tmb-tape-bench-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  fs::copy_file(TMB_SHIPPED_INI, dir / "TMB.INI");
+  const std::string cmd = "cd '" + dir.string() + "' && '" TMB_BINARY "' create --yes '" + tape + "' >/dev/null 2>&1";
+  if (std::system(cmd.c_str()) != 0) return r;
+  Gba gba;
+  start(gba, readFile((dir / "tmb.gba").string()), settingsSram({{kSramShowIntro, 0}}));
+  runToGame(gba);
+  uint64_t frames = 0;
+  uint8_t last = gba.read8(kFrameCounter);
+  auto runUntil = [&](auto done, int maxFrames) {
+    return gba.runUntil(
+        [&](Gba& g) {
+          const uint8_t now = g.read8(kFrameCounter);
+          frames += static_cast<uint8_t>(now - last);
+          last = now;
+          return done(g);
+        },
+        maxFrames);
+  };
+  if (!runUntil([](Gba& g) { return g.read32(kDeckBlock) == kTurboBlock; }, 3000)) return r;
+  const uint64_t c0 = gba.cycles(), f0 = frames;
+  if (!runUntil([](Gba& g) { return z80Byte(g, kMark) == 0x5A; }, 20000)) return r;
+  r.ok = true;
+  r.tapeSeconds = (frames - f0) / 50.0;
+  r.gbaSeconds = (gba.cycles() - c0) / kGbaHz;
+  fs::remove_all(dir);
+  return r;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string only = argc > 1 ? argv[1] : "";
+  std::printf("Loading a turbo block of 4,096 bytes from the tape, by the shape of the loader's edge loop:\n");
+  std::printf("  %-12s %9s %9s %11s %13s\n", "shape", "tape s", "GBA s", "x real", "frames/s");
+  std::string shapes = TMB_LOOP_SHAPES;
+  size_t at = 0;
+  while (at <= shapes.size()) {
+    size_t end = shapes.find(',', at);
+    if (end == std::string::npos) end = shapes.size();
+    const std::string shape = shapes.substr(at, end - at);
+    at = end + 1;
+    if (shape.empty() || (!only.empty() && shape != only)) continue;
+    const Result r = measure(std::string(TMB_TAPES_DIR) + "/shape_" + shape + ".tzx");
+    if (!r.ok) {
+      std::printf("  %-12s did not load\n", shape.c_str());
+      continue;
+    }
+    std::printf("  %-12s %9.2f %9.2f %10.2fx %13.1f\n", shape.c_str(), r.tapeSeconds, r.gbaSeconds,
+                r.tapeSeconds / r.gbaSeconds, r.tapeSeconds * 50.0 / r.gbaSeconds);
+  }
+  return 0;
+}

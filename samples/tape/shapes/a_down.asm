@@ -1,0 +1,62 @@
+; Edge loops counting down in A, reading with IN L,(C) and testing with BIT 6,L: DEC A / JR Z / IN L,(C) / BIT 6,L / JR Z (or NZ).
+; A loader for the tape benchmark: our turbo loader's body (shape_load.inc) around an edge loop of
+; this shape; loaded by the ROM to 30000, it reads a turbo block of 4,096 bytes to 0x8000, leaves
+; 0x5A at 0x7FFF and starts what it loaded.
+        org     30000
+
+DEST    equ     0x8000
+LENGTH  equ     4096
+MARK    equ     0x7FFF
+
+        jp      turbo_load
+loaded: ld      a, 0x5A
+        ld      (MARK), a
+        jp      DEST
+
+        include "shape_load.inc"
+
+edge_init:
+        ld      a, 0x7F
+        in      a, (0xFE)
+        and     0x40
+        ld      (level), a
+        ret
+edge:   push    hl
+        push    bc
+        ld      a, (level)
+        ld      h, a
+        ld      a, b
+        neg                     ; A counts down from -B: 0 where B would wrap
+        ld      bc, 0x7FFE
+        bit     6, h
+        jr      nz, edge_low
+edge_high:
+        dec     a
+        jr      z, edge_to
+        in      l, (c)
+        bit     6, l
+        jr      z, edge_high
+        jr      edge_found
+edge_low:
+        dec     a
+        jr      z, edge_to
+        in      l, (c)
+        bit     6, l
+        jr      nz, edge_low
+edge_found:
+        neg
+        pop     bc
+        ld      b, a
+        ld      a, h
+        xor     0x40
+        ld      (level), a
+        pop     hl
+        scf
+        ret
+edge_to:
+        pop     bc
+        ld      b, 0
+        pop     hl
+        and     a
+        ret
+level:  db      0

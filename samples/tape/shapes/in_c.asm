@@ -1,0 +1,50 @@
+; Edge loop on IN A,(C), counting D up: INC D / JR Z / IN A,(C) / XOR E / AND 40 / JR Z.
+; A loader for the tape benchmark: our turbo loader's body (shape_load.inc) around an edge loop of
+; this shape; loaded by the ROM to 30000, it reads a turbo block of 4,096 bytes to 0x8000, leaves
+; 0x5A at 0x7FFF and starts what it loaded.
+        org     30000
+
+DEST    equ     0x8000
+LENGTH  equ     4096
+MARK    equ     0x7FFF
+
+        jp      turbo_load
+loaded: ld      a, 0x5A
+        ld      (MARK), a
+        jp      DEST
+
+        include "shape_load.inc"
+
+edge_init:
+        ld      a, 0x7F
+        in      a, (0xFE)
+        and     0x40
+        ld      (level), a
+        ret
+edge:   push    de
+        push    bc
+        ld      d, b
+        ld      a, (level)
+        ld      e, a
+        ld      bc, 0x7FFE
+edge1:  inc     d
+        jr      z, edge_to
+        in      a, (c)
+        xor     e
+        and     0x40
+        jr      z, edge1
+        ld      a, e
+        xor     0x40
+        ld      (level), a
+        pop     bc
+        ld      b, d
+        pop     de
+        scf
+        ret
+edge_to:
+        pop     bc
+        ld      b, d
+        pop     de
+        and     a
+        ret
+level:  db      0

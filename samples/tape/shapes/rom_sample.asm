@@ -1,0 +1,38 @@
+; Edge loop of the ROM's LD-SAMPLE: INC B / RET Z / LD A,7F / IN A,(FE) / RRA / RET NC / XOR C / AND 20 / JR Z.
+; A loader for the tape benchmark: our turbo loader's body (shape_load.inc) around an edge loop of
+; this shape; loaded by the ROM to 30000, it reads a turbo block of 4,096 bytes to 0x8000, leaves
+; 0x5A at 0x7FFF and starts what it loaded.
+        org     30000
+
+DEST    equ     0x8000
+LENGTH  equ     4096
+MARK    equ     0x7FFF
+
+        jp      turbo_load
+loaded: ld      a, 0x5A
+        ld      (MARK), a
+        jp      DEST
+
+        include "shape_load.inc"
+
+edge_init:
+        ld      a, 0x7F
+        in      a, (0xFE)
+        rra
+        and     0x20
+        ld      c, a            ; C: the level last seen, in bit 5 as RRA leaves it
+        ret
+edge:   inc     b
+        ret     z               ; carry clear: the AND before cleared it
+        ld      a, 0x7F
+        in      a, (0xFE)
+        rra
+        ret     nc              ; SPACE
+        xor     c
+        and     0x20
+        jr      z, edge
+        ld      a, c
+        xor     0x20
+        ld      c, a
+        scf
+        ret

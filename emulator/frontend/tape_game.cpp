@@ -56,6 +56,7 @@ void syncRomTrap() {
   TapeDeck& d = tapeDeck();
   uint8_t* rom = gba::at<uint8_t>(kZ80Memory);
   const bool trapInRom = rom[kLdBytes] == 0xED && rom[kLdBytes + 1] == kZ80TrapOpcode;
+  tapePatchEdgeDelay(d.image != 0);
   if (d.image == 0) {
     if (trapInRom && d.romPatched == 1) {
       rom[kLdBytes] = d.covered[0];

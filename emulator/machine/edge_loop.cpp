@@ -339,20 +339,26 @@ bool nearHolds(const EdgeLoopPlan& p, const uint8_t* memory, uint32_t in) {
   return (m[2] ^ p.near[0]) == 0 && (m[3] ^ p.near[1]) == 0 && (m[4] ^ p.near[2]) == 0 && (m[5] ^ p.near[3]) == 0;
 }
 
-// The register bytes of a pair that `bits` (high register first) select.
-constexpr uint32_t kPairMask[4] = {0, 0xFF000000, 0x00FF0000, 0xFFFF0000};
+// The plan keeps registers as the pairs lie in memory, each a halfword
+// (C B E D L H, then F A), so a pair compares or loads as one.
+constexpr uint8_t kSlot[8] = {1, 0, 3, 2, 5, 4, 6, 7};
+uint32_t pair(const uint8_t* slots, uint32_t k) { return slots[2 * k] | (slots[2 * k + 1] << 8); }
+void setSlots(uint8_t* slots, const Regs& g) {
+  for (uint32_t i = 0; i < 8; ++i) slots[kSlot[i]] = g.r[i];
+}
+
+// The bytes of a pair that two register bits (high register first) select.
+constexpr uint16_t kPairMask[4] = {0, 0xFF00, 0x00FF, 0xFFFF};
 
 // Whether the registers the plan's turn reads before writing them are the
-// ones it was made with: the pairs as whole words, no loop.
+// ones it was made with: the pairs as whole halfwords, no loop.
 bool inputsHold(const EdgeLoopPlan& p, const EdgeLoopRegisters& r) {
   const uint8_t* k = p.keys;
   const uint32_t in = p.inputs;
-  const uint32_t diff =
-      ((r.bc ^ ((static_cast<uint32_t>(k[kRegB]) << 24) | (k[kRegC] << 16))) & kPairMask[in & 3]) |
-      ((r.de ^ ((static_cast<uint32_t>(k[kRegD]) << 24) | (k[kRegE] << 16))) & kPairMask[(in >> 2) & 3]) |
-      ((r.hl ^ ((static_cast<uint32_t>(k[kRegH]) << 24) | (k[kRegL] << 16))) & kPairMask[(in >> 4) & 3]) |
-      ((r.a ^ (static_cast<uint32_t>(k[kRegA]) << 24)) & (in & 0x80 ? 0xFF000000u : 0)) |
-      ((r.f ^ k[kRegF]) & p.inputFlags);
+  const uint32_t diff = (((r.bc >> 16) ^ pair(k, 0)) & kPairMask[in & 3]) |
+                        (((r.de >> 16) ^ pair(k, 1)) & kPairMask[(in >> 2) & 3]) |
+                        (((r.hl >> 16) ^ pair(k, 2)) & kPairMask[(in >> 4) & 3]) |
+                        (((r.a >> 24) ^ k[7]) & (in & 0x80 ? 0xFFu : 0)) | ((r.f ^ k[6]) & p.inputFlags);
   return diff == 0;
 }
 
@@ -464,14 +470,14 @@ void edgeLoopStudy(const uint8_t* memory, uint32_t in, uint32_t value, const Edg
   plan.cost = static_cast<uint16_t>(t1.cost);
   plan.checkedFrame = 0xFF;  // compared whole at its first use
   plan.m1 = static_cast<uint8_t>(t1.m1);
-  for (uint32_t i = 0; i < 8; ++i) plan.regs[i] = g1.r[i];
+  setSlots(plan.regs, g1);
   plan.written = static_cast<uint8_t>(t1.written | t2.written);
   // What the first turn read before writing: the next time it must be the same.
   plan.inputs = t1.inputs;
   if (plan.count != kRegNone) plan.inputs = static_cast<uint8_t>(plan.inputs & ~(1u << plan.count));
   plan.inputs = static_cast<uint8_t>(plan.inputs & ~(1u << kRegF));
   plan.inputFlags = t1.inputFlags;
-  for (uint32_t i = 0; i < 8; ++i) plan.keys[i] = g0.r[i];
+  setSlots(plan.keys, g0);
   plan.kind = kEdgeLoopTurns;
 }
 
@@ -508,18 +514,24 @@ uint32_t edgeLoopTurns(const EdgeLoopPlan& plan, const EdgeLoopRegisters& r, int
 
 uint32_t edgeLoopSkip(const EdgeLoopPlan& plan, EdgeLoopRegisters& r, uint32_t turns, uint8_t& rCount) {
   if (turns == 0) return 0;
-  Regs g = regsOf(r);
-  for (uint32_t i = 0; i < 8; ++i)
-    if (plan.written & (1u << i)) g.r[i] = plan.regs[i];
+  // The registers a turn writes take the plan's values, the rest stay; the
+  // count steps on from where it stands.
+  const uint32_t c0 = plan.count != kRegNone ? regOf(r, plan.count) : 0;
+  const uint8_t* v = plan.regs;
+  const uint32_t w = plan.written;
+  uint32_t mask = kPairMask[w & 3];
+  r.bc = ((((r.bc >> 16) & ~mask) | (pair(v, 0) & mask)) << 16);
+  mask = kPairMask[(w >> 2) & 3];
+  r.de = ((((r.de >> 16) & ~mask) | (pair(v, 1) & mask)) << 16);
+  mask = kPairMask[(w >> 4) & 3];
+  r.hl = ((((r.hl >> 16) & ~mask) | (pair(v, 2) & mask)) << 16);
+  if (w & 0x80) r.a = static_cast<uint32_t>(v[7]) << 24;
+  r.f = plan.flags;
   if (plan.count != kRegNone) {
-    const uint32_t c = regOf(r, plan.count) + turns * static_cast<uint32_t>(static_cast<int32_t>(plan.step));
-    g.r[plan.count] = static_cast<uint8_t>(c);
+    uint8_t& count = reinterpret_cast<uint8_t*>(&r)[kRegisterByte[plan.count]];
+    count = static_cast<uint8_t>(c0 + turns * static_cast<uint32_t>(static_cast<int32_t>(plan.step)));
+    r.f = flagsAt(plan, count);
   }
-  r.a = static_cast<uint32_t>(g.r[kRegA]) << 24;
-  r.f = plan.count != kRegNone ? flagsAt(plan, g.r[plan.count]) : plan.flags;
-  r.bc = (static_cast<uint32_t>(g.r[kRegB]) << 24) | (static_cast<uint32_t>(g.r[kRegC]) << 16);
-  r.de = (static_cast<uint32_t>(g.r[kRegD]) << 24) | (static_cast<uint32_t>(g.r[kRegE]) << 16);
-  r.hl = (static_cast<uint32_t>(g.r[kRegH]) << 24) | (static_cast<uint32_t>(g.r[kRegL]) << 16);
   r.counter -= static_cast<int32_t>(turns * plan.cost);
   rCount = static_cast<uint8_t>(rCount + turns * plan.m1);
   // A line end follows every charge that takes the counter to 0 or below.

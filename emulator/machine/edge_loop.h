@@ -61,10 +61,10 @@ struct EdgeLoopPlan {
   uint8_t checkedFrame;  // the frame whose first use compared the whole code
   uint8_t rule;          // kRule bits; without kRuleCountFlags F is `flags` at every IN
   uint8_t flags;         // PackedFlags (see rule)
-  uint8_t regs[8];       // B C D E H L F A at the next IN, of those a turn writes (the count's and F aside)
+  uint8_t regs[8];       // C B E D L H F A at the next IN, of those a turn writes (the count's and F aside)
   uint8_t inputs;        // registers the turn reads before writing them (bit per index; F: `inputFlags`)
   uint8_t inputFlags;    // flag bits it reads before writing them
-  uint8_t keys[8];       // the inputs' values it was run with
+  uint8_t keys[8];       // the registers it was run with, C B E D L H F A
   uint16_t codeLow;      // the code bytes it ran: codeLow to codeLow + codeLength
   uint16_t codeSum;      // and their checksum
   uint8_t codeLength;

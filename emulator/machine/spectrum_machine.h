@@ -29,6 +29,9 @@ struct SpectrumMachine {
   // ED kZ80TrapOpcode (the tape's instant load at the ROM's LD-BYTES): the
   // line end then reports the frame over, and the frame end runs the trap.
   static void EdTrap() { globals().samplePosition |= kTrapRequested; }
+  // ED kZ80EdgeDelayOpcode over the ROM's delay before each tape edge
+  // (machine/tape_deck.h, tapePatchEdgeDelay): taken at once.
+  static constexpr bool kEdgeDelay = true;
   // Parks the core when the paged one should take over (machine/paging.h).
   static bool LeaveCore() { return coreGlobals().pagedCore; }
   static void Halt() { silenceRestOfFrame(); }

@@ -178,6 +178,7 @@ void instantLoad(TapeDeck& d, const TapeBlockRecord& b, Z80StateRecord& s) {
 // trap goes back over LD-BYTES once the ROM is in place again.
 void keepTrapInRom(const TapeDeck& d) {
   const GlobalsBlock& g = globals();
+  if (g.machine == kMachine128 && (g.paging & kPagingRom48)) tapePatchEdgeDelay(true);
   if (d.romPatched != 1 || g.machine != kMachine128 || !(g.paging & kPagingRom48)) return;
   uint8_t* rom = gba::at<uint8_t>(kZ80Memory);
   if (rom[kLdBytes] != d.covered[0] || rom[kLdBytes + 1] != d.covered[1] || ldBytesReturnAddress(rom) == 0) return;
@@ -206,6 +207,19 @@ void tapeInsert(uint32_t image) {
   d.cursor.level = 0;
   tapeSeek(d.cursor, tapeImage(), 0);
   globals().portSlowPath |= kSlowPathTape;  // every IN of a tape game asks the deck
+}
+
+void tapePatchEdgeDelay(bool on) {
+  constexpr uint32_t kEdgeDelay = 0x05E7;
+  uint8_t* rom = gba::at<uint8_t>(kZ80Memory) + kEdgeDelay;
+  if (rom[2] != 0x3D || rom[3] != 0x20 || rom[4] != 0xFD) return;  // DEC A / JR NZ,-3: not that ROM
+  if (on && rom[0] == 0x3E && rom[1] == 0x16) {
+    rom[0] = 0xED;
+    rom[1] = kZ80EdgeDelayOpcode;
+  } else if (!on && rom[0] == 0xED && rom[1] == kZ80EdgeDelayOpcode) {
+    rom[0] = 0x3E;
+    rom[1] = 0x16;
+  }
 }
 
 void tapeCover(const uint8_t covered[2]) {

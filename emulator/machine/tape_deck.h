@@ -71,6 +71,11 @@ void tapeInsert(uint32_t image);
 void tapeEject();
 // The trap is in the ROM copy over these two bytes of LD-BYTES.
 void tapeCover(const uint8_t covered[2]);
+// The ROM's delay before each edge (LD-EDGE-1's LD A,16h / DEC A / JR NZ at
+// 0x05E7) taken at once while a tape game runs: ED kZ80EdgeDelayOpcode over
+// its LD A,16h when the ROM copy holds those bytes (`on`), or those bytes
+// put back (z80_core.h, EdgeDelay).
+void tapePatchEdgeDelay(bool on);
 
 void tapePlay();
 void tapeStop();

@@ -58,6 +58,9 @@
 
 // The undefined ED opcode a machine may use as its trap (z80_core.h, EdTrap).
 constexpr uint8_t kZ80TrapOpcode = 0xF5;
+// The one a machine may put over the Spectrum ROM's delay before each tape
+// edge (z80_core.h, EdgeDelay).
+constexpr uint8_t kZ80EdgeDelayOpcode = 0xF6;
 
 // Z80 address space plus the GuardMirror behind it.
 constexpr uint32_t kZ80MemorySize = 0x10000 + 0x100;

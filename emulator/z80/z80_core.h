@@ -116,6 +116,20 @@ __attribute__((always_inline)) inline auto EdTrap(int) -> decltype(Machine::EdTr
 template <class Machine>
 __attribute__((always_inline)) inline void EdTrap(long) {}
 
+// A machine with static constexpr bool kEdgeDelay = true gives the otherwise
+// undefined ED kZ80EdgeDelayOpcode the meaning of the Spectrum ROM's delay
+// before each tape edge, LD A,16h / DEC A / JR NZ,-3 (LD-EDGE-1, 0x05E7),
+// whose LD A,16h it replaces: its 22 turns at once, with their 354 T-states,
+// 45 M1 cycles, A and F, PC past the JR. Only this one opcode pays.
+constexpr uint32_t kEdgeDelayOpcode = kZ80EdgeDelayOpcode;
+template <class Machine>
+constexpr auto EdgeDelay(int) -> decltype(Machine::kEdgeDelay) {
+  return Machine::kEdgeDelay;
+}
+template <class Machine>
+constexpr bool EdgeDelay(long) {
+  return false;
+}
 // A machine whose 0xC000-0xFFFF is paged (the Spectrum 128) says so with
 // static constexpr bool kPagedTop = true and gives the page there with
 // static uint8_t* TopBank(): TopBank()[a] is the byte at a >= 0xC000. Its

@@ -497,6 +497,13 @@ prefix_ed:
         z80core::EdTrap<Machine>(0);
         goto line_end;
       }
+      if (z80core::EdgeDelay<Machine>(0) && op == z80core::kEdgeDelayOpcode) {
+        zA = 0;  // DEC A's last turn, and JR NZ's fall through to PC + 3
+        zF = (zF & PackedFlags::C) | IncDecFlagsTable[256];
+        Z_R_ADD(45 - 2);
+        zpc += 3;
+        Z_CHARGE(7 + 22 * 4 + 21 * 12 + 7);
+      }
       Z_JP(Z_PC & 0xFFFF);  // no ED instruction: a two-byte no-op of two M1 cycles
       Z_CHARGE(8);
   }

@@ -299,6 +299,51 @@ TEST_F(Z80Core, RCountsEveryOpcodeFetch) {
   }
 }
 
+// The ROM's delay before each tape edge, LD A,16h / DEC A / JR NZ,-3, and
+// the opcode a machine with kEdgeDelay puts over its LD A,16h: the same A,
+// F, R, T-states and PC, whatever the flags and R before.
+struct DelayMachine : TestMachine {
+  static constexpr bool kEdgeDelay = true;
+};
+
+TEST_F(Z80Core, TheEdgeDelayOpcodeIsTheRomsDelayAtOnce) {
+  for (uint8_t f : {0x00, 0xFF}) {
+    for (uint8_t r : {0x00, 0x7F, 0xF0}) {
+      Z80StateRecord after[2];
+      int32_t spent[2];
+      for (int patched = 0; patched < 2; ++patched) {
+        M::Reset();
+        M::Load(0x8000, {uint8_t(patched ? 0xED : 0x3E), uint8_t(patched ? kZ80EdgeDelayOpcode : 0x16), 0x3D, 0x20, 0xFD,
+                         0xA7});  // AND A after it
+        Rec().F = f;
+        Rec().R = r;
+        Rec().A = 0x55000000;
+        Rec().PC = 0x8000;
+        Rec().tStateCounter = 354;
+        M::stepMode = true;
+        if (patched)
+          Z80Run<DelayMachine>();
+        else
+          Z80Run<M>();
+        after[patched] = Rec();
+        spent[patched] = 354 - Rec().tStateCounter;
+      }
+      EXPECT_EQ(spent[0], 354);
+      EXPECT_EQ(spent[1], spent[0]);
+      EXPECT_EQ(after[1].PC, 0x8005u);
+      EXPECT_EQ(after[1].PC, after[0].PC);
+      EXPECT_EQ(after[1].A, after[0].A);
+      EXPECT_EQ(after[1].F, after[0].F) << "F before " << int(f);
+      EXPECT_EQ(after[1].R, after[0].R) << "R before " << int(r);
+    }
+  }
+  // Without kEdgeDelay it stays the two-byte no-op of any undefined ED opcode.
+  M::Reset();
+  M::Load(0x8000, {0xED, kZ80EdgeDelayOpcode});
+  EXPECT_EQ(Step(0x8000), 8);
+  EXPECT_EQ(Rec().PC, 0x8002u);
+}
+
 TEST_F(Z80Core, LdARSetsFlagsFromIff1) {
   M::Load(0x8000, {0xED, 0x5F});
   Rec().R = 0xFE;

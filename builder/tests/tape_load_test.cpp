@@ -168,6 +168,18 @@ TEST(TapeLoad, TheDemoTapeLoadsThroughTheRomAndOurTurboLoader) {
   std::printf("tapedemo.tzx loaded by pulses in %.1f s of Spectrum time\n", took);
 }
 
+// The protected loader's decryption with LD A,R, on a Z80 that is not ours.
+TEST(TapeLoad, TheLoaderThatDecryptsItselfWithLdARLoads) {
+  Spectrum s;
+  s.insert(TMB_TAPES_DIR "/rdecrypt.tzx");
+  s.run(150 * kFrame);
+  s.typeLoad();
+  s.play();
+  s.runUntil(120, [&] { return s.mem[0x7FFF] == 0x5A; });
+  EXPECT_EQ(s.mem[0x7FFE], 0xA5) << "decrypted";
+  ASSERT_EQ(s.mem[0x7FFF], 0x5A) << "the turbo loader read its block; border " << int(s.border);
+}
+
 TEST(TapeLoad, AMultiLoadProgramLoadsItsNextLevelAfterTheTapeStopped) {
   for (const char* tape :
        {TMB_TAPES_DIR "/multiload.tap", TMB_TAPES_DIR "/allblocks.tzx", TMB_TAPES_DIR "/multiturbo.tzx"}) {

@@ -1,5 +1,6 @@
 #include "machine/tape_deck.h"
 
+#include "machine/edge_loop.h"
 #include "machine/frame_loop.h"
 #include "machine/load_typing.h"
 #include "machine/paging.h"
@@ -201,6 +202,7 @@ void resetDeck(TapeDeck& d) {
 void tapeInsert(uint32_t image) {
   TapeDeck& d = tapeDeck();
   resetDeck(d);
+  *gba::at<EdgeLoopCache>(kEdgeLoopCacheState) = EdgeLoopCache{};  // no plan from before (EWRAM starts as it likes)
   d.image = image;
   d.typing = 0;
   releaseTypedKeys(d);

@@ -3,6 +3,7 @@
 
 #include "cli/commands.h"
 #include "cli/dialog_args.h"
+#include "core/cartridge.h"
 #include "core/disk_file_system.h"
 #include "core/tape_convert.h"
 #include "core/tape_listing.h"
@@ -28,7 +29,8 @@ int runTapeCommand(int argc, char** argv) {
   DiskFileSystem fs;
   Bytes file;
   try {
-    file = fs.readFile(fullPath(files[0]));
+    // No tape larger than a cartridge can go onto one; nor is it read.
+    file = readRegularFile(fs, fullPath(files[0]), kCartridgeSize, "a tape on a GBA cartridge");
   } catch (const FileError& e) {
     std::fprintf(stderr, "tmb: %s\n", e.what());
     return kExitFailed;

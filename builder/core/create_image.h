@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/bytes.h"
+#include "core/cartridge.h"
 #include "core/file_system.h"
 #include "core/rom_list.h"
 #include "core/theme_files.h"
@@ -31,9 +32,6 @@ enum class CreateResult {
   Stopped,  // the user said No, or no folder is set up: nothing written
   Failed,   // a file or system operation failed and was reported; what was written stays
 };
-
-// A GBA cartridge holds 32 MiB; a larger image cannot be put on one.
-constexpr std::uint64_t kCartridgeSize = 32u << 20;
 
 // Nothing is written unless every snapshot can be read and can run, and the image fits on a
 // cartridge; the previous tmb.gba is replaced only once the new one is complete.

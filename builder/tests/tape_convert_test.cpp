@@ -172,6 +172,55 @@ TEST(TapeConvert, LoadingScreenMachineAndGlue) {
   EXPECT_EQ(tapeBlock(img.data(), 2).extra, 1u) << "the jump goes to the second tone";
 }
 
+// The circle check follows every block once per loop and call under way, and a block that
+// reached the signal before on its own once for all: what one call left settled must not hide
+// a circle another call makes, and a call-heavy tape costs a few steps per block.
+TEST(TapeConvert, CirclesThroughCallsAreFoundWhateverCameBefore) {
+  Tzx manyCalls;
+  for (int i = 0; i < 300; ++i) manyCalls.call({static_cast<std::int16_t>(300 - i)});
+  for (int i = 0; i < 300; ++i) manyCalls.text("x");
+  manyCalls.tone(100, 1).ret();
+  const struct {
+    const char* what;
+    Bytes file;
+    const char* refusal;  // empty: converts
+  } cases[] = {
+      {"a return that leads back to the call", Tzx().tone(100, 1).call({2}).jump(-1).text("x").ret().bytes(),
+       "goes round in circles from block 2"},
+      // 0 call 4; 1 tone; 2 call 4; 3 jump to 2; 4 text; 5 return. From 0 the subroutine comes
+      // back to the tone; from 2 it comes back to the jump, round and round.
+      {"a subroutine one call leaves well and another in a circle",
+       Tzx().call({4}).tone(100, 1).call({2}).jump(-1).text("x").ret().bytes(), "goes round in circles from block 3"},
+      {"300 calls into a subroutine of 300 empty blocks", manyCalls.bytes(), ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto r = convert(c.file, "c.tzx");
+    const auto* reason = std::get_if<std::string>(&r);
+    if (!*c.refusal) {
+      EXPECT_EQ(reason, nullptr) << *reason;
+      continue;
+    }
+    ASSERT_NE(reason, nullptr);
+    EXPECT_NE(reason->find(c.refusal), std::string::npos) << *reason;
+  }
+}
+
+// A generalized block of one data symbol takes no bits a symbol: the stream is empty whatever
+// count it states, and the count (here the largest) is not walked through.
+TEST(TapeConvert, OneSymbolGeneralizedBlockOfAnyLength) {
+  Bytes file = Tzx().generalized({}, {}, {{0, {500, 700}}}, {0}, 0).bytes();
+  const std::size_t totd = 10 + 1 + 4 + 2 + 4 + 1 + 1;  // header, id, length, pause, pilot count and table
+  file[totd] = file[totd + 1] = file[totd + 2] = file[totd + 3] = 0xFF;
+  const Bytes img = image(file, "one.tzx");
+  ASSERT_FALSE(img.empty());
+  EXPECT_EQ(tapeBlock(img.data(), 0).dataLength, 0xFFFFFFFFu);
+  EXPECT_EQ(tapeBlock(img.data(), 0).bits, 0u);
+  TapeCursor c{};
+  tapeSeek(c, img.data(), 0);
+  for (std::uint32_t want : {500u, 700u, 500u, 700u}) EXPECT_EQ(tapeNextEdge(c, img.data()).tstates, want);
+}
+
 TEST(TapeSignalOwn, CswRecordingsInBothPackingsTimedToTheSample) {
   const std::vector<std::uint32_t> runs = {10, 20, 300, 1000, 70000};
   for (bool zrle : {false, true}) {

@@ -19,12 +19,15 @@ std::string trim(const std::string& s) {
 }
 
 // Section names, keys and values as a load gives them back: line breaks (which would split the
-// line) become blanks, and the ends are trimmed as a load trims them.
+// line) become blanks, and so does a NUL (a load refuses a file that holds one); the ends are
+// trimmed as a load trims them.
 std::string storable(const std::string& s) {
   std::string out;
   out.reserve(s.size());
   for (std::size_t i = 0; i < s.size(); ++i) {
-    if (s[i] != '\r' && s[i] != '\n') {
+    if (s[i] == '\0') {
+      out += ' ';
+    } else if (s[i] != '\r' && s[i] != '\n') {
       out += s[i];
     } else if (i == 0 || (s[i - 1] != '\r' && s[i - 1] != '\n')) {
       out += ' ';

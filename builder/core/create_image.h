@@ -40,8 +40,11 @@ CreateResult createImage(const std::vector<RomListEntry>& rows, const SettingsFi
 
 // Reads and checks each snapshot. Returns one line per file that cannot be a game, naming the
 // file and the reason; with `contents`, it also receives the bytes of every file (none for a
-// file that cannot be read). Steps the progress once per file.
+// file that cannot be read), and `accepted` the paths that passed. Steps the progress once per
+// file. Once the games read come to more than a cartridge holds, that game is refused and
+// nothing after it is read.
 std::vector<std::string> checkSnapshots(FileSystem& fs, const std::vector<std::string>& paths,
-                                        std::vector<Bytes>* contents = nullptr, Progress* progress = nullptr);
+                                        std::vector<Bytes>* contents = nullptr, Progress* progress = nullptr,
+                                        std::vector<std::string>* accepted = nullptr);
 
 }  // namespace tmb

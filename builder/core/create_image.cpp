@@ -11,6 +11,7 @@
 #include "core/path.h"
 #include "core/pogo_plugin.h"
 #include "core/settings_file.h"
+#include "core/shipped_settings.h"
 #include "core/snapshot128.h"
 #include "core/snapshot_check.h"
 #include "core/tape_convert.h"
@@ -184,6 +185,14 @@ CreateResult createImage(const std::vector<RomListEntry>& rows, const SettingsFi
       env.ui.message(kNoPath, kErrorBangCaption, MessageIcon::Exclamation);
       return CreateResult::Stopped;
     }
+  }
+
+  // A game without a key on any button cannot be played.
+  if (const auto missing = missingPresetProblems(settings, rows); !missing.empty()) {
+    env.ui.message("TMB binary not created: " + std::string(missing.size() == 1 ? "this game has" : "these games have") +
+                       " no controls:" + listedLines(missing),
+                   kErrorCaption, MessageIcon::Error);
+    return CreateResult::Failed;
   }
 
   // Every snapshot is read and checked before anything is written or asked.

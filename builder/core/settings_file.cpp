@@ -201,6 +201,14 @@ std::vector<std::string> SettingsFile::sectionNames() const {
   return names;
 }
 
+std::vector<std::pair<std::string, std::string>> SettingsFile::sectionLines(const std::string& section) const {
+  std::vector<std::pair<std::string, std::string>> out;
+  if (const Section* s = findSection(section))
+    for (const std::string& line : s->lines)
+      if (const auto eq = line.find('='); eq != std::string::npos) out.emplace_back(line.substr(0, eq), line.substr(eq + 1));
+  return out;
+}
+
 std::string SettingsFile::text() const {
   std::string out;
   for (const auto& s : sections_) {

@@ -10,9 +10,8 @@
 
 namespace tmb::cli {
 
-namespace {
+// Shown by --help and wrong usage, and as its part of `tmb --help`.
 const char* const kTapeUsage = "tmb tape GAME.tap|GAME.tzx";
-}
 
 int runTapeCommand(int argc, char** argv) {
   Arguments args(argc, argv);

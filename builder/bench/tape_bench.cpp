@@ -1,7 +1,8 @@
 // The tape path's figures: conversion time and size on the cartridge for a standard tape of a
 // BASIC loader and 40 KB, and for a turbo tape of the same; their length in Spectrum seconds
 // when played; and how fast the edge generator runs on this machine (edges per second), the
-// work the cartridge's tape deck does once per edge.
+// work the cartridge's tape deck does once per edge. Then tapes built to cost: what their
+// conversion takes, or how soon it refuses them.
 #include <chrono>
 #include <cstdio>
 #include <variant>
@@ -116,6 +117,12 @@ int main() {
   for (int i = 0; i < 29999; ++i) calls.text("x");
   calls.tone(100, 1).ret();
   convertOnly("30,000 calls into a subroutine of 30,000 blocks", calls.bytes(), "calls.tzx");
+  Tzx callsAndTones;
+  for (int i = 0; i < 12000; ++i) callsAndTones.call({static_cast<std::int16_t>(24000 - 2 * i)}).tone(100, 1);
+  for (int i = 0; i < 40000; ++i) callsAndTones.text("x");
+  callsAndTones.ret();
+  convertOnly("12,000 calls, each back to a tone, into a subroutine of 40,000 blocks", callsAndTones.bytes(),
+              "tones.tzx");
   convertOnly("20 CSW blocks of 64 Mi runs each (Z-RLE)", cswBombs(20, 64u << 20), "csw.tzx");
   return 0;
 }

@@ -669,9 +669,58 @@ struct CursorStateHash {
   }
 };
 
+// Blocks that play nothing and leave loops and calls as they are: a run of them is the same
+// whatever loop or call is under way.
+bool passesThrough(std::uint8_t kind) {
+  return kind == kTapeJump || kind == kTapeGroupStart || kind == kTapeGroupEnd || kind == kTapeText ||
+         kind == kTapeInfo || kind == kTapeSetLevel;
+}
+
+// For each block, the return that a run of such blocks from it ends at (-1: it ends elsewhere,
+// or goes round by itself). Inside a call the run is passed in one step, however many calls
+// lead through it.
+class ReturnsAhead {
+ public:
+  explicit ReturnsAhead(const Bytes& image)
+      : image_(image), count_(tapeBlockCount(image.data())), at_(count_, kUnknown), seen_(count_, 0) {}
+  std::int64_t from(std::uint32_t block) {
+    std::vector<std::uint32_t> path;
+    ++walk_;
+    std::int64_t result = -1;
+    for (std::uint32_t b = block; b < count_;) {
+      if (at_[b] != kUnknown) {
+        result = at_[b];
+        break;
+      }
+      if (seen_[b] == walk_) break;  // round by itself
+      seen_[b] = walk_;
+      const TapeBlockRecord r = tapeBlock(image_.data(), b);
+      if (r.kind == kTapeReturn) {
+        result = b;
+        path.push_back(b);
+        break;
+      }
+      if (!passesThrough(r.kind)) break;
+      path.push_back(b);
+      b = r.kind == kTapeJump ? r.extra : b + 1;
+    }
+    for (std::uint32_t b : path) at_[b] = result;
+    return result;
+  }
+
+ private:
+  static constexpr std::int64_t kUnknown = -2;
+  const Bytes& image_;
+  std::uint32_t count_;
+  std::vector<std::int64_t> at_;
+  std::vector<std::uint32_t> seen_;
+  std::uint32_t walk_ = 0;
+};
+
 std::optional<std::string> endlessBlock(const Bytes& image) {
   const std::uint32_t count = tapeBlockCount(image.data());
   const std::uint64_t budget = 4ull * count + 2 * 65536 + 16;
+  ReturnsAhead returns(image);
   std::unordered_set<CursorState, CursorStateHash> settled;
   std::vector<bool> anyContext(count, false);
   std::vector<CursorState> passed;
@@ -697,6 +746,13 @@ std::optional<std::string> endlessBlock(const Bytes& image) {
         }
         passed.push_back(s);
         kind = tapeBlock(image.data(), c.block).kind;
+        if (c.callBlock != kTapeNoCall && passesThrough(kind)) {
+          const std::int64_t at = returns.from(c.block);
+          if (at >= 0 && at != c.block) {
+            c.block = static_cast<std::uint32_t>(at);  // at that block's start, the call as it was
+            continue;
+          }
+        }
       }
       const TapeEdge e = tapeNextEdge(c, image.data());
       if (kind == kTapeReturn || kind == kTapeLoopEnd) sinceContext = passed.size();

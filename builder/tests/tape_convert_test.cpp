@@ -180,6 +180,13 @@ TEST(TapeConvert, CirclesThroughCallsAreFoundWhateverCameBefore) {
   for (int i = 0; i < 300; ++i) manyCalls.call({static_cast<std::int16_t>(300 - i)});
   for (int i = 0; i < 300; ++i) manyCalls.text("x");
   manyCalls.tone(100, 1).ret();
+  // Each call comes back to a tone of its own, so nothing of one call's run settles another's.
+  Tzx callsAndTones;
+  for (int i = 0; i < 300; ++i) callsAndTones.call({static_cast<std::int16_t>(600 - 2 * i)}).tone(100, 1);
+  for (int i = 0; i < 300; ++i) callsAndTones.text("x").jump(1);
+  callsAndTones.ret();
+  // The same run of texts, once reached from outside a call: there the return goes on.
+  const Bytes runOutside = Tzx().call({3}).tone(100, 1).jump(2).text("x").ret().tone(200, 1).bytes();
   const struct {
     const char* what;
     Bytes file;
@@ -192,6 +199,10 @@ TEST(TapeConvert, CirclesThroughCallsAreFoundWhateverCameBefore) {
       {"a subroutine one call leaves well and another in a circle",
        Tzx().call({4}).tone(100, 1).call({2}).jump(-1).text("x").ret().bytes(), "goes round in circles from block 3"},
       {"300 calls into a subroutine of 300 empty blocks", manyCalls.bytes(), ""},
+      {"300 calls, each back to a tone, into 600 empty blocks", callsAndTones.bytes(), ""},
+      {"a subroutine of texts also run outside a call", runOutside, ""},
+      {"a call whose subroutine of texts and jumps goes round",
+       Tzx().call({2}).tone(100, 1).text("x").jump(-1).ret().bytes(), "goes round in circles from block 1"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -52,14 +52,17 @@ std::string gameControl(const SettingsFile& settings, const std::string& gameKey
   return control.empty() ? settings.readString("Control Defaults", "Default0n", "Kempston") : control;
 }
 
-ControlMap resolveControlMap(const SettingsFile& settings, const std::string& gameKey) {
-  const std::string control = gameControl(settings, gameKey);
-  if (control == "Custom") return readControlMap(settings, gameKey);
+ControlMap presetControlMap(const SettingsFile& settings, const std::string& preset) {
   // A preset the settings lack (a TMB.INI written without the shipped presets) has its
   // shipped keys, never an empty map.
-  if (!settings.sectionExists("Control_" + control))
-    if (const auto shipped = shippedPreset(control)) return *shipped;
-  return readControlMap(settings, "Control_" + control);
+  if (!settings.sectionExists("Control_" + preset))
+    if (const auto shipped = shippedPreset(preset)) return *shipped;
+  return readControlMap(settings, "Control_" + preset);
+}
+
+ControlMap resolveControlMap(const SettingsFile& settings, const std::string& gameKey) {
+  const std::string control = gameControl(settings, gameKey);
+  return control == "Custom" ? readControlMap(settings, gameKey) : presetControlMap(settings, control);
 }
 
 }  // namespace tmb

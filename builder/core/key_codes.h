@@ -36,6 +36,10 @@ ControlMap readControlMap(const SettingsFile& settings, const std::string& secti
 // Add would have given it.
 std::string gameControl(const SettingsFile& settings, const std::string& gameKey);
 
+// A preset's map: its section "Control_" + name, or the builder's shipped keys of that preset
+// when the settings lack the section (shipped_settings.h); zeros for a preset no one holds.
+ControlMap presetControlMap(const SettingsFile& settings, const std::string& preset);
+
 // A game's map: from its own section when "Control" is "Custom", otherwise from the section
 // "Control_" + the "Control" value. A preset section the settings lack gives the builder's
 // shipped keys of that preset (shipped_settings.h); other missing sections and keys give zeros.

@@ -2,6 +2,7 @@
 // built to take all memory, settings without presets, and the help against the parsers.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -106,7 +107,12 @@ Bytes cswTape(int blocks, std::size_t runs) {
 // Built to take gigabytes, each is refused with its reason while the builder runs under an
 // address-space cap of 320 MiB, ten cartridges: what it holds stays near one cartridge.
 TEST_F(Cli, FilesBuiltToFillTheMemoryAreRefusedWithinACartridgesWorth) {
-  if (std::system("prlimit --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "prlimit (util-linux) is not there";
+  // A sanitizer's shadow memory does not fit under the cap: such a build is checked without it.
+  std::string cap = "prlimit --as=335544320 -- ";
+  if (std::system("prlimit --version >/dev/null 2>&1") != 0 || tmb("--version", cap) != 0) {
+    std::printf("(no address-space cap: prlimit is missing or tmb does not start under it)\n");
+    cap.clear();
+  }
   const Bytes tap = tapewriter::tap({tapewriter::romBlock(0xFF, test::patterned(60000, 1))});
   std::vector<ZipMember> shared = {{"t0.tap", tap}};
   for (int i = 1; i < 200; ++i) shared.push_back({"t" + std::to_string(i) + ".tap", tap, 0});
@@ -136,7 +142,7 @@ TEST_F(Cli, FilesBuiltToFillTheMemoryAreRefusedWithinACartridgesWorth) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(tmb(c.args, "prlimit --as=335544320 -- "), 1);
+    EXPECT_EQ(tmb(c.args, cap), 1);
     EXPECT_NE(err.find(c.says), std::string::npos) << err.substr(0, 2000);
     EXPECT_FALSE(fs::exists(dir / "tmb.gba"));
   }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <map>
 #include <set>
 #include <utility>
 
@@ -104,17 +105,20 @@ void makeNamesDistinct(std::vector<ZipEntry>& entries) {
   for (const ZipEntry& e : entries)
     if (!e.isFolder()) taken.insert(lowerAscii(fileNameOf(e.name)));
   std::set<std::string> seen;
+  std::map<std::string, unsigned> next;  // per name, the number to try next: many entries of one name cost no search
   for (ZipEntry& e : entries) {
     if (e.isFolder()) continue;
-    if (seen.insert(lowerAscii(fileNameOf(e.name))).second) continue;
+    const std::string key = lowerAscii(fileNameOf(e.name));
+    if (seen.insert(key).second) continue;
     const std::string file = fileNameOf(e.name), folder = e.name.substr(0, e.name.size() - file.size());
     const std::string stem = withoutExtension(file), extension = extensionOf(file);
-    for (unsigned n = 2;; ++n) {
+    for (unsigned& n = next.emplace(key, 2).first->second;; ++n) {
       const std::string candidate = stem + " (" + std::to_string(n) + ")" + extension;
       if (taken.count(lowerAscii(candidate))) continue;
       taken.insert(lowerAscii(candidate));
       seen.insert(lowerAscii(candidate));
       e.name = folder + candidate;
+      ++n;
       break;
     }
   }

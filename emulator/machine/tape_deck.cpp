@@ -265,7 +265,9 @@ bool tapeFrameEnd() {
   if (d.playing) {
     tapeAdvanceTo(kTStatesPerFrame);
     soundUpTo(d, kTStatesPerFrame);
-    d.untilEdge -= kTStatesPerFrame;
+    // A 128's frame is longer: its first line starts that much before the
+    // frame's origin, so the next frame's origin lies that much further on.
+    d.untilEdge -= kTStatesPerFrame + (g.machine == kMachine128 ? kFrameExtra128 : 0);
   }
   d.soundLine = 0;
   d.sound = g.tapeSound ? kEarBit : 0;

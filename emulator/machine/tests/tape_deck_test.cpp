@@ -7,6 +7,8 @@
 #include <variant>
 
 #include "core/tape_convert.h"
+#include "machine/frame_loop.h"
+#include "machine/paging.h"
 #include "machine/tape_deck.h"
 #include "machine_fixture.h"
 #include "tape_writer.h"
@@ -90,6 +92,30 @@ TEST_F(TapeDeckTest, AnInSeesTheLevelAtItsOwnTState) {
   tapeStop();
   EXPECT_EQ(tapeEarAt(6, 0, 0xFF), 0xFF) << "a stopped tape reads as no tape";
   EXPECT_EQ(tapeDeck().untilEdge, 2000);
+}
+
+// A 128's frame is 70,908 T-states, its first line starting before the frame's
+// origin: the tape runs on across the frame end without a jump, so a loader
+// timing pulses sees each pulse as long as the tape has it.
+TEST_F(TapeDeckTest, OnA128TheTapeRunsOnAcrossItsLongerFrame) {
+  constexpr int32_t kPulse = 1000;
+  tapewriter::Tzx tzx;
+  tzx.tone(kPulse, 200);
+  insert(tzx.bytes());
+  g.machine = kMachine128;
+  g.samplePosition = 0;
+  g.z80.tStateCounter = kTStatesPerLine + kFrameExtra128;  // the first T-state of a 128's frame
+  tapePlay();
+  const uint8_t first = tapeDeck().ear;
+  g.samplePosition = kSamplesPerFrame;  // the frame's lines are over
+  EXPECT_FALSE(tapeFrameEnd());
+  // The next frame starts 70,908 T-states into the tape: in pulse 70 (the
+  // level it began with) for 92 T-states, then in pulse 71 (the frame's
+  // origin 69,760 T-states on would stretch pulse 70 to 2,148).
+  g.samplePosition = 0;
+  const int32_t start = kTStatesPerLine + kFrameExtra128;
+  EXPECT_EQ(tapeEarAt(0, start - 80, 0xFF), first | 0xBF) << "pulse 70";
+  EXPECT_EQ(tapeEarAt(0, start - 100, 0xFF), (first ^ kEarBit) | 0xBF) << "pulse 71";
 }
 
 }  // namespace

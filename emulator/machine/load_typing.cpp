@@ -126,6 +126,18 @@ bool answerToJ(TapeDeck& d, const uint8_t* m) {
   return true;
 }
 
+// A 128 here runs 48 BASIC with paging unlocked. Programs page as the 128's
+// ROMs do, reading the port's last value from BANK_M and writing it back
+// changed; the ROM's start-up has cleared it, and a 0 there would page ROM 0
+// in with the next page (whose interrupt routine calls through code 128
+// BASIC keeps in the printer buffer, which is not there). So BANK_M gets the
+// port's value once the start-up is over.
+constexpr uint32_t kBankM = 0x5B5C;
+void keepPagingInBankM() {
+  const GlobalsBlock& g = globals();
+  if (g.machine == kMachine128) z80Memory()[kBankM] = g.paging;
+}
+
 }  // namespace
 
 void typeLoadQuote(TapeDeck& d) {
@@ -167,6 +179,7 @@ void typeLoadQuote(TapeDeck& d) {
     }
   }
   if (!ready) return;
+  if (step == 0) keepPagingInBankM();
   press(d, *key);
   toStep(d, step, kHeld);
 }

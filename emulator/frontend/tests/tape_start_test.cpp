@@ -45,6 +45,7 @@ uint8_t z80Byte(uint32_t address) { return *gba::at<const uint8_t>(z80ByteAddres
 // multiload.tap: its program writes 1 here once it runs (the RAM test leaves
 // 0 at the end, and 2 while it runs).
 constexpr uint16_t kMultiMark = 0x9000;
+constexpr uint16_t kBankM = 0x5B5C;  // the 128's copy of the paging port
 
 struct Rom {
   const char* name;
@@ -140,6 +141,34 @@ TEST_P(TapeStart, LoadQuoteGoesInAsTheRomTakesKeysAndTheTapesProgramRuns) {
   ASSERT_TRUE(runUntil([] { return z80Byte(kMultiMark) == 1; }, 300)) << "the tape's program never ran";
   EXPECT_EQ(g.machine, r.machine);
   EXPECT_EQ(g.paging, kPaging48Mode);
+  if (r.machine == kMachine128) {
+    EXPECT_EQ(z80Byte(kBankM), kPaging48Mode) << "BANK_M holds the port's value";
+  }
+}
+
+// On the 128, a program pages as the 128's ROMs do: the port's last value
+// from BANK_M, the page changed, written back and sent. ROM 1 stays in and
+// the ROM's interrupt goes on (with the 128's ROM 0 paged in instead, its
+// interrupt routine would call through code that is not in the printer buffer).
+using TapeStart128 = TapeStart;
+
+TEST_P(TapeStart128, AProgramPagingThroughBankMKeepsTheRom) {
+  const Rom& r = GetParam();
+  startTapeGame(tape, r.machine);
+  ASSERT_TRUE(runUntil([] { return z80Byte(kMultiMark) == 1; }, 600));
+  tapeStop();
+  // DI / LD A,(BANK_M) / AND 0F8h / OR 3 / LD BC,7FFDh / LD (BANK_M),A / OUT (C),A / EI,
+  // then INC (9200h) / HALT in a loop.
+  const uint8_t code[] = {0xF3, 0x3A, 0x5C, 0x5B, 0xE6, 0xF8, 0xF6, 0x03, 0x01, 0xFD, 0x7F, 0x32,
+                          0x5C, 0x5B, 0xED, 0x79, 0xFB, 0x21, 0x00, 0x92, 0x34, 0x76, 0x18, 0xFC};
+  uint8_t* m = gba::at<uint8_t>(kZ80Memory);
+  std::memcpy(m + 0x9100, code, sizeof code);
+  m[0x9200] = 0;
+  g.z80.PC = 0x9100;
+  g.z80.SP = 0x8F00;
+  runUntil([] { return false; }, 50);
+  EXPECT_EQ(g.paging, kPaging48Mode | 3) << "page 3 in, ROM 1 kept";
+  EXPECT_EQ(m[0x9200], 50) << "a frame's interrupt after another";
 }
 
 // The keys follow the ROM, not the clock: while the ROM's interrupt does not
@@ -173,6 +202,12 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<Rom>& info) {
       return std::string(info.index == 0 ? "default_rom" : info.index == 1 ? "rom48" : "rom128");
     });
+
+INSTANTIATE_TEST_SUITE_P(
+    Roms, TapeStart128,
+    ::testing::Values(Rom{"default ROM with our own ROM 0", TMB_SPECTRUM_ROM, TMB_OWN_ROM0, kMachine128, true},
+                      Rom{"128-1.rom with 128-0.rom", "128-1.rom", "128-0.rom", kMachine128, false}),
+    [](const ::testing::TestParamInfo<Rom>& info) { return std::string(info.index == 0 ? "default_rom" : "rom128"); });
 
 }  // namespace
 }  // namespace tmb

@@ -54,6 +54,11 @@ class Tapes : public ::testing::Test {
   // writes the image followed by the games, so it is the cartridge a `tmb` built with that image
   // writes.
   void boot(const std::string& tapes, std::map<uint32_t, uint8_t> settings = {}, const char* image = nullptr) {
+    startCartridge(tapes, std::move(settings), image);
+    runToGame(gba);
+  }
+  // The same, booted with the menu still open over the game.
+  void startCartridge(const std::string& tapes, std::map<uint32_t, uint8_t> settings, const char* image) {
     const std::string cmd = "cd '" + dir.string() + "' && '" TMB_BINARY "' create --yes " + tapes +
                             " </dev/null >out.txt 2>&1";
     ASSERT_EQ(std::system(cmd.c_str()), 0) << readText("out.txt");
@@ -66,7 +71,6 @@ class Tapes : public ::testing::Test {
     }
     settings[kSramShowIntro] = 0;
     start(gba, cart, settingsSram(settings));
-    runToGame(gba);
   }
   std::string readText(const std::string& name) {
     const Bytes b = readFile((dir / name).string());
@@ -280,7 +284,8 @@ TEST_F(Tapes, PogoshellStartsA128TapeOnThe128) {
 // Our sample tapes with the ROMs a user may build with: the build's default ROM, the original
 // 48K ROM (TMB_ROM=48.rom) and, on the 128, its 48 BASIC ROM and ROM 0 (TMB_ROM=128-1.rom
 // TMB_ROM128=128-0.rom), from ../shared/roms. The ROM starts, LOAD "" goes in, the tape plays
-// and the program loads, its second level too on the multi-load tapes. A turbo tape on the 128
+// and the program loads, its second level too on the multi-load tapes (and the 128 sample its tune
+// into page 3). A turbo tape on the 128
 // with the default ROM too: its pulses played edge by edge across the 128's longer frame.
 struct RomTapeCase {
   const char* name;
@@ -302,10 +307,13 @@ TEST_P(RomTapes, TheTapeStartsAndLoads) {
   const std::string section = fs::path(c.tape).stem().string();
   std::ofstream(dir / "TMB.INI", std::ios::app) << "[" << section << "]\nMachine=" << (c.on128 ? "128K" : "48K")
                                                 << "\n";
-  boot("'" + tape + "'", {}, c.image);
-  EXPECT_EQ(gba.read8(kMachine), c.on128 ? 1 : 0) << "the machine";
+  // The game starts under the menu, which the Spectrum runs on behind: its frames count from
+  // the reset at the boot.
+  startCartridge("'" + tape + "'", {}, c.image);
   ASSERT_TRUE(runUntil([](Gba& g) { return g.read8(kDeckPlaying) != 0; }, 600)) << "LOAD \"\" never went in";
   const double started = spectrumFrames / 50.0;
+  runToGame(gba);
+  EXPECT_EQ(gba.read8(kMachine), c.on128 ? 1 : 0) << "the machine";
   ASSERT_TRUE(runUntil([&](Gba& g) { return z80Byte(g, c.mark) == c.loaded; }, 3000)) << "the program never loaded";
   std::printf("[ figure ] %s: the tape starts %.2f s after the reset, loaded after %.2f s (Spectrum time)\n", c.name,
               started, spectrumFrames / 50.0);
@@ -327,7 +335,8 @@ INSTANTIATE_TEST_SUITE_P(
                       RomTapeCase{"default128_turbo", nullptr, true, "tapedemo.tzx", kDemoMark, 0x5A},
                       RomTapeCase{"rom128_standard", kRom128, true, "multiload.tap", kMultiMark, 2},
                       RomTapeCase{"rom128_turbo", kRom128, true, "tapedemo.tzx", kDemoMark, 0x5A},
-                      RomTapeCase{"rom128_multiturbo", kRom128, true, "multiturbo.tzx", kMultiMark, 2}),
+                      RomTapeCase{"rom128_multiturbo", kRom128, true, "multiturbo.tzx", kMultiMark, 2},
+                      RomTapeCase{"rom128_music128", kRom128, true, "music128.tzx", kMusicMark, 1}),
     [](const ::testing::TestParamInfo<RomTapeCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -284,9 +284,9 @@ TEST_F(Tapes, PogoshellStartsA128TapeOnThe128) {
 // Our sample tapes with the ROMs a user may build with: the build's default ROM, the original
 // 48K ROM (TMB_ROM=48.rom) and, on the 128, its 48 BASIC ROM and ROM 0 (TMB_ROM=128-1.rom
 // TMB_ROM128=128-0.rom), from ../shared/roms. The ROM starts, LOAD "" goes in, the tape plays
-// and the program loads, its second level too on the multi-load tapes (and the 128 sample its tune
-// into page 3). A turbo tape on the 128
-// with the default ROM too: its pulses played edge by edge across the 128's longer frame.
+// and the program loads, its second level too on the multi-load tapes (and the 128 sample its
+// tune into page 3). A turbo tape on the 128 with the default ROM too: its pulses played edge by
+// edge across the 128's longer frame.
 struct RomTapeCase {
   const char* name;
   const char* image;  // null: the build's own

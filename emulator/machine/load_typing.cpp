@@ -69,12 +69,11 @@ constexpr uint8_t kJTries = 4;
 constexpr uint8_t kHeld = 1;
 
 uint8_t* z80Memory() { return gba::at<uint8_t>(kZ80Memory); }
-// System variables lie in page 5, always in view; the stack may be in a 128's
-// page at 0xC000.
+// System variables lie in page 5, always in view; the stack and the edited
+// line may lie in a 128's page at 0xC000.
 uint32_t word(const uint8_t* m, uint32_t at) { return m[at] | m[at + 1] << 8; }
-uint32_t stackWord(uint32_t at) {
-  return *gba::at<const uint8_t>(z80ByteAddress(at)) | *gba::at<const uint8_t>(z80ByteAddress((at + 1) & 0xFFFF)) << 8;
-}
+uint8_t z80Byte(uint32_t at) { return *gba::at<const uint8_t>(z80ByteAddress(at & 0xFFFF)); }
+uint32_t z80Word(uint32_t at) { return z80Byte(at) | z80Byte(at + 1) << 8; }
 
 bool slotFree(const uint8_t* m, uint32_t slot) { return (m[kKstate + 4 * slot] & kSlotFree) != 0; }
 bool slotHeld(const uint8_t* m, uint32_t slot) { return !slotFree(m, slot) && m[kKstate + 4 * slot + 1] == kSlotHeld; }
@@ -87,7 +86,7 @@ bool editorWaiting(const uint8_t* m) {
   const Z80StateRecord& z = globals().z80;
   const uint32_t errSp = word(m, kErrSp);
   return z.IFF1 != kIffDisabled && z.IM == 1 && bothFree(m) && !keyWaiting(m) && m[kMode] == 0 &&
-         word(m, kCurchl) == word(m, kChans) && errSp >= 0x4000 && stackWord(errSp) < 0x4000;
+         word(m, kCurchl) == word(m, kChans) && errSp >= 0x4000 && z80Word(errSp) < 0x4000;
 }
 
 // The key typed at `step`: J, then the tail the ROM's answer to J chose;
@@ -120,7 +119,7 @@ void toStep(TapeDeck& d, uint32_t step, uint8_t held) {
 // letter, or (the key was lost) with nothing. Returns false to type J again.
 bool answerToJ(TapeDeck& d, const uint8_t* m) {
   const uint32_t line = word(m, kELine);
-  const uint8_t first = line >= 0x4000 ? m[line] : kEndOfLine;
+  const uint8_t first = line >= 0x4000 ? z80Byte(line) : kEndOfLine;
   if (first == kEndOfLine && ++d.typingTries < kJTries) return false;
   d.letterEntry = first != kLoadToken && first != kEndOfLine ? 1 : 0;
   return true;

@@ -172,9 +172,11 @@ TEST_P(TapeStart128, AProgramPagingThroughBankMKeepsTheRom) {
 }
 
 // The keys follow the ROM, not the clock: while the ROM's interrupt does not
-// scan the keyboard, J stays held and nothing more goes in; once it scans
-// again the line is finished and the tape's program runs.
-TEST_P(TapeStart, AKeyIsHeldUntilTheRomsKeyScanHasTakenIt) {
+// scan the keyboard, J stays held and nothing more goes in. After a second it
+// is let go; the editor's line is still empty, so J is typed again once the
+// editor waits, and this time (the key scan back) the line is finished and
+// the tape's program runs.
+TEST_P(TapeStart, AKeyIsHeldUntilTheRomsKeyScanHasTakenItAndALostJIsTypedAgain) {
   const Rom& r = GetParam();
   startTapeGame(tape, r.machine);
   const TapeDeck& d = tapeDeck();
@@ -184,12 +186,15 @@ TEST_P(TapeStart, AKeyIsHeldUntilTheRomsKeyScanHasTakenIt) {
   const uint8_t routine[2] = {interrupt[0], interrupt[1]};
   interrupt[0] = 0xFB;  // EI / RET: no key scan
   interrupt[1] = 0xC9;
-  ASSERT_TRUE(runUntil([] { return false; }, 30) == false);
+  runUntil([] { return false; }, 30);
   EXPECT_EQ(d.typing, held) << "J is still held";
   EXPECT_NE(d.typedBits[0], 0);
+  runUntil([] { return false; }, 30);
+  EXPECT_EQ(d.typingTries, 1) << "let go, found lost and typed again";
   interrupt[0] = routine[0];
   interrupt[1] = routine[1];
   ASSERT_TRUE(runUntil([&] { return d.typing == kTypingDone; }, 200));
+  EXPECT_EQ(d.typingTries, 1);
   EXPECT_EQ(d.letterEntry, r.letterEntry ? 1 : 0);
   ASSERT_TRUE(runUntil([] { return z80Byte(kMultiMark) == 1; }, 300)) << "the tape's program never ran";
 }

@@ -247,7 +247,20 @@ void tapeSeek(uint32_t block) {
 
 void tapeAdvanceTo(int32_t elapsed) {
   TapeDeck& d = tapeDeck();
-  while (d.playing && d.untilEdge <= elapsed) takeEdge(d, d.untilEdge);
+  // Edges that take no time all fall within one call. A tape whose jumps or
+  // timings of 0 hold it in one instant (more such edges than any tape that
+  // does not go round in circles makes) stops there as at its end, so the
+  // frame ends and the menu answers; Play tries again.
+  uint32_t still = 0;
+  while (d.playing && d.untilEdge <= elapsed) {
+    const int32_t at = d.untilEdge;
+    takeEdge(d, at);
+    still = d.untilEdge == at ? still + 1 : 0;
+    if (still > tapeStillEdgesBound(0) && still > tapeStillEdgesBound(tapeBlockCount(tapeImage()))) {
+      d.playing = 0;
+      d.atEnd = 1;
+    }
+  }
 }
 
 bool tapeFrameEnd() {

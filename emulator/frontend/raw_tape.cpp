@@ -99,40 +99,56 @@ bool makesTime(const TapeBlockRecord& r) {
 // The first block from which the tape goes round in circles: its jumps and
 // loops come back, again and again, without an edge that takes time or a
 // stop (the deck would play such edges for ever within one instant). From
-// every block, since the Tape menu may start anywhere, the signal must start
-// or the tape stop within the builder's bound of edges; a block passed in
-// an earlier walk with no loop under way led to time, and need not be
-// followed again (a record's reserved field holds the walk that passed it,
-// its first block + 1, and is cleared after). Blocks that make a signal are
-// judged here, without reading their bytes through the image; the
-// generator moves the cursor through the others. `count` when there is
-// none.
+// every block, since the Tape menu may start anywhere, a walk follows the
+// blocks until the signal starts or the tape stops, as the builder's check
+// does; here the walk knows a circle when it sees one, so a hostile tape
+// costs no more to start than a good one:
+// - a block reached with no loop under way, and a loop's start, leave the
+//   walk in the same state whenever they are reached: reached twice in one
+//   walk, they go round for ever; reached in an earlier walk, which ended,
+//   they lead to time (a record's reserved field holds the walk that passed
+//   it, its first block + 1, and is cleared after);
+// - a loop's end that would go back has seen a repetition that takes no
+//   time, and the repetitions to come take the same path: the walk goes on
+//   as after the last one;
+// - what is left, jumps round in circles within a loop, passes the bound of
+//   steps, which a tape without circles never comes near.
+// Blocks that make a signal are judged here, without reading their bytes
+// through the image; the generator moves the cursor through the others.
+// `count` when there is none.
 uint32_t endlessFrom(uint32_t count) {
   const uint8_t* image = gba::at<const uint8_t>(kRawTapeImage);
-  const uint32_t budget = tapeStillEdgesBound(count);
+  const uint32_t budget = 16 * count + 64;
   uint32_t endless = count;
   for (uint32_t start = 0; start < count && endless == count; ++start) {
     TapeCursor c{};
     tapeSeek(c, image, start);
-    bool ends = false;
-    for (uint32_t steps = 0; steps < budget && !ends; ++steps) {
-      TapeBlockRecord* r = c.block < count ? &recordOf(c.block) : nullptr;
-      if (r != nullptr && c.loopLeft == 0 && c.callBlock == kTapeNoCall && c.phase == 0 && c.index == 0) {
-        if (r->reserved != 0 && r->reserved != start + 1) break;
-        r->reserved = static_cast<uint16_t>(start + 1);
+    const uint16_t walk = static_cast<uint16_t>(start + 1);
+    for (uint32_t steps = 0;; ++steps) {
+      if (steps == budget) {
+        endless = start;
+        break;
       }
-      if (r != nullptr && (r->kind == kTapeData || r->kind == kTapeTone || r->kind == kTapePulses ||
-                           r->kind == kTapeSamples)) {
-        ends = makesTime(*r);
-        if (!ends) {  // its edges take no time: on to the next block, as its last one goes
-          if (r->kind == kTapePulses) steps += r->dataLength;
-          c.block += 1;
+      if (c.block < count) {
+        TapeBlockRecord& r = recordOf(c.block);
+        const bool plain = c.loopLeft == 0 && c.callBlock == kTapeNoCall && c.phase == 0 && c.index == 0;
+        if (plain || r.kind == kTapeLoopStart) {
+          if (r.reserved == walk) {
+            endless = start;
+            break;
+          }
+          if (r.reserved != 0) break;
+          r.reserved = walk;
         }
-      } else {
-        const TapeEdge e = tapeNextEdge(c, image);
-        ends = e.tstates != 0 || (e.flags & (kTapeEdgeStop | kTapeEdgeStop48));
+        if (r.kind == kTapeData || r.kind == kTapeTone || r.kind == kTapePulses || r.kind == kTapeSamples) {
+          if (makesTime(r)) break;
+          c.block += 1;  // its edges take no time: on to the next block, as its last one goes
+          continue;
+        }
+        if (r.kind == kTapeLoopEnd && c.loopLeft > 1) c.loopLeft = 1;
       }
-      if (steps + 1 >= budget && !ends) endless = start;
+      const TapeEdge e = tapeNextEdge(c, image);
+      if (e.tstates != 0 || (e.flags & (kTapeEdgeStop | kTapeEdgeStop48))) break;
     }
   }
   for (uint32_t k = 0; k < count; ++k) recordOf(k).reserved = 0;

@@ -63,12 +63,6 @@ constexpr uint32_t kTapeNoCall = 0xFFFFFFFFu;
 // tapeSeek(c, image, 0).
 void tapeSeek(TapeCursor& cursor, const uint8_t* image, uint32_t block);
 
-// From any block's start, a tape whose jumps, loops and calls do not go round
-// in circles starts its signal (an edge that takes time) or stops within this
-// many edges: the bound the builder's check and the raw tape reader walk,
-// and past which the deck ends a run of edges within one instant.
-constexpr uint32_t tapeStillEdgesBound(uint32_t blocks) { return 4 * blocks + 2 * 65536 + 16; }
-
 // The edge at the cursor, and the cursor moved past it. At the end of the
 // tape: a no-change edge of 0 T-states with kTapeEdgeStop | kTapeEdgeEnd.
 TapeEdge tapeNextEdge(TapeCursor& cursor, const uint8_t* image);

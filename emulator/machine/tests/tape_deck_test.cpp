@@ -94,8 +94,8 @@ TEST_F(TapeDeckTest, AnInSeesTheLevelAtItsOwnTState) {
 
 // Edges that take no time, on and on within one instant: whatever the tape (here a jump put
 // back onto itself, and bits of 0 T-states behind a pilot, which the builder's check lets by),
-// the deck stops it as at its end once the run passes any that a tape without circles makes,
-// and the frame goes on; Play tries again.
+// the deck ends it there once the run passes any that a tape without circles makes, and the
+// frame goes on; Rewind plays it again.
 TEST_F(TapeDeckTest, ARunOfEdgesWithinOneInstantStopsTheTapeAsAtItsEnd) {
   struct Case {
     const char* what;
@@ -126,8 +126,12 @@ TEST_F(TapeDeckTest, ARunOfEdgesWithinOneInstantStopsTheTapeAsAtItsEnd) {
     EXPECT_FALSE(d.playing);
     EXPECT_EQ(d.atEnd, 1);
     EXPECT_LT(d.untilEdge, kTStatesPerFrame) << "stopped within the pilot's time";
+    EXPECT_EQ(d.cursor.block, tapeBlockCount(bytes.data())) << "at the end";
     tapePlay();
-    EXPECT_TRUE(d.playing) << "Play tries again";
+    EXPECT_FALSE(d.playing) << "a loader's read starts it no more";
+    tapeSeek(0);
+    tapePlay();
+    EXPECT_TRUE(d.playing) << "rewound, it plays";
   }
 }
 

@@ -112,7 +112,9 @@ bool makesTime(const TapeBlockRecord& r) {
 //   time, and the repetitions to come take the same path: the walk goes on
 //   as after the last one;
 // - what is left, jumps round in circles within a loop, passes the bound of
-//   steps, which a tape without circles never comes near.
+//   steps; a tape without circles meets each block about once for each loop
+//   under way, and passes it only when more than a dozen loops each send
+//   the walk through most of the tape.
 // Blocks that make a signal are judged here, without reading their bytes
 // through the image; the generator moves the cursor through the others.
 // `count` when there is none.

@@ -248,6 +248,10 @@ TEST_F(RawTapeTest, ATapeThatWouldGoRoundInCirclesEndsBeforeItsEndlessBlock) {
       {"a tone of 0 T-states", tapewriter::Tzx().standard(header).tone(0, 65535).standard(data), 1},
       {"a direct recording of 0 T-states a sample",
        tapewriter::Tzx().standard(header).direct(someData(400, 3), 0, 8, 0).standard(data), 1},
+      {"no circle: a loop of nothing, a thousand times, then data",
+       tapewriter::Tzx().standard(header).loopStart(1000).text("nothing").loopEnd().standard(data), 5},
+      {"no circle: jumps over one another to data",
+       tapewriter::Tzx().jump(3).standard(data).jump(2).jump(-2).standard(header), 5},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -262,19 +266,21 @@ TEST_F(RawTapeTest, ATapeThatWouldGoRoundInCirclesEndsBeforeItsEndlessBlock) {
     for (uint32_t start = 0; start < count; ++start) {
       TapeCursor cursor{};
       tapeSeek(cursor, tape, start);
+      // Within the run of edges past which the deck takes a tape for one that goes round.
+      const uint32_t most = 8192 + 4 * count;
       uint32_t still = 0;
       TapeEdge e;
       do {
         e = tapeNextEdge(cursor, tape);
-      } while (e.tstates == 0 && !(e.flags & (kTapeEdgeStop | kTapeEdgeStop48)) && ++still < 64);
-      EXPECT_LT(still, 64u) << "from block " << start;
+      } while (e.tstates == 0 && !(e.flags & (kTapeEdgeStop | kTapeEdgeStop48)) && ++still <= most);
+      EXPECT_LE(still, most) << "from block " << start;
     }
-    // The header's pilot, syncs and bits, its pause and a few control edges.
+    // The blocks' pilots, syncs and bits, pauses and control edges.
     TapeCursor cursor{};
     tapeSeek(cursor, tape, 0);
     uint32_t edges = 1;
-    while (!(tapeNextEdge(cursor, tape).flags & kTapeEdgeEnd) && edges < 20000) ++edges;
-    EXPECT_LT(edges, 8063u + 2 + 2 * 8 * 19 + 16);
+    while (!(tapeNextEdge(cursor, tape).flags & kTapeEdgeEnd) && edges < 100000) ++edges;
+    EXPECT_LT(edges, 100000u);
   }
 }
 

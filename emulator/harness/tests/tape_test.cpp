@@ -15,6 +15,7 @@
 #include "cartridge.h"
 #include "menu_keys.h"
 #include "tape_cartridge.h"
+#include "tape_writer.h"
 
 namespace tmb::test {
 namespace {
@@ -219,6 +220,50 @@ TEST_F(Tapes, PogoshellStartsARawTapeFileAndItLoads) {
   pogoshellTape(TMB_TAPES_DIR "/multiload.tap", "/games/MULTI.TAP");
   EXPECT_TRUE(runUntil([](Gba& g) { return z80Byte(g, kMultiMark) == 2; }, 1200)) << "loaded, level 2 too";
 }
+
+// Raw tapes that would hold the tape deck within one instant for ever (it froze the GBA: no frame
+// ended, and the menu took no key): the Spectrum goes on ending frames, and the menu opens and
+// works.
+enum HostileTape { kJumpToItself, kTwoJumps, kZeroTimings };
+class HostileRawTapes : public Tapes, public ::testing::WithParamInterface<HostileTape> {};
+
+TEST_P(HostileRawTapes, LeaveTheMachineEndingFramesAndTheMenuWorking) {
+  Bytes name(17, ' ');
+  name[0] = 0;  // a program's header
+  tapewriter::Tzx tzx;
+  tzx.standard(romBlock(0x00, name), 100);
+  switch (GetParam()) {
+    case kJumpToItself: tzx.jump(0); break;
+    case kTwoJumps: tzx.jump(1).jump(-1); break;
+    case kZeroTimings: {
+      tapewriter::Bytes turbo = {0x11};  // 0 T-states everywhere, 16 MB long
+      turbo.resize(1 + 15, 0);
+      turbo.insert(turbo.end(), {8, 0, 0, 0xFF, 0xFF, 0xFF, 0x55});
+      tzx.raw(turbo);
+      break;
+    }
+  }
+  const Bytes tape = tzx.bytes();
+  std::ofstream((dir / "hostile.tzx").string(), std::ios::binary)
+      .write(reinterpret_cast<const char*>(tape.data()), static_cast<std::streamsize>(tape.size()));
+  pogoshellTape((dir / "hostile.tzx").c_str(), "/games/HOSTILE.TZX");
+  lastCounter = gba.read8(kFrameCounter);
+  EXPECT_TRUE(runUntil([this](Gba&) { return spectrumFrames >= 250; }, 400)) << "frames end: " << spectrumFrames;
+  openMenu(gba);
+  enter(gba, kTapeRow);
+  enter(gba, 1);  // Rewind
+  EXPECT_EQ(gba.read32(kDeckBlock), 0u);
+  closeMenu(gba);
+  const uint64_t before = spectrumFrames;
+  EXPECT_TRUE(runUntil([&](Gba&) { return spectrumFrames >= before + 50; }, 120)) << "and go on ending";
+}
+
+std::string hostileName(const ::testing::TestParamInfo<HostileTape>& i) {
+  static const char* const kNames[] = {"JumpToItself", "TwoJumps", "ZeroTimings"};
+  return kNames[i.param];
+}
+INSTANTIATE_TEST_SUITE_P(Tapes, HostileRawTapes, ::testing::Values(kJumpToItself, kTwoJumps, kZeroTimings),
+                         hostileName);
 
 // music128 on tape: on a 128 its loader pages RAM page 3 in, loads the tune there through the
 // ROM, pages page 0 back and plays the tune from page 3; on a 48K the port is not there.

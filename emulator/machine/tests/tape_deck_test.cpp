@@ -118,5 +118,48 @@ TEST_F(TapeDeckTest, OnA128TheTapeRunsOnAcrossItsLongerFrame) {
   EXPECT_EQ(tapeEarAt(0, start - 100, 0xFF), (first ^ kEarBit) | 0xBF) << "pulse 71";
 }
 
+// Edges that take no time, on and on within one instant: whatever the tape (here a jump put
+// back onto itself, and bits of 0 T-states behind a pilot, which the builder's check lets by),
+// the deck ends it there once the run passes any that a tape without circles makes, and the
+// frame goes on; Rewind plays it again.
+TEST_F(TapeDeckTest, ARunOfEdgesWithinOneInstantStopsTheTapeAsAtItsEnd) {
+  struct Case {
+    const char* what;
+    tapewriter::Tzx tzx;
+    uint32_t from;    // the block the tape plays from
+    int32_t patchTo;  // where the jump record (block 1) leads instead; -1: as converted
+  };
+  const tapewriter::Bytes data = tapewriter::romBlock(0xFF, someData(20000, 5));
+  const Case cases[] = {
+      {"a jump to itself", tapewriter::Tzx().standard(data).jump(1).tone(900, 4), 1, 1},
+      {"bits of 0 T-states", tapewriter::Tzx().turbo(data, 2168, 667, 735, 0, 0, 10, 8, 0).tone(900, 4), 0, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    insert(c.tzx.bytes());
+    if (c.patchTo >= 0) {
+      uint8_t* jump = gba::host::bytes(kTapeAt + 32 + 32 * 1, 32);
+      ASSERT_EQ(jump[0], kTapeJump);
+      jump[28] = static_cast<uint8_t>(c.patchTo);
+    }
+    TapeDeck& d = tapeDeck();
+    g.samplePosition = 0;
+    g.z80.tStateCounter = kTStatesPerLine;
+    tapeSeek(c.from);
+    tapePlay();
+    tapeAdvanceTo(kTStatesPerFrame);
+    EXPECT_FALSE(d.playing);
+    EXPECT_EQ(d.atEnd, 1);
+    EXPECT_LT(d.untilEdge, kTStatesPerFrame) << "stopped within the pilot's time";
+    EXPECT_EQ(d.cursor.block, tapeBlockCount(bytes.data())) << "at the end";
+    tapePlay();
+    EXPECT_FALSE(d.playing) << "a loader's read starts it no more";
+    tapeSeek(0);
+    tapePlay();
+    EXPECT_TRUE(d.playing) << "rewound, it plays";
+  }
+}
+
 }  // namespace
 }  // namespace tmb

@@ -235,8 +235,11 @@ class TzxReader {
       if (blockName(id).empty())
         return "has a block of type " + hex2(id) + " (block " + std::to_string(index + 1) +
                ", at byte " + groupedNumber(at) + "), which is not a TZX block type";
+      const std::size_t before = w_.blocks.size();
       std::optional<std::string> problem = readBlock(id, index, r);
       if (r.failed()) return "is cut short: " + named + " runs past the end of the file";
+      if (!problem && w_.blocks.size() > before && tapeBlockStandsStill(w_.blocks.back().record))
+        problem = "its pulses last 0 T-states, and the tape would stand still there";
       if (!problem && w_.data.size() > kCartridgeSize) problem = tooLarge();
       if (problem && *problem == tooLarge()) return "is too large for a cartridge: " + named + " " + *problem;
       if (problem) return "has a broken " + named + ": " + *problem;

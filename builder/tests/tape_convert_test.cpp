@@ -90,6 +90,12 @@ TEST(TapeConvert, RefusesWhatCannotPlayAndNamesWhy) {
       {"a.tzx", brokenZrle, "its recording cannot be unpacked"},
       {"a.tzx", badSymbol, "its data uses symbol 3, which it does not define"},
       {"a.tzx", Tzx().generalized({}, {}, {{0, {100}}, {0, {}}}, {0, 1}, 0).bytes(), "one of its symbols has no pulse"},
+      // Pulses of 0 T-states by the thousand would hold the player in one instant.
+      {"a.tzx", Tzx().tone(900, 4).turbo(code(20), 2168, 667, 735, 0, 0, 10, 8, 0).bytes(),
+       "has a broken block 2 (0x11, turbo speed data): its pulses last 0 T-states"},
+      {"a.tzx", Tzx().turbo(code(20), 0, 667, 735, 855, 1710, 3000, 8, 0).bytes(), "its pulses last 0 T-states"},
+      {"a.tzx", Tzx().tone(0, 5000).tone(100, 1).bytes(), "block 1 (0x12, pure tone): its pulses last 0 T-states"},
+      {"a.tzx", Tzx().pure(code(20), 855, 0, 8, 0).bytes(), "(0x14, pure data): its pulses last 0 T-states"},
       {"a.tap", {}, "is empty"},
       {"a.tap", tapLong, "is not a TAP tape: block 2 (at byte 14) runs past the end of the file"},
       {"a.tap", tapShort, "is not a TAP tape: block 1 (at byte 0) runs past the end of the file"},

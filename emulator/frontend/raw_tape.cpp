@@ -75,7 +75,7 @@ TapeBlockRecord& recordOf(uint32_t block) {
 
 // Whether a block that makes a signal has an edge that takes time; its
 // bytes lie in the cartridge, so they are read by address. Timings of 0
-// where there are many pulses never come this far (zeroTimed).
+// where there are many pulses never come this far (tapeBlockStandsStill).
 bool makesTime(const TapeBlockRecord& r) {
   if (r.pauseMs != 0 && r.kind != kTapeTone && r.kind != kTapePulses) return true;
   switch (r.kind) {
@@ -167,24 +167,6 @@ uint32_t Writer::finish() {
   if (count == 0) return 0;
   header();
   return kRawTapeImage;
-}
-
-// Timings of 0 where a block has many pulses: a zero or one bit of 0
-// T-states, or a pilot, tone or sample of 0, would make thousands of edges
-// within one instant. The builder refuses samples of 0 T-states, and its
-// check for circles refuses the rest where they come first.
-bool zeroTimed(const TapeBlockRecord& r) {
-  switch (r.kind) {
-    case kTapeData:
-      return (r.dataLength != 0 && (r.zero == 0 || r.one == 0)) ||
-             (!(r.flags & kTapeFlagNoPilot) && r.pilotCount != 0 && r.pilot == 0);
-    case kTapeTone:
-      return r.pilotCount != 0 && r.pilot == 0;
-    case kTapeSamples:
-      return r.pilot == 0;
-    default:
-      return false;
-  }
 }
 
 // A TAP: blocks of a 16-bit length and that many bytes, to the first that
@@ -357,7 +339,7 @@ uint32_t readTzx(uint32_t file) {
     // tape ends before it.
     const TapeBlockRecord& r = *gba::at<const TapeBlockRecord>(kRawTapeImage + sizeof(TapeImageHeader) +
                                                                (w.count - 1) * kRecordSize);
-    if (length > kCartridgeEnd - at || zeroTimed(r)) {
+    if (length > kCartridgeEnd - at || tapeBlockStandsStill(r)) {
       --w.count;
       break;
     }

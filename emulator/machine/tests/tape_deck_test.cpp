@@ -119,8 +119,8 @@ TEST_F(TapeDeckTest, OnA128TheTapeRunsOnAcrossItsLongerFrame) {
 }
 
 // Edges that take no time, on and on within one instant: whatever the tape (here a jump put
-// back onto itself, and bits of 0 T-states behind a pilot, which the builder's check lets by),
-// the deck ends it there once the run passes any that a tape without circles makes, and the
+// back onto itself, and bits of 0 T-states behind a pilot, both of which the builder refuses
+// and a damaged cartridge may still hold), the deck ends it there once the run passes any that a tape without circles makes, and the
 // frame goes on; Rewind plays it again.
 TEST_F(TapeDeckTest, ARunOfEdgesWithinOneInstantStopsTheTapeAsAtItsEnd) {
   struct Case {
@@ -128,11 +128,13 @@ TEST_F(TapeDeckTest, ARunOfEdgesWithinOneInstantStopsTheTapeAsAtItsEnd) {
     tapewriter::Tzx tzx;
     uint32_t from;    // the block the tape plays from
     int32_t patchTo;  // where the jump record (block 1) leads instead; -1: as converted
+    bool zeroBits;    // block 0's bits patched to 0 T-states
   };
   const tapewriter::Bytes data = tapewriter::romBlock(0xFF, someData(20000, 5));
   const Case cases[] = {
-      {"a jump to itself", tapewriter::Tzx().standard(data).jump(1).tone(900, 4), 1, 1},
-      {"bits of 0 T-states", tapewriter::Tzx().turbo(data, 2168, 667, 735, 0, 0, 10, 8, 0).tone(900, 4), 0, -1},
+      {"a jump to itself", tapewriter::Tzx().standard(data).jump(1).tone(900, 4), 1, 1, false},
+      {"bits of 0 T-states", tapewriter::Tzx().turbo(data, 2168, 667, 735, 855, 1710, 10, 8, 0).tone(900, 4), 0, -1,
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -142,6 +144,11 @@ TEST_F(TapeDeckTest, ARunOfEdgesWithinOneInstantStopsTheTapeAsAtItsEnd) {
       uint8_t* jump = gba::host::bytes(kTapeAt + 32 + 32 * 1, 32);
       ASSERT_EQ(jump[0], kTapeJump);
       jump[28] = static_cast<uint8_t>(c.patchTo);
+    }
+    if (c.zeroBits) {
+      uint8_t* turbo = gba::host::bytes(kTapeAt + 32, 32);
+      ASSERT_EQ(turbo[0], kTapeData);
+      for (uint32_t i = 14; i < 18; ++i) turbo[i] = 0;  // the zero and one pulses
     }
     TapeDeck& d = tapeDeck();
     g.samplePosition = 0;

@@ -24,8 +24,9 @@ bool loadStateFrom(uint32_t slot);
 // The same for the menu's routines.
 void saveState(uint32_t slot);
 void loadState(uint32_t slot);
-// The game name of a slot holding an intact state, else "* Empty *"; `out`
-// gets at most 31 characters and a NUL.
+// The game name of a slot holding an intact state, "* Damaged *" for one
+// whose state a load refuses as damaged, else "* Empty *"; `out` gets at
+// most 31 characters and a NUL.
 void slotName(uint32_t slot, char out[32]);
 
 }  // namespace tmb

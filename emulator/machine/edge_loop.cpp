@@ -493,7 +493,14 @@ bool edgeLoopPlanHolds(EdgeLoopPlan& plan, const uint8_t* memory, uint32_t in, u
   return true;
 }
 
-uint32_t edgeLoopTurns(const EdgeLoopPlan& plan, const EdgeLoopRegisters& r, int32_t untilEdge, uint32_t lineEnds) {
+namespace {
+
+// The steps of edgeLoopAccelerate, inlined there into one function: a
+// call's every few instructions count in Thumb code from ROM.
+#define TMB_EDGE_INLINE __attribute__((always_inline)) inline
+
+TMB_EDGE_INLINE uint32_t turnsOf(const EdgeLoopPlan& plan, const EdgeLoopRegisters& r, int32_t untilEdge,
+                                 uint32_t lineEnds) {
   if (plan.kind != kEdgeLoopTurns || untilEdge <= 0 || r.counter <= 0) return 0;
   // Every later read before the edge, and no more than `lineEnds` line
   // ends on the way (the counter stays above 0 after them).
@@ -512,7 +519,7 @@ uint32_t edgeLoopTurns(const EdgeLoopPlan& plan, const EdgeLoopRegisters& r, int
   return turns;
 }
 
-uint32_t edgeLoopSkip(const EdgeLoopPlan& plan, EdgeLoopRegisters& r, uint32_t turns, uint8_t& rCount) {
+TMB_EDGE_INLINE uint32_t skip(const EdgeLoopPlan& plan, EdgeLoopRegisters& r, uint32_t turns, uint8_t& rCount) {
   if (turns == 0) return 0;
   // The registers a turn writes take the plan's values, the rest stay; the
   // count steps on from where it stands.
@@ -534,18 +541,23 @@ uint32_t edgeLoopSkip(const EdgeLoopPlan& plan, EdgeLoopRegisters& r, uint32_t t
   }
   r.counter -= static_cast<int32_t>(turns * plan.cost);
   rCount = static_cast<uint8_t>(rCount + turns * plan.m1);
-  // A line end follows every charge that takes the counter to 0 or below.
+  // A line end follows every charge that takes the counter to 0 or below:
+  // as many as bring it above 0 again (edgeLoopTurns keeps that below 2^16
+  // T-states).
   uint32_t lineEnds = 0;
-  while (r.counter <= 0) {
+  while (r.counter <= -0x10000) {
     r.counter += kTStatesPerLine;
     ++lineEnds;
   }
-  return lineEnds;
+  if (r.counter > 0) return lineEnds;
+  const uint32_t more = quotient(static_cast<uint32_t>(-r.counter), kTStatesPerLine) + 1;
+  r.counter += static_cast<int32_t>(more * kTStatesPerLine);
+  return lineEnds + more;
 }
 
-const EdgeLoopPlan& edgeLoopPlanFor(EdgeLoopCache& cache, const uint8_t* memory, uint32_t in, uint32_t value,
-                                    const EdgeLoopRegisters& r, uint8_t frame) {
-  static const EdgeLoopPlan kLeaves = {0, kEdgeLoopLeaves, 0, 0, 0, kRegNone, 0, 0, 0, 0, {}, 0, 0, {}, 0, 0, 0, 0, {}};
+TMB_EDGE_INLINE const EdgeLoopPlan& planFor(EdgeLoopCache& cache, const uint8_t* memory, uint32_t in,
+                                            uint32_t value, const EdgeLoopRegisters& r, uint8_t frame) {
+  alignas(4) static const EdgeLoopPlan kLeaves = {0, kEdgeLoopLeaves, 0, 0, 0, kRegNone, 0, 0, 0, 0, {}, 0, 0, {}, 0, 0, 0, 0, {}};
   for (EdgeLoopPlan& p : cache.plans) {
     if (p.in != in || p.kind == kEdgeLoopLeaves) continue;
     const uint32_t differs = p.value ^ value;
@@ -570,6 +582,21 @@ const EdgeLoopPlan& edgeLoopPlanFor(EdgeLoopCache& cache, const uint8_t* memory,
   return p;
 }
 
+}  // namespace
+
+uint32_t edgeLoopTurns(const EdgeLoopPlan& plan, const EdgeLoopRegisters& r, int32_t untilEdge, uint32_t lineEnds) {
+  return turnsOf(plan, r, untilEdge, lineEnds);
+}
+
+uint32_t edgeLoopSkip(const EdgeLoopPlan& plan, EdgeLoopRegisters& r, uint32_t turns, uint8_t& rCount) {
+  return skip(plan, r, turns, rCount);
+}
+
+const EdgeLoopPlan& edgeLoopPlanFor(EdgeLoopCache& cache, const uint8_t* memory, uint32_t in, uint32_t value,
+                                    const EdgeLoopRegisters& r, uint8_t frame) {
+  return planFor(cache, memory, in, value, r, frame);
+}
+
 uint32_t edgeLoopAccelerate(uint32_t value, EdgeLoopRegisters& r) {
   TapeDeck& d = tapeDeck();
   if (!d.playing) return value;
@@ -584,8 +611,12 @@ uint32_t edgeLoopAccelerate(uint32_t value, EdgeLoopRegisters& r) {
   // The read's T-state in the frame, as tapeEarAt() took it.
   const int32_t elapsed = static_cast<int32_t>(line + 1) * kTStatesPerLine - r.counter;
   EdgeLoopCache& cache = *gba::at<EdgeLoopCache>(kEdgeLoopCacheState);
-  const EdgeLoopPlan& plan = edgeLoopPlanFor(cache, memory, in, value, r, g.frameCounter);
-  if (plan.kind != kEdgeLoopTurns) return value;
+  const EdgeLoopPlan& found = planFor(cache, memory, in, value, r, g.frameCounter);
+  if (found.kind != kEdgeLoopTurns) return value;
+  // The plan from EWRAM to the stack in IWRAM: word loads once, not a
+  // waited byte load for every field it is read by.
+  alignas(4) EdgeLoopPlan plan;
+  __builtin_memcpy(&plan, __builtin_assume_aligned(&found, 4), sizeof plan);  // the cache's plans lie on words
   if (plan.rule & kRulePortVaries) {
     // Each turn reads other rows of keys: skip only while none is held.
     uint32_t rows[2];
@@ -599,12 +630,17 @@ uint32_t edgeLoopAccelerate(uint32_t value, EdgeLoopRegisters& r) {
   uint32_t stop = kSamplesPerFrame;
   if (gba::REG_KEYINPUT != g.keyInputSampled && (line | 15) + 1 < stop) stop = (line | 15) + 1;
   const int32_t untilEdge = d.untilEdge - elapsed;
-  const uint32_t turns = edgeLoopTurns(plan, r, untilEdge, stop - 1 - line);
+  const uint32_t turns = turnsOf(plan, r, untilEdge, stop - 1 - line);
   // When the edge is what stops the turns, the next read here finds it and
   // leaves the loop: the stub need not ask again (ports.cpp).
   if ((plan.rule & kRuleOtherLeaves) && static_cast<int32_t>((turns + 1) * plan.cost) >= untilEdge) cache.leavesAt = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(r.pc));
   uint8_t counted = 0;
-  for (uint32_t n = edgeLoopSkip(plan, r, turns, counted); n > 0; --n) writeSampleBuffer(g)[line++] = g.speakerLevel;
+  const uint32_t lineEnds = skip(plan, r, turns, counted);
+  if (lineEnds > 0) {
+    uint8_t* samples = writeSampleBuffer(g);
+    const uint8_t level = g.speakerLevel;
+    for (const uint32_t end = line + lineEnds; line < end; ++line) samples[line] = level;
+  }
   g.samplePosition = static_cast<uint16_t>(line);
   g.z80.R = static_cast<uint8_t>((g.z80.R & 0x80) | ((g.z80.R + counted) & 0x7F));
   d.readsThisFrame = static_cast<uint16_t>(d.readsThisFrame + turns);

@@ -14,7 +14,8 @@ inline uint32_t Add8(uint32_t a, uint32_t x, uint32_t r) {
 }
 
 // r = a - x (- carry) computed in 32 bits; bit 8 of r is the borrow.
-inline uint32_t Sub8(uint32_t a, uint32_t x, uint32_t r) {
+// Always inline: the core's NEG otherwise calls a copy in ROM through a veneer.
+__attribute__((always_inline)) inline uint32_t Sub8(uint32_t a, uint32_t x, uint32_t r) {
   return ((r >> 4) & 0x08) | (((r & 0xFF) == 0) << 2) | ((r >> 7) & 0x02) | ((a ^ x ^ r) & 0x10) |
          (((a ^ x) & (a ^ r) & 0x80) >> 7) | 0x20;
 }

@@ -5,7 +5,14 @@
 // frames the GBA runs a second meanwhile.
 //
 //   tape_bench [SHAPE]
+//   tape_bench --profile SHAPE   where the GBA's cycles go while that block loads:
+//                                the busiest instruction addresses (addr2line them
+//                                against build/gba-cross/tmb_elf.elf)
 #include <unistd.h>
+
+#include <algorithm>
+#include <map>
+#include <vector>
 
 #include <cstdio>
 #include <cstdlib>
@@ -28,7 +35,7 @@ struct Result {
   double tapeSeconds = 0, gbaSeconds = 0;
 };
 
-Result measure(const std::string& tape) {
+Result measure(const std::string& tape, bool profile) {
   Result r;
   const fs::path dir = fs::temp_directory_path() / ("tmb-tape-bench-" + std::to_string(::getpid()));
   fs::remove_all(dir);
@@ -53,6 +60,27 @@ Result measure(const std::string& tape) {
   };
   if (!runUntil([](Gba& g) { return g.read32(kDeckBlock) == kTurboBlock; }, 3000)) return r;
   const uint64_t c0 = gba.cycles(), f0 = frames;
+  if (profile) {
+    // Cycles by instruction address while the block loads.
+    std::map<uint32_t, uint64_t> at;
+    uint64_t last = gba.cycles();
+    uint32_t pc = gba.pc();
+    gba.stepUntil(
+        [&](Gba& g) {
+          const uint64_t now = g.cycles();
+          at[pc] += now - last;
+          last = now;
+          pc = g.pc();
+          return z80Byte(g, kMark) == 0x5A;
+        },
+        uint64_t{1} << 40);
+    std::vector<std::pair<uint64_t, uint32_t>> byCycles;
+    for (const auto& [a, c] : at) byCycles.emplace_back(c, a);
+    std::sort(byCycles.rbegin(), byCycles.rend());
+    for (size_t i = 0; i < byCycles.size(); ++i)
+      std::printf("%08x %8.3f%%\n", byCycles[i].second, 100.0 * byCycles[i].first / (last - c0));
+    return r;
+  }
   if (!runUntil([](Gba& g) { return z80Byte(g, kMark) == 0x5A; }, 20000)) return r;
   r.ok = true;
   r.tapeSeconds = (frames - f0) / 50.0;
@@ -64,7 +92,8 @@ Result measure(const std::string& tape) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::string only = argc > 1 ? argv[1] : "";
+  const bool profile = argc > 2 && std::string(argv[1]) == "--profile";
+  const std::string only = argc > 1 ? argv[profile ? 2 : 1] : "";
   std::printf("Loading a turbo block of 4,096 bytes from the tape, by the shape of the loader's edge loop:\n");
   std::printf("  %-12s %9s %9s %11s %13s\n", "shape", "tape s", "GBA s", "x real", "frames/s");
   std::string shapes = TMB_LOOP_SHAPES;
@@ -75,7 +104,8 @@ int main(int argc, char** argv) {
     const std::string shape = shapes.substr(at, end - at);
     at = end + 1;
     if (shape.empty() || (!only.empty() && shape != only)) continue;
-    const Result r = measure(std::string(TMB_TAPES_DIR) + "/shape_" + shape + ".tzx");
+    const Result r = measure(std::string(TMB_TAPES_DIR) + "/shape_" + shape + ".tzx", profile);
+    if (profile) break;
     if (!r.ok) {
       std::printf("  %-12s did not load\n", shape.c_str());
       continue;

@@ -334,7 +334,7 @@ uint32_t regOf(const EdgeLoopRegisters& e, uint32_t i) {
   return reinterpret_cast<const uint8_t*>(&e)[kRegisterByte[i]];
 }
 
-bool nearHolds(const EdgeLoopPlan& p, const uint8_t* memory, uint32_t in) {
+__attribute__((always_inline)) inline bool nearHolds(const EdgeLoopPlan& p, const uint8_t* memory, uint32_t in) {
   const uint8_t* m = memory + (in & 0xFFFF);  // the GuardMirror answers past 0xFFFF
   return (m[2] ^ p.near[0]) == 0 && (m[3] ^ p.near[1]) == 0 && (m[4] ^ p.near[2]) == 0 && (m[5] ^ p.near[3]) == 0;
 }
@@ -352,7 +352,7 @@ constexpr uint16_t kPairMask[4] = {0, 0xFF00, 0x00FF, 0xFFFF};
 
 // Whether the registers the plan's turn reads before writing them are the
 // ones it was made with: the pairs as whole halfwords, no loop.
-bool inputsHold(const EdgeLoopPlan& p, const EdgeLoopRegisters& r) {
+__attribute__((always_inline)) inline bool inputsHold(const EdgeLoopPlan& p, const EdgeLoopRegisters& r) {
   const uint8_t* k = p.keys;
   const uint32_t in = p.inputs;
   const uint32_t diff = (((r.bc >> 16) ^ pair(k, 0)) & kPairMask[in & 3]) |

@@ -38,7 +38,7 @@ const uint8_t* tapeImage() { return gba::at<const uint8_t>(tapeDeck().image); }
 // in, as far as the line end has written them.
 // No division: an edge is taken at the IN that finds it, so `at` lies in
 // the line being run or shortly before it, a step or two down from there.
-void soundUpTo(TapeDeck& d, int32_t at) {
+__attribute__((always_inline)) inline void soundUpTo(TapeDeck& d, int32_t at) {
   uint32_t end = globals().samplePosition;
   if (end > kSamplesPerFrame) end = kSamplesPerFrame;
   while (end > d.soundLine && static_cast<int32_t>(end * kTStatesPerLine) > at) --end;
@@ -76,7 +76,7 @@ void cacheBlock(TapeDeck& d) {
   d.fast.one = b.one;
 }
 
-bool fastEdge(TapeDeck& d, uint32_t& tstates) {
+__attribute__((always_inline)) inline bool fastEdge(TapeDeck& d, uint32_t& tstates) {
   TapeCursor& c = d.cursor;
   if (c.block + 1 != d.fast.block) cacheBlock(d);
   if (!d.fast.isData) return false;

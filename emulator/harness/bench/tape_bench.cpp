@@ -62,13 +62,14 @@ Result measure(const std::string& tape, bool profile) {
   const uint64_t c0 = gba.cycles(), f0 = frames;
   if (profile) {
     // Cycles by instruction address while the block loads.
-    std::map<uint32_t, uint64_t> at;
+    std::map<uint32_t, uint64_t> at, runs;
     uint64_t last = gba.cycles();
     uint32_t pc = gba.pc();
     gba.stepUntil(
         [&](Gba& g) {
           const uint64_t now = g.cycles();
           at[pc] += now - last;
+          ++runs[pc];
           last = now;
           pc = g.pc();
           return z80Byte(g, kMark) == 0x5A;
@@ -78,7 +79,8 @@ Result measure(const std::string& tape, bool profile) {
     for (const auto& [a, c] : at) byCycles.emplace_back(c, a);
     std::sort(byCycles.rbegin(), byCycles.rend());
     for (size_t i = 0; i < byCycles.size(); ++i)
-      std::printf("%08x %8.3f%%\n", byCycles[i].second, 100.0 * byCycles[i].first / (last - c0));
+      std::printf("%08x %8.3f%% %9llu\n", byCycles[i].second, 100.0 * byCycles[i].first / (last - c0),
+                  static_cast<unsigned long long>(runs[byCycles[i].second]));
     return r;
   }
   if (!runUntil([](Gba& g) { return z80Byte(g, kMark) == 0x5A; }, 20000)) return r;

@@ -78,6 +78,9 @@ extern "C" __attribute__((naked, section(".iwram.text"), target("arm"))) void tm
       "tst r1, #1\n\t"
       "beq 2f\n\t"
       "ldr r1, 3f\n\t"  // EdgeLoopCache::leavesAt
+      "ldrb r2, [r1, #%c3]\n\t"  // TapeDeck::playing: a stopped tape has no edge to skip to
+      "cmp r2, #0\n\t"
+      "beq 2f\n\t"
       "ldr r2, [r1]\n\t"
       "cmp r2, r10\n\t"
       "moveq r2, #0\n\t"
@@ -91,7 +94,8 @@ extern "C" __attribute__((naked, section(".iwram.text"), target("arm"))) void tm
       "bx lr\n"
       "1: .word %c1\n"
       "3: .word %c2" ::"i"(portReadSlow),
-      "i"(edgeLoopAccelerate), "i"(kEdgeLoopCacheState + offsetof(EdgeLoopCache, leavesAt)));
+      "i"(edgeLoopAccelerate), "i"(kEdgeLoopCacheState + offsetof(EdgeLoopCache, leavesAt)),
+      "i"(kTapeDeck + offsetof(TapeDeck, playing) - kEdgeLoopCacheState - offsetof(EdgeLoopCache, leavesAt)));
 }
 // This one keeps every register but lr: KEYINPUT against KeyInputSampled,
 // and buttonsChanged() (Thumb, in ROM) when they differ.

@@ -57,6 +57,7 @@ SettingsDialog::SettingsDialog(SettingsFile& settings, FileSystem& fs, UserInter
   associations_ = settings.readString(kSection, "Associations", "") == "Maintain";
   theme_ = themeIndex(settings.readString(kSection, "Theme", kDefaultTheme));
   compile_ = settings.readString(kSection, "Compile", "") == "Yes";
+  tapeStart_ = globalTapeStart(settings);
   // Opening only shows: a Pogoshell folder that is away (an SD card not inserted) keeps its
   // keys until the user changes the settings.
   folderAwayAtOpening_ = pogoshellFolder_.empty();
@@ -93,6 +94,7 @@ bool SettingsDialog::chooseTheme(int index) {
 
 bool SettingsDialog::ok() {
   settings_.writeString(kSection, "TMBBinary", binaryFolder_);
+  settings_.writeString(kSection, kTapeStartKey, tapeStartName(tapeStart_));
   if (!pogoshellFolder_.empty()) {
     settings_.writeString(kSection, "Pogoshell", pogoshellFolder_);
   } else if (folderAwayAtOpening_) {

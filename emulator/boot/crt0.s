@@ -21,6 +21,11 @@ _start:
         .word   __image_length          @ 0xC0 the builder's data starts this far in
 
 entry:                                  @ 0xC4
+        b       start                   @ over the record the builder reads
+        .ascii  "ROMS"                  @ 0xC8 (layout/image_header.h)
+        .word   SpectrumRom - _start    @ 0xCC the 48K ROM; ROM 0 of the 128 follows it
+        .word   2                       @ 0xD0 ROMs there
+start:                                  @ 0xD4
         @ Our own ROM address first: loaders that guess "multiboot" from the
         @ start-up code then run us in place.
         ldr     r3, =_start

@@ -48,7 +48,8 @@ struct TapeDeck {
   uint16_t soundLine;       // 0x1A  the frame's first line whose sample lacks the tape
   uint8_t letterEntry;      // 0x1C  the ROM takes LOAD letter by letter
   uint8_t stopPending;      // 0x1D  the tape stops at the next edge's time
-  uint8_t reserved1E[2];    // 0x1E
+  uint8_t lastFrameLoading; // 0x1E  the frame that ended last was a loading frame
+  uint8_t reserved1F;       // 0x1F
   TapeCursor cursor;        // 0x20  where the signal stands
   struct {                  // 0x44  the cursor's block, when it is a data block
     uint32_t block;         //       its index + 1; 0: not looked at yet

@@ -38,6 +38,8 @@ constexpr uint32_t kStartFrames = 30 * kFramesPerSecond;
 // The longest load looked at: an hour of Spectrum time.
 constexpr uint32_t kMostFrames = 3600 * kFramesPerSecond;
 constexpr uint32_t kProgressFrames = kFramesPerSecond;
+// The deck's auto-stop: this many frames in a row without loading.
+constexpr uint32_t kIdleStopFrames = 100;
 // How long the program is watched after the tape stopped, for reading it again.
 constexpr uint32_t kAfterStopFrames = 2 * kFramesPerSecond;
 // Room behind the tape for the state: a 128's packs into less than its 128 KB.
@@ -106,7 +108,7 @@ bool frameCheck() {
     }
   }
   if (w.stoppedAt != 0) {
-    // After the tape's end or a stop block: a program that reads the tape again (as the deck
+    // After the tape's end: a program that reads the tape again (as the deck
     // counts loading: the ROM's loader comes back to its edge loop after a second's wait)
     // waits for blocks that are not there.
     if (d.lastFrameLoading) {
@@ -116,8 +118,12 @@ bool frameCheck() {
       w.over = true;
     }
   } else if (w.started && !d.playing) {
-    w.ending = d.atEnd ? Ending::kTapeEnd : d.idleFrames != 0 ? Ending::kNotReading : Ending::kStopBlock;
-    if (w.ending == Ending::kNotReading) {
+    w.ending = d.atEnd                          ? Ending::kTapeEnd
+               : d.idleFrames >= kIdleStopFrames ? Ending::kNotReading
+                                                 : Ending::kStopBlock;
+    // At a stop block the rest of the tape waits for the program, which may well read it
+    // again soon (the deck starts it then): that is a multi-load, and the state is this one.
+    if (w.ending != Ending::kTapeEnd) {
       w.over = true;
     } else {
       // The state of this moment is the one kept, if the program turns out to be done.
@@ -236,9 +242,9 @@ Outcome loadTape(const Request& r) {
   uint32_t size = watch.stateSize;
   switch (out.ending) {
     case Ending::kTapeEnd:
-    case Ending::kStopBlock:
       out.loaded = !watch.stillReading;
       break;
+    case Ending::kStopBlock:
     case Ending::kNotReading:
       out.loaded = !brokeOffInData(tape, watch.lastRead);
       size = saveStateAt(watch.stateAt, kStateRoom);

@@ -36,6 +36,11 @@ constexpr uint32_t kDemoTurboBlock = 6;
 // Main menu rows of a tape game: "Tape" second, the others one further down.
 constexpr uint32_t kTapeRow = 1;
 constexpr uint32_t kSramPauseOnMenu = 0x21;
+// The Tape menu's Start: 1 plays every tape game's load on the GBA, the
+// cartridge's loaded states left aside.
+constexpr uint32_t kSramTapeStart = 0x29;
+constexpr uint32_t kDeckIdleFrames = kTapeDeck + 0x08;
+constexpr uint32_t kSamplePosition = kGlobals + 0xB8;
 
 class Tapes : public ::testing::Test {
  protected:
@@ -49,15 +54,29 @@ class Tapes : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(dir); }
 
-  // A cartridge of the one tape, booted without the intro; the menu over it closed.
-  void boot(const std::string& tapes, std::map<uint32_t, uint8_t> settings = {}) {
+  // A cartridge of the one tape, booted without the intro; the menu over it closed. These
+  // tests look at the GBA's own load: the tape plays from its start unless `loaded`.
+  void boot(const std::string& tapes, std::map<uint32_t, uint8_t> settings = {}, bool loaded = false) {
     const std::string cmd = "cd '" + dir.string() + "' && '" TMB_BINARY "' create --yes " + tapes +
                             " </dev/null >out.txt 2>&1";
     ASSERT_EQ(std::system(cmd.c_str()), 0) << readText("out.txt");
     settings[kSramShowIntro] = 0;
-    start(gba, readFile((dir / "tmb.gba").string()), settingsSram(settings));
+    if (!loaded) settings[kSramTapeStart] = 1;
+    cart = readFile((dir / "tmb.gba").string());
+    start(gba, cart, settingsSram(settings));
     runToGame(gba);
   }
+  // The loaded state behind the first game's tape image.
+  Bytes loadedState() {
+    const size_t imageEnd = emulatorImage().size();
+    const uint8_t* entry = cart.data() + imageEnd;
+    const size_t tape = imageEnd + tapeRead32(entry + 16);
+    const uint32_t at = tapeRead32(cart.data() + tape + 24), length = tapeRead32(cart.data() + tape + 28);
+    if (at == 0) return {};
+    return Bytes(cart.begin() + tape + at, cart.begin() + tape + at + length);
+  }
+  void expectTheBuildersLoad(const char* tape, uint32_t stopBlock = 0xFFFFFFFF);
+  Bytes cart;
   std::string readText(const std::string& name) {
     const Bytes b = readFile((dir / name).string());
     return {b.begin(), b.end()};
@@ -94,6 +113,58 @@ TEST_F(Tapes, MultiLoadProgramLoadsThroughTheRomAndLoadsItsNextLevelByItself) {
   EXPECT_EQ(z80Byte(gba, kMultiMark + 1), 0) << "with the bytes of the tape";
   EXPECT_EQ(z80Byte(gba, 0x5800), 0x20) << "the screen turned green";
   gba.writePng(TMB_TEST_OUTPUT "/tape-multiload.png", nullptr);
+}
+
+// The builder's load on the host against the GBA's own load of the same tape on the same
+// cartridge (its Tape menu set to start from the tape): at the frame end where the tape stops,
+// the same memory, registers and tape position as the state the builder stored.
+void Tapes::expectTheBuildersLoad(const char* tape, uint32_t stopBlock) {
+  boot(std::string("'") + TMB_TAPES_DIR + "/" + tape + "'");
+  EXPECT_NE(readText("out.txt").find("; starts at once"), std::string::npos) << readText("out.txt");
+  const Bytes state = loadedState();
+  ASSERT_EQ(state.size(), 49352u) << "a 48K state";
+  ASSERT_TRUE(runUntil([](Gba& g) { return g.read8(kDeckPlaying) != 0; }, 1500)) << "the tape never played";
+  // Close to the auto-stop (or to the stop block) by whole frames, then to the frame end after
+  // the stop instruction by instruction.
+  static uint32_t stopAt;
+  stopAt = stopBlock;
+  ASSERT_TRUE(runUntil(
+      [](Gba& g) {
+        return g.read8(kDeckPlaying) == 0 || g.read16(kDeckIdleFrames) >= 60 || g.read32(kDeckBlock) >= stopAt;
+      },
+      6000));
+  ASSERT_NE(gba.read8(kDeckPlaying), 0) << "the stop went by between two GBA frames";
+  ASSERT_TRUE(gba.stepUntil([](Gba& g) { return g.read8(kDeckPlaying) == 0 && g.read16(kSamplePosition) == 0; },
+                            40ull * 280896));
+  const Bytes ram = gba.read(kZ80 + 0x4000, 0xC000);
+  size_t differ = 0, first = 0;
+  for (size_t i = 0; i < ram.size(); ++i) {
+    if (ram[i] != state[136 + i] && differ++ == 0) first = i;
+  }
+  EXPECT_EQ(differ, 0u) << "RAM bytes differ, the first at 0x" << std::hex << 0x4000 + first;
+  // The Z80's registers (not the core's machine words: its tables, memory and resume point).
+  const Bytes regs = gba.read(kGlobals, 0x50);
+  for (size_t i = 0; i < 0x50; ++i) {
+    if ((i >= 0x24 && i < 0x28) || (i >= 0x2C && i < 0x30) || i >= 0x4C) continue;
+    EXPECT_EQ(regs[i], state[44 + i]) << "Z80StateRecord byte 0x" << std::hex << i;
+  }
+  // The tape's position: the deck's cursor as the state's tape part keeps it.
+  const Bytes cursor = gba.read(kTapeDeck + 0x20, 36);
+  EXPECT_EQ(cursor, Bytes(state.begin() + 49288 + 24, state.begin() + 49288 + 60));
+}
+
+TEST_F(Tapes, TheBuildersLoadIsTheGbasOwnLoadThroughTheRom) { expectTheBuildersLoad("multiload.tap"); }
+// Its program is loaded through the ROM; a stop block stops the tape before the turbo level.
+TEST_F(Tapes, TheBuildersLoadIsTheGbasOwnLoadUpToAStopBlock) { expectTheBuildersLoad("multiturbo.tzx", 4); }
+
+// Started loaded, a multi-load program runs at once and loads its next level from the tape: from
+// the tape the first part alone takes 19 s of tape.
+TEST_F(Tapes, AMultiLoadProgramStartsLoadedAndLoadsItsNextLevelFromTheTape) {
+  boot("'" TMB_TAPES_DIR "/multiload.tap'", {}, true);
+  EXPECT_NE(z80Byte(gba, kMultiMark), 0) << "the program runs as the menu closes";
+  ASSERT_TRUE(runUntil([](Gba& g) { return z80Byte(g, kMultiMark) == 2; }, 300)) << "level 2 never loaded";
+  EXPECT_EQ(z80Byte(gba, kMultiMark + 1), 0) << "with the bytes of the tape";
+  EXPECT_GE(gba.read32(kDeckBlock), 4u) << "from the rest of the tape";
 }
 
 TEST_F(Tapes, EveryBlockKindBeforeTheProgramPlaysAsPulses) {

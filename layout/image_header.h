@@ -5,7 +5,8 @@
 //   0xC0  4  the image's length: the builder's data starts this far in
 //   0xC4  4  a branch over the record below to the start-up code
 //   0xC8  4  "ROMS"
-//   0xCC  4  offset of the 48K ROM (16,384 bytes); the Spectrum 128's ROM 0 follows it
+//   0xCC  4  the 48K ROM's cartridge address (0x08000000 + its offset; 16,384 bytes); the
+//            Spectrum 128's ROM 0 follows it
 //   0xD0  4  the number of 16,384-byte ROMs there (2: the 48K ROM, ROM 0)
 #ifndef TAMBERLIN_LAYOUT_IMAGE_HEADER_H
 #define TAMBERLIN_LAYOUT_IMAGE_HEADER_H

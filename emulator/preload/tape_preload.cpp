@@ -211,7 +211,7 @@ Outcome loadTape(const Request& r) {
   Outcome out;
   const uint8_t* image = r.image;
   if (r.imageSize < kImageHeaderEnd || std::memcmp(image + kImageHeaderRomsMagic, kImageRomsMagic, 4) != 0) return out;
-  const uint32_t romOffset = read32(image + kImageHeaderRoms);
+  const uint32_t romOffset = read32(image + kImageHeaderRoms) - gba::ROM_BASE;
   const uint32_t roms = read32(image + kImageHeaderRomCount);
   if (roms < 2 || romOffset > r.imageSize || r.imageSize - romOffset < 2 * kImageRomSize) return out;
   if (r.tapeSize < sizeof(TapeImageHeader) || std::memcmp(r.tape, kTapeMagic, 4) != 0) return out;

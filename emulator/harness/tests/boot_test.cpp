@@ -26,7 +26,8 @@ TEST(Boot, HeaderCarriesTitleCodesComplementAndLength) {
   const uint32_t over = image[0xC4] | image[0xC5] << 8 | image[0xC6] << 16 | static_cast<uint32_t>(image[0xC7]) << 24;
   EXPECT_EQ(over, 0xEA000000u | ((0xD4 - 0xC4 - 8) / 4)) << "B over the record";
   EXPECT_EQ(std::string(image.begin() + 0xC8, image.begin() + 0xCC), "ROMS");
-  const uint32_t roms = image[0xCC] | image[0xCD] << 8 | image[0xCE] << 16 | static_cast<uint32_t>(image[0xCF]) << 24;
+  const uint32_t roms =
+      (image[0xCC] | image[0xCD] << 8 | image[0xCE] << 16 | static_cast<uint32_t>(image[0xCF]) << 24) - 0x08000000u;
   EXPECT_EQ(image[0xD0], 2);
   ASSERT_LE(roms + 2 * 16384, image.size());
   const Bytes rom48 = readFile(TMB_SPECTRUM_ROM);

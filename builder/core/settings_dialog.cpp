@@ -94,7 +94,11 @@ bool SettingsDialog::chooseTheme(int index) {
 
 bool SettingsDialog::ok() {
   settings_.writeString(kSection, "TMBBinary", binaryFolder_);
-  settings_.writeString(kSection, kTapeStartKey, tapeStartName(tapeStart_));
+  // Loaded is the default: only the other choice is written.
+  if (tapeStart_ == TapeStart::FromTheTape)
+    settings_.writeString(kSection, kTapeStartKey, tapeStartName(tapeStart_));
+  else
+    settings_.deleteKey(kSection, kTapeStartKey);
   if (!pogoshellFolder_.empty()) {
     settings_.writeString(kSection, "Pogoshell", pogoshellFolder_);
   } else if (folderAwayAtOpening_) {

@@ -54,19 +54,39 @@ uint32_t read32(const uint8_t* p) { return tapeRead32(p); }
 // still in the pause of the one before.
 uint32_t blockOf(const TapeCursor& c) { return c.phase == 0 && c.index == 0 && c.block > 0 ? c.block - 1 : c.block; }
 
+// The T-states block `k` plays for, its pause included: a data block's from
+// its timings and its count of one bits, any other block's edge by edge.
+uint64_t blockTStates(const uint8_t* image, uint32_t k) {
+  const TapeBlockRecord b = tapeBlock(image, k);
+  if (b.kind == kTapeData) {
+    uint64_t t = (b.flags & kTapeFlagNoPilot) ? 0 : uint64_t{b.pilot} * b.pilotCount + b.sync1 + b.sync2;
+    const uint8_t* data = image + b.dataOffset;
+    for (uint32_t i = 0; i < b.dataLength; ++i) {
+      const uint32_t used = i + 1 == b.dataLength ? b.bits : 8;
+      const uint32_t byte = data[i] >> (8 - used);
+      const uint32_t ones = static_cast<uint32_t>(__builtin_popcount(byte));
+      t += 2 * (uint64_t{ones} * b.one + uint64_t{used - ones} * b.zero);
+    }
+    return t + uint64_t{b.pauseMs} * kTapeTStatesPerMs;
+  }
+  TapeCursor c{};
+  tapeSeek(c, image, k);
+  uint64_t t = 0;
+  // A jump or a loop leaves the block: its own time ends there.
+  for (uint32_t guard = 0; c.block == k && guard < (1u << 24); ++guard) {
+    const TapeEdge e = tapeNextEdge(c, image);
+    t += e.tstates;
+    if (e.flags & kTapeEdgeEnd) break;
+  }
+  return t;
+}
+
 // The tape's own time from its start to the end of block `blocks` - 1 (the
 // ROM trap reads blocks at once, so the deck's own clock says less).
 uint32_t tapeMsThrough(const uint8_t* image, uint32_t blocks) {
-  TapeCursor c{};
-  tapeSeek(c, image, 0);
   uint64_t tstates = 0;
-  // Jumps and loops may lead round: the walk ends after an hour of tape.
-  constexpr uint64_t kMost = uint64_t{3600} * 1000 * kTapeTStatesPerMs;
-  while (c.block < blocks && tstates < kMost) {
-    const TapeEdge e = tapeNextEdge(c, image);
-    tstates += e.tstates;
-    if (e.flags & kTapeEdgeEnd) break;
-  }
+  const uint32_t count = tapeBlockCount(image);
+  for (uint32_t k = 0; k < blocks && k < count; ++k) tstates += blockTStates(image, k);
   return static_cast<uint32_t>(tstates / kTapeTStatesPerMs);
 }
 
@@ -229,6 +249,7 @@ Outcome loadTape(const Request& r) {
   runMachine(frameCheck);
 
   out.ending = watch.ending;
+  out.frames = watch.frames;
   out.tapeMs = framesToMs(watch.playedFrames);
   out.wrote128Ports = !r.on128 && host48KWritesTo128Ports != 0;
   out.firstBlock = watch.firstBlock;

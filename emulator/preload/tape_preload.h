@@ -41,6 +41,7 @@ struct Outcome {
   uint32_t blockCount = 0;   // blocks of the tape
   uint32_t firstBlock = 0;   // blocks read, 1-based, first and last (0: none)
   uint32_t lastBlock = 0;
+  uint32_t frames = 0;       // Spectrum frames run, from the reset to the end of the load
   uint32_t tapeMs = 0;       // time the deck played until it stopped (the ROM trap's blocks take none)
   uint32_t readingMs = 0;    // the tape's own time from its start through lastBlock
   bool stillReading = false;   // the tape ended (or stopped) while the program still read it

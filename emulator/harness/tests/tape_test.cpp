@@ -238,6 +238,26 @@ TEST_F(Tapes, TheTapeMenuPlaysStopsAndListsTheBlocks) {
   EXPECT_EQ(gba.read32(kDeckBlock), 0u);
 }
 
+// The Tape menu's Start: chosen "From the tape", kept in SRAM, the next start plays the tape
+// from its beginning; the cartridge's loaded state is left aside.
+TEST_F(Tapes, TheTapeMenusStartChoosesTheTapeForTheNextStart) {
+  boot("'" TMB_TAPES_DIR "/multiload.tap'", {}, true);
+  EXPECT_NE(z80Byte(gba, kMultiMark), 0) << "loaded";
+  openMenu(gba);
+  enter(gba, kTapeRow);
+  enter(gba, 3);  // Start: Loaded
+  EXPECT_EQ(gba.read8(kGlobals + 0xBF), 1);
+  gba.writePng(TMB_TEST_OUTPUT "/tape-menu-start.png", nullptr);
+  closeMenu(gba);
+  const Bytes sram = gba.sram();
+  EXPECT_EQ(sram[kSramTapeStart], 1) << "kept with the settings";
+  Gba again;
+  start(again, cart, sram);
+  runToGame(again);
+  EXPECT_EQ(z80Byte(again, kMultiMark), 0) << "the program has not run: the tape plays";
+  EXPECT_LT(again.read32(kDeckBlock), 2u);
+}
+
 TEST_F(Tapes, TheSelectorShowsATapesLoadingScreenAndTheSecondATakesIt) {
   boot("'" TMB_TAPES_DIR "/multiload.tap' '" TMB_TAPES_DIR "/tapedemo.tzx'");
   openMenu(gba);

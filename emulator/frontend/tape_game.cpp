@@ -62,8 +62,10 @@ uint32_t tapeLoadedState(uint32_t image, uint32_t* length) {
   }
   const uint32_t at = tapeRead32(p + offsetof(TapeImageHeader, loaded));
   const uint32_t size = tapeRead32(p + offsetof(TapeImageHeader, loadedLength));
-  // Behind the tape's own bytes, never inside them.
+  // Behind the tape's own bytes, never inside them, and within the cartridge.
   if (at == 0 || size == 0 || at < tapeRead32(p + offsetof(TapeImageHeader, length))) return 0;
+  constexpr uint32_t kCartridgeEnd = gba::ROM_BASE + gba::ROM_SIZE;
+  if (image >= kCartridgeEnd || at > kCartridgeEnd - image || size > kCartridgeEnd - image - at) return 0;
   if (length) *length = size;
   return image + at;
 }

@@ -125,8 +125,10 @@ bool writeImage(const std::vector<RomListEntry>& rows, const std::vector<Bytes>&
 // image where the cartridge will have it; the state reached goes behind the tape. A tape that
 // does not load stays as it is. A 48K load whose program wrote to the 128's ports is loaded
 // again on the 128 when the user chose no machine, and the game becomes a 128K one.
+// A state goes behind its tape only while the cartridge has `room` for it; the tape without one
+// loads from the tape on the GBA.
 void loadTapes(const std::vector<RomListEntry>& rows, std::vector<Bytes>& contents, std::vector<Machine>& chosen,
-               const SettingsFile& settings, BuildEnvironment& env) {
+               const SettingsFile& settings, BuildEnvironment& env, std::uint64_t room) {
   const std::size_t n = rows.size();
   std::uint64_t offset = kRomEntrySize * n + kRomEntrySize;
   for (std::size_t i = 0; i < n; ++i) {
@@ -158,11 +160,19 @@ void loadTapes(const std::vector<RomListEntry>& rows, std::vector<Bytes>& conten
         if (env.settingsToUpdate) env.settingsToUpdate->writeString(row.gameKey(), kMachineKey, machineName(Machine::k128K));
         found = "needs a Spectrum 128: set to 128K; ";
       }
+      std::string said = tapeLoadMessage(outcome);
       if (outcome.loaded) {
         const std::uint64_t at = env.emulatorImage.size + offset + contents[i].size();
-        contents[i] = withLoadedState(std::move(contents[i]), outcome.state, static_cast<std::size_t>((4 - at % 4) % 4));
+        const std::size_t padding = static_cast<std::size_t>((4 - at % 4) % 4);
+        if (padding + outcome.state.size() <= room) {
+          room -= padding + outcome.state.size();
+          contents[i] = withLoadedState(std::move(contents[i]), outcome.state, padding);
+        } else {
+          said = "loaded, but the cartridge has no room left for the state it reached; it will load from the tape on "
+                 "the GBA";
+        }
       }
-      env.ui.note(who + found + tapeLoadMessage(outcome));
+      env.ui.note(who + found + said);
     }
     env.ui.progress().stepIt();
     offset += contents[i].size();
@@ -238,9 +248,13 @@ CreateResult createImage(const std::vector<RomListEntry>& rows, const SettingsFi
   if (!cheats) return CreateResult::Stopped;
   std::vector<Machine> chosen;
   for (const RomListEntry& row : rows) chosen.push_back(chosenMachine(settings, row.gameKey()));
-  if (loadingTapes) loadTapes(rows, contents, chosen, settings, env);
   // The cheat table and its alignment come behind the last game.
   const std::size_t cheatBytes = hasCheats(*cheats) ? cheatTable(*cheats, 0).size() + 3 : 0;
+  if (loadingTapes) {
+    std::uint64_t used = env.emulatorImage.size + cheatBytes + kRomEntrySize * (rows.size() + 1);
+    for (const Bytes& data : contents) used += data.size();
+    loadTapes(rows, contents, chosen, settings, env, used < kCartridgeSize ? kCartridgeSize - used : 0);
+  }
   if (const auto tooLarge = sizeProblem(rows, contents, env.emulatorImage.size + cheatBytes)) {
     env.ui.message(*tooLarge, kErrorCaption, MessageIcon::Error);
     return CreateResult::Failed;

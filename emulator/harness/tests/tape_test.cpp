@@ -326,6 +326,16 @@ void Tapes::expectMusic128Runs(bool on128) {
   }
 }
 
+// A TAP of a 128 program whose game has no machine set: the builder finds the 128 and the
+// cartridge starts it from its packed state on the 128, its tune loaded into page 3 and playing.
+TEST_F(Tapes, A128TapeTheBuilderFoundStartsLoadedOnThe128) {
+  boot("'" TMB_TAPES_DIR "/music128plain.tap'", {}, true);
+  EXPECT_NE(readText("out.txt").find("needs a Spectrum 128: set to 128K; loaded in "), std::string::npos)
+      << readText("out.txt");
+  EXPECT_EQ(z80Byte(gba, kMusicMark), 1) << "the tune was loaded before the first frame";
+  expectMusic128Runs(true);
+}
+
 struct MachineCase {
   const char* name;
   const char* tape;

@@ -1,9 +1,9 @@
 // Any bytes through one of the emulator's snapshot loaders (TMB_FUZZ_SNA picks the .SNA one),
 // once for a 48K and once for a 128 (a .SNA 128 whose length the directory gives): no write
-// lands outside the machine's memory (Z80 RAM, the screen marks, the sound chip; on a 128 also
-// the ROM copy, the PageStore and the PageTwin), and no read leaves the cartridge. A .SNA of the
-// size the builder takes lies at the very end of the cartridge, so a read past its last byte is
-// caught.
+// lands outside the machine's memory (Z80 RAM, the screen marks, the sound chip, the paging
+// times; on a 128 also the ROM copy and the PageStore), and no read leaves the cartridge. A .SNA
+// of the size the builder takes lies at the very end of the cartridge, so a read past its last
+// byte is caught.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -38,12 +38,12 @@ struct Block {
 bool onlyLoaderStateChanged(bool on128) {
   std::vector<Block> written = {{tmb::kZ80Memory + 0x4000, tmb::kZ80Memory + 0x10000},
                                 {tmb::kScreenMarks, tmb::kScreenMarks + offsetof(tmb::ScreenMarks, flashing)},
-                                {tmb::kAyChipState, tmb::kAyChipState + tmb::kAyChipStateSize}};
+                                {tmb::kAyChipState, tmb::kAyChipState + tmb::kAyChipStateSize},
+                                {tmb::kPagingTime, tmb::kPagingTime + tmb::kPagingTimeSize}};
   if (on128) {
     written.push_back({tmb::kZ80Memory, tmb::kZ80Memory + 0x4000});
     written.push_back({tmb::kGuardMirror, tmb::kGuardMirror + tmb::kGuardMirrorSize});
     written.push_back({tmb::kPageStore, tmb::kPageStore + tmb::kPageStoreSize});
-    written.push_back({tmb::kPageTwin, tmb::kPageTwin + 0x4000});
   }
   std::sort(written.begin(), written.end(), [](const Block& a, const Block& b) { return a.from < b.from; });
   static const std::vector<uint8_t> guard(kEwramSize, kGuard);

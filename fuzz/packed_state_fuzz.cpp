@@ -2,7 +2,7 @@
 // signature and with its checksum made to match (so the fuzzer reaches the
 // checks behind it): the check reads nothing outside the slot, and a state it
 // passes unpacks into the machine's memory only (the view, the ROM's guard
-// mirror, the PageStore, the PageTwin, the screen marks, the sound chip).
+// mirror, the PageStore, the paging times, the screen marks, the sound chip).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -32,7 +32,7 @@ bool machineMemory(uint32_t address) {
   const Block blocks[] = {{kZ80Memory, kZ80Memory + 0x10000},
                           {kGuardMirror, kGuardMirror + kGuardMirrorSize},
                           {kPageStore, kPageStore + kPageStoreSize},
-                          {kPageTwin, kPageTwin + 0x4000},
+                          {kPagingTime, kPagingTime + kPagingTimeSize},
                           {kScreenMarks, kScreenMarks + offsetof(ScreenMarks, flashing)},
                           {kAyChipState, kAyChipState + kAyChipStateSize}};
   for (const Block& b : blocks) {

@@ -196,6 +196,23 @@ inline TapeBlockRecord tapeBlock(const uint8_t* image, uint32_t index) {
 
 inline uint32_t tapeBlockCount(const uint8_t* image) { return tapeRead32(image + 8); }
 
+// A block whose many pulses take no time (bits, pilot, tone or samples of 0
+// T-states) would hold a player in one instant for thousands of edges: the
+// builder refuses such a block, and the raw reader ends a tape before it.
+inline bool tapeBlockStandsStill(const TapeBlockRecord& r) {
+  switch (r.kind) {
+    case kTapeData:
+      return (r.dataLength != 0 && (r.zero == 0 || r.one == 0)) ||
+             (!(r.flags & kTapeFlagNoPilot) && r.pilotCount != 0 && r.pilot == 0);
+    case kTapeTone:
+      return r.pilotCount != 0 && r.pilot == 0;
+    case kTapeSamples:
+      return r.pilot == 0;
+    default:
+      return false;
+  }
+}
+
 }  // namespace tmb
 
 #endif  // TAMBERLIN_LAYOUT_TAPE_IMAGE_H

@@ -20,6 +20,16 @@ struct Options {
 int runCreate(const Options& options);
 int runList(const Options& options);
 
+// Each command's usage: its --help, its wrong-usage message and its part of `tmb --help`. An
+// option a command takes is named here, where the help shows it (a test holds them together).
+extern const char* const kCreateUsage;
+extern const char* const kListUsage;
+extern const char* const kImportUsage;
+extern const char* const kPreviewUsage;
+extern const char* const kTapeUsage;
+extern const char* const kConfigUsage;
+extern const char* const kSettingsUsage;
+
 // The dialogs' commands read their own arguments (those after the command's name).
 int runImportCommand(int argc, char** argv);
 int runPreviewCommand(int argc, char** argv);

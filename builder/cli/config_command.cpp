@@ -19,11 +19,14 @@
 
 namespace tmb::cli {
 
-namespace {
-
+// Shown by --help and wrong usage, and as its part of `tmb --help`.
 const char* const kConfigUsage =
     "tmb config GAME [--name NAME] [--preset NAME | --key BUTTON=KEY ...] [--pokes FILE.pok | --no-pokes]\n"
     "           [--video-mode MODE|default] [--machine 48K|128K] [--tape-start loaded|tape] [--settings FILE]";
+
+namespace {
+
+
 
 // Short names of the buttons, beside the settings' own ("Button A", "DPad Up", "Back Left"...).
 const std::pair<const char*, const char*> kButtonAliases[] = {

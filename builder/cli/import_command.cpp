@@ -10,9 +10,8 @@
 
 namespace tmb::cli {
 
-namespace {
+// Shown by --help and wrong usage, and as its part of `tmb --help`.
 const char* const kImportUsage = "tmb import INJECT.INI [--add] [--update] [--settings FILE]";
-}
 
 int runImportCommand(int argc, char** argv) {
   Arguments args(argc, argv);

@@ -15,9 +15,10 @@
 
 namespace tmb::cli {
 
-namespace {
-
+// Shown by --help and wrong usage, and as its part of `tmb --help`.
 const char* const kPreviewUsage = "tmb preview GAME.sna|GAME.z80|GAME.szx|GAME.tap|GAME.tzx OUT.png";
+
+namespace {
 
 // Why the picture may not go to `out`, or nullopt. Only a PNG is ever replaced: a typo or
 // swapped arguments must not turn a snapshot or anything else into a picture.

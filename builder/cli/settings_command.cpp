@@ -14,11 +14,12 @@
 
 namespace tmb::cli {
 
-namespace {
-
+// Shown by --help and wrong usage, and as its part of `tmb --help`.
 const char* const kSettingsUsage =
     "tmb settings [--binary DIR] [--pogoshell DIR] [--theme NAME | --no-associations]\n"
-    "                    [--compile | --no-compile] [--tape-start loaded|tape] [--settings FILE]";
+    "             [--compile | --no-compile] [--tape-start loaded|tape] [--settings FILE]";
+
+namespace {
 
 void show(const SettingsDialog& dialog, const SettingsFile& settings) {
   const auto theme = dialog.theme();

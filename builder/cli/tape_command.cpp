@@ -3,15 +3,15 @@
 
 #include "cli/commands.h"
 #include "cli/dialog_args.h"
+#include "core/cartridge.h"
 #include "core/disk_file_system.h"
 #include "core/tape_convert.h"
 #include "core/tape_listing.h"
 
 namespace tmb::cli {
 
-namespace {
+// Shown by --help and wrong usage, and as its part of `tmb --help`.
 const char* const kTapeUsage = "tmb tape GAME.tap|GAME.tzx";
-}
 
 int runTapeCommand(int argc, char** argv) {
   Arguments args(argc, argv);
@@ -28,7 +28,8 @@ int runTapeCommand(int argc, char** argv) {
   DiskFileSystem fs;
   Bytes file;
   try {
-    file = fs.readFile(fullPath(files[0]));
+    // No tape larger than a cartridge can go onto one; nor is it read.
+    file = readRegularFile(fs, fullPath(files[0]), kCartridgeSize, "a tape on a GBA cartridge");
   } catch (const FileError& e) {
     std::fprintf(stderr, "tmb: %s\n", e.what());
     return kExitFailed;

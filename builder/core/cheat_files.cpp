@@ -9,6 +9,17 @@
 
 namespace tmb {
 
+namespace {
+
+// A .POK file is text of a few kilobytes; the limit keeps a huge or endless file out of memory.
+constexpr std::uint64_t kMostPokBytes = 1u << 20;
+
+Bytes readPokBytes(FileSystem& fs, const std::string& path) {
+  return readRegularFile(fs, path, kMostPokBytes, "a .POK file");
+}
+
+}  // namespace
+
 std::optional<std::string> pokFileFor(FileSystem& fs, const RomListEntry& row, const SettingsFile& settings) {
   const std::string named = settings.readString(row.gameKey(), kPokesKey, "");
   if (!named.empty()) return named;
@@ -30,7 +41,7 @@ std::size_t choosePokFile(FileSystem& fs, SettingsFile& settings, const std::str
     return 0;
   }
   std::string problem;
-  const auto cheats = readPokFile(fs.readFile(path), &problem);
+  const auto cheats = readPokFile(readPokBytes(fs, path), &problem);
   if (!cheats) throw FileError("\"" + path + "\" " + problem);
   settings.writeString(gameKey, kPokesKey, path);
   return cheats->size();
@@ -45,7 +56,7 @@ std::optional<std::vector<std::vector<Cheat>>> loadCheats(FileSystem& fs, const 
     if (!path) continue;
     std::string problem;
     try {
-      if (const auto cheats = readPokFile(fs.readFile(*path), &problem)) {
+      if (const auto cheats = readPokFile(readPokBytes(fs, *path), &problem)) {
         games.back() = *cheats;
         if (cheats->size() > TMB_CHEATS_PER_GAME)
           ui.message("\"" + *path + "\" holds " + std::to_string(cheats->size()) + " cheats; the menu lists " +

@@ -3,6 +3,7 @@
 #include "core/key_codes.h"
 #include "core/rom_list.h"
 #include "core/settings_file.h"
+#include "core/shipped_settings.h"
 #include "core/startup.h"
 #include "core/user_interface.h"
 
@@ -49,8 +50,12 @@ std::string ControlConfig::boxText(int box) const {
 }
 
 void ControlConfig::showKeysOf(const std::string& section) {
+  // A preset the settings lack shows the shipped keys a build gives it.
+  const bool shipped = section.rfind("Control_", 0) == 0 && !settings_.sectionExists(section) &&
+                       shippedSettings().sectionExists(section);
+  const SettingsFile& from = shipped ? shippedSettings() : settings_;
   for (std::size_t i = 0; i < kButtonBoxes.size(); ++i)
-    boxes_[i] = keyListIndex(settings_.readString(section, kButtonBoxes[i].buttonKey, "<unassigned>"));
+    boxes_[i] = keyListIndex(from.readString(section, kButtonBoxes[i].buttonKey, "<unassigned>"));
 }
 
 void ControlConfig::choose(int index) {

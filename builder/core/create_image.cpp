@@ -11,6 +11,7 @@
 #include "core/path.h"
 #include "core/pogo_plugin.h"
 #include "core/settings_file.h"
+#include "core/shipped_settings.h"
 #include "core/snapshot128.h"
 #include "core/snapshot_check.h"
 #include "core/tape_convert.h"
@@ -50,6 +51,14 @@ std::optional<std::string> sizeProblem(const std::vector<RomListEntry>& rows, co
   return "TMB binary not created: the image would be " + groupedNumber(end) + " bytes, " +
          groupedNumber(end - kCartridgeSize) + " more than the 33,554,432 bytes (32 MiB) of a GBA cartridge." +
          "\rThese games do not fit:" + listedLines(over);
+}
+
+// The line for the game that takes the games read so far past a cartridge.
+std::string overCartridge(const std::string& path, std::uint64_t total, std::size_t unread) {
+  std::string line = "\"" + path + "\" does not fit: with the games before it, it comes to " + groupedNumber(total) +
+                     " bytes, more than the 33,554,432 bytes (32 MiB) of a GBA cartridge";
+  if (unread) line += " (the " + groupedNumber(unread) + (unread == 1 ? " file" : " files") + " after it were not read)";
+  return line;
 }
 
 // The machine of a game on the cartridge. A tape image that names its machine has it; any
@@ -182,9 +191,13 @@ void loadTapes(const std::vector<RomListEntry>& rows, std::vector<Bytes>& conten
 }  // namespace
 
 std::vector<std::string> checkSnapshots(FileSystem& fs, const std::vector<std::string>& paths,
-                                        std::vector<Bytes>* contents, Progress* progress) {
+                                        std::vector<Bytes>* contents, Progress* progress,
+                                        std::vector<std::string>* accepted) {
   std::vector<std::string> problems;
-  for (const std::string& path : paths) {
+  std::uint64_t total = 0;
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    const std::string& path = paths[i];
+    const std::size_t before = problems.size();
     Bytes bytes;
     try {
       if (fs.folderExists(path)) throw FileError("\"" + path + "\" is a folder, not a snapshot");
@@ -208,8 +221,17 @@ std::vector<std::string> checkSnapshots(FileSystem& fs, const std::vector<std::s
     } catch (const FileError& e) {
       problems.push_back(e.what());
     }
+    if (problems.size() == before && accepted) accepted->push_back(path);
+    if (problems.size() == before) total += bytes.size();
     if (contents) contents->push_back(std::move(bytes));
     if (progress) progress->stepIt();
+    // Whatever comes after cannot go onto one cartridge with these: nothing more is read, so
+    // the memory a build takes stays near a cartridge's size.
+    if (total > kCartridgeSize) {
+      problems.push_back(overCartridge(path, total, paths.size() - i - 1));
+      if (accepted && !accepted->empty() && accepted->back() == path) accepted->pop_back();
+      break;
+    }
   }
   return problems;
 }
@@ -225,6 +247,14 @@ CreateResult createImage(const std::vector<RomListEntry>& rows, const SettingsFi
       env.ui.message(kNoPath, kErrorBangCaption, MessageIcon::Exclamation);
       return CreateResult::Stopped;
     }
+  }
+
+  // A game without a key on any button cannot be played.
+  if (const auto missing = missingPresetProblems(settings, rows); !missing.empty()) {
+    env.ui.message("TMB binary not created: " + std::string(missing.size() == 1 ? "this game has" : "these games have") +
+                       " no controls:" + listedLines(missing),
+                   kErrorCaption, MessageIcon::Error);
+    return CreateResult::Failed;
   }
 
   // Every snapshot is read and checked before anything is written or asked.

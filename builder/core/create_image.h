@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/bytes.h"
+#include "core/cartridge.h"
 #include "core/file_system.h"
 #include "core/rom_list.h"
 #include "core/theme_files.h"
@@ -39,9 +40,6 @@ enum class CreateResult {
   Failed,   // a file or system operation failed and was reported; what was written stays
 };
 
-// A GBA cartridge holds 32 MiB; a larger image cannot be put on one.
-constexpr std::uint64_t kCartridgeSize = 32u << 20;
-
 // Nothing is written unless every snapshot can be read and can run, and the image fits on a
 // cartridge; the previous tmb.gba is replaced only once the new one is complete.
 CreateResult createImage(const std::vector<RomListEntry>& rows, const SettingsFile& settings,
@@ -49,8 +47,11 @@ CreateResult createImage(const std::vector<RomListEntry>& rows, const SettingsFi
 
 // Reads and checks each snapshot. Returns one line per file that cannot be a game, naming the
 // file and the reason; with `contents`, it also receives the bytes of every file (none for a
-// file that cannot be read). Steps the progress once per file.
+// file that cannot be read), and `accepted` the paths that passed. Steps the progress once per
+// file. Once the games read come to more than a cartridge holds, that game is refused and
+// nothing after it is read.
 std::vector<std::string> checkSnapshots(FileSystem& fs, const std::vector<std::string>& paths,
-                                        std::vector<Bytes>* contents = nullptr, Progress* progress = nullptr);
+                                        std::vector<Bytes>* contents = nullptr, Progress* progress = nullptr,
+                                        std::vector<std::string>* accepted = nullptr);
 
 }  // namespace tmb

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <variant>
 
+#include "core/cartridge.h"
 #include "core/file_system.h"
 #include "core/path.h"
 #include "core/rom_list.h"
@@ -40,7 +41,8 @@ bool isSnapshot128File(ByteView bytes, const std::string& path) {
 namespace {
 std::optional<Bytes> readIfThere(FileSystem& fs, const std::string& path) {
   try {
-    if (!fs.fileExists(path)) return std::nullopt;
+    // A file larger than a cartridge is no game, and is not read.
+    if (!fs.fileExists(path) || fs.fileSize(path) > kCartridgeSize) return std::nullopt;
     return fs.readFile(path);
   } catch (const FileError&) {
     return std::nullopt;

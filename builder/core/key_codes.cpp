@@ -1,6 +1,7 @@
 #include "core/key_codes.h"
 
 #include "core/settings_file.h"
+#include "core/shipped_settings.h"
 
 namespace tmb {
 
@@ -46,9 +47,22 @@ ControlMap readControlMap(const SettingsFile& settings, const std::string& secti
   return map;
 }
 
-ControlMap resolveControlMap(const SettingsFile& settings, const std::string& gameKey) {
+std::string gameControl(const SettingsFile& settings, const std::string& gameKey) {
   const std::string control = settings.readString(gameKey, "Control", "");
-  return readControlMap(settings, control == "Custom" ? gameKey : "Control_" + control);
+  return control.empty() ? settings.readString("Control Defaults", "Default0n", "Kempston") : control;
+}
+
+ControlMap presetControlMap(const SettingsFile& settings, const std::string& preset) {
+  // A preset the settings lack (a TMB.INI written without the shipped presets) has its
+  // shipped keys, never an empty map.
+  if (!settings.sectionExists("Control_" + preset))
+    if (const auto shipped = shippedPreset(preset)) return *shipped;
+  return readControlMap(settings, "Control_" + preset);
+}
+
+ControlMap resolveControlMap(const SettingsFile& settings, const std::string& gameKey) {
+  const std::string control = gameControl(settings, gameKey);
+  return control == "Custom" ? readControlMap(settings, gameKey) : presetControlMap(settings, control);
 }
 
 }  // namespace tmb

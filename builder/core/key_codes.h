@@ -32,8 +32,17 @@ SpectrumKeyCode keyCode(const std::string& name);
 // The ten button keys of one section, each read with an empty default and converted.
 ControlMap readControlMap(const SettingsFile& settings, const std::string& section);
 
+// A game's "Control": a preset name or "Custom"; a game without one has the default preset, as
+// Add would have given it.
+std::string gameControl(const SettingsFile& settings, const std::string& gameKey);
+
+// A preset's map: its section "Control_" + name, or the builder's shipped keys of that preset
+// when the settings lack the section (shipped_settings.h); zeros for a preset no one holds.
+ControlMap presetControlMap(const SettingsFile& settings, const std::string& preset);
+
 // A game's map: from its own section when "Control" is "Custom", otherwise from the section
-// "Control_" + the "Control" value. Missing sections and keys give zeros.
+// "Control_" + the "Control" value. A preset section the settings lack gives the builder's
+// shipped keys of that preset (shipped_settings.h); other missing sections and keys give zeros.
 ControlMap resolveControlMap(const SettingsFile& settings, const std::string& gameKey);
 
 }  // namespace tmb

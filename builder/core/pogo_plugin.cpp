@@ -24,7 +24,7 @@ std::string shellFolder(const std::string& targetFolder) {
 
 Bytes pogoTable(const SettingsFile& settings, Progress& progress) {
   Bytes table;
-  appendPogoRecord(table, kPogoDefaultName, readControlMap(settings, "Control_Kempston"));
+  appendPogoRecord(table, kPogoDefaultName, presetControlMap(settings, "Kempston"));
   const auto sections = settings.sectionNames();
   progress.setMaximum(static_cast<int>(sections.size()));
   for (const std::string& section : sections) {

@@ -13,6 +13,7 @@ std::string gameKey(const std::string& path) { return lowerAscii(withoutExtensio
 
 std::optional<std::string> gameKeyProblem(const std::string& key) {
   const std::string name = lowerAscii(SettingsFile::storedForm(key));
+  if (name.empty()) return std::string("it has no name before its extension, and a game needs one");
   if (name.rfind("control_", 0) == 0) return "\"" + key + "\" is the name of a control preset, not of a game";
   for (const char* fixed : {version::kInternalName, "Settings", "Control Defaults", "Homepage"})
     if (name == lowerAscii(fixed)) return "\"" + key + "\" is the name of a fixed section of the settings, not of a game";

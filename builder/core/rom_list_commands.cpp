@@ -17,15 +17,14 @@ CommandEnabling commandEnabling(std::size_t selectedRows) {
 std::vector<std::string> RomList::addCheckedGames(SettingsFile& settings, FileSystem& fs,
                                                   const std::vector<std::string>& paths,
                                                   const std::string& defaultPreset) {
-  std::vector<std::string> games, problems;
-  for (const std::string& path : paths) {
-    auto problem = checkSnapshots(fs, {path});
-    if (const auto name = gameKeyProblem(gameKey(path)); name && problem.empty())
-      problem.push_back("\"" + path + "\" cannot be added: " + *name);
-    if (problem.empty())
-      games.push_back(path);
+  // One batch: an Add of more than a cartridge holds stops reading where it passes that.
+  std::vector<std::string> checked, games;
+  std::vector<std::string> problems = checkSnapshots(fs, paths, nullptr, nullptr, &checked);
+  for (const std::string& path : checked) {
+    if (const auto name = gameKeyProblem(gameKey(path)))
+      problems.push_back("\"" + path + "\" cannot be added: " + *name);
     else
-      problems.insert(problems.end(), problem.begin(), problem.end());
+      games.push_back(path);
   }
   addGames(settings, games, defaultPreset);
   recordSnapshotMachines(settings, fs, games);

@@ -19,12 +19,15 @@ std::string trim(const std::string& s) {
 }
 
 // Section names, keys and values as a load gives them back: line breaks (which would split the
-// line) become blanks, and the ends are trimmed as a load trims them.
+// line) become blanks, and so does a NUL (a load refuses a file that holds one); the ends are
+// trimmed as a load trims them.
 std::string storable(const std::string& s) {
   std::string out;
   out.reserve(s.size());
   for (std::size_t i = 0; i < s.size(); ++i) {
-    if (s[i] != '\r' && s[i] != '\n') {
+    if (s[i] == '\0') {
+      out += ' ';
+    } else if (s[i] != '\r' && s[i] != '\n') {
       out += s[i];
     } else if (i == 0 || (s[i - 1] != '\r' && s[i - 1] != '\n')) {
       out += ' ';
@@ -196,6 +199,14 @@ std::vector<std::string> SettingsFile::sectionNames() const {
   names.reserve(sections_.size());
   for (const auto& s : sections_) names.push_back(s.name);
   return names;
+}
+
+std::vector<std::pair<std::string, std::string>> SettingsFile::sectionLines(const std::string& section) const {
+  std::vector<std::pair<std::string, std::string>> out;
+  if (const Section* s = findSection(section))
+    for (const std::string& line : s->lines)
+      if (const auto eq = line.find('='); eq != std::string::npos) out.emplace_back(line.substr(0, eq), line.substr(eq + 1));
+  return out;
 }
 
 std::string SettingsFile::text() const {

@@ -4,6 +4,7 @@
 // Reads and writes go to memory; only load and save touch the file.
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "core/file_system.h"
@@ -27,6 +28,8 @@ class SettingsFile {
   // True when the section holds at least one line.
   bool sectionExists(const std::string& section) const;
   std::vector<std::string> sectionNames() const;
+  // The "name=value" lines of a section, in order, as name and value.
+  std::vector<std::pair<std::string, std::string>> sectionLines(const std::string& section) const;
 
   // Names and values are kept as a load of the saved file gives them back: line breaks become
   // blanks and the ends are trimmed. Lookups see names the same way, so " cave " finds "cave".

@@ -1,6 +1,7 @@
 #include "core/startup.h"
 
 #include "core/path.h"
+#include "core/shipped_settings.h"
 #include "core/user_interface.h"
 #include "core/version.h"
 
@@ -11,6 +12,10 @@ std::string settingsPath(const std::string& workingDirectory) {
 }
 
 std::vector<std::string> offeredPresets(const SettingsFile& settings) {
+  // Settings without a list of their own (written before new files started as the shipped
+  // one) offer the shipped presets, whose keys every build has.
+  if (!settings.sectionExists("Control Defaults") && &settings != &shippedSettings())
+    return offeredPresets(shippedSettings());
   std::vector<std::string> presets;
   for (int n = 0;; ++n) {
     std::string name = settings.readString("Control Defaults", "Default" + std::to_string(n), "");
@@ -21,6 +26,8 @@ std::vector<std::string> offeredPresets(const SettingsFile& settings) {
 }
 
 StartupValues startUp(SettingsFile& settings) {
+  // A new TMB.INI starts as the shipped one: the control presets come with it.
+  seedNewSettings(settings);
   settings.writeString(version::kInternalName, "Version", version::kFileVersion);
   StartupValues values;
   values.homepage = settings.readString("Homepage", "URL", "");

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_set>
 #include <vector>
 
+#include "core/cartridge.h"
 #include "core/csw_recording.h"
 #include "core/path.h"
 #include "core/snapshot_check.h"
@@ -186,6 +188,11 @@ class Reader {
   bool failed_ = false;
 };
 
+// The reason for a block that takes the tape image past what a cartridge holds.
+std::string tooLarge() {
+  return "unpacks to more than the " + groupedNumber(kCartridgeSize) + " bytes (32 MiB) a GBA cartridge holds";
+}
+
 std::uint8_t lastBits(std::uint32_t used) { return static_cast<std::uint8_t>(used == 0 || used > 8 ? 8 : used); }
 
 TapeBlockRecord romTiming(ByteView bytes, std::uint16_t pauseMs) {
@@ -228,8 +235,13 @@ class TzxReader {
       if (blockName(id).empty())
         return "has a block of type " + hex2(id) + " (block " + std::to_string(index + 1) +
                ", at byte " + groupedNumber(at) + "), which is not a TZX block type";
+      const std::size_t before = w_.blocks.size();
       std::optional<std::string> problem = readBlock(id, index, r);
       if (r.failed()) return "is cut short: " + named + " runs past the end of the file";
+      if (!problem && w_.blocks.size() > before && tapeBlockStandsStill(w_.blocks.back().record))
+        problem = "its pulses last 0 T-states, and the tape would stand still there";
+      if (!problem && w_.data.size() > kCartridgeSize) problem = tooLarge();
+      if (problem && *problem == tooLarge()) return "is too large for a cartridge: " + named + " " + *problem;
       if (problem) return "has a broken " + named + ": " + *problem;
       fileBlocks_ = index + 1;
       at = r.at();
@@ -416,18 +428,25 @@ class TzxReader {
     if (rate == 0) return std::string("its sample rate is 0");
     if (compression != 1 && compression != 2)
       return "its compression " + std::to_string(compression) + " is neither RLE (1) nor Z-RLE (2)";
-    const auto runs = cswRuns(body.bytes(body.left()), static_cast<CswCompression>(compression));
-    if (!runs) return std::string("its recording cannot be unpacked");
-    Block& b = w_.addList(kTapeRecording, id, index, static_cast<std::uint32_t>(runs->size()));
+    Block& b = w_.addList(kTapeRecording, id, index, 0);
     b.record.pauseMs = static_cast<std::uint16_t>(pause);
-    // Each edge at its sample's time rounded to a T-state, so no rounding error adds up.
+    // Each edge at its sample's time rounded to a T-state, so no rounding error adds up. The
+    // runs go into the image as they are unpacked; a recording (or all of them together) that
+    // would take the image past a cartridge stops there.
     std::uint64_t samples = 0, last = 0;
-    for (const std::uint32_t run : *runs) {
-      samples += run;
-      const std::uint64_t t = (samples * kSpectrumHz + rate / 2) / rate;
-      w_.putPulse(static_cast<std::uint32_t>(t - last > 0x7FFFFFFF ? 0x7FFFFFFF : t - last));
-      last = t;
-    }
+    std::uint32_t pulses = 0;
+    const CswRead read = cswEachRun(body.bytes(body.left()), static_cast<CswCompression>(compression),
+                                    [&](std::uint32_t run) {
+                                      samples += run;
+                                      const std::uint64_t t = (samples * kSpectrumHz + rate / 2) / rate;
+                                      w_.putPulse(static_cast<std::uint32_t>(t - last > 0x7FFFFFFF ? 0x7FFFFFFF : t - last));
+                                      last = t;
+                                      ++pulses;
+                                      return w_.data.size() <= kCartridgeSize;
+                                    });
+    if (read == CswRead::Damaged) return std::string("its recording cannot be unpacked");
+    if (read == CswRead::Stopped) return tooLarge();
+    w_.blocks.back().record.dataLength = pulses;
     return std::nullopt;
   }
 
@@ -463,7 +482,9 @@ class TzxReader {
       if (stream[3 * i] >= asp)
         return "its pilot uses symbol " + std::to_string(stream[3 * i]) + ", which it does not define";
     }
-    for (std::uint32_t i = 0; i < totd; ++i) {
+    // With one symbol the stream takes no bits, and every symbol is that one; otherwise the
+    // stream's bytes bound the loop.
+    for (std::uint32_t i = 0; bits > 0 && i < totd; ++i) {
       std::uint32_t s = 0;
       for (std::uint32_t k = 0; k < bits; ++k) {
         const std::uint32_t bit = i * bits + k;
@@ -629,29 +650,123 @@ Bytes assemble(const ImageWriter& w) {
 
 // A jump, loop or call that plays nothing before it comes round again would hold the player
 // forever: from every block (the tape menu may start anywhere), the signal must start or the
-// tape stop within a bounded run of empty edges. A block once left that way, with no loop or
-// call under way, need not be followed again.
+// tape stop within a bounded run of empty edges.
+//
+// What follows a block's start depends only on the block and the loop and call under way, so
+// each such state, once seen on a run that reached the signal, need not be followed again. A
+// block from which the signal came without a return or a loop end on the way reaches it
+// whatever loop or call is under way, so every later run stops there too: a call-heavy tape
+// costs a few steps per block, not its calls times its subroutine's length.
+struct CursorState {
+  std::uint32_t block, loopStart, loopLeft, callBlock, callIndex;
+  bool operator==(const CursorState& o) const {
+    return block == o.block && loopStart == o.loopStart && loopLeft == o.loopLeft && callBlock == o.callBlock &&
+           callIndex == o.callIndex;
+  }
+};
+struct CursorStateHash {
+  std::size_t operator()(const CursorState& s) const {
+    std::uint64_t h = s.block;
+    for (std::uint32_t v : {s.loopStart, s.loopLeft, s.callBlock, s.callIndex}) h = h * 0x9E3779B97F4A7C15ull + v;
+    return static_cast<std::size_t>(h ^ h >> 29);
+  }
+};
+
+// Blocks that play nothing and leave loops and calls as they are: a run of them is the same
+// whatever loop or call is under way.
+bool passesThrough(std::uint8_t kind) {
+  return kind == kTapeJump || kind == kTapeGroupStart || kind == kTapeGroupEnd || kind == kTapeText ||
+         kind == kTapeInfo || kind == kTapeSetLevel;
+}
+
+// For each block, the return that a run of such blocks from it ends at (-1: it ends elsewhere,
+// or goes round by itself). Inside a call the run is passed in one step, however many calls
+// lead through it.
+class ReturnsAhead {
+ public:
+  explicit ReturnsAhead(const Bytes& image)
+      : image_(image), count_(tapeBlockCount(image.data())), at_(count_, kUnknown), seen_(count_, 0) {}
+  std::int64_t from(std::uint32_t block) {
+    std::vector<std::uint32_t> path;
+    ++walk_;
+    std::int64_t result = -1;
+    for (std::uint32_t b = block; b < count_;) {
+      if (at_[b] != kUnknown) {
+        result = at_[b];
+        break;
+      }
+      if (seen_[b] == walk_) break;  // round by itself
+      seen_[b] = walk_;
+      const TapeBlockRecord r = tapeBlock(image_.data(), b);
+      if (r.kind == kTapeReturn) {
+        result = b;
+        path.push_back(b);
+        break;
+      }
+      if (!passesThrough(r.kind)) break;
+      path.push_back(b);
+      b = r.kind == kTapeJump ? r.extra : b + 1;
+    }
+    for (std::uint32_t b : path) at_[b] = result;
+    return result;
+  }
+
+ private:
+  static constexpr std::int64_t kUnknown = -2;
+  const Bytes& image_;
+  std::uint32_t count_;
+  std::vector<std::int64_t> at_;
+  std::vector<std::uint32_t> seen_;
+  std::uint32_t walk_ = 0;
+};
+
 std::optional<std::string> endlessBlock(const Bytes& image) {
   const std::uint32_t count = tapeBlockCount(image.data());
   const std::uint64_t budget = 4ull * count + 2 * 65536 + 16;
-  std::vector<bool> settled(count, false);
-  std::vector<std::uint32_t> passed;
+  ReturnsAhead returns(image);
+  std::unordered_set<CursorState, CursorStateHash> settled;
+  std::vector<bool> anyContext(count, false);
+  std::vector<CursorState> passed;
   for (std::uint32_t start = 0; start < count; ++start) {
+    if (anyContext[start]) continue;
     TapeCursor c{};
     tapeSeek(c, image.data(), start);
     passed.clear();
-    bool ends = false;
+    std::size_t sinceContext = 0;  // passed[sinceContext...] came after the last return or loop end
+    bool ends = false, free = false;
     for (std::uint64_t steps = 0; steps < budget && !ends; ++steps) {
-      const bool plain = c.loopLeft == 0 && c.callBlock == kTapeNoCall && c.phase == 0 && c.index == 0;
-      if (plain && c.block < count && settled[c.block]) break;
-      if (plain && c.block < count) passed.push_back(c.block);
+      std::uint8_t kind = 0;
+      if (c.block < count && c.phase == 0 && c.index == 0 && c.offset == 0 && c.repeat == 0 && c.pulse == 0) {
+        const CursorState s{c.block, c.loopLeft ? c.loopStart : 0, c.loopLeft, c.callBlock,
+                            c.callBlock == kTapeNoCall ? 0 : c.callIndex};
+        if (anyContext[s.block]) {
+          ends = free = true;
+          break;
+        }
+        if (settled.count(s)) {
+          ends = true;
+          break;
+        }
+        passed.push_back(s);
+        kind = tapeBlock(image.data(), c.block).kind;
+        if (c.callBlock != kTapeNoCall && passesThrough(kind)) {
+          const std::int64_t at = returns.from(c.block);
+          if (at >= 0 && at != c.block) {
+            c.block = static_cast<std::uint32_t>(at);  // at that block's start, the call as it was
+            continue;
+          }
+        }
+      }
       const TapeEdge e = tapeNextEdge(c, image.data());
-      ends = e.tstates != 0 || (e.flags & (kTapeEdgeStop | kTapeEdgeStop48));
-      if (steps + 1 == budget && !ends)
-        return "goes round in circles from block " + std::to_string(start + 1) +
-               ": its jumps, loops or calls come back without playing anything";
+      if (kind == kTapeReturn || kind == kTapeLoopEnd) sinceContext = passed.size();
+      ends = free = e.tstates != 0 || (e.flags & (kTapeEdgeStop | kTapeEdgeStop48));
     }
-    for (std::uint32_t b : passed) settled[b] = true;
+    if (!ends)
+      return "goes round in circles from block " + std::to_string(start + 1) +
+             ": its jumps, loops or calls come back without playing anything";
+    for (const CursorState& s : passed) settled.insert(s);
+    if (free)
+      for (std::size_t i = sinceContext; i < passed.size(); ++i) anyContext[passed[i].block] = true;
   }
   return std::nullopt;
 }

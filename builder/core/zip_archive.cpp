@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <limits>
+#include <map>
+#include <set>
+#include <utility>
 
 #include "core/path.h"
 
@@ -61,6 +64,66 @@ bool inflateInto(ByteView packed, Bytes& out, std::string* reason) {
   return true;
 }
 
+// A name as the builder can use it: Windows zippers write "\\" between folders, and a control
+// byte (NUL above all) has no place in a file name, a row or a settings section.
+std::string entryName(ByteView stored) {
+  std::string name(reinterpret_cast<const char*>(stored.data), stored.size);
+  for (char& c : name) {
+    if (c == '\\') c = '/';
+    else if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '_';
+  }
+  return name;
+}
+
+// Two entries whose data overlap, which no zipper writes: such an archive makes a few bytes
+// stand for any number of large files.
+std::optional<std::pair<std::string, std::string>> sharedData(ByteView b, const std::vector<ZipEntry>& entries) {
+  struct Span {
+    std::size_t begin, end;
+    const ZipEntry* entry;
+  };
+  std::vector<Span> spans;
+  for (const ZipEntry& e : entries) {
+    // An entry without a readable local header is refused when it is read.
+    if (e.localHeader > b.size || b.size - e.localHeader < kLocalSize || u32(b, e.localHeader) != kLocalSignature)
+      continue;
+    const std::size_t data = e.localHeader + kLocalSize + std::size_t{u16(b, e.localHeader + 26)} +
+                             u16(b, e.localHeader + 28);
+    spans.push_back({e.localHeader, data + e.packedSize, &e});
+  }
+  // Stable: entries that start at one place are named in the archive's order.
+  std::stable_sort(spans.begin(), spans.end(), [](const Span& x, const Span& y) { return x.begin < y.begin; });
+  for (std::size_t i = 1; i < spans.size(); ++i)
+    if (spans[i].begin < spans[i - 1].end) return std::make_pair(spans[i - 1].entry->name, spans[i].entry->name);
+  return std::nullopt;
+}
+
+// Entries of one name (in any letter case, in any folder) would be one game with the first
+// one's bytes: a later one becomes "name (2).ext", "name (3).ext"...
+void makeNamesDistinct(std::vector<ZipEntry>& entries) {
+  std::set<std::string> taken;
+  for (const ZipEntry& e : entries)
+    if (!e.isFolder()) taken.insert(lowerAscii(fileNameOf(e.name)));
+  std::set<std::string> seen;
+  std::map<std::string, unsigned> next;  // per name, the number to try next: many entries of one name cost no search
+  for (ZipEntry& e : entries) {
+    if (e.isFolder()) continue;
+    const std::string key = lowerAscii(fileNameOf(e.name));
+    if (seen.insert(key).second) continue;
+    const std::string file = fileNameOf(e.name), folder = e.name.substr(0, e.name.size() - file.size());
+    const std::string stem = withoutExtension(file), extension = extensionOf(file);
+    for (unsigned& n = next.emplace(key, 2).first->second;; ++n) {
+      const std::string candidate = stem + " (" + std::to_string(n) + ")" + extension;
+      if (taken.count(lowerAscii(candidate))) continue;
+      taken.insert(lowerAscii(candidate));
+      seen.insert(lowerAscii(candidate));
+      e.name = folder + candidate;
+      ++n;
+      break;
+    }
+  }
+}
+
 }  // namespace
 
 bool isZipName(const std::string& fileName) { return lowerAscii(extensionOf(fileNameOf(fileName))) == ".zip"; }
@@ -98,10 +161,15 @@ std::optional<ZipArchive> ZipArchive::open(ByteView b, std::string* problem) {
     if (directoryEnd - at < total)
       return *problem = "is damaged: entry " + std::to_string(i + 1) + " runs past its central directory",
              std::nullopt;
-    e.name.assign(reinterpret_cast<const char*>(b.data + at + kCentralSize), nameLength);
+    e.name = entryName(ByteView(b.data + at + kCentralSize, nameLength));
     archive.entries_.push_back(std::move(e));
     at += total;
   }
+  if (const auto shared = sharedData(b, archive.entries_))
+    return *problem = "is damaged: the entries " + quoted(shared->first) + " and " + quoted(shared->second) +
+                      " share their data",
+           std::nullopt;
+  makeNamesDistinct(archive.entries_);
   return archive;
 }
 

@@ -11,7 +11,9 @@
 namespace tmb {
 
 struct ZipEntry {
-  std::string name;  // as stored, with "/" between folders
+  // As stored, made usable: "/" between folders (also where a Windows zipper wrote "\\"), "_"
+  // for a control byte, and a later entry of a name already there "name (2).ext".
+  std::string name;
   std::uint16_t method = 0;
   std::uint16_t flags = 0;
   std::uint32_t crc = 0;

@@ -52,9 +52,11 @@ struct Cli : ::testing::Test {
   }
   void TearDown() override { fs::remove_all(dir); }
 
-  // Runs tmb in `dir` without a terminal; returns its exit status.
-  int tmb(const std::string& args) {
-    const std::string cmd = "cd '" + dir.string() + "' && '" TMB_BINARY "' " + args + " </dev/null >out.txt 2>err.txt";
+  // Runs tmb in `dir` without a terminal (behind `prefix`, such as a limit); returns its exit
+  // status.
+  int tmb(const std::string& args, const std::string& prefix = "") {
+    const std::string cmd =
+        "cd '" + dir.string() + "' && " + prefix + "'" TMB_BINARY "' " + args + " </dev/null >out.txt 2>err.txt";
     const int status = std::system(cmd.c_str());
     out = readText(dir / "out.txt");
     err = readText(dir / "err.txt");

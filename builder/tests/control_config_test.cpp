@@ -52,6 +52,21 @@ TEST_F(ControlConfigTest, ThePresetsThenCustom) {
   EXPECT_EQ(shown(dialog, "Back Left"), "N");
 }
 
+// Settings written before new ones started as the shipped TMB.INI: the shipped presets are
+// offered and show the keys a build gives them, and Custom starts from those keys.
+TEST(ControlConfigOld, SettingsWithoutPresetsShowTheShippedOnes) {
+  SettingsFile settings = SettingsFile::parse("[cave]\nFilename=Cave\nControl=Cursor\n");
+  RomListEntry row{"Cave", "Cursor", "cave.sna", "/g/", ""};
+  ControlConfig dialog(settings, row);
+  EXPECT_EQ(dialog.choices(), (std::vector<std::string>{"Kempston", "Cursor", "QAOP", "Sinclair", "Custom"}));
+  EXPECT_EQ(dialog.choice(), 1);
+  EXPECT_EQ(shown(dialog, "DPad Up"), "7");
+  EXPECT_EQ(shown(dialog, "Button A"), "0");
+  dialog.choose(4);  // Custom
+  EXPECT_EQ(settings.readString("cave", "DPad Up", ""), "7");
+  EXPECT_EQ(resolveControlMap(settings, "cave"), presetControlMap(SettingsFile(), "Cursor"));
+}
+
 TEST_F(ControlConfigTest, CustomCopiesThePresetAndAPresetDeletesTheKeys) {
   const SettingsFile before = settings;
   ControlConfig dialog(settings, row);

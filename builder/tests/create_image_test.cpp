@@ -6,6 +6,7 @@
 
 #include "core/create_image.h"
 #include "core/image_layout.h"
+#include "core/key_codes.h"
 #include "core/memory_file_system.h"
 #include "core/messages.h"
 #include "core/path.h"
@@ -40,7 +41,7 @@ struct Build : ::testing::Test {
       "[Control_Kempston]\nButton A=JOY FIRE\nBack Left=SPACE\nBack Right=ENTER\n"
       "[cave]\nFilename=Cave Quest\nControl=Kempston\n"
       "[game]\nFilename=Exactly15chars!\nControl=Custom\nButton B=P\n"
-      "[nopreset]\nControl=Gone\n");
+      "[nopreset]\nControl=Cursor\n");
   std::optional<std::string> out;
 
   Build() { fs.addFolder("/work"); }
@@ -106,7 +107,9 @@ TEST_F(Build, TwoGamesOffsetsTypesNamesAndMaps) {
   EXPECT_EQ(f[dir + 64 + 20], 1);
   EXPECT_EQ(text(f, dir + 32, 16), std::string("Exactly15chars!") + '\0') << "15 characters, no blank";
   EXPECT_EQ(slice(f, dir + 32 + 22, 10), (Bytes{0, 15, 0, 0, 0, 0, 0, 0, 0, 0})) << "custom map";
-  EXPECT_EQ(slice(f, dir + 64 + 22, 10), Bytes(10, 0)) << "preset without a section";
+  Bytes cursor;  // the shipped preset, which these settings lack
+  for (const char* key : {"0", "SPACE", "1", "ENTER", "8", "5", "7", "6", "Y", "N"}) cursor.push_back(keyCode(key));
+  EXPECT_EQ(slice(f, dir + 64 + 22, 10), cursor) << "a preset the settings lack has its shipped keys";
   // The terminator's offset ends the last file as the next entry's ends every other; no "POKE" mark.
   EXPECT_EQ(le32(f, dir + 96 + 16), 128u + 49179 + 30000 + 900);
   EXPECT_EQ(slice(f, dir + 96, 16), Bytes(16, 0));
@@ -114,6 +117,17 @@ TEST_F(Build, TwoGamesOffsetsTypesNamesAndMaps) {
   EXPECT_EQ(slice(f, data + 49179, 30000), test::z80Snapshot(30000, 2));
   EXPECT_EQ(f.size(), data + 49179 + 30000 + 900);
   EXPECT_EQ(ui.messages.size(), 1u) << "no message for the missing preset";
+}
+
+// No key on any button: the game could not be played, and nothing is written.
+TEST_F(Build, AGameWhosePresetNoOneHoldsIsRefusedByName) {
+  settings.writeString("nopreset", "Control", "Gone");
+  EXPECT_EQ(create({row("Cave Quest", "cave.sna", 49179, 1), row("x", "nopreset.z80", 900, 3)}), CreateResult::Failed);
+  ASSERT_EQ(ui.messages.size(), 1u);
+  EXPECT_EQ(ui.messages[0].text,
+            "TMB binary not created: this game has no controls:\r\"x\" (/games/nopreset.z80) uses the control preset "
+            "\"Gone\", which neither the settings nor the builder holds; choose another one");
+  EXPECT_EQ(fs.find("/work/tmb.gba"), nullptr);
 }
 
 TEST_F(Build, SameSnapshotTwiceIsCopiedTwice) {

@@ -57,11 +57,18 @@ TEST(ControlMaps, Resolution) {
       {"CAVE", {45, 0, 0, 0, 41, 0, 0, 0, 10, 5}},   // section names match in any case
       {"custom", {0, 15, 20, 0, 0, 0, 0, 0, 0, 0}},  // its own keys
       {"bare", {}},                                  // Custom without keys
-      {"lost", {}},                                  // preset without a section
-      {"nocontrol", {35}},                           // no Control: the section "Control_"
-      {"absent", {35}},
+      {"lost", {}},                                  // a preset no one holds (a build refuses it)
+      {"nocontrol", {45, 0, 0, 0, 41, 0, 0, 0, 10, 5}},  // no Control: the default preset, as Add gives
+      {"absent", {45, 0, 0, 0, 41, 0, 0, 0, 10, 5}},
   };
   for (const auto& c : cases) EXPECT_EQ(resolveControlMap(s, c.game), c.map) << c.game;
+
+  // A preset the builder ships but these settings lack has its shipped keys (Sinclair: 6 7 8 9 0).
+  const auto old = SettingsFile::parse("[g]\nControl=Sinclair\n");
+  const ControlMap sinclair = resolveControlMap(old, "g");
+  EXPECT_EQ(sinclair[0], keyCode("0"));
+  EXPECT_EQ(sinclair[4], keyCode("7"));
+  EXPECT_EQ(sinclair[6], keyCode("9"));
 }
 
 }  // namespace

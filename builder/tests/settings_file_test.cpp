@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include "core/memory_file_system.h"
 #include "core/settings_file.h"
 #include "core/startup.h"
@@ -62,20 +65,33 @@ TEST(SettingsFile, ByteOrderMarkDoesNotHideTheFirstSection) {
   EXPECT_EQ(s.readString("TMB", "Version", ""), "1.0.0.0");
 }
 
-TEST(SettingsFile, FirstStartWithoutFileThenCloseWritesOnlyTheVersion) {
+std::string readShipped() {
+  std::ifstream f(TMB_SHIPPED_INI, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+}
+
+// A new TMB.INI starts as the shipped one: its presets, stamped with this version.
+TEST(SettingsFile, FirstStartWithoutFileWritesTheShippedSettings) {
   MemoryFileSystem fs;
   fs.addFolder("/games");
   auto s = SettingsFile::load(fs, settingsPath("/games"));
   EXPECT_TRUE(s.sectionNames().empty());
   const auto values = startUp(s);
   EXPECT_EQ(values.defaultPreset, "Kempston");
-  EXPECT_EQ(values.homepage, "");
-  EXPECT_TRUE(values.presets.empty());
+  EXPECT_EQ(values.homepage, "https://tamberlin.example/");
+  EXPECT_EQ(values.presets, (std::vector<std::string>{"Kempston", "Cursor", "QAOP", "Sinclair"}));
   s.save(fs);
   const Bytes* saved = fs.find("/games/TMB.INI");
   ASSERT_NE(saved, nullptr);
-  EXPECT_EQ(std::string(saved->begin(), saved->end()), "[TMB]\r\nVersion=1.0.1.0\r\n\r\n");
+  SettingsFile shipped = SettingsFile::parse(readShipped());
+  shipped.writeString("TMB", "Version", "1.0.1.0");
+  EXPECT_EQ(std::string(saved->begin(), saved->end()), shipped.text());
   EXPECT_EQ(fs.files(), std::set<std::string>{"/games/TMB.INI"}) << "no temporary file is left";
+
+  // Settings that hold anything are left as they are.
+  auto other = SettingsFile::parse("[Settings]\nLastDir=/g/\n");
+  startUp(other);
+  EXPECT_EQ(other.sectionNames(), (std::vector<std::string>{"Settings", "TMB"}));
 }
 
 TEST(SettingsFile, PresetListStopsAtTheFirstGap) {

@@ -90,6 +90,12 @@ TEST(TapeConvert, RefusesWhatCannotPlayAndNamesWhy) {
       {"a.tzx", brokenZrle, "its recording cannot be unpacked"},
       {"a.tzx", badSymbol, "its data uses symbol 3, which it does not define"},
       {"a.tzx", Tzx().generalized({}, {}, {{0, {100}}, {0, {}}}, {0, 1}, 0).bytes(), "one of its symbols has no pulse"},
+      // Pulses of 0 T-states by the thousand would hold the player in one instant.
+      {"a.tzx", Tzx().tone(900, 4).turbo(code(20), 2168, 667, 735, 0, 0, 10, 8, 0).bytes(),
+       "has a broken block 2 (0x11, turbo speed data): its pulses last 0 T-states"},
+      {"a.tzx", Tzx().turbo(code(20), 0, 667, 735, 855, 1710, 3000, 8, 0).bytes(), "its pulses last 0 T-states"},
+      {"a.tzx", Tzx().tone(0, 5000).tone(100, 1).bytes(), "block 1 (0x12, pure tone): its pulses last 0 T-states"},
+      {"a.tzx", Tzx().pure(code(20), 855, 0, 8, 0).bytes(), "(0x14, pure data): its pulses last 0 T-states"},
       {"a.tap", {}, "is empty"},
       {"a.tap", tapLong, "is not a TAP tape: block 2 (at byte 14) runs past the end of the file"},
       {"a.tap", tapShort, "is not a TAP tape: block 1 (at byte 0) runs past the end of the file"},
@@ -170,6 +176,66 @@ TEST(TapeConvert, LoadingScreenMachineAndGlue) {
   const Bytes img = image(joined, "j.tzx");
   ASSERT_EQ(tapeBlockCount(img.data()), 3u);
   EXPECT_EQ(tapeBlock(img.data(), 2).extra, 1u) << "the jump goes to the second tone";
+}
+
+// The circle check follows every block once per loop and call under way, and a block that
+// reached the signal before on its own once for all: what one call left settled must not hide
+// a circle another call makes, and a call-heavy tape costs a few steps per block.
+TEST(TapeConvert, CirclesThroughCallsAreFoundWhateverCameBefore) {
+  Tzx manyCalls;
+  for (int i = 0; i < 300; ++i) manyCalls.call({static_cast<std::int16_t>(300 - i)});
+  for (int i = 0; i < 300; ++i) manyCalls.text("x");
+  manyCalls.tone(100, 1).ret();
+  // Each call comes back to a tone of its own, so nothing of one call's run settles another's.
+  Tzx callsAndTones;
+  for (int i = 0; i < 300; ++i) callsAndTones.call({static_cast<std::int16_t>(600 - 2 * i)}).tone(100, 1);
+  for (int i = 0; i < 300; ++i) callsAndTones.text("x").jump(1);
+  callsAndTones.ret();
+  // The same run of texts, once reached from outside a call: there the return goes on.
+  const Bytes runOutside = Tzx().call({3}).tone(100, 1).jump(2).text("x").ret().tone(200, 1).bytes();
+  const struct {
+    const char* what;
+    Bytes file;
+    const char* refusal;  // empty: converts
+  } cases[] = {
+      {"a return that leads back to the call", Tzx().tone(100, 1).call({2}).jump(-1).text("x").ret().bytes(),
+       "goes round in circles from block 2"},
+      // 0 call 4; 1 tone; 2 call 4; 3 jump to 2; 4 text; 5 return. From 0 the subroutine comes
+      // back to the tone; from 2 it comes back to the jump, round and round.
+      {"a subroutine one call leaves well and another in a circle",
+       Tzx().call({4}).tone(100, 1).call({2}).jump(-1).text("x").ret().bytes(), "goes round in circles from block 3"},
+      {"300 calls into a subroutine of 300 empty blocks", manyCalls.bytes(), ""},
+      {"300 calls, each back to a tone, into 600 empty blocks", callsAndTones.bytes(), ""},
+      {"a subroutine of texts also run outside a call", runOutside, ""},
+      {"a call whose subroutine of texts and jumps goes round",
+       Tzx().call({2}).tone(100, 1).text("x").jump(-1).ret().bytes(), "goes round in circles from block 1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto r = convert(c.file, "c.tzx");
+    const auto* reason = std::get_if<std::string>(&r);
+    if (!*c.refusal) {
+      EXPECT_EQ(reason, nullptr) << *reason;
+      continue;
+    }
+    ASSERT_NE(reason, nullptr);
+    EXPECT_NE(reason->find(c.refusal), std::string::npos) << *reason;
+  }
+}
+
+// A generalized block of one data symbol takes no bits a symbol: the stream is empty whatever
+// count it states, and the count (here the largest) is not walked through.
+TEST(TapeConvert, OneSymbolGeneralizedBlockOfAnyLength) {
+  Bytes file = Tzx().generalized({}, {}, {{0, {500, 700}}}, {0}, 0).bytes();
+  const std::size_t totd = 10 + 1 + 4 + 2 + 4 + 1 + 1;  // header, id, length, pause, pilot count and table
+  file[totd] = file[totd + 1] = file[totd + 2] = file[totd + 3] = 0xFF;
+  const Bytes img = image(file, "one.tzx");
+  ASSERT_FALSE(img.empty());
+  EXPECT_EQ(tapeBlock(img.data(), 0).dataLength, 0xFFFFFFFFu);
+  EXPECT_EQ(tapeBlock(img.data(), 0).bits, 0u);
+  TapeCursor c{};
+  tapeSeek(c, img.data(), 0);
+  for (std::uint32_t want : {500u, 700u, 500u, 700u}) EXPECT_EQ(tapeNextEdge(c, img.data()).tstates, want);
 }
 
 TEST(TapeSignalOwn, CswRecordingsInBothPackingsTimedToTheSample) {

@@ -107,4 +107,54 @@ inline Bytes z80Snapshot(std::size_t size, std::uint8_t seed) {
   return f;
 }
 
+// A .zip archive of stored entries, written by hand so that a test can give it what no zipper
+// writes: any bytes in a name, two entries of one name, entries that share their data.
+struct ZipMember {
+  std::string name;
+  Bytes data;
+  int sameDataAs = -1;  // the index of an earlier member whose local header and data this one uses
+};
+
+inline std::uint32_t crc32Of(const Bytes& data) {
+  std::uint32_t crc = 0xFFFFFFFFu;
+  for (std::uint8_t b : data) {
+    crc ^= b;
+    for (int k = 0; k < 8; ++k) crc = crc >> 1 ^ (0xEDB88320u & (0u - (crc & 1)));
+  }
+  return ~crc;
+}
+
+inline Bytes storedZip(const std::vector<ZipMember>& members) {
+  Bytes out, central;
+  auto put = [](Bytes& b, std::uint32_t v, int n) {
+    for (int i = 0; i < n; ++i) b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+  };
+  std::vector<std::uint32_t> at;
+  for (const ZipMember& m : members) {
+    const std::uint32_t crc = crc32Of(m.data), size = static_cast<std::uint32_t>(m.data.size());
+    std::uint32_t local = static_cast<std::uint32_t>(out.size());
+    if (m.sameDataAs >= 0) {
+      local = at[static_cast<std::size_t>(m.sameDataAs)];
+    } else {
+      put(out, 0x04034b50, 4), put(out, 20, 2), put(out, 0, 2), put(out, 0, 2), put(out, 0, 4);
+      put(out, crc, 4), put(out, size, 4), put(out, size, 4), put(out, static_cast<std::uint32_t>(m.name.size()), 2);
+      put(out, 0, 2);
+      out.insert(out.end(), m.name.begin(), m.name.end());
+      out.insert(out.end(), m.data.begin(), m.data.end());
+    }
+    at.push_back(local);
+    put(central, 0x02014b50, 4), put(central, 20, 2), put(central, 20, 2), put(central, 0, 2), put(central, 0, 2);
+    put(central, 0, 4), put(central, crc, 4), put(central, size, 4), put(central, size, 4);
+    put(central, static_cast<std::uint32_t>(m.name.size()), 2), put(central, 0, 2), put(central, 0, 2);
+    put(central, 0, 2), put(central, 0, 2), put(central, 0, 4), put(central, local, 4);
+    central.insert(central.end(), m.name.begin(), m.name.end());
+  }
+  const auto centralAt = static_cast<std::uint32_t>(out.size());
+  out.insert(out.end(), central.begin(), central.end());
+  put(out, 0x06054b50, 4), put(out, 0, 2), put(out, 0, 2);
+  put(out, static_cast<std::uint32_t>(members.size()), 2), put(out, static_cast<std::uint32_t>(members.size()), 2);
+  put(out, static_cast<std::uint32_t>(central.size()), 4), put(out, centralAt, 4), put(out, 0, 2);
+  return out;
+}
+
 }  // namespace tmb::test

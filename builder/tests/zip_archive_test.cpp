@@ -168,5 +168,34 @@ TEST_F(Written, ArchivesReadAsFoldersOfGames) {
   EXPECT_EQ(diskFolderOf("/g/plain.sna"), "/g/");
 }
 
+// Names as zippers may write them become names the builder can use, one entry to a name; an
+// archive whose entries share their data is refused.
+TEST(ZipNames, SafeDistinctNamesAndNoSharedData) {
+  const Bytes a = test::patterned(300, 1), b = test::patterned(300, 2), c = test::patterned(300, 3);
+  std::string problem;
+  const Bytes zip = test::storedZip({{std::string("nul\0x.sna", 9), a},
+                                     {"games\\Back.sna", b},
+                                     {"dup.sna", a},
+                                     {"dup.sna", b},
+                                     {"sub/DUP.SNA", c},
+                                     {"notes.txt", c},
+                                     {"NOTES.TXT", a}});
+  const auto archive = ZipArchive::open(zip, &problem);
+  ASSERT_TRUE(archive) << problem;
+  const std::pair<const char*, const Bytes*> want[] = {{"nul_x.sna", &a},   {"games/Back.sna", &b}, {"dup.sna", &a},
+                                                       {"dup (2).sna", &b}, {"sub/DUP (3).SNA", &c}, {"notes.txt", &c},
+                                                       {"NOTES (2).TXT", &a}};
+  ASSERT_EQ(archive->entries().size(), std::size(want));
+  for (std::size_t i = 0; i < std::size(want); ++i) {
+    EXPECT_EQ(archive->entries()[i].name, want[i].first);
+    const ZipEntry* e = archive->find(want[i].first);
+    ASSERT_NE(e, nullptr) << want[i].first;
+    EXPECT_EQ(archive->extract(*e, 1000, &problem), *want[i].second) << want[i].first;
+  }
+
+  EXPECT_FALSE(ZipArchive::open(test::storedZip({{"a.tap", a}, {"b.tap", a, 0}}), &problem));
+  EXPECT_EQ(problem, "is damaged: the entries \"a.tap\" and \"b.tap\" share their data");
+}
+
 }  // namespace
 }  // namespace tmb

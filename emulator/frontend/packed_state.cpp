@@ -94,12 +94,17 @@ void sealPackedState(uint32_t at, uint32_t size) {
   write32(at + kPackedChecksumOffset, checksum(at, size));
 }
 
+bool packedSignatureAt(uint32_t at) {
+  for (uint32_t i = 0; i < kSignatureSize; ++i) {
+    if (readByte(at + i) != static_cast<uint8_t>(kPackedSignature[i])) return false;
+  }
+  return true;
+}
+
 uint32_t packedStateSize(uint32_t at, uint32_t limit, PackedPlace place) {
   if (limit < at || limit - at < kSmallest) return 0;
   if (readByte(at + kPackedMachineOffset + 3) != place) return 0;
-  for (uint32_t i = 0; i < kSignatureSize; ++i) {
-    if (readByte(at + i) != static_cast<uint8_t>(kPackedSignature[i])) return 0;
-  }
+  if (!packedSignatureAt(at)) return 0;
   const uint32_t size = read32(at + kPackedSizeOffset);
   if (size < kSmallest || size > limit - at) return 0;
   uint32_t pages = 0;

@@ -56,6 +56,8 @@ uint32_t packPages(uint32_t at, uint32_t capacity, PackedPlace place);
 // The signature and the checksum, once every other byte is in place.
 void sealPackedState(uint32_t at, uint32_t size);
 
+// Whether the bytes at `at` begin with a 128 state's signature, whatever follows.
+bool packedSignatureAt(uint32_t at);
 // The size of the state for `place` at `at` when its header holds together
 // and it ends by `limit`; else 0. Cheap: reads the header and the trailer.
 uint32_t packedStateSize(uint32_t at, uint32_t limit, PackedPlace place);

@@ -2,6 +2,7 @@
 
 #include "gba/memory.h"
 #include "layout/tape_image.h"
+#include "machine/tape_signal.h"
 
 namespace tmb {
 
@@ -17,6 +18,10 @@ constexpr uint32_t kCartridgeEnd = 0x0A000000;
 const uint8_t* bytes(uint32_t address) { return gba::at<const uint8_t>(address); }
 uint32_t u16(uint32_t a) { return tapeRead16(bytes(a)); }
 uint32_t u24(uint32_t a) { return u16(a) | bytes(a)[2] << 16; }
+
+// Bits used in a block's last byte, as the builder reads them: 0 or more
+// than 8 is a whole byte.
+uint8_t lastBits(uint32_t used) { return static_cast<uint8_t>(used == 0 || used > 8 ? 8 : used); }
 
 bool parityHolds(uint32_t block, uint32_t length) {
   uint32_t x = 0;
@@ -51,8 +56,7 @@ struct Writer {
     r->dataOffset = offset(at);
     r->dataLength = length;
   }
-  uint32_t finish() {
-    if (count == 0) return 0;
+  void header() {
     TapeImageHeader* h = gba::at<TapeImageHeader>(kRawTapeImage);
     *h = TapeImageHeader{};
     for (uint32_t i = 0; i < 4; ++i) h->magic[i] = kTapeMagic[i];
@@ -61,9 +65,109 @@ struct Writer {
     h->machine = machine;
     h->blockTable = sizeof(TapeImageHeader);
     h->length = sizeof(TapeImageHeader) + count * kRecordSize;
-    return kRawTapeImage;
   }
+  uint32_t finish();
 };
+
+TapeBlockRecord& recordOf(uint32_t block) {
+  return *gba::at<TapeBlockRecord>(kRawTapeImage + sizeof(TapeImageHeader) + block * kRecordSize);
+}
+
+// Whether a block that makes a signal has an edge that takes time; its
+// bytes lie in the cartridge, so they are read by address. Timings of 0
+// where there are many pulses never come this far (tapeBlockStandsStill).
+bool makesTime(const TapeBlockRecord& r) {
+  if (r.pauseMs != 0 && r.kind != kTapeTone && r.kind != kTapePulses) return true;
+  switch (r.kind) {
+    case kTapeData:
+      return r.dataLength != 0 ||
+             (!(r.flags & kTapeFlagNoPilot) && ((r.pilotCount != 0 && r.pilot != 0) || r.sync1 != 0 || r.sync2 != 0));
+    case kTapeTone:
+      return r.pilotCount != 0 && r.pilot != 0;
+    case kTapePulses:
+      for (uint32_t i = 0; i < r.dataLength; ++i) {
+        if (u16(kRawTapeImage + r.dataOffset + 2 * i) != 0) return true;
+      }
+      return false;
+    case kTapeSamples:
+      return r.dataLength != 0;
+    default:
+      return false;
+  }
+}
+
+// The first block from which the tape goes round in circles: its jumps and
+// loops come back, again and again, without an edge that takes time or a
+// stop (the deck would play such edges for ever within one instant). From
+// every block, since the Tape menu may start anywhere, a walk follows the
+// blocks until the signal starts or the tape stops, as the builder's check
+// does; here the walk knows a circle when it sees one, so a hostile tape
+// costs no more to start than a good one:
+// - a block reached with no loop under way, and a loop's start, leave the
+//   walk in the same state whenever they are reached: reached twice in one
+//   walk, they go round for ever; reached in an earlier walk, which ended,
+//   they lead to time (a record's reserved field holds the walk that passed
+//   it, its first block + 1, and is cleared after);
+// - a loop's end that would go back has seen a repetition that takes no
+//   time, and the repetitions to come take the same path: the walk goes on
+//   as after the last one;
+// - what is left, jumps round in circles within a loop, passes the bound of
+//   steps; a tape without circles meets each block about once for each loop
+//   under way, and passes it only when more than a dozen loops each send
+//   the walk through most of the tape.
+// Blocks that make a signal are judged here, without reading their bytes
+// through the image; the generator moves the cursor through the others.
+// `count` when there is none.
+uint32_t endlessFrom(uint32_t count) {
+  const uint8_t* image = gba::at<const uint8_t>(kRawTapeImage);
+  const uint32_t budget = 16 * count + 64;
+  uint32_t endless = count;
+  for (uint32_t start = 0; start < count && endless == count; ++start) {
+    TapeCursor c{};
+    tapeSeek(c, image, start);
+    const uint16_t walk = static_cast<uint16_t>(start + 1);
+    for (uint32_t steps = 0;; ++steps) {
+      if (steps == budget) {
+        endless = start;
+        break;
+      }
+      if (c.block < count) {
+        TapeBlockRecord& r = recordOf(c.block);
+        const bool plain = c.loopLeft == 0 && c.callBlock == kTapeNoCall && c.phase == 0 && c.index == 0;
+        if (plain || r.kind == kTapeLoopStart) {
+          if (r.reserved == walk) {
+            endless = start;
+            break;
+          }
+          if (r.reserved != 0) break;
+          r.reserved = walk;
+        }
+        if (r.kind == kTapeData || r.kind == kTapeTone || r.kind == kTapePulses || r.kind == kTapeSamples) {
+          if (makesTime(r)) break;
+          c.block += 1;  // its edges take no time: on to the next block, as its last one goes
+          continue;
+        }
+        if (r.kind == kTapeLoopEnd && c.loopLeft > 1) c.loopLeft = 1;
+      }
+      const TapeEdge e = tapeNextEdge(c, image);
+      if (e.tstates != 0 || (e.flags & (kTapeEdgeStop | kTapeEdgeStop48))) break;
+    }
+  }
+  for (uint32_t k = 0; k < count; ++k) recordOf(k).reserved = 0;
+  return endless;
+}
+
+// The header; the tape ends before the first block from which it would go
+// round in circles (jumps into the blocks left out end it, as a jump past
+// the last block does). 0 when no block is left.
+uint32_t Writer::finish() {
+  if (count == 0) return 0;
+  header();
+  count = endlessFrom(count);
+  if (count == 0) return 0;
+  header();
+  return kRawTapeImage;
+}
 
 // A TAP: blocks of a 16-bit length and that many bytes, to the first that
 // does not look like one. A block whose parity fails (a copy protection's)
@@ -133,7 +237,7 @@ uint32_t tzxBlock(Writer& w, uint32_t at) {
       r->zero = static_cast<uint16_t>(u16(b + 6));
       r->one = static_cast<uint16_t>(u16(b + 8));
       r->pilotCount = static_cast<uint16_t>(u16(b + 10));
-      r->bits = bytes(b)[12];
+      r->bits = lastBits(bytes(b)[12]);
       return 1 + 18 + u24(b + 15);
     case 0x12:
       r->kind = kTapeTone;
@@ -156,7 +260,7 @@ uint32_t tzxBlock(Writer& w, uint32_t at) {
       r->pilot = r->pilotCount = r->sync1 = r->sync2 = 0;
       r->zero = static_cast<uint16_t>(u16(b));
       r->one = static_cast<uint16_t>(u16(b + 2));
-      r->bits = bytes(b)[4];
+      r->bits = lastBits(bytes(b)[4]);
       return 1 + 10 + u24(b + 7);
     case 0x15: {
       const uint32_t length = u24(b + 5);
@@ -164,7 +268,7 @@ uint32_t tzxBlock(Writer& w, uint32_t at) {
       r->pilot = static_cast<uint16_t>(u16(b));
       r->pauseMs = static_cast<uint16_t>(u16(b + 2));
       r->dataOffset = Writer::offset(b + 8);
-      r->dataLength = length == 0 ? 0 : (length - 1) * 8 + bytes(b)[4];
+      r->dataLength = length == 0 ? 0 : (length - 1) * 8 + lastBits(bytes(b)[4]);
       return 1 + 8 + length;
     }
     case 0x20:
@@ -228,9 +332,17 @@ uint32_t readTzx(uint32_t file) {
   uint32_t at = file + 10;
   while (at < kCartridgeEnd - 0x1000000) {  // a block's head lies within 16 MB of it
     const uint32_t length = tzxBlock(w, at);
-    // A custom block's 32-bit length may lead past the cartridge, or round
-    // the address space back below it: the tape ends there.
-    if (length == 0 || length > kCartridgeEnd - at) break;
+    if (length == 0) break;
+    // A block whose length leads past the cartridge (a custom block's 32-bit
+    // length may even round the address space back below it), or whose
+    // timings of 0 would hold the deck in one instant, is not played: the
+    // tape ends before it.
+    const TapeBlockRecord& r = *gba::at<const TapeBlockRecord>(kRawTapeImage + sizeof(TapeImageHeader) +
+                                                               (w.count - 1) * kRecordSize);
+    if (length > kCartridgeEnd - at || tapeBlockStandsStill(r)) {
+      --w.count;
+      break;
+    }
     at += length;
   }
   return w.finish();  // a jump past the blocks read ends the tape (the generator stops there)

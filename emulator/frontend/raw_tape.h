@@ -4,7 +4,11 @@
 // written into EWRAM whose block records point at the file's own bytes in
 // the cartridge. TZX blocks that need unpacking or rewriting (CSW
 // recordings, generalized data, call and select lists, pulses of 32,768
-// T-states or more) end the tape there: what comes before them plays.
+// T-states or more) end the tape there: what comes before them plays. So do
+// a block whose length leads past the cartridge, one whose timings of 0
+// would make thousands of edges within one instant, and the first block
+// from which the tape's jumps and loops would go round in circles without
+// playing anything.
 #ifndef TAMBERLIN_FRONTEND_RAW_TAPE_H
 #define TAMBERLIN_FRONTEND_RAW_TAPE_H
 

@@ -40,6 +40,7 @@ static_assert(kNameOffset + kNameBufferSize == kGlobalsOffset, "name field");
 static_assert(kGlobalsKept == offsetof(GlobalsBlock, spare5A) + 2, "the kept globals end with the spare bytes");
 
 constexpr char kEmptyName[] = "* Empty *";
+constexpr char kDamagedName[] = "* Damaged *";
 
 // Addresses of the core's own tables and code: a state carries zeros there
 // and a load keeps the running build's words, so any slot, SRAM included,
@@ -180,6 +181,19 @@ bool hasPackedForm(uint32_t slot) {
   if (slot == kSelectorBackupState && globals().backupMachine != kMachine128) return false;
   const Place place = packedPlace(slot);
   return place.at != 0 && packedStateIntact(place.at, place.limit, placeOf(slot));
+}
+
+// Whether a slot without an intact state holds a damaged 128 state rather
+// than none. The SRAM slot has one fixed place, and nothing but a 128's save
+// writes that signature there: the signature tells, whatever the bytes behind
+// it (a wrong size, trailer or place byte, a state cut short or zeroed). In
+// EWRAM, where slot 2's state is found from its end and a replaced state is
+// spoilt on purpose, only a header that holds together tells.
+bool holdsDamagedState(uint32_t slot) {
+  if (slot == kSelectorBackupState) return false;
+  if (inSram(slot)) return sramHoldsSlot() && packedSignatureAt(slot);
+  const Place place = packedPlace(slot);
+  return place.at != 0 && packedStateSize(place.at, place.limit, placeOf(slot)) != 0;
 }
 
 // ---- one form replaces the other --------------------------------------------------
@@ -354,12 +368,8 @@ bool loadStateFrom(uint32_t slot) {
   } else if (hasPackedForm(slot)) {
     load128(packedPlace(slot).at);
   } else {
-    // A slot with a header but not the rest was damaged (or overwritten by a
-    // 48K's save): the running game goes on as it was.
-    const Place place = packedPlace(slot);
-    if (slot != kSelectorBackupState && place.at != 0 && packedStateSize(place.at, place.limit, placeOf(slot)) != 0) {
-      drawStatusMessage(kNotLoaded);
-    }
+    // The running game goes on as it was.
+    if (holdsDamagedState(slot)) drawStatusMessage(kNotLoaded);
     return false;
   }
   syncRomTrap();
@@ -413,7 +423,8 @@ void slotName(uint32_t slot, char out[32]) {
       out[n] = c;
     }
   } else {
-    for (; kEmptyName[n] != 0; ++n) out[n] = kEmptyName[n];
+    const char* text = holdsDamagedState(slot) ? kDamagedName : kEmptyName;
+    for (; text[n] != 0; ++n) out[n] = text[n];
   }
   out[n] = 0;
 }

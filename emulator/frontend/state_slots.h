@@ -33,8 +33,9 @@ bool loadStateAt(uint32_t at, uint32_t length);
 // host run. Returns its size; 0 when it needs more than `capacity` bytes.
 uint32_t saveStateAt(uint32_t at, uint32_t capacity);
 
-// The game name of a slot holding an intact state, else "* Empty *"; `out`
-// gets at most 31 characters and a NUL.
+// The game name of a slot holding an intact state, "* Damaged *" for one
+// whose state a load refuses as damaged, else "* Empty *"; `out` gets at
+// most 31 characters and a NUL.
 void slotName(uint32_t slot, char out[32]);
 
 }  // namespace tmb

@@ -20,6 +20,9 @@ namespace {
 // frame; about two seconds without one stop the tape.
 constexpr uint32_t kLoadingReads = 400;
 constexpr uint32_t kIdleStopFrames = 100;
+// Edges within one instant past which a tape goes round in circles (see
+// tapeAdvanceTo), besides four for each block.
+constexpr uint32_t kStillEdgesMost = 8192;
 
 // Where the core stands in the frame, from its counter; at a frame end,
 // in the first line of the next.
@@ -247,7 +250,23 @@ void tapeSeek(uint32_t block) {
 
 void tapeAdvanceTo(int32_t elapsed) {
   TapeDeck& d = tapeDeck();
-  while (d.playing && d.untilEdge <= elapsed) takeEdge(d, d.untilEdge);
+  // Edges that take no time all fall within one call. A tape whose jumps or
+  // timings of 0 hold it in one instant ends there, so the frame ends, the
+  // menu answers and no loader starts it again: past a few edges for each
+  // block (information and control blocks take no time) and some thousands
+  // more (a short loop of nothing, pulses of 0), about half a second of the
+  // GBA's time.
+  uint32_t still = 0;
+  while (d.playing && d.untilEdge <= elapsed) {
+    const int32_t at = d.untilEdge;
+    takeEdge(d, at);
+    still = d.untilEdge == at ? still + 1 : 0;
+    if (still > kStillEdgesMost && still > kStillEdgesMost + 4 * tapeBlockCount(tapeImage())) {
+      d.playing = 0;
+      d.atEnd = 1;
+      tapeSeek(d.cursor, tapeImage(), tapeBlockCount(tapeImage()));
+    }
+  }
 }
 
 bool tapeFrameEnd() {
@@ -265,7 +284,9 @@ bool tapeFrameEnd() {
   if (d.playing) {
     tapeAdvanceTo(kTStatesPerFrame);
     soundUpTo(d, kTStatesPerFrame);
-    d.untilEdge -= kTStatesPerFrame;
+    // A 128's frame is longer: its first line starts that much before the
+    // frame's origin, so the next frame's origin lies that much further on.
+    d.untilEdge -= kTStatesPerFrame + (g.machine == kMachine128 ? kFrameExtra128 : 0);
   }
   d.soundLine = 0;
   d.sound = g.tapeSound ? kEarBit : 0;

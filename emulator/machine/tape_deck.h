@@ -26,14 +26,15 @@ constexpr uint32_t kTapeDeckSize = 0x100;
 
 // EAR as bit 6 of a port 0xFE read.
 constexpr uint8_t kEarBit = 0x40;
-// Typing has finished (typing counts frames before that).
+// Typing has finished (before that, typing is the key's step times two, plus
+// one while the key is held: machine/load_typing.cpp).
 constexpr uint8_t kTypingDone = 0xFF;
 
 struct TapeDeck {
   uint32_t image;           // 0x00  GBA address of the tape image; 0: not a tape game
   uint8_t playing;          // 0x04
   uint8_t ear;              // 0x05  kEarBit while the signal is high, else 0
-  uint8_t typing;           // 0x06  frames into the LOAD "" typing, or kTypingDone
+  uint8_t typing;           // 0x06  where the LOAD "" typing stands, or kTypingDone
   uint8_t sound;            // 0x07  the tape is heard (Audio Menu)
   uint16_t idleFrames;      // 0x08  frames in a row without loading activity
   uint16_t readsThisFrame;  // 0x0A  port 0xFE reads in this frame
@@ -48,8 +49,8 @@ struct TapeDeck {
   uint16_t soundLine;       // 0x1A  the frame's first line whose sample lacks the tape
   uint8_t letterEntry;      // 0x1C  the ROM takes LOAD letter by letter
   uint8_t stopPending;      // 0x1D  the tape stops at the next edge's time
-  uint8_t lastFrameLoading; // 0x1E  the frame that ended last was a loading frame
-  uint8_t reserved1F;       // 0x1F
+  uint8_t typingWait;       // 0x1E  frames the typing has waited for the ROM at this key
+  uint8_t typingTries;      // 0x1F  times J has been typed
   TapeCursor cursor;        // 0x20  where the signal stands
   struct {                  // 0x44  the cursor's block, when it is a data block
     uint32_t block;         //       its index + 1; 0: not looked at yet
@@ -60,6 +61,7 @@ struct TapeDeck {
     uint8_t isData;
     uint8_t reserved;
   } fast;
+  uint8_t lastFrameLoading;  // 0x5C  the frame that ended last was a loading frame
 };
 static_assert(sizeof(TapeDeck) <= kTapeDeckSize, "TapeDeck fits its block");
 

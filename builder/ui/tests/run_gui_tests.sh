@@ -189,5 +189,30 @@ else
   status=1
 fi
 
+# An archive whose entry names no game can have as they stand (a NUL, "\" between folders, one
+# name twice): tmb.exe makes the same safe names, sections and image as tmb.
+mkdir -p "$work/names/lin" "$work/names/win"
+python3 - "$work/names/names.zip" "$work/games/zeta.sna" "$work/games/screen.sna" <<'PY'
+import struct, sys, zlib
+one, two = open(sys.argv[2], 'rb').read(), open(sys.argv[3], 'rb').read()
+out = central = b''
+for name, data in [(b'nul\0x.sna', one), (b'games\\Back.sna', two), (b'dup.sna', one), (b'dup.sna', two)]:
+    crc = zlib.crc32(data)
+    central += struct.pack('<IHHHHHHIIIHHHHHII', 0x02014b50, 20, 20, 0, 0, 0, 0, crc, len(data), len(data),
+                           len(name), 0, 0, 0, 0, 0, len(out)) + name
+    out += struct.pack('<IHHHHHIIIHH', 0x04034b50, 20, 0, 0, 0, 0, crc, len(data), len(data), len(name), 0) + name + data
+open(sys.argv[1], 'wb').write(out + central + struct.pack('<IHHHHIIH', 0x06054b50, 0, 0, 4, 4, len(central), len(out), 0))
+PY
+(cd "$work/names/lin" && "$bin/tmb" create --yes --out . ../names.zip >"$work/names/lin.out" 2>&1) || true
+(cd "$work/names/win" && wine "$bin/tmb.exe" create --yes --out . "$(winpath "$work/names/names.zip")" \
+   >"$work/names/win.out" 2>&1 </dev/null) || true
+if cmp -s "$work/names/lin/tmb.gba" "$work/names/win/tmb.gba" && grep -q '^\[dup (2)\]' "$work/names/win/TMB.INI" &&
+   grep -q '^\[nul_x\]' "$work/names/win/TMB.INI"; then
+  say "PASS windows_tmb_exe_makes_archive_names_safe"
+else
+  say "FAIL windows_tmb_exe_makes_archive_names_safe: $(tr -d '\r' <"$work/names/win.out" | head -5)"
+  status=1
+fi
+
 say "GUI tests took $(( $(date +%s) - start )) s"
 exit $status

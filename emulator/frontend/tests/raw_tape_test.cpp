@@ -28,6 +28,36 @@ tapewriter::Bytes someData(size_t n, uint8_t seed) {
   return d;
 }
 
+// The bytes a record points at.
+uint32_t recordBytes(const TapeBlockRecord& r) {
+  switch (r.kind) {
+    case kTapePulses: return 2 * r.dataLength;
+    case kTapeSamples: return (r.dataLength + 7) / 8;
+    case kTapeData:
+    case kTapeText:
+    case kTapeGroupStart: return r.dataLength;
+    default: return 0;
+  }
+}
+
+// The image with each record's bytes copied behind its table, for the tape signal to play: on
+// the GBA the records point into the cartridge, which the host keeps in another array.
+Bytes flatImage(uint32_t image) {
+  const uint8_t* p = gba::at<const uint8_t>(image);
+  const uint32_t count = tapeBlockCount(p);
+  Bytes out(p, p + sizeof(TapeImageHeader) + count * sizeof(TapeBlockRecord));
+  for (uint32_t k = 0; k < count; ++k) {
+    const TapeBlockRecord r = tapeBlock(p, k);
+    const uint32_t size = recordBytes(r);
+    if (size == 0) continue;
+    const uint32_t offset = static_cast<uint32_t>(out.size());
+    const uint8_t* from = gba::at<const uint8_t>(image + r.dataOffset);
+    out.insert(out.end(), from, from + size);
+    for (int i = 0; i < 4; ++i) out[sizeof(TapeImageHeader) + k * sizeof(TapeBlockRecord) + 20 + i] = static_cast<uint8_t>(offset >> (8 * i));
+  }
+  return out;
+}
+
 class RawTapeTest : public FrontendTest {
  protected:
   // A file in the cartridge as Pogoshell's file system leaves it: erased
@@ -61,9 +91,7 @@ class RawTapeTest : public FrontendTest {
       EXPECT_EQ(a.one, b.one);
       EXPECT_EQ(a.dataLength, b.dataLength);
       EXPECT_EQ(a.extra, b.extra);
-      const uint32_t size = a.kind == kTapePulses ? 2 * a.dataLength
-                            : a.kind == kTapeSamples ? (a.dataLength + 7) / 8
-                                                     : a.dataLength;
+      const uint32_t size = recordBytes(a);
       const uint8_t* ourData = gba::at<const uint8_t>(image + a.dataOffset);
       EXPECT_EQ(Bytes(ourData, ourData + size), Bytes(want.data() + b.dataOffset, want.data() + b.dataOffset + size));
     }
@@ -174,7 +202,7 @@ TEST_F(RawTapeTest, ATapeGameStartsIn48ModeOnItsMachineAndTheDeckKeepsToItsOwnSl
 }
 
 // A custom block's 32-bit length that leads round the address space, below the cartridge, ends
-// the tape there; what came before it plays.
+// the tape before that block; what came before it plays.
 TEST_F(RawTapeTest, ABlockLengthRoundTheAddressSpaceEndsTheTape) {
   tapewriter::Tzx tzx;
   tzx.standard(tapewriter::romBlock(0x00, someData(17, 1)), 900);
@@ -188,7 +216,72 @@ TEST_F(RawTapeTest, ABlockLengthRoundTheAddressSpaceEndsTheTape) {
   ASSERT_EQ(placeFile(tzx.bytes()), file);
   const uint32_t image = rawTapeImage(file);
   ASSERT_NE(image, 0u);
-  EXPECT_EQ(tapeBlockCount(gba::at<const uint8_t>(image)), 2u);
+  EXPECT_EQ(tapeBlockCount(gba::at<const uint8_t>(image)), 1u);
+}
+
+// Tapes that would hold the deck within one instant for ever: the reader ends each before the
+// block from which it goes round in circles, or that plays thousands of edges of 0 T-states,
+// and the signal then runs from every block to a stop or an edge that takes time, and from the
+// start to the tape's end, within a bounded number of edges.
+TEST_F(RawTapeTest, ATapeThatWouldGoRoundInCirclesEndsBeforeItsEndlessBlock) {
+  const tapewriter::Bytes header = tapewriter::romBlock(0x00, someData(17, 1));
+  const tapewriter::Bytes data = tapewriter::romBlock(0xFF, someData(40, 2));
+  // A turbo block of 0 T-states everywhere whose 24-bit length runs far past the file.
+  tapewriter::Bytes zeroTurbo = {0x11};
+  zeroTurbo.resize(1 + 15, 0);
+  zeroTurbo.insert(zeroTurbo.end(), {8, 0, 0, 0xFF, 0xFF, 0xFF, 0x12, 0x34});
+  struct Case {
+    const char* what;
+    tapewriter::Tzx tzx;
+    uint32_t blocks;  // the blocks the reader keeps
+  };
+  Case cases[] = {
+      {"a jump to itself", tapewriter::Tzx().standard(header).jump(0).standard(data), 1},
+      {"two jumps to each other", tapewriter::Tzx().standard(header).jump(1).jump(-1).standard(data), 1},
+      {"a loop whose body jumps back to its start",
+       tapewriter::Tzx().standard(header).loopStart(3).text("again").jump(-2).loopEnd().standard(data), 1},
+      {"a circle that a jump before it passes over",
+       tapewriter::Tzx().standard(header).jump(2).jump(0).standard(data), 2},
+      {"a turbo block of zero timings, longer than the file", tapewriter::Tzx().standard(header).raw(zeroTurbo), 1},
+      {"a turbo block whose bits take 0 T-states",
+       tapewriter::Tzx().standard(header).turbo(data, 2168, 667, 735, 0, 0, 3223, 8, 0).standard(data), 1},
+      {"a tone of 0 T-states", tapewriter::Tzx().standard(header).tone(0, 65535).standard(data), 1},
+      {"a direct recording of 0 T-states a sample",
+       tapewriter::Tzx().standard(header).direct(someData(400, 3), 0, 8, 0).standard(data), 1},
+      {"no circle: a loop of nothing, a thousand times, then data",
+       tapewriter::Tzx().standard(header).loopStart(1000).text("nothing").loopEnd().standard(data), 5},
+      {"no circle: jumps over one another to data",
+       tapewriter::Tzx().jump(3).standard(data).jump(2).jump(-2).standard(header), 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const uint32_t image = rawTapeImage(placeFile(c.tzx.bytes()));
+    ASSERT_NE(image, 0u);
+    const Bytes flat = flatImage(image);
+    const uint8_t* tape = flat.data();
+    const uint32_t count = tapeBlockCount(tape);
+    EXPECT_EQ(count, c.blocks);
+    for (uint32_t k = 0; k < count; ++k) EXPECT_EQ(tapeBlock(tape, k).reserved, 0) << "block " << k;
+
+    for (uint32_t start = 0; start < count; ++start) {
+      TapeCursor cursor{};
+      tapeSeek(cursor, tape, start);
+      // Within the run of edges past which the deck takes a tape for one that goes round.
+      const uint32_t most = 8192 + 4 * count;
+      uint32_t still = 0;
+      TapeEdge e;
+      do {
+        e = tapeNextEdge(cursor, tape);
+      } while (e.tstates == 0 && !(e.flags & (kTapeEdgeStop | kTapeEdgeStop48)) && ++still <= most);
+      EXPECT_LE(still, most) << "from block " << start;
+    }
+    // The blocks' pilots, syncs and bits, pauses and control edges.
+    TapeCursor cursor{};
+    tapeSeek(cursor, tape, 0);
+    uint32_t edges = 1;
+    while (!(tapeNextEdge(cursor, tape).flags & kTapeEdgeEnd) && edges < 100000) ++edges;
+    EXPECT_LT(edges, 100000u);
+  }
 }
 
 // A hardware block's computer entries name the tape's machine as the builder reads them.

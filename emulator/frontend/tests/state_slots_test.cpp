@@ -461,17 +461,28 @@ TEST_F(State128Test, TheSramSlotTakesWhatFitsAndKeepsItsStateOtherwise) {
   EXPECT_EQ(gba::host::regions().sram[kSramStateSlotEnd - gba::SRAM_BASE], 0xFF) << "nothing past the slot";
 }
 
+// Every kind of damage is refused, changes nothing and says so, and the slot's row says the
+// state is damaged, not that the slot is empty. In EWRAM, where a replaced state is spoilt on
+// purpose and slot 2's is found from its end, only a state whose header holds tells; the SRAM
+// slot's signature tells whatever follows it.
 TEST_F(State128Test, ADamagedStateIsRefusedAndTheGameRunsOn) {
   struct Case {
     const char* label;
-    uint32_t offset;  // from the state's start; past its end: counted back from it
+    uint32_t from, length;  // bytes from the state's start (past its end: counted back from it)
+    int xorWith;            // -1: the bytes set to `value`
+    uint8_t value;
+    bool headerHolds;
   };
+  constexpr uint32_t kEnd = 1u << 31;
   const Case cases[] = {
-      {"a byte of a page", 4000},
-      {"a register", 44 + 0x30},
-      {"a page's packed size", 220},
-      {"the state's size", 236},
-      {"the trailer", 1u << 31},
+      {"a byte of a page", 4000, 1, 0x21, 0, true},
+      {"a register", 44 + 0x30, 1, 0x21, 0, true},
+      {"a page's packed size", 220, 1, 0x21, 0, false},
+      {"the state's size", 236, 1, 0x21, 0, false},
+      {"the place byte", 139, 1, 0x01, 0, false},
+      {"the trailer", kEnd, 1, 0x21, 0, false},
+      {"cut short: erased from its middle on", 2000, kEnd, -1, 0xFF, false},
+      {"zeroed behind its signature", 12, kEnd, -1, 0x00, false},
   };
   for (const SlotCase& slot : kSlots) {
     if (slot.address == kSelectorBackupState) continue;
@@ -488,9 +499,12 @@ TEST_F(State128Test, ADamagedStateIsRefusedAndTheGameRunsOn) {
                                                     : kSramStateSlot;
       const uint32_t size = packedStateSize(at, at + 0x10000, place);
       ASSERT_NE(size, 0u);
-      const uint32_t offset = c.offset >= size ? size - 4 : c.offset;
-      uint8_t& b = *gba::at<uint8_t>(at + offset);
-      b ^= 0x21;
+      const uint32_t from = c.from >= size ? size - 4 : c.from;
+      const uint32_t length = c.length >= size - from ? size - from : c.length;
+      for (uint32_t i = from; i < from + length; ++i) {
+        uint8_t& b = *gba::at<uint8_t>(at + i);
+        b = c.xorWith < 0 ? c.value : static_cast<uint8_t>(b ^ c.xorWith);
+      }
 
       machine128(kPagingScreen7 | 6, 8, "Running");
       const std::vector<uint8_t> before = ewram();
@@ -499,8 +513,25 @@ TEST_F(State128Test, ADamagedStateIsRefusedAndTheGameRunsOn) {
       EXPECT_FALSE(loadStateFrom(slot.address));
       expectEwramUnchanged(before);
       EXPECT_EQ(std::memcmp(&g, &globalsBefore, sizeof g), 0);
-      EXPECT_EQ(nameOf(slot.address), "* Empty *");
+      const bool tells = slot.address == kSramStateSlot || c.headerHolds;
+      EXPECT_EQ(panelLog().statusMessage, tells ? "State damaged: not loaded" : "");
+      EXPECT_EQ(nameOf(slot.address), tells ? "* Damaged *" : "* Empty *");
     }
+  }
+}
+
+// An SRAM slot that never held a state, or whose bytes are all gone, is empty: no message.
+TEST_F(State128Test, AnEmptySramSlotShowsEmptyAndLoadsNothingSilently) {
+  for (const uint8_t fill : {0xFF, 0x00}) {
+    SCOPED_TRACE(int(fill));
+    SetUp();
+    uint8_t* sram = gba::host::regions().sram;
+    std::memset(sram + (kSramStateSlot - gba::SRAM_BASE), fill, kSramStateSlotEnd - kSramStateSlot);
+    machine128(kPaging48Mode, 3, "Running");
+    resetPanelLog();
+    EXPECT_FALSE(loadStateFrom(kSramStateSlot));
+    EXPECT_EQ(panelLog().statusMessage, "");
+    EXPECT_EQ(nameOf(kSramStateSlot), "* Empty *");
   }
 }
 

@@ -15,6 +15,7 @@
 #include "cartridge.h"
 #include "menu_keys.h"
 #include "tape_cartridge.h"
+#include "tape_writer.h"
 
 namespace tmb::test {
 namespace {
@@ -55,16 +56,31 @@ class Tapes : public ::testing::Test {
   void TearDown() override { fs::remove_all(dir); }
 
   // A cartridge of the one tape, booted without the intro; the menu over it closed. These
-  // tests look at the GBA's own load: the tape plays from its start unless `loaded`.
-  void boot(const std::string& tapes, std::map<uint32_t, uint8_t> settings = {}, bool loaded = false) {
+  // tests look at the GBA's own load: the tape plays from its start unless `loaded`. With
+  // `image`, the cartridge carries that emulator image instead of the build's own: `tmb create`
+  // writes the image followed by the games, so it is the cartridge a `tmb` built with that image
+  // writes (its loaded states come from the build's own ROMs, so such a cartridge plays the tape).
+  void boot(const std::string& tapes, std::map<uint32_t, uint8_t> settings = {}, bool loaded = false,
+            const char* image = nullptr) {
+    startCartridge(tapes, std::move(settings), image, loaded);
+    runToGame(gba);
+  }
+  // The same, booted with the menu still open over the game.
+  void startCartridge(const std::string& tapes, std::map<uint32_t, uint8_t> settings, const char* image,
+                      bool loaded = false) {
     const std::string cmd = "cd '" + dir.string() + "' && '" TMB_BINARY "' create --yes " + tapes +
                             " </dev/null >out.txt 2>&1";
     ASSERT_EQ(std::system(cmd.c_str()), 0) << readText("out.txt");
-    settings[kSramShowIntro] = 0;
-    if (!loaded) settings[kSramTapeStart] = 1;
     cart = readFile((dir / "tmb.gba").string());
+    if (image != nullptr) {
+      const Bytes ours = readFile(TMB_GBA_IMAGE), theirs = readFile(image);
+      ASSERT_EQ(theirs.size(), ours.size()) << image;
+      ASSERT_TRUE(cart.size() > ours.size() && std::equal(ours.begin(), ours.end(), cart.begin()));
+      std::copy(theirs.begin(), theirs.end(), cart.begin());
+    }
+    settings[kSramShowIntro] = 0;
+    if (!loaded || image != nullptr) settings[kSramTapeStart] = 1;
     start(gba, cart, settingsSram(settings));
-    runToGame(gba);
   }
   // The loaded state behind the first game's tape image.
   Bytes loadedState() {
@@ -297,6 +313,50 @@ TEST_F(Tapes, PogoshellStartsARawTapeFileAndItLoads) {
   EXPECT_TRUE(runUntil([](Gba& g) { return z80Byte(g, kMultiMark) == 2; }, 1200)) << "loaded, level 2 too";
 }
 
+// Raw tapes that would hold the tape deck within one instant for ever (it froze the GBA: no frame
+// ended, and the menu took no key): the Spectrum goes on ending frames, and the menu opens and
+// works.
+enum HostileTape { kJumpToItself, kTwoJumps, kZeroTimings };
+class HostileRawTapes : public Tapes, public ::testing::WithParamInterface<HostileTape> {};
+
+TEST_P(HostileRawTapes, LeaveTheMachineEndingFramesAndTheMenuWorking) {
+  Bytes name(17, ' ');
+  name[0] = 0;  // a program's header
+  tapewriter::Tzx tzx;
+  tzx.standard(romBlock(0x00, name), 100);
+  switch (GetParam()) {
+    case kJumpToItself: tzx.jump(0); break;
+    case kTwoJumps: tzx.jump(1).jump(-1); break;
+    case kZeroTimings: {
+      tapewriter::Bytes turbo = {0x11};  // 0 T-states everywhere, 16 MB long
+      turbo.resize(1 + 15, 0);
+      turbo.insert(turbo.end(), {8, 0, 0, 0xFF, 0xFF, 0xFF, 0x55});
+      tzx.raw(turbo);
+      break;
+    }
+  }
+  const Bytes tape = tzx.bytes();
+  std::ofstream((dir / "hostile.tzx").string(), std::ios::binary)
+      .write(reinterpret_cast<const char*>(tape.data()), static_cast<std::streamsize>(tape.size()));
+  pogoshellTape((dir / "hostile.tzx").c_str(), "/games/HOSTILE.TZX");
+  lastCounter = gba.read8(kFrameCounter);
+  EXPECT_TRUE(runUntil([this](Gba&) { return spectrumFrames >= 250; }, 400)) << "frames end: " << spectrumFrames;
+  openMenu(gba);
+  enter(gba, kTapeRow);
+  enter(gba, 1);  // Rewind
+  EXPECT_EQ(gba.read32(kDeckBlock), 0u);
+  closeMenu(gba);
+  const uint64_t before = spectrumFrames;
+  EXPECT_TRUE(runUntil([&](Gba&) { return spectrumFrames >= before + 50; }, 120)) << "and go on ending";
+}
+
+std::string hostileName(const ::testing::TestParamInfo<HostileTape>& i) {
+  static const char* const kNames[] = {"JumpToItself", "TwoJumps", "ZeroTimings"};
+  return kNames[i.param];
+}
+INSTANTIATE_TEST_SUITE_P(Tapes, HostileRawTapes, ::testing::Values(kJumpToItself, kTwoJumps, kZeroTimings),
+                         hostileName);
+
 // music128 on tape: on a 128 its loader pages RAM page 3 in, loads the tune there through the
 // ROM, pages page 0 back and plays the tune from page 3; on a 48K the port is not there.
 constexpr uint16_t kMusicMark = 0x9000;
@@ -367,6 +427,64 @@ TEST_F(Tapes, PogoshellStartsA128TapeOnThe128) {
   pogoshellTape(TMB_TAPES_DIR "/music128.tzx", "/games/MUSIC128.TZX");
   expectMusic128Runs(true);
 }
+
+// Our sample tapes with the ROMs a user may build with: the build's default ROM, the original
+// 48K ROM (TMB_ROM=48.rom) and, on the 128, its 48 BASIC ROM and ROM 0 (TMB_ROM=128-1.rom
+// TMB_ROM128=128-0.rom), from ../shared/roms. The ROM starts, LOAD "" goes in, the tape plays
+// and the program loads, its second level too on the multi-load tapes (and the 128 sample its
+// tune into page 3). A turbo tape on the 128 with the default ROM too: its pulses played edge by
+// edge across the 128's longer frame.
+struct RomTapeCase {
+  const char* name;
+  const char* image;  // null: the build's own
+  bool on128;
+  const char* tape;
+  uint16_t mark;  // where the program says it has loaded everything
+  uint8_t loaded;
+};
+
+class RomTapes : public Tapes, public ::testing::WithParamInterface<RomTapeCase> {};
+
+TEST_P(RomTapes, TheTapeStartsAndLoads) {
+  const RomTapeCase& c = GetParam();
+  if (c.image != nullptr && !fs::exists(TMB_SHARED_ROMS)) {
+    GTEST_SKIP() << TMB_SHARED_ROMS " is missing: no original ROMs to test with";
+  }
+  const std::string tape = std::string(TMB_TAPES_DIR "/") + c.tape;
+  const std::string section = fs::path(c.tape).stem().string();
+  std::ofstream(dir / "TMB.INI", std::ios::app) << "[" << section << "]\nMachine=" << (c.on128 ? "128K" : "48K")
+                                                << "\n";
+  // The game starts under the menu, which the Spectrum runs on behind: its frames count from
+  // the reset at the boot.
+  startCartridge("'" + tape + "'", {}, c.image);
+  ASSERT_TRUE(runUntil([](Gba& g) { return g.read8(kDeckPlaying) != 0; }, 600)) << "LOAD \"\" never went in";
+  const double started = spectrumFrames / 50.0;
+  runToGame(gba);
+  EXPECT_EQ(gba.read8(kMachine), c.on128 ? 1 : 0) << "the machine";
+  ASSERT_TRUE(runUntil([&](Gba& g) { return z80Byte(g, c.mark) == c.loaded; }, 3000)) << "the program never loaded";
+  std::printf("[ figure ] %s: the tape starts %.2f s after the reset, loaded after %.2f s (Spectrum time)\n", c.name,
+              started, spectrumFrames / 50.0);
+  if (c.mark == kMultiMark) {
+    EXPECT_EQ(z80Byte(gba, kMultiMark + 1), 0) << "level 2 has the tape's bytes";
+  }
+}
+
+constexpr const char* kRom48 = TMB_GBA_IMAGE_ROM48;
+constexpr const char* kRom128 = TMB_GBA_IMAGE_ROM128;
+INSTANTIATE_TEST_SUITE_P(
+    Tapes, RomTapes,
+    ::testing::Values(RomTapeCase{"default_standard", nullptr, false, "multiload.tap", kMultiMark, 2},
+                      RomTapeCase{"default_turbo", nullptr, false, "tapedemo.tzx", kDemoMark, 0x5A},
+                      RomTapeCase{"default_multiturbo", nullptr, false, "multiturbo.tzx", kMultiMark, 2},
+                      RomTapeCase{"rom48_standard", kRom48, false, "multiload.tap", kMultiMark, 2},
+                      RomTapeCase{"rom48_turbo", kRom48, false, "tapedemo.tzx", kDemoMark, 0x5A},
+                      RomTapeCase{"rom48_multiturbo", kRom48, false, "multiturbo.tzx", kMultiMark, 2},
+                      RomTapeCase{"default128_turbo", nullptr, true, "tapedemo.tzx", kDemoMark, 0x5A},
+                      RomTapeCase{"rom128_standard", kRom128, true, "multiload.tap", kMultiMark, 2},
+                      RomTapeCase{"rom128_turbo", kRom128, true, "tapedemo.tzx", kDemoMark, 0x5A},
+                      RomTapeCase{"rom128_multiturbo", kRom128, true, "multiturbo.tzx", kMultiMark, 2},
+                      RomTapeCase{"rom128_music128", kRom128, true, "music128.tzx", kMusicMark, 1}),
+    [](const ::testing::TestParamInfo<RomTapeCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace tmb::test

@@ -7,6 +7,8 @@
 #include <variant>
 
 #include "core/tape_convert.h"
+#include "machine/frame_loop.h"
+#include "machine/paging.h"
 #include "machine/tape_deck.h"
 #include "machine_fixture.h"
 #include "tape_writer.h"
@@ -90,6 +92,80 @@ TEST_F(TapeDeckTest, AnInSeesTheLevelAtItsOwnTState) {
   tapeStop();
   EXPECT_EQ(tapeEarAt(6, 0, 0xFF), 0xFF) << "a stopped tape reads as no tape";
   EXPECT_EQ(tapeDeck().untilEdge, 2000);
+}
+
+// A 128's frame is 70,908 T-states, its first line starting before the frame's
+// origin: the tape runs on across the frame end without a jump, so a loader
+// timing pulses sees each pulse as long as the tape has it.
+TEST_F(TapeDeckTest, OnA128TheTapeRunsOnAcrossItsLongerFrame) {
+  constexpr int32_t kPulse = 1000;
+  tapewriter::Tzx tzx;
+  tzx.tone(kPulse, 200);
+  insert(tzx.bytes());
+  g.machine = kMachine128;
+  g.samplePosition = 0;
+  g.z80.tStateCounter = kTStatesPerLine + kFrameExtra128;  // the first T-state of a 128's frame
+  tapePlay();
+  const uint8_t first = tapeDeck().ear;
+  g.samplePosition = kSamplesPerFrame;  // the frame's lines are over
+  EXPECT_FALSE(tapeFrameEnd());
+  // The next frame starts 70,908 T-states into the tape: in pulse 70 (the
+  // level it began with) for 92 T-states, then in pulse 71 (the frame's
+  // origin 69,760 T-states on would stretch pulse 70 to 2,148).
+  g.samplePosition = 0;
+  const int32_t start = kTStatesPerLine + kFrameExtra128;
+  EXPECT_EQ(tapeEarAt(0, start - 80, 0xFF), first | 0xBF) << "pulse 70";
+  EXPECT_EQ(tapeEarAt(0, start - 100, 0xFF), (first ^ kEarBit) | 0xBF) << "pulse 71";
+}
+
+// Edges that take no time, on and on within one instant: whatever the tape (here a jump put
+// back onto itself, and bits of 0 T-states behind a pilot, both of which the builder refuses
+// and a damaged cartridge may still hold), the deck ends it there once the run passes any that a tape without circles makes, and the
+// frame goes on; Rewind plays it again.
+TEST_F(TapeDeckTest, ARunOfEdgesWithinOneInstantStopsTheTapeAsAtItsEnd) {
+  struct Case {
+    const char* what;
+    tapewriter::Tzx tzx;
+    uint32_t from;    // the block the tape plays from
+    int32_t patchTo;  // where the jump record (block 1) leads instead; -1: as converted
+    bool zeroBits;    // block 0's bits patched to 0 T-states
+  };
+  const tapewriter::Bytes data = tapewriter::romBlock(0xFF, someData(20000, 5));
+  const Case cases[] = {
+      {"a jump to itself", tapewriter::Tzx().standard(data).jump(1).tone(900, 4), 1, 1, false},
+      {"bits of 0 T-states", tapewriter::Tzx().turbo(data, 2168, 667, 735, 855, 1710, 10, 8, 0).tone(900, 4), 0, -1,
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    insert(c.tzx.bytes());
+    if (c.patchTo >= 0) {
+      uint8_t* jump = gba::host::bytes(kTapeAt + 32 + 32 * 1, 32);
+      ASSERT_EQ(jump[0], kTapeJump);
+      jump[28] = static_cast<uint8_t>(c.patchTo);
+    }
+    if (c.zeroBits) {
+      uint8_t* turbo = gba::host::bytes(kTapeAt + 32, 32);
+      ASSERT_EQ(turbo[0], kTapeData);
+      for (uint32_t i = 14; i < 18; ++i) turbo[i] = 0;  // the zero and one pulses
+    }
+    TapeDeck& d = tapeDeck();
+    g.samplePosition = 0;
+    g.z80.tStateCounter = kTStatesPerLine;
+    tapeSeek(c.from);
+    tapePlay();
+    tapeAdvanceTo(kTStatesPerFrame);
+    EXPECT_FALSE(d.playing);
+    EXPECT_EQ(d.atEnd, 1);
+    EXPECT_LT(d.untilEdge, kTStatesPerFrame) << "stopped within the pilot's time";
+    EXPECT_EQ(d.cursor.block, tapeBlockCount(bytes.data())) << "at the end";
+    tapePlay();
+    EXPECT_FALSE(d.playing) << "a loader's read starts it no more";
+    tapeSeek(0);
+    tapePlay();
+    EXPECT_TRUE(d.playing) << "rewound, it plays";
+  }
 }
 
 }  // namespace

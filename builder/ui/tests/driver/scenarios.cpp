@@ -86,7 +86,11 @@ void firstStart() {
     app.shot(app.main(), "main_first_start.png");
     EXPECT(app.close() == 0, "TMB.exe ends with 0 when closed");
   }
-  EXPECT_EQ_TEXT(readFile(folder + "\\TMB.INI"), std::string("[TMB]\r\nVersion=1.0.1.0\r\n\r\n"));
+  // A new TMB.INI starts as the shipped one, control presets and all.
+  const tmb::SettingsFile saved = savedSettings(folder);
+  EXPECT_EQ_TEXT(saved.readString("TMB", "Version", ""), std::string("1.0.1.0"));
+  EXPECT_EQ_TEXT(saved.readString("Control Defaults", "Default1", ""), std::string("Cursor"));
+  EXPECT_EQ_TEXT(saved.readString("Control_Cursor", "DPad Up", ""), std::string("7"));
 }
 
 void carriesTheEmulatorImage() {

@@ -7,7 +7,10 @@
 //                                                 (.TAP, .TZX; layout/tape_image.h)
 //                                         21   1  game options: bits 0-3 video mode + 1 (TMB.INI
 //                                                 "Video Mode"; 0: the global one), bit 7 set: a
-//                                                 Spectrum 128; bits 4-6 are 0
+//                                                 Spectrum 128; bit 4 set: a tape
+//                                                 starts "From the tape" even when its
+//                                                 image carries a loaded state; bits
+//                                                 5-6 are 0
 //                                         22  10  ControlMap
 //
 // A Spectrum 128 snapshot always has the machine bit; a 48K snapshot has it when its game is set
@@ -36,6 +39,7 @@ constexpr uint8_t kRomEntryTypeSna = 0;
 constexpr uint8_t kRomEntryTypeZ80 = 1;
 constexpr uint8_t kRomEntryVideoModeMask = 0x0F;
 constexpr uint8_t kRomEntryMachine128 = 0x80;
+constexpr uint8_t kRomEntryFromTheTape = 0x10;
 
 // The machine as the builder names it; byte 21 carries kMachine128K as kRomEntryMachine128.
 constexpr uint8_t kMachine48K = 0;
@@ -46,7 +50,9 @@ static_assert(kRomEntryOffset == 16 && kRomEntryType == 20 && kRomEntryOptions =
 static_assert(kRomEntryControlMap == 22 && kRomEntryControlMap + kRomEntryControlMapLength == kRomEntrySize,
               "the ControlMap ends the entry");
 static_assert(kRomEntrySize == 32, "RomEntry is 32 bytes");
-static_assert((kRomEntryVideoModeMask & kRomEntryMachine128) == 0, "the two options of byte 21 stay apart");
+static_assert((kRomEntryVideoModeMask & kRomEntryMachine128) == 0 && (kRomEntryVideoModeMask & kRomEntryFromTheTape) == 0 &&
+                  (kRomEntryFromTheTape & kRomEntryMachine128) == 0,
+              "the options of byte 21 stay apart");
 
 }  // namespace tmb
 

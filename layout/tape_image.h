@@ -14,9 +14,17 @@
 //   0   4  magic "TMBT"             16  4  screen: offset of a loading screen's
 //   4   2  version (1)                     6,912 bytes in the data area, or 0
 //   6   1  machine: TapeMachine     20  4  total length of the image
-//   7   1  0                        24  8  0
-//   8   4  block count
-//  12   4  blockTable offset
+//   7   1  0                        24  4  loaded: offset of the state the
+//   8   4  block count                         builder reached by loading the
+//  12   4  blockTable offset                   tape, or 0 (see below)
+//                                   28  4  loadedLength: that state's bytes
+//
+// The loaded state lies behind the image's `length` bytes (so the tape's
+// own parts never move): a SavedState as the state slots read it, the 48K
+// form (frontend/state_slots.h) or a 128's packed form (frontend/
+// packed_state.h, place kPackedInTape), its tape part naming this image.
+// The cartridge starts the game from it unless the game's RomEntry says
+// "From the tape" (layout/rom_entry.h).
 //
 // TapeBlockRecord (32 bytes; fields a kind does not name are 0):
 //   0   1  kind: TapeBlockKind      14  2  zero-bit pulse
@@ -119,7 +127,8 @@ struct TapeImageHeader {
   uint32_t blockTable;
   uint32_t screen;
   uint32_t length;
-  uint32_t reserved[2];
+  uint32_t loaded;
+  uint32_t loadedLength;
 };
 
 struct TapeBlockRecord {
@@ -146,6 +155,8 @@ static_assert(__builtin_offsetof(TapeImageHeader, blockCount) == 8, "TapeImageHe
 static_assert(__builtin_offsetof(TapeImageHeader, blockTable) == 12, "TapeImageHeader.blockTable");
 static_assert(__builtin_offsetof(TapeImageHeader, screen) == 16, "TapeImageHeader.screen");
 static_assert(__builtin_offsetof(TapeImageHeader, length) == 20, "TapeImageHeader.length");
+static_assert(__builtin_offsetof(TapeImageHeader, loaded) == 24, "TapeImageHeader.loaded");
+static_assert(__builtin_offsetof(TapeImageHeader, loadedLength) == 28, "TapeImageHeader.loadedLength");
 static_assert(sizeof(TapeBlockRecord) == 32, "TapeBlockRecord is 32 bytes");
 static_assert(__builtin_offsetof(TapeBlockRecord, pauseMs) == 4, "TapeBlockRecord.pauseMs");
 static_assert(__builtin_offsetof(TapeBlockRecord, pilot) == 6, "TapeBlockRecord.pilot");

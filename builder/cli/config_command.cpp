@@ -15,13 +15,14 @@
 #include "core/rom_list.h"
 #include "core/startup.h"
 #include "core/tape_convert.h"
+#include "core/tape_loading.h"
 
 namespace tmb::cli {
 
 // Shown by --help and wrong usage, and as its part of `tmb --help`.
 const char* const kConfigUsage =
     "tmb config GAME [--name NAME] [--preset NAME | --key BUTTON=KEY ...] [--pokes FILE.pok | --no-pokes]\n"
-    "           [--video-mode MODE|default] [--machine 48K|128K] [--settings FILE]";
+    "           [--video-mode MODE|default] [--machine 48K|128K] [--tape-start loaded|tape] [--settings FILE]";
 
 namespace {
 
@@ -76,6 +77,9 @@ void show(const ControlConfig& dialog, const std::string& key, const SettingsFil
   std::printf("  Video Mode  %s\n", mode.empty() ? "(the cartridge's global mode)"
                                   : videoModeByte(mode) ? kVideoModeNames[videoModeByte(mode) - 1u]
                                                         : ("\"" + mode + "\", no mode: the global one").c_str());
+  const std::string own = settings.readString(key, kTapeStartKey, "");
+  std::printf("  Start tape  %s%s\n", tapeStartName(gameTapeStart(settings, key)),
+              tapeStartFromName(own) ? "" : " (the global setting)");
   const std::string pokes = settings.readString(key, kPokesKey, "");
   std::printf("  Cheats      %s\n", pokes.empty() ? "(a .pok beside the snapshot, if any)" : pokes.c_str());
 }
@@ -86,6 +90,7 @@ int runConfigCommand(int argc, char** argv) {
   Arguments args(argc, argv);
   std::optional<std::string> game, name, preset, pokes, videoMode;
   std::optional<Machine> machine;
+  std::optional<TapeStart> tapeStart;
   std::vector<std::pair<int, int>> keys;  // box, key list entry
   while (args.next()) {
     std::optional<std::string> problem;
@@ -98,6 +103,11 @@ int runConfigCommand(int argc, char** argv) {
       if (!v || v->empty()) return usageError(*valueProblem(arg, v), kConfigUsage);
       machine = machineFromName(*v);
       if (!machine) return usageError("--machine takes 48K or 128K, not \"" + *v + "\"", kConfigUsage);
+    } else if (args.isOption() && arg == "--tape-start") {
+      const auto v = args.value();
+      if (!v || v->empty()) return usageError(*valueProblem(arg, v), kConfigUsage);
+      tapeStart = tapeStartFromName(*v);
+      if (!tapeStart) return usageError("--tape-start takes loaded or tape, not \"" + *v + "\"", kConfigUsage);
     } else if (arg == "--no-pokes") {
       pokes = "";
     } else if (args.isOption() && (arg == "--name" || arg == "--preset" || arg == "--key" || arg == "--pokes" ||
@@ -183,6 +193,7 @@ int runConfigCommand(int argc, char** argv) {
   for (const auto& [box, entry] : keys) dialog.chooseKey(box, entry);
   if (!dialog.close(name ? *name : dialog.romName(), ui)) return kExitFailed;
 
+  if (tapeStart) settings.writeString(key, kTapeStartKey, tapeStartName(*tapeStart));
   if (videoMode) {
     if (equalsIgnoreCase(*videoMode, "default"))
       settings.deleteKey(key, kVideoModeKey);

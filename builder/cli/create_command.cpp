@@ -93,6 +93,10 @@ int runCreate(const Options& options) {
   const auto launcher = makeLauncher();
   BuildEnvironment env{fs, ui, *launcher, data::emulatorImage(), data::themeFiles, workingDirectory(),
                        options.outFolder};
+#if defined(TMB_TAPE_PRELOAD)
+  env.tapeLoader = preload::loadTape;
+#endif
+  env.settingsToUpdate = &settings;
   const CreateResult result = createImage(list.rows(), settings, env);
 
   const bool saved = saveSettings(settings, fs, ui);

@@ -17,11 +17,9 @@ namespace tmb::cli {
 // Shown by --help and wrong usage, and as its part of `tmb --help`.
 const char* const kSettingsUsage =
     "tmb settings [--binary DIR] [--pogoshell DIR] [--theme NAME | --no-associations]\n"
-    "             [--compile | --no-compile] [--settings FILE]";
+    "             [--compile | --no-compile] [--tape-start loaded|tape] [--settings FILE]";
 
 namespace {
-
-
 
 void show(const SettingsDialog& dialog, const SettingsFile& settings) {
   const auto theme = dialog.theme();
@@ -36,6 +34,7 @@ void show(const SettingsDialog& dialog, const SettingsFile& settings) {
               dialog.associations() ? (std::string("yes, theme ") + (theme ? kThemes[static_cast<std::size_t>(*theme)] : "(none)")).c_str()
                                     : "no");
   std::printf("Compile Pogoshell:                %s\n", dialog.compile() ? "yes" : "no");
+  std::printf("Start tapes:                      %s\n", tapeStartName(dialog.tapeStart()));
 }
 
 // The save failed (the reason is out already): say what was lost.
@@ -50,6 +49,7 @@ int runSettingsCommand(int argc, char** argv) {
   Arguments args(argc, argv);
   std::optional<std::string> binary, pogoshell, theme;
   std::optional<bool> associations, compile;
+  std::optional<TapeStart> tapeStart;
   while (args.next()) {
     std::optional<std::string> problem;
     const std::string arg = args.current();
@@ -64,6 +64,11 @@ int runSettingsCommand(int argc, char** argv) {
       associations = false;
     } else if (args.isOption() && (arg == "--compile" || arg == "--no-compile")) {
       compile = arg == "--compile";
+    } else if (args.isOption() && arg == "--tape-start") {
+      const auto v = args.value();
+      if (const auto problem = valueProblem(arg, v)) return usageError(*problem, kSettingsUsage);
+      tapeStart = tapeStartFromName(*v);
+      if (!tapeStart) return usageError("--tape-start takes loaded or tape, not \"" + *v + "\"", kSettingsUsage);
     } else {
       return usageError((args.isOption() ? "unknown option \"" : "unexpected argument \"") + arg + "\"", kSettingsUsage);
     }
@@ -77,7 +82,7 @@ int runSettingsCommand(int argc, char** argv) {
   }
 
   TerminalUi ui(false);
-  const bool changes = binary || pogoshell || theme || associations || compile;
+  const bool changes = binary || pogoshell || theme || associations || compile || tapeStart;
   DiskFileSystem fs;
   if (!changes) {
     // Showing a file that is not there would show defaults as if they were the settings.
@@ -113,6 +118,7 @@ int runSettingsCommand(int argc, char** argv) {
   }
   if (associations) dialog.clickAssociations(false);
   if (compile) dialog.setCompile(*compile);
+  if (tapeStart) dialog.setTapeStart(*tapeStart);
   if (changes && !dialog.ok()) return notSaved(settings);
   // The folder picker offers to create a folder that does not exist; made only once the
   // settings that name it are saved, so a failed save leaves nothing behind.

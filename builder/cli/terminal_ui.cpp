@@ -93,4 +93,10 @@ bool TerminalUi::askYesNo(const std::string& text, const std::string& caption) {
   return !answer.empty() && (answer[0] == 'y' || answer[0] == 'Y');
 }
 
+void TerminalUi::note(const std::string& line) {
+  progress_.breakLine();
+  std::printf("%s\n", line.c_str());
+  std::fflush(stdout);
+}
+
 }  // namespace tmb::cli

@@ -34,6 +34,7 @@ class TerminalUi : public UserInterface {
   void message(const std::string& text, const std::string& caption, MessageIcon icon) override;
   bool askYesNo(const std::string& text, const std::string& caption) override;
   Progress& progress() override { return progress_; }
+  void note(const std::string& line) override;
 
  private:
   bool assumeYes_;

@@ -15,6 +15,7 @@
 #include "core/snapshot128.h"
 #include "core/snapshot_check.h"
 #include "core/tape_convert.h"
+#include "core/tape_loading.h"
 #include "layout/tape_image.h"
 
 namespace tmb {
@@ -75,8 +76,9 @@ Machine entryMachine(SnapshotType type, const Bytes& bytes, Machine chosen) {
 // target only when it is complete; throws FileError where a file operation fails, and the old
 // target stays.
 bool writeImage(const std::vector<RomListEntry>& rows, const std::vector<Bytes>& contents,
-                const std::vector<std::vector<Cheat>>& cheats, const std::string& folder, const std::string& target,
-                const SettingsFile& settings, BuildEnvironment& env) {
+                const std::vector<Machine>& chosen, const std::vector<std::vector<Cheat>>& cheats,
+                const std::string& folder, const std::string& target, const SettingsFile& settings,
+                BuildEnvironment& env) {
   Progress& progress = env.ui.progress();
   const std::size_t n = rows.size();
   const std::unique_ptr<OutputFile> out = env.fs.createReplacement(target);
@@ -89,11 +91,13 @@ bool writeImage(const std::vector<RomListEntry>& rows, const std::vector<Bytes>&
     // Under the cartridge's size, checked before, every offset fits in 32 bits.
     // The bytes as they go onto the cartridge, read as the emulator's loader of their type will.
     const SnapshotType type = snapshotType(rows[i].fileName);
-    const Machine machine = entryMachine(type, contents[i], chosenMachine(settings, rows[i].gameKey()));
+    const Machine machine = entryMachine(type, contents[i], chosen[i]);
     appendRomEntry(directory, rows[i].romName, static_cast<std::uint32_t>(offset), type,
                    resolveControlMap(settings, rows[i].gameKey()),
                    videoModeByte(settings.readString(rows[i].gameKey(), kVideoModeKey, "")),
                    static_cast<std::uint8_t>(machine));
+    if (type == SnapshotType::Tape && gameTapeStart(settings, rows[i].gameKey()) == TapeStart::FromTheTape)
+      directory[directory.size() - kRomEntrySize + kRomEntryOptions] |= kRomEntryFromTheTape;
     offset += contents[i].size();
   }
   // The terminator entry says where the last file ends, so its length is known as every other's.
@@ -124,6 +128,64 @@ bool writeImage(const std::vector<RomListEntry>& rows, const std::vector<Bytes>&
   if (n == 0) return finishPlugin(*out, folder, settings, env);
   out->close();
   return true;
+}
+
+// Each tape game whose tapes start loaded is loaded on the host, in directory order, with its
+// image where the cartridge will have it; the state reached goes behind the tape. A tape that
+// does not load stays as it is. A 48K load whose program wrote to the 128's ports is loaded
+// again on the 128 when the user chose no machine, and the game becomes a 128K one.
+// A state goes behind its tape only while the cartridge has `room` for it; the tape without one
+// loads from the tape on the GBA.
+void loadTapes(const std::vector<RomListEntry>& rows, std::vector<Bytes>& contents, std::vector<Machine>& chosen,
+               const SettingsFile& settings, BuildEnvironment& env, std::uint64_t room) {
+  const std::size_t n = rows.size();
+  std::uint64_t offset = kRomEntrySize * n + kRomEntrySize;
+  for (std::size_t i = 0; i < n; ++i) {
+    const RomListEntry& row = rows[i];
+    if (snapshotType(row.fileName) != SnapshotType::Tape) {
+      offset += contents[i].size();
+      continue;
+    }
+    const std::string who = "\"" + row.romName + "\" (" + row.path() + "): ";
+    if (gameTapeStart(settings, row.gameKey()) == TapeStart::FromTheTape) {
+      env.ui.note(who + "starts from the tape (Start Tapes: From the tape)");
+    } else if (offset + contents[i].size() < kCartridgeSize) {
+      preload::Request request;
+      request.image = env.emulatorImage.data;
+      request.imageSize = env.emulatorImage.size;
+      request.tape = contents[i].data();
+      request.tapeSize = contents[i].size();
+      request.tapeOffset = static_cast<std::uint32_t>(offset);
+      const Machine machine = entryMachine(SnapshotType::Tape, contents[i], chosen[i]);
+      request.on128 = machine == Machine::k128K;
+      preload::Outcome outcome = env.tapeLoader(request);
+      std::string found;
+      const bool userChose = !settings.readString(row.gameKey(), kMachineKey, "").empty();
+      const bool tapeNames = contents[i][offsetof(TapeImageHeader, machine)] != kTapeMachineUnknown;
+      if (outcome.wrote128Ports && !userChose && !tapeNames) {
+        request.on128 = true;
+        outcome = env.tapeLoader(request);
+        chosen[i] = Machine::k128K;
+        if (env.settingsToUpdate) env.settingsToUpdate->writeString(row.gameKey(), kMachineKey, machineName(Machine::k128K));
+        found = "needs a Spectrum 128: set to 128K; ";
+      }
+      std::string said = tapeLoadMessage(outcome);
+      if (outcome.loaded) {
+        const std::uint64_t at = env.emulatorImage.size + offset + contents[i].size();
+        const std::size_t padding = static_cast<std::size_t>((4 - at % 4) % 4);
+        if (padding + outcome.state.size() <= room) {
+          room -= padding + outcome.state.size();
+          contents[i] = withLoadedState(std::move(contents[i]), outcome.state, padding);
+        } else {
+          said = "loaded, but the cartridge has no room left for the state it reached; it will load from the tape on "
+                 "the GBA";
+        }
+      }
+      env.ui.note(who + found + said);
+    }
+    env.ui.progress().stepIt();
+    offset += contents[i].size();
+  }
 }
 
 }  // namespace
@@ -198,7 +260,10 @@ CreateResult createImage(const std::vector<RomListEntry>& rows, const SettingsFi
   // Every snapshot is read and checked before anything is written or asked.
   Progress& progress = env.ui.progress();
   progress.setMinimum(0);
-  progress.setMaximum(static_cast<int>(2 * rows.size()));
+  std::size_t tapes = 0;
+  for (const RomListEntry& row : rows) tapes += snapshotType(row.fileName) == SnapshotType::Tape ? 1 : 0;
+  const bool loadingTapes = static_cast<bool>(env.tapeLoader);
+  progress.setMaximum(static_cast<int>(2 * rows.size() + (loadingTapes ? tapes : 0)));
   progress.setStep(1);
   std::vector<std::string> paths;
   for (const RomListEntry& row : rows) paths.push_back(row.path());
@@ -211,8 +276,15 @@ CreateResult createImage(const std::vector<RomListEntry>& rows, const SettingsFi
   }
   const auto cheats = loadCheats(env.fs, rows, settings, env.ui);
   if (!cheats) return CreateResult::Stopped;
+  std::vector<Machine> chosen;
+  for (const RomListEntry& row : rows) chosen.push_back(chosenMachine(settings, row.gameKey()));
   // The cheat table and its alignment come behind the last game.
   const std::size_t cheatBytes = hasCheats(*cheats) ? cheatTable(*cheats, 0).size() + 3 : 0;
+  if (loadingTapes) {
+    std::uint64_t used = env.emulatorImage.size + cheatBytes + kRomEntrySize * (rows.size() + 1);
+    for (const Bytes& data : contents) used += data.size();
+    loadTapes(rows, contents, chosen, settings, env, used < kCartridgeSize ? kCartridgeSize - used : 0);
+  }
   if (const auto tooLarge = sizeProblem(rows, contents, env.emulatorImage.size + cheatBytes)) {
     env.ui.message(*tooLarge, kErrorCaption, MessageIcon::Error);
     return CreateResult::Failed;
@@ -225,7 +297,7 @@ CreateResult createImage(const std::vector<RomListEntry>& rows, const SettingsFi
   // Only the last level; a failure shows up when the image is written.
   if (!env.fs.folderExists(folder)) env.fs.createFolder(folder);
   try {
-    if (!writeImage(rows, contents, *cheats, folder, target, settings, env)) return CreateResult::Failed;
+    if (!writeImage(rows, contents, chosen, *cheats, folder, target, settings, env)) return CreateResult::Failed;
   } catch (const FileError& e) {
     // The old target is as it was; the progress stays where it stopped.
     env.ui.message(e.what(), kErrorCaption, MessageIcon::Error);

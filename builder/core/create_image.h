@@ -2,6 +2,7 @@
 // "Create TMB": the standalone image for a list of games, or the Pogoshell plug-in for an
 // empty list. Plain logic; the caller supplies files, user interface and embedded data.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "core/rom_list.h"
 #include "core/theme_files.h"
 #include "core/user_interface.h"
+#include "emulator/preload/tape_preload.h"
 
 namespace tmb {
 
@@ -25,6 +27,11 @@ struct BuildEnvironment {
   ThemeLookup themes;
   std::string workingDirectory;            // where the image goes while "TMBBinary" is unset
   std::optional<std::string> targetFolder; // replaces the configured folder for one run
+  // Loads a tape game on the host (emulator/preload); empty: every tape loads from the tape on
+  // the GBA.
+  std::function<preload::Outcome(const preload::Request&)> tapeLoader = {};
+  // Where the build records a machine it found (a tape that needs a 128); none: not recorded.
+  SettingsFile* settingsToUpdate = nullptr;
 };
 
 enum class CreateResult {

@@ -57,6 +57,7 @@ SettingsDialog::SettingsDialog(SettingsFile& settings, FileSystem& fs, UserInter
   associations_ = settings.readString(kSection, "Associations", "") == "Maintain";
   theme_ = themeIndex(settings.readString(kSection, "Theme", kDefaultTheme));
   compile_ = settings.readString(kSection, "Compile", "") == "Yes";
+  tapeStart_ = globalTapeStart(settings);
   // Opening only shows: a Pogoshell folder that is away (an SD card not inserted) keeps its
   // keys until the user changes the settings.
   folderAwayAtOpening_ = pogoshellFolder_.empty();
@@ -93,6 +94,11 @@ bool SettingsDialog::chooseTheme(int index) {
 
 bool SettingsDialog::ok() {
   settings_.writeString(kSection, "TMBBinary", binaryFolder_);
+  // Loaded is the default: only the other choice is written.
+  if (tapeStart_ == TapeStart::FromTheTape)
+    settings_.writeString(kSection, kTapeStartKey, tapeStartName(tapeStart_));
+  else
+    settings_.deleteKey(kSection, kTapeStartKey);
   if (!pogoshellFolder_.empty()) {
     settings_.writeString(kSection, "Pogoshell", pogoshellFolder_);
   } else if (folderAwayAtOpening_) {

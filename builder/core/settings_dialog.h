@@ -14,6 +14,8 @@
 #include <optional>
 #include <string>
 
+#include "core/tape_loading.h"
+
 namespace tmb {
 
 class FileSystem;
@@ -62,6 +64,10 @@ class SettingsDialog {
   // OK or Cancel follows. False when the save failed (reported).
   bool chooseTheme(int index);
   void setCompile(bool checked) { compile_ = checked; }
+  // "Start tapes": how every tape game starts that has no choice of its own (TMB.INI's
+  // "Start Tapes" of [Settings]); written at ok().
+  TapeStart tapeStart() const { return tapeStart_; }
+  void setTapeStart(TapeStart start) { tapeStart_ = start; }
   // OK: writes the dialog's values and saves; the dialog closes. When the folder was not valid
   // at opening and none was chosen since, the four plug-in keys are deleted instead. False when
   // the save failed.
@@ -75,6 +81,7 @@ class SettingsDialog {
   UserInterface& ui_;
   std::string binaryFolder_, pogoshellFolder_;
   bool associations_ = false, compile_ = false;
+  TapeStart tapeStart_ = TapeStart::Loaded;
   std::optional<int> theme_;
   bool pluginEnabled_ = false, themeEnabled_ = false;
   bool folderAwayAtOpening_ = false;

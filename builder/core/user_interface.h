@@ -31,6 +31,8 @@ class UserInterface {
   // A Yes/No question with an exclamation icon; true only for Yes.
   virtual bool askYesNo(const std::string& text, const std::string& caption) = 0;
   virtual Progress& progress() = 0;
+  // A line of what a build saw (each tape's load), shown as it comes; the GUI's status line.
+  virtual void note(const std::string& line) { (void)line; }
 };
 
 // Starts a file with the program the system associates with it, in a given working folder,

@@ -208,6 +208,83 @@ TEST_F(Build, TapeMachineByteFollowsItsHardwareBlockElseTheSetting) {
   }
 }
 
+// The build's load of each tape, with a stand-in for the host runner: each tape is loaded with its
+// image where the cartridge has it, the state goes behind the tape on a word of the cartridge
+// and the image's header points at it; a 48K load that wrote the 128's ports is loaded again on
+// the 128 and the game set to 128K (not when the user chose its machine); a state the cartridge
+// has no room for is left out and said so.
+TEST_F(Build, TapesAreLoadedWhereTheyLieAndTheirStatesGoBehindThem) {
+  const Bytes data = tapewriter::romBlock(0xFF, Bytes(10, 0x55));
+  fs.addFile("/games/alpha.tap", tapewriter::tap({data}));
+  fs.addFile("/games/beta.tap", tapewriter::tap({data, data}));
+  fs.addFile("/games/gamma.tap", tapewriter::tap({data}));
+  settings.writeString("gamma", "Machine", "48K");
+  const std::vector<RomListEntry> rows = {{"alpha", "", "alpha.tap", "/games/", ""},
+                                          {"beta", "", "beta.tap", "/games/", ""},
+                                          {"gamma", "", "gamma.tap", "/games/", ""}};
+  struct Call {
+    std::uint32_t offset;
+    bool on128;
+  };
+  std::vector<Call> calls;
+  auto loader = [&](const preload::Request& r) {
+    calls.push_back({r.tapeOffset, r.on128});
+    preload::Outcome o;
+    o.ending = preload::Ending::kNotReading;
+    o.loaded = true;
+    o.firstBlock = 1;
+    o.lastBlock = o.blockCount = 1;
+    o.wrote128Ports = !r.on128 && r.tapeSize > 100;  // beta and gamma are the larger
+    o.state.assign(r.on128 ? 300 : 101, r.on128 ? 0x28 : 0x48);
+    return o;
+  };
+  SettingsFile updated = settings;
+  BuildEnvironment env{fs, ui, launcher, image, nullptr, "/work", out};
+  env.tapeLoader = loader;
+  env.settingsToUpdate = &updated;
+  ASSERT_EQ(createImage(rows, settings, env), CreateResult::Created);
+  const Bytes& f = written();
+  ASSERT_EQ(calls.size(), 4u) << "beta twice";
+  const std::size_t call[] = {0, 2, 3};  // each game's last load
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    SCOPED_TRACE(rows[i].romName);
+    const std::uint32_t offset = le32(f, L + 32 * i + 16);
+    EXPECT_EQ(calls[call[i]].offset, offset) << "loaded where it lies";
+    const std::uint32_t at = le32(f, L + offset + 24), length = le32(f, L + offset + 28);
+    EXPECT_GE(at, le32(f, L + offset + 20)) << "behind the tape's own bytes";
+    EXPECT_EQ((L + offset + at) % 4, 0u);
+    EXPECT_EQ(length, i == 1 ? 300u : 101u);
+    EXPECT_EQ(f[L + offset + at], i == 1 ? 0x28 : 0x48);
+  }
+  EXPECT_TRUE(calls[2].on128 && !calls[1].on128 && !calls[3].on128);
+  EXPECT_EQ(f[L + 32 + 21], 0x80) << "beta runs on the 128";
+  EXPECT_EQ(f[L + 64 + 21], 0) << "gamma's machine is the user's";
+  EXPECT_EQ(updated.readString("beta", "Machine", ""), "128K");
+  EXPECT_EQ(updated.readString("gamma", "Machine", ""), "48K");
+  ASSERT_EQ(ui.notes.size(), 3u);
+  EXPECT_EQ(ui.notes[0], "\"alpha\" (/games/alpha.tap): loaded in 0 s of tape (block 1); starts at once");
+  EXPECT_EQ(ui.notes[1].find("\"beta\" (/games/beta.tap): needs a Spectrum 128: set to 128K; loaded in "), 0u);
+
+  // A cartridge with room for 150 bytes more: the states that do not fit stay off it.
+  std::size_t tapes = 0;
+  for (std::size_t i = 0; i < rows.size(); ++i) tapes += le32(f, L + le32(f, L + 32 * i + 16) + 20);
+  Bytes big(kCartridgeSize - 32 * (rows.size() + 1) - tapes - 150, 0x40);
+  BuildEnvironment full{fs, ui, launcher, big, nullptr, "/work", out};
+  full.tapeLoader = loader;
+  ui.answer = true;
+  ui.notes.clear();
+  ASSERT_EQ(createImage(rows, settings, full), CreateResult::Created);
+  const Bytes& g = written();
+  EXPECT_LE(g.size(), kCartridgeSize);
+  std::size_t withState = 0;
+  for (std::size_t i = 0; i < rows.size(); ++i) withState += le32(g, big.size() + le32(g, big.size() + 32 * i + 16) + 24) != 0;
+  EXPECT_EQ(withState, 1u) << "room for one state of 101 bytes and its padding, not for the 300 of beta";
+  EXPECT_NE(ui.notes[1].find("loaded, but the cartridge has no room left for the state it reached; it will load from "
+                             "the tape on the GBA"),
+            std::string::npos)
+      << ui.notes[1];
+}
+
 TEST(SnapshotType, OnlySnaInAnyCaseIsZero) {
   for (const char* sna : {"a.sna", "a.SNA", "a.SnA", "x.z80.sna"}) EXPECT_EQ(snapshotType(sna), SnapshotType::Sna) << sna;
   for (const char* z80 : {"a.z80", "a.Z80", "a", "a.snap", "sna"}) EXPECT_EQ(snapshotType(z80), SnapshotType::Z80) << z80;

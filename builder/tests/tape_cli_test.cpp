@@ -7,6 +7,7 @@
 
 #include "cli_fixture.h"
 #include "core/tape_convert.h"
+#include "layout/rom_entry.h"
 #include "layout/tape_image.h"
 #include "tape_writer.h"
 #include "test_support.h"
@@ -37,6 +38,8 @@ TEST_F(Cli, CreateEntersTapesAsTheirTapeImages) {
   writeFile(dir / "games" / "Alpha.TAP", screenTape());
   writeFile(dir / "games" / "beta.tzx", turboTape());
   writeFile(dir / "games" / "cave.sna", test::snaSnapshot(1));
+  // As they are: no loaded state behind them.
+  ASSERT_EQ(tmb("settings --tape-start tape"), 0) << err;
   ASSERT_EQ(tmb("create games/Alpha.TAP games/beta.tzx games/cave.sna"), 0) << err;
 
   const std::size_t L = readFile(TMB_GBA_IMAGE).size();
@@ -116,6 +119,100 @@ TEST_F(Cli, PreviewAndListOfATape) {
   writeFile(dir / "games" / "bad.tzx", test::bytesOf("not a tape"));
   EXPECT_EQ(tmb("tape games/bad.tzx"), 1);
   EXPECT_NE(err.find("\"games/bad.tzx\" is not a TZX tape"), std::string::npos) << err;
+}
+
+// The RomEntry and tape image of game `index` of a cartridge.
+struct Entry {
+  std::uint8_t options;
+  std::uint32_t loaded, loadedLength;
+};
+Entry entryOf(const Bytes& cart, std::size_t imageLength, std::size_t index) {
+  const std::uint8_t* e = cart.data() + imageLength + 32 * index;
+  const std::uint8_t* tape = cart.data() + imageLength + tapeRead32(e + 16);
+  return {e[kRomEntryOptions], tapeRead32(tape + 24), tapeRead32(tape + 28)};
+}
+
+TEST_F(Cli, CreateLoadsEachTapeAndSaysWhatItSaw) {
+  fs::copy_file(TMB_TAPES_DIR "/multiload.tap", dir / "games" / "multi.tap");
+  writeFile(dir / "games" / "screen.tap", screenTape());
+  ASSERT_EQ(tmb("create games/multi.tap games/screen.tap"), 0) << err;
+  const std::size_t L = readFile(TMB_GBA_IMAGE).size();
+  const Bytes cart = readFile(dir / "tmb.gba");
+  // multi.tap: the program runs and waits for its next level; screen.tap: LOAD "" finds no program.
+  EXPECT_NE(out.find("\"multi\" (" + (dir / "games" / "multi.tap").string() + "): loaded in "), std::string::npos) << out;
+  EXPECT_NE(out.find(" of tape (blocks 1\u20134); starts at once"), std::string::npos) << out;
+  EXPECT_NE(out.find("\"screen\" (" + (dir / "games" / "screen.tap").string() +
+                     "): did not finish loading: the program still read the tape after its end at block 2 of 2; "
+                     "it will load from the tape on the GBA"),
+            std::string::npos)
+      << out;
+  const Entry multi = entryOf(cart, L, 0), screen = entryOf(cart, L, 1);
+  EXPECT_NE(multi.loaded, 0u);
+  EXPECT_EQ(multi.loadedLength, 49352u);
+  EXPECT_EQ((L + tapeRead32(cart.data() + L + 16) + multi.loaded) % 4, 0u) << "the state lies on a word";
+  EXPECT_EQ(screen.loaded, 0u) << "a tape that does not load goes on as it is";
+  EXPECT_EQ(screen.loadedLength, 0u);
+}
+
+TEST_F(Cli, StartTapesFromTheTapeAsTheGameOrTheSettingsSayAndBack) {
+  fs::copy_file(TMB_TAPES_DIR "/multiload.tap", dir / "games" / "multi.tap");
+  const std::size_t L = readFile(TMB_GBA_IMAGE).size();
+  ASSERT_EQ(tmb("config games/multi.tap"), 0) << err;
+  EXPECT_NE(out.find("  Start tape  Loaded (the global setting)\n"), std::string::npos) << out;
+  struct Step {
+    const char* command;
+    const char* ini;  // what TMB.INI holds afterwards
+    bool fromTheTape;
+  };
+  const Step steps[] = {
+      {"config games/multi.tap --tape-start tape", "[multi]\r\nFilename=multi\r\nControl=Kempston\r\nStart Tapes=From the tape\r\n", true},
+      {"config games/multi.tap --tape-start loaded", "Start Tapes=Loaded\r\n", false},
+      {"settings --tape-start tape", "Start Tapes=From the tape\r\n", false},  // the game's own choice wins
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.command);
+    ASSERT_EQ(tmb(step.command), 0) << err;
+    EXPECT_NE(readText(dir / "TMB.INI").find(step.ini), std::string::npos) << readText(dir / "TMB.INI");
+    ASSERT_EQ(tmb("create --yes games/multi.tap"), 0) << err;
+    const Entry e = entryOf(readFile(dir / "tmb.gba"), L, 0);
+    EXPECT_EQ((e.options & kRomEntryFromTheTape) != 0, step.fromTheTape);
+    EXPECT_EQ(e.loaded == 0, step.fromTheTape);
+    EXPECT_EQ(out.find("starts from the tape (Start Tapes: From the tape)") != std::string::npos, step.fromTheTape) << out;
+  }
+  EXPECT_NE(readText(dir / "TMB.INI").find("Start Tapes=From the tape"), std::string::npos);
+  ASSERT_EQ(tmb("settings"), 0) << err;
+  EXPECT_NE(out.find("Start tapes:                      From the tape"), std::string::npos) << out;
+  EXPECT_EQ(tmb("config games/multi.tap --tape-start soon"), 2);
+  EXPECT_NE(err.find("--tape-start takes loaded or tape, not \"soon\""), std::string::npos) << err;
+  EXPECT_EQ(tmb("settings --tape-start"), 2);
+}
+
+TEST_F(Cli, ATapeThatWritesThe128sPortsOnA48KBecomesA128GameUnlessTheUserChoseItsMachine) {
+  fs::copy_file(TMB_TAPES_DIR "/music128plain.tap", dir / "games" / "tune.tap");
+  fs::copy_file(TMB_TAPES_DIR "/music128on48.tzx", dir / "games" / "tune48.tzx");
+  const std::size_t L = readFile(TMB_GBA_IMAGE).size();
+  ASSERT_EQ(tmb("create games/tune.tap games/tune48.tzx"), 0) << err;
+  EXPECT_NE(out.find("\"tune\" (" + (dir / "games" / "tune.tap").string() +
+                     "): needs a Spectrum 128: set to 128K; loaded in "),
+            std::string::npos)
+      << out;
+  EXPECT_EQ(out.find("\"tune48\" (" + (dir / "games" / "tune48.tzx").string() + "): needs"), std::string::npos)
+      << "its tape names the 48K: " << out;
+  EXPECT_NE(readText(dir / "TMB.INI").find("[tune]\r\nFilename=tune\r\nControl=Kempston\r\nMachine=128K\r\n"),
+            std::string::npos)
+      << readText(dir / "TMB.INI");
+  Bytes cart = readFile(dir / "tmb.gba");
+  EXPECT_EQ(entryOf(cart, L, 0).options & kRomEntryMachine128, kRomEntryMachine128);
+  EXPECT_GT(entryOf(cart, L, 0).loadedLength, 0u);
+  EXPECT_EQ(entryOf(cart, L, 1).options & kRomEntryMachine128, 0);
+
+  // The user's choice stays, whatever the program does.
+  ASSERT_EQ(tmb("config tune --machine 48K"), 0) << err;
+  ASSERT_EQ(tmb("create --yes games/tune.tap"), 0) << err;
+  EXPECT_EQ(out.find("needs a Spectrum 128"), std::string::npos) << out;
+  EXPECT_NE(readText(dir / "TMB.INI").find("Machine=48K"), std::string::npos);
+  cart = readFile(dir / "tmb.gba");
+  EXPECT_EQ(entryOf(cart, L, 0).options & kRomEntryMachine128, 0);
 }
 
 }  // namespace

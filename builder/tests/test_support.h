@@ -45,6 +45,8 @@ struct RecordingUi : UserInterface {
     return answer;
   }
   Progress& progress() override { return bar; }
+  std::vector<std::string> notes;
+  void note(const std::string& line) override { notes.push_back(line); }
   std::vector<std::string> texts() const {
     std::vector<std::string> t;
     for (const auto& m : messages) t.push_back(m.text);

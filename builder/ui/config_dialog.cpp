@@ -6,6 +6,8 @@
 #include "core/key_codes.h"
 #include "core/path.h"
 #include "core/settings_file.h"
+#include "core/tape_convert.h"
+#include "core/tape_loading.h"
 #include "core/rom_list.h"
 #include "data/embedded.h"
 #include "ui/ids.h"
@@ -49,6 +51,13 @@ void ConfigDialog::create(HWND owner) {
   machine_ = add(panel, L"COMBOBOX", "", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 0, {8, 66, 130, 200}, ids::kMachine);
   for (const char* name : kMachineNames)
     SendMessageW(machine_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(widen(name).c_str()));
+  // How a tape game starts, in the picture's other empty corner: its own choice or the global one.
+  addLabel(panel, {510, 6, 130, 16}, "Start Tape", {});
+  tapeStart_ = add(panel, L"COMBOBOX", "", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 0, {510, 22, 130, 200},
+                   ids::kGameTapeStart);
+  SendMessageW(tapeStart_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(L"(the global one)"));
+  for (const char* name : kTapeStartNames)
+    SendMessageW(tapeStart_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(widen(name).c_str()));
   previewPicture_ = addPicture(panel, {kPreviewX - kPanelX, kPreviewY - kPanelY, kPreviewWidth, kPreviewHeight},
                                nullptr, ids::kPreview);
   addPicture(panel, {kGbaPictureX, kGbaPictureY, kGbaPictureWidth, kGbaPictureHeight}, bitmapFromFile(data::gbaPicture()),
@@ -73,6 +82,9 @@ void ConfigDialog::show(HWND owner, SettingsFile& settings, FileSystem& fs, RomL
   SendMessageW(videoMode_, CB_SETCURSEL, videoModeByte(settings.readString(gameKey_, kVideoModeKey, "")), 0);
   logic_->setFileMachine(fileMachine(fs, entry.path()));
   showMachine();
+  const auto own = tapeStartFromName(settings.readString(gameKey_, kTapeStartKey, ""));
+  SendMessageW(tapeStart_, CB_SETCURSEL, own ? static_cast<WPARAM>(*own) + 1 : 0, 0);
+  EnableWindow(tapeStart_, isTapeName(entry.path()));
   // The screen first, as the dialog opens: a file that cannot be read is reported over the
   // main window and the picture keeps what it showed.
   ui_.attach(owner, nullptr);
@@ -132,6 +144,13 @@ void ConfigDialog::onCommand(int id, int code, HWND) {
     // chosen anyway, the box shows the file's machine again.
     logic_->chooseMachine(static_cast<Machine>(index));
     showMachine();
+    return;
+  }
+  if (id == ids::kGameTapeStart && code == CBN_SELCHANGE) {
+    const auto index = SendMessageW(tapeStart_, CB_GETCURSEL, 0, 0);
+    if (index == 0) settings_->deleteKey(gameKey_, kTapeStartKey);
+    if (index > 0 && index <= static_cast<LRESULT>(kTapeStartNames.size()))
+      settings_->writeString(gameKey_, kTapeStartKey, kTapeStartNames[static_cast<std::size_t>(index - 1)]);
     return;
   }
   if (id == ids::kCheats && code == BN_CLICKED) return chooseCheats();

@@ -46,7 +46,7 @@ class ConfigDialog : public Form {
   FileSystem* fs_ = nullptr;
   std::string gameKey_;
   HWND romName_ = nullptr, quickConfig_ = nullptr, previewPicture_ = nullptr, cheatFile_ = nullptr,
-       videoMode_ = nullptr, machine_ = nullptr;
+       videoMode_ = nullptr, machine_ = nullptr, tapeStart_ = nullptr;
   std::array<HWND, kButtonBoxCount> boxes_{};
 };
 

@@ -41,4 +41,26 @@ bool GuiInterface::askYesNo(const std::string& text, const std::string& caption)
          IDYES;
 }
 
+void GuiInterface::showStatus(const std::string& line) {
+  if (!status_) return;
+  SetWindowTextW(status_, widen(line).c_str());
+  InvalidateRect(status_, nullptr, TRUE);
+  UpdateWindow(status_);
+}
+
+// The status line is one line of the window's width: a tape's name without its folder.
+void GuiInterface::note(const std::string& line) {
+  ++tapes_;
+  if (line.find("; starts at once") != std::string::npos) ++loaded_;
+  const std::size_t open = line.find("\" (");
+  const std::size_t close = open == std::string::npos ? open : line.find("): ", open);
+  showStatus(close == std::string::npos ? line : line.substr(0, open + 1) + line.substr(close + 1));
+}
+
+std::pair<int, int> GuiInterface::takeTapeCounts() {
+  const std::pair<int, int> counts{tapes_, loaded_};
+  tapes_ = loaded_ = 0;
+  return counts;
+}
+
 }  // namespace tmb::ui

@@ -23,16 +23,24 @@ class ProgressBar : public Progress {
 
 class GuiInterface : public UserInterface {
  public:
-  void attach(HWND owner, HWND bar) {
+  void attach(HWND owner, HWND bar, HWND status = nullptr) {
     owner_ = owner;
     progress_.attach(bar);
+    status_ = status;
   }
   void message(const std::string& text, const std::string& caption, MessageIcon icon) override;
   bool askYesNo(const std::string& text, const std::string& caption) override;
   Progress& progress() override { return progress_; }
+  // On the status line above the progress bar, at once.
+  void note(const std::string& line) override;
+  void showStatus(const std::string& line);
+  // Tapes noted since the last call, and how many of them start at once.
+  std::pair<int, int> takeTapeCounts();
 
  private:
   HWND owner_ = nullptr;
+  HWND status_ = nullptr;
+  int tapes_ = 0, loaded_ = 0;
   ProgressBar progress_;
 };
 

@@ -11,6 +11,7 @@ constexpr int kCreate = 104;
 constexpr int kBanner = 105;
 constexpr int kProgress = 106;
 constexpr int kVersion = 107;
+constexpr int kStatus = 108;  // what Create TMB saw of each tape, then how many start at once
 
 // Menu bar and context menu commands.
 constexpr int kMenuAdd = 201;
@@ -45,6 +46,7 @@ constexpr int kCheats = 505;
 constexpr int kCheatFile = 506;
 constexpr int kVideoMode = 507;
 constexpr int kMachine = 508;
+constexpr int kGameTapeStart = 509;
 
 // Settings dialog.
 constexpr int kBinaryPath = 700;
@@ -56,6 +58,7 @@ constexpr int kTheme = 705;
 constexpr int kCompile = 706;
 constexpr int kSettingsOk = 707;
 constexpr int kSettingsCancel = 708;
+constexpr int kTapeStart = 709;
 
 // Import dialog.
 constexpr int kUpdateCheck = 800;

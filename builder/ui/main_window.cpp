@@ -53,10 +53,10 @@ bool MainWindow::create() {
   startup_ = startUp(settings_);
   buildMenus();
   const VersionInfo& version = versionInfo();
-  Form::create(nullptr, version.productName, WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, 0, 545, 329,
+  Form::create(nullptr, version.productName, WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, 0, 545, 347,
                menu_);
   buildControls();
-  ui_.attach(hwnd(), progress_);
+  ui_.attach(hwnd(), progress_, status_);
   DragAcceptFiles(hwnd(), TRUE);
   config_.create(hwnd());
   config_.rowChanged = [this](std::size_t row) { showRow(row); };
@@ -129,7 +129,8 @@ void MainWindow::buildControls() {
   addFlatButton(hwnd(), 460, 268, "Create TMB", ids::kCreate);
   EnableWindow(deleteButton_, FALSE);
   EnableWindow(configureButton_, FALSE);
-  progress_ = add(hwnd(), PROGRESS_CLASSW, "", PBS_SMOOTH, 0, {8, 308, 529, 13}, ids::kProgress);
+  status_ = addLabel(hwnd(), {8, 306, 529, 16}, "", {DT_LEFT, false, false}, ids::kStatus);
+  progress_ = add(hwnd(), PROGRESS_CLASSW, "", PBS_SMOOTH, 0, {8, 326, 529, 13}, ids::kProgress);
 }
 
 void MainWindow::setColumnWidths() {
@@ -323,7 +324,19 @@ void MainWindow::createTmb() {
                 kErrorCaption, MessageIcon::Error);
     return;
   }
-  createImage(list_.rows(), settings_, env);
+#if defined(TMB_TAPE_PRELOAD)
+  env.tapeLoader = preload::loadTape;
+#endif
+  env.settingsToUpdate = &settings_;
+  ui_.takeTapeCounts();
+  ui_.showStatus("");
+  const CreateResult result = createImage(list_.rows(), settings_, env);
+  // One line for all tapes once the build is over; each tape's own line went by as it loaded.
+  const auto [tapes, loaded] = ui_.takeTapeCounts();
+  if (result == CreateResult::Created && tapes > 1) {
+    ui_.showStatus(std::to_string(loaded) + " of " + std::to_string(tapes) + " tapes start at once" +
+                   (loaded < tapes ? "; the others load from the tape on the GBA" : ""));
+  }
 }
 
 void MainWindow::contextMenu(int x, int y) {

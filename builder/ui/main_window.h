@@ -64,7 +64,8 @@ class MainWindow : public Form {
 
   HMENU menu_ = nullptr, fileMenu_ = nullptr, context_ = nullptr;
   HACCEL accelerators_ = nullptr;
-  HWND listView_ = nullptr, deleteButton_ = nullptr, configureButton_ = nullptr, progress_ = nullptr;
+  HWND listView_ = nullptr, deleteButton_ = nullptr, configureButton_ = nullptr, progress_ = nullptr,
+       status_ = nullptr;
 
   ConfigDialog config_;
   AboutBox about_;

@@ -26,6 +26,12 @@ void SettingsForm::create(HWND owner) {
                  ids::kCompile);
   addFlatButton(hwnd(), 8, 236, "OK", ids::kSettingsOk);
   addFlatButton(hwnd(), 92, 236, "Cancel", ids::kSettingsCancel);
+  // How tape games start on the cartridge: from the state the build loaded, or from the tape.
+  addLabel(hwnd(), {180, 240, 70, 16}, "Start tapes:", {});
+  tapeStart_ = add(hwnd(), L"COMBOBOX", "", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 0, {250, 236, 111, 100},
+                   ids::kTapeStart);
+  for (const char* name : kTapeStartNames)
+    SendMessageW(tapeStart_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(widen(name).c_str()));
   add(hwnd(), L"BUTTON", "Tamberlin ", BS_GROUPBOX, 0, {8, 4, 353, 73}, 0);
   add(hwnd(), L"BUTTON", "TMB4Pogo ", BS_GROUPBOX, 0, {8, 84, 353, 145}, 0);
 }
@@ -46,6 +52,7 @@ void SettingsForm::refresh() {
   EnableWindow(associations_, logic_->pluginControlsEnabled());
   EnableWindow(compile_, logic_->pluginControlsEnabled());
   EnableWindow(theme_, logic_->themeEnabled());
+  SendMessageW(tapeStart_, CB_SETCURSEL, static_cast<WPARAM>(logic_->tapeStart()), 0);
 }
 
 void SettingsForm::onCommand(int id, int code, HWND) {
@@ -71,6 +78,12 @@ void SettingsForm::onCommand(int id, int code, HWND) {
       if (code != CBN_SELCHANGE) return;
       logic_->chooseTheme(static_cast<int>(SendMessageW(theme_, CB_GETCURSEL, 0, 0)));
       break;
+    case ids::kTapeStart: {
+      if (code != CBN_SELCHANGE) return;
+      const auto index = SendMessageW(tapeStart_, CB_GETCURSEL, 0, 0);
+      if (index >= 0 && index < static_cast<LRESULT>(kTapeStartNames.size())) logic_->setTapeStart(static_cast<TapeStart>(index));
+      break;
+    }
     case ids::kSettingsOk:
       if (code != BN_CLICKED) return;
       if (logic_->ok()) close();

@@ -23,7 +23,8 @@ class SettingsForm : public Form {
   void refresh();
   GuiInterface ui_;
   std::optional<SettingsDialog> logic_;
-  HWND binary_ = nullptr, pogoshell_ = nullptr, associations_ = nullptr, theme_ = nullptr, compile_ = nullptr;
+  HWND binary_ = nullptr, pogoshell_ = nullptr, associations_ = nullptr, theme_ = nullptr, compile_ = nullptr,
+       tapeStart_ = nullptr;
 };
 
 }  // namespace tmb::ui

@@ -16,6 +16,24 @@ set(TMB_STB_DIR /usr/include/stb)
 # zlib linked in, as everything else: the programs need no DLL beside them.
 set(ZLIB_USE_STATIC_LIBS ON)
 
+# The emulator's host build, for the builder's load of each tape (emulator/preload): the same
+# sources as the host's libraries, on the hardware layer's twin, with the tables the host build
+# generated.
+set(emulator ${CMAKE_CURRENT_SOURCE_DIR}/../emulator)
+if(TMB_EMULATOR_TABLES)
+  include(${emulator}/frontend/sources.cmake)
+  include(${emulator}/machine/sources.cmake)
+  include(${emulator}/input/sources.cmake)
+  include(${emulator}/system/sources.cmake)
+  add_library(tmb_preload STATIC
+    ${emulator}/preload/tape_preload.cpp ${emulator}/preload/run_machine.cpp
+    ${TMB_FRONTEND_SOURCES} ${TMB_MACHINE_SOURCES} ${TMB_INPUT_SOURCES} ${TMB_SYSTEM_SOURCES}
+    ${emulator}/system/host/image_layout_host.cpp ${emulator}/gba/host/host_twin.cpp
+    ${emulator}/z80/z80_control.cpp ${TMB_EMULATOR_TABLES})
+  target_include_directories(tmb_preload PUBLIC ${emulator} ${emulator}/z80 ${CMAKE_CURRENT_SOURCE_DIR}/..)
+  target_compile_definitions(tmb_preload PRIVATE TMB_HOST=1)
+endif()
+
 add_subdirectory(core)
 add_subdirectory(data)
 add_subdirectory(cli)

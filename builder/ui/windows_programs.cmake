@@ -52,5 +52,10 @@ target_compile_definitions(TMB PRIVATE _WIN32_WINNT=0x0A00)
 target_compile_options(TMB PRIVATE ${TMB_WARNINGS})
 target_link_options(TMB PRIVATE -municode)
 target_link_libraries(TMB PRIVATE tmb_data tmb_core comctl32 comdlg32 shell32 ole32 gdi32 version)
+# Create TMB loads each tape game (emulator/preload), as tmb create does.
+if(TARGET tmb_preload)
+  target_link_libraries(TMB PRIVATE tmb_preload)
+  target_compile_definitions(TMB PRIVATE TMB_TAPE_PRELOAD=1)
+endif()
 
 add_subdirectory(tests/driver)

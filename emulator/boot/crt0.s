@@ -5,6 +5,8 @@
         .section .header, "ax", %progbits
         .arm
         .global _start
+        @ Images without the Spectrum's ROMs (the core's benchmarks) get 0 there.
+        .weak   SpectrumRom
 _start:
         b       entry                   @ 0x00
         .fill   156, 1, 0               @ 0x04 logo area, left to the cartridge tools
@@ -21,6 +23,11 @@ _start:
         .word   __image_length          @ 0xC0 the builder's data starts this far in
 
 entry:                                  @ 0xC4
+        b       start                   @ over the record the builder reads
+        .ascii  "ROMS"                  @ 0xC8 (layout/image_header.h)
+        .word   SpectrumRom             @ 0xCC the 48K ROM; ROM 0 of the 128 follows it
+        .word   2                       @ 0xD0 ROMs there
+start:                                  @ 0xD4
         @ Our own ROM address first: loaders that guess "multiboot" from the
         @ start-up code then run us in place.
         ldr     r3, =_start

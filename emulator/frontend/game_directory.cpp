@@ -162,7 +162,9 @@ void loadCurrentGame() {
   // The builder wrote the machine a tape names, or else the game's choice.
   const uint8_t machine = (e[kRomEntryMachine] & kRomEntryMachine128) ? kMachine128 : kMachine48;
   if (e[kRomEntryType] == kRomEntryTypeTape) {
-    startTapeGame(data, machine);
+    // The builder's loaded state, unless the game is set to start from the tape.
+    const bool fromTheTape = (e[kRomEntryOptions] & kRomEntryFromTheTape) || g.tapeFromTheTape;
+    if (fromTheTape || !startLoadedTape(data)) startTapeGame(data, machine);
     return;
   }
   // The files lie in the directory's order, so the next entry's offset ends

@@ -175,6 +175,7 @@ void (*const kRoutines[kRoutineCount])(uint32_t) = {
     openCheatDatabase,
     cheatRow,
     forgetGame,
+    tapeStartChoice,
 };
 
 void runRoutine(uint32_t id, uint32_t argument) {

@@ -98,7 +98,8 @@ constexpr auto kTapePogoshellMain = menu("Main Menu", 1, action("Exit to Pogoshe
 // The Tape menus' shape; the engine shows them as tapeMenu() writes them for
 // the tape as it stands.
 constexpr auto kTapeM = menu("Tape Menu", 5, action("Play", kRoutineTapePlayStop), action("Rewind", kRoutineTapeRewind),
-                             submenu("Blocks", kTapeBlocksMenu, kRoutineTapeBlocksEntered), action("Block", kNoRoutine));
+                             submenu("Blocks", kTapeBlocksMenu, kRoutineTapeBlocksEntered),
+                             action("Start: Loaded", kRoutineTapeStart), action("Block", kNoRoutine));
 constexpr auto kTapeBlocks = menu("Tape Blocks", 5, item("No blocks", kItemBack));
 
 constexpr auto kResetM = menu("Reset Menu", 3, submenu("Reset ROM", kResetRomMenu),

@@ -121,6 +121,7 @@ enum RoutineId : uint8_t {
   kRoutineOpenCheatDatabase,
   kRoutineCheatTicked,
   kRoutineForgetGameSettings,
+  kRoutineTapeStart,
   kRoutineCount
 };
 

@@ -44,6 +44,7 @@ enum PackedPlace : uint8_t {
   kPackedInSlot1 = 1,
   kPackedInSlot2 = 2,
   kPackedInBackup = 3,
+  kPackedInTape = 4,  // behind a tape image: the state the builder reached by loading it
 };
 
 // Packs the running 128's pages, machine and sound chip into the state at

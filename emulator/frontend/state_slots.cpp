@@ -89,7 +89,8 @@ void copyRamTo(uint32_t slot) {
 void copyRamFrom(uint32_t slot) {
   const uint32_t ram = kZ80Memory + kRamStart;
   screenMemoryChanged();
-  if (!inSram(slot)) {
+  // A state behind a tape image may lie at any byte of the cartridge.
+  if (!inSram(slot) && ((slot + kRamOffset) & 3) == 0) {
     gba::dma3Copy32(slot + kRamOffset, ram, kRamSize);
     return;
   }
@@ -330,8 +331,7 @@ void load48K(uint32_t slot) {
   copyRamFrom(slot);
 }
 
-void load128(uint32_t slot) {
-  const uint32_t at = packedPlace(slot).at;
+void load128(uint32_t at) {
   loadCommon(at, kPackedTapeOffset);
   unpackPages(at);
 }
@@ -366,7 +366,7 @@ bool loadStateFrom(uint32_t slot) {
   if (has48KForm(slot)) {
     load48K(slot);
   } else if (hasPackedForm(slot)) {
-    load128(slot);
+    load128(packedPlace(slot).at);
   } else {
     // The running game goes on as it was.
     if (holdsDamagedState(slot)) drawStatusMessage(kNotLoaded);
@@ -376,6 +376,33 @@ bool loadStateFrom(uint32_t slot) {
   drawStatusLine();
   applyControlMap();
   return true;
+}
+
+bool loadStateAt(uint32_t at, uint32_t length) {
+  if (length >= kSlotSize && signatureAt(at)) {
+    load48K(at);
+  } else if (packedStateIntact(at, at + length, kPackedInTape)) {
+    load128(at);
+  } else {
+    return false;
+  }
+  syncRomTrap();
+  return true;
+}
+
+uint32_t saveStateAt(uint32_t at, uint32_t capacity) {
+  if (!running128()) {
+    if (capacity < kSlotSize) return 0;
+    writeSignatureAt(at);
+    saveCommon(at, kTapeOffset);
+    copyRamTo(at);
+    return kSlotSize;
+  }
+  const uint32_t size = packPages(at, capacity, kPackedInTape);
+  if (size == 0) return 0;
+  saveCommon(at, kPackedTapeOffset);
+  sealPackedState(at, size);
+  return size;
 }
 
 void saveState(uint32_t slot) { saveStateIn(slot); }

@@ -24,6 +24,15 @@ bool loadStateFrom(uint32_t slot);
 // The same for the menu's routines.
 void saveState(uint32_t slot);
 void loadState(uint32_t slot);
+// The state the builder stored behind a tape image (layout/tape_image.h), in
+// either form, read where it lies on the cartridge: `length` bytes at `at`.
+// False, with nothing changed, when it is not an intact state.
+bool loadStateAt(uint32_t at, uint32_t length);
+// The running machine's state written at `at` in the form saveStateIn gives
+// it (the 48K form, or a 128's packed for kPackedInTape), for the builder's
+// host run. Returns its size; 0 when it needs more than `capacity` bytes.
+uint32_t saveStateAt(uint32_t at, uint32_t capacity);
+
 // The game name of a slot holding an intact state, "* Damaged *" for one
 // whose state a load refuses as damaged, else "* Empty *"; `out` gets at
 // most 31 characters and a NUL.

@@ -1,5 +1,8 @@
 #include "frontend/tape_game.h"
 
+#include "frontend/state_slots.h"
+#include "input/button_actions.h"
+
 #include "layout/tape_image.h"
 #include "machine/paging.h"
 #include "machine/port_writes.h"
@@ -50,6 +53,40 @@ void startTapeGame(uint32_t image, uint8_t machine) {
   g.kempston = 0;
   tapeInsert(image);
   syncRomTrap();
+}
+
+uint32_t tapeLoadedState(uint32_t image, uint32_t* length) {
+  const uint8_t* p = gba::at<const uint8_t>(image);
+  for (uint32_t i = 0; i < 4; ++i) {
+    if (p[i] != kTapeMagic[i]) return 0;
+  }
+  const uint32_t at = tapeRead32(p + offsetof(TapeImageHeader, loaded));
+  const uint32_t size = tapeRead32(p + offsetof(TapeImageHeader, loadedLength));
+  // Behind the tape's own bytes, never inside them, and within the cartridge.
+  if (at == 0 || size == 0 || at < tapeRead32(p + offsetof(TapeImageHeader, length))) return 0;
+  constexpr uint32_t kCartridgeEnd = gba::ROM_BASE + gba::ROM_SIZE;
+  if (image >= kCartridgeEnd || at > kCartridgeEnd - image || size > kCartridgeEnd - image - at) return 0;
+  if (length) *length = size;
+  return image + at;
+}
+
+bool startLoadedTape(uint32_t image) {
+  uint32_t length = 0;
+  const uint32_t state = tapeLoadedState(image, &length);
+  if (state == 0) return false;
+  GlobalsBlock& g = globals();
+  uint8_t map[sizeof g.controlMap];
+  char name[kNameBufferSize];
+  char* shown = gba::at<char>(kNameBuffer);
+  for (uint32_t i = 0; i < sizeof map; ++i) map[i] = g.controlMap[i];
+  for (uint32_t i = 0; i < kNameBufferSize; ++i) name[i] = shown[i];
+  if (!loadStateAt(state, length)) return false;
+  for (uint32_t i = 0; i < sizeof map; ++i) g.controlMap[i] = map[i];
+  for (uint32_t i = 0; i < kNameBufferSize; ++i) shown[i] = name[i];
+  for (uint8_t& row : g.keyboardRows) row = 0xFF;
+  g.kempston = 0;
+  applyControlMap();
+  return true;
 }
 
 void syncRomTrap() {

@@ -14,6 +14,14 @@ namespace tmb {
 // page.
 void startTapeGame(uint32_t image, uint8_t machine = 0);
 
+// A tape game started from the state the builder reached by loading its
+// tape (layout/tape_image.h): the machine, memory and tape position of that
+// moment; the game's name and controls stay as the directory gave them.
+// False, nothing changed, when the image carries no intact state.
+bool startLoadedTape(uint32_t image);
+// The loaded state's address, or 0 when the image carries none.
+uint32_t tapeLoadedState(uint32_t image, uint32_t* length = nullptr);
+
 // The ROM copy with the LD-BYTES trap while the deck holds a tape (when the
 // ROM has the standard loader there), as it came otherwise.
 void syncRomTrap();

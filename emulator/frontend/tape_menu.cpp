@@ -3,6 +3,7 @@
 #include "frontend/menu.h"
 #include "layout/tape_image.h"
 #include "machine/tape_deck.h"
+#include "system/globals.h"
 
 namespace tmb {
 
@@ -69,11 +70,13 @@ void label(MenuItem& m, const char* text) {
 const MenuHeader* buildTapeMenu() {
   const TapeDeck& d = tapeDeck();
   const uint32_t count = d.image ? tapeBlockCount(gba::at<const uint8_t>(d.image)) : 0;
-  MenuItem* items = startMenu("Tape Menu", 4);
+  MenuItem* items = startMenu("Tape Menu", 5);
   label(setItem(items[0], kItemAction, kRoutineTapePlayStop), d.playing ? "Stop" : "Play");
   label(setItem(items[1], kItemAction, kRoutineTapeRewind), "Rewind");
   label(setItem(items[2], kItemSubmenu, kTapeBlocksMenu, kRoutineTapeBlocksEntered), "Blocks");
-  Text t{setItem(items[3], kItemAction, kNoRoutine).text, 0};
+  label(setItem(items[3], kItemAction, kRoutineTapeStart),
+        globals().tapeFromTheTape ? "Start: From the tape" : "Start: Loaded");
+  Text t{setItem(items[4], kItemAction, kNoRoutine).text, 0};
   if (d.cursor.block >= count) {
     t.put("End of tape");
   } else {
@@ -190,6 +193,12 @@ void tapeMoreBlocks(uint32_t) {
   TapeDeck& d = tapeDeck();
   const uint32_t count = tapeBlockCount(gba::at<const uint8_t>(d.image));
   d.menuPage = static_cast<uint8_t>((d.menuPage + 1) * kBlocksPerPage < count ? d.menuPage + 1 : 0);
+  redrawCurrentMenu();
+}
+
+void tapeStartChoice(uint32_t) {
+  uint8_t& choice = globals().tapeFromTheTape;
+  choice = choice ? 0 : 1;
   redrawCurrentMenu();
 }
 

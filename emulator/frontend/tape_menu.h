@@ -27,6 +27,9 @@ void tapeRewind(uint32_t);
 void tapeChooseBlock(uint32_t);
 void tapeMoreBlocks(uint32_t);
 void tapeBlocksEntered(uint32_t);
+// "Start": how a tape game starts from the selector or a reset, the state the
+// builder loaded (when the cartridge carries one) or its tape played whole.
+void tapeStartChoice(uint32_t);
 
 }  // namespace tmb
 

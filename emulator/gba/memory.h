@@ -37,8 +37,14 @@ constexpr uint32_t BIOS_RESET_TARGET = 0x03007FFA;  // 0: SoftReset restarts fro
 #if defined(TMB_HOST)
 // Host twin: the array behind [address, address + size); aborts on an unmapped range.
 void* hostAddress(uint32_t address, size_t size);
+// The twin's EWRAM and IWRAM, where the machine's own accesses go (the builder's loads of tapes
+// make millions of them): found here without a call.
+extern uint8_t* const hostEwram;
+extern uint8_t* const hostIwram;
 template <class T>
 inline T* at(uint32_t address) {
+  if (address - EWRAM_BASE <= EWRAM_SIZE - sizeof(T)) return reinterpret_cast<T*>(hostEwram + (address - EWRAM_BASE));
+  if (address - IWRAM_BASE <= IWRAM_SIZE - sizeof(T)) return reinterpret_cast<T*>(hostIwram + (address - IWRAM_BASE));
   return static_cast<T*>(hostAddress(address, sizeof(T)));
 }
 #else

@@ -20,8 +20,15 @@ extern "C" __attribute__((naked, section(".iwram.text"), target("arm"))) void tm
 }
 #endif
 
+#if defined(TMB_HOST)
+uint32_t host48KWritesTo128Ports = 0;
+#endif
+
 void portWriteSlow(uint32_t port, uint32_t value) {
   GlobalsBlock& g = globals();
+#if defined(TMB_HOST)
+  if (g.machine == kMachine48 && !g.ayActive && (isPagingPort(port) || isAyPort(port))) ++host48KWritesTo128Ports;
+#endif
   if (isPagingPort(port)) {
     writePagingPort(static_cast<uint8_t>(value));
     return;

@@ -29,6 +29,12 @@ TMB_LONG_CALL void portWriteSlow(uint32_t port, uint32_t value);
 // the chip from power-on.
 TMB_LONG_CALL void updateAyActive(bool reset);
 
+#if defined(TMB_HOST)
+// Host runs only (the builder's load of a tape): OUTs a 48K took to the
+// 128's paging port or sound chip, which it has not (none with "AY on 48K").
+extern uint32_t host48KWritesTo128Ports;
+#endif
+
 #if defined(__arm__) && !defined(TMB_HOST)
 extern "C" void tmbPortWriteSlowKeeping();
 __attribute__((always_inline)) inline void callPortWriteSlow(uint32_t port, uint32_t value) {

@@ -312,6 +312,7 @@ bool tapeFrameEnd() {
   d.sound = g.tapeSound ? kEarBit : 0;
   typeLoadQuote(d);
   const bool loading = d.trapped || d.readsThisFrame >= kLoadingReads;
+  d.lastFrameLoading = loading;
   if (d.playing) {
     d.idleFrames = loading ? 0 : static_cast<uint16_t>(d.idleFrames + 1);
     if (d.idleFrames >= kIdleStopFrames) tapeStop();

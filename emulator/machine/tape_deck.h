@@ -61,6 +61,7 @@ struct TapeDeck {
     uint8_t isData;
     uint8_t reserved;
   } fast;
+  uint8_t lastFrameLoading;  // 0x5C  the frame that ended last was a loading frame
 };
 static_assert(sizeof(TapeDeck) <= kTapeDeckSize, "TapeDeck fits its block");
 

@@ -49,8 +49,12 @@ void tapeDeckLoad(const uint8_t in[kTapeStateSize], uint32_t imageEnd) {
   __builtin_memcpy(&t, in, sizeof t);
   bool tape = true;
   for (uint32_t i = 0; i < 4; ++i) tape = tape && t.magic[i] == kStateMagic[i];
-  // The tape must still be on this cartridge where the state found it.
+  // The tape must still be on this cartridge where the state found it (or, for a tape Pogoshell
+  // started, in EWRAM): a damaged offset names no other memory.
   const uint32_t image = imageEnd + t.imageOffset;
+  const bool inCartridge = image - gba::ROM_BASE <= gba::ROM_SIZE - sizeof(TapeImageHeader);
+  const bool inEwram = image - gba::EWRAM_BASE <= gba::EWRAM_SIZE - sizeof(TapeImageHeader);
+  tape = tape && (inCartridge || inEwram);
   if (tape) {
     const uint8_t* p = gba::at<const uint8_t>(image);
     for (uint32_t i = 0; i < 4; ++i) tape = tape && p[i] == kTapeMagic[i];

@@ -93,7 +93,7 @@ struct GlobalsBlock {
   uint8_t audioEnabled;             // 0xBC
   uint8_t reservedBD;               // 0xBD
   uint8_t tapeSound;                // 0xBE  the tape is heard while it plays
-  uint8_t reservedBF;               // 0xBF
+  uint8_t tapeFromTheTape;          // 0xBF  "Start" of the Tape menu: 1 loads every tape game from its tape
   uint8_t keyboardRows[8];          // 0xC0  0xFF = no key
   uint8_t kempston;                 // 0xC8
   uint8_t reservedC9[3];            // 0xC9
@@ -165,6 +165,7 @@ TMB_GLOBAL_AT(speakerLevel, 0xBA);
 TMB_GLOBAL_AT(frameTick, 0xBB);
 TMB_GLOBAL_AT(audioEnabled, 0xBC);
 TMB_GLOBAL_AT(tapeSound, 0xBE);
+TMB_GLOBAL_AT(tapeFromTheTape, 0xBF);
 TMB_GLOBAL_AT(keyboardRows, 0xC0);
 TMB_GLOBAL_AT(kempston, 0xC8);
 TMB_GLOBAL_AT(virtualKeyboardPosition, 0xCC);

@@ -46,6 +46,8 @@ void loadSettings() {
   globals().disassembler = 0;  // not stored: off after every boot
   // A cartridge whose settings predate the tape sound has any byte there: on.
   if (globals().tapeSound > 1) globals().tapeSound = 1;
+  // Nor the Tape menu's Start: loaded unless it says otherwise.
+  if (globals().tapeFromTheTape > 1) globals().tapeFromTheTape = 0;
 }
 
 void saveSettings(bool keepGameFields) {

@@ -9,7 +9,7 @@ namespace tmb {
 
 constexpr char kSettingsSignature[] = "Tamberlin!!!";
 constexpr uint32_t kSettingsSignatureSize = 12;
-constexpr uint32_t kSettingsBlockSize = 0x29;  // up to the Tape Sound byte
+constexpr uint32_t kSettingsBlockSize = 0x2A;  // up to the Tape menu's Start byte
 
 struct SettingEntry {
   uint8_t sramOffset;
@@ -41,6 +41,7 @@ constexpr SettingEntry kSettings[] = {
     {0x25, 0xFB, 1, 1},    // "Show Intro"
     {0x26, 0xF3, 1, 0},    // audio "AY on 48K" (only 1 is on: older blocks end before it)
     {0x28, 0xBE, 1, 1},    // "Tape Sound"
+    {0x29, 0xBF, 1, 0},    // the Tape menu's "Start": loaded (0) or from the tape (only 1 is)
 };
 
 // The signature at `address`, one byte at a time (SRAM or EWRAM): it opens

@@ -21,5 +21,8 @@ void slotName(uint32_t slot, char out[32]) {
 
 void saveState(uint32_t slot) { menuCalls().slotSaves.push_back(slot); }
 void loadState(uint32_t slot) { menuCalls().slotLoads.push_back(slot); }
+// A tape game's loaded start (frontend/tape_game.cpp) is no slot of the menu's.
+bool loadStateAt(uint32_t, uint32_t) { return false; }
+uint32_t saveStateAt(uint32_t, uint32_t) { return 0; }
 
 }  // namespace tmb

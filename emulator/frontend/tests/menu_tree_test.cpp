@@ -116,7 +116,8 @@ const std::vector<ExpectedMenu>& expectedTree() {
       {kTapeMainMenu, "Main Menu", 1, withTape({"Load New ROM", kList})},
       {kTapePogoshellMainMenu, "Main Menu", 1, withTape({"Exit to Pogoshell", kAction})},
       {kTapeMenu, "Tape Menu", 5,
-       {{"Play", kAction}, {"Rewind", kAction}, {"Blocks", kSub, kTapeBlocksMenu}, {"Block", kAction}}},
+       {{"Play", kAction}, {"Rewind", kAction}, {"Blocks", kSub, kTapeBlocksMenu}, {"Start: Loaded", kAction},
+        {"Block", kAction}}},
       {kTapeBlocksMenu, "Tape Blocks", 5, {{"No blocks", kBack}}},
   };
   return tree;

@@ -11,7 +11,9 @@
 namespace gba::host {
 
 namespace {
-Regions* g_regions = new Regions();
+// Static, so that the addresses of its arrays are constants (hostEwram, hostIwram).
+Regions g_storage;
+Regions* const g_regions = &g_storage;
 BiosLog g_bios;
 
 struct Span {
@@ -39,6 +41,10 @@ void resetTwin() {
 
 uint8_t* bytes(uint32_t address, size_t size) {
   Regions& r = regions();
+  // EWRAM and the cartridge first: the machine's own accesses (the builder's loads of tapes run
+  // millions of them).
+  if (address - EWRAM_BASE < EWRAM_SIZE && address - EWRAM_BASE + size <= EWRAM_SIZE) return r.ewram + (address - EWRAM_BASE);
+  if (address - ROM_BASE < r.rom.size() && address - ROM_BASE + size <= r.rom.size()) return r.rom.data() + (address - ROM_BASE);
   const Span spans[] = {
       {EWRAM_BASE, EWRAM_SIZE, r.ewram}, {IWRAM_BASE, IWRAM_SIZE, r.iwram},
       {IO_BASE, IO_SIZE, r.io},          {PALETTE_BASE, PALETTE_SIZE, r.palette},
@@ -68,6 +74,9 @@ uint32_t io32(uint32_t address) {
 }  // namespace gba::host
 
 namespace gba {
+
+uint8_t* const hostEwram = host::g_storage.ewram;
+uint8_t* const hostIwram = host::g_storage.iwram;
 
 void* hostAddress(uint32_t address, size_t size) { return host::bytes(address, size); }
 

@@ -44,7 +44,7 @@ Result measure(const std::string& tape, bool profile) {
   const std::string cmd = "cd '" + dir.string() + "' && '" TMB_BINARY "' create --yes '" + tape + "' >/dev/null 2>&1";
   if (std::system(cmd.c_str()) != 0) return r;
   Gba gba;
-  start(gba, readFile((dir / "tmb.gba").string()), settingsSram({{kSramShowIntro, 0}}));
+  start(gba, readFile((dir / "tmb.gba").string()), settingsSram({{kSramShowIntro, 0}, {kSramTapeStart, 1}}));
   runToGame(gba);
   uint64_t frames = 0;
   uint8_t last = gba.read8(kFrameCounter);

@@ -21,6 +21,18 @@ TEST(Boot, HeaderCarriesTitleCodesComplementAndLength) {
   EXPECT_EQ(image[0xBF], 0x00);
   const uint32_t length = image[0xC0] | image[0xC1] << 8 | image[0xC2] << 16 | static_cast<uint32_t>(image[0xC3]) << 24;
   EXPECT_EQ(length, image.size()) << "the builder's data starts at the length in the header";
+  // The record the builder finds the Spectrum ROMs by (layout/image_header.h), behind a branch
+  // over it to the start-up code.
+  const uint32_t over = image[0xC4] | image[0xC5] << 8 | image[0xC6] << 16 | static_cast<uint32_t>(image[0xC7]) << 24;
+  EXPECT_EQ(over, 0xEA000000u | ((0xD4 - 0xC4 - 8) / 4)) << "B over the record";
+  EXPECT_EQ(std::string(image.begin() + 0xC8, image.begin() + 0xCC), "ROMS");
+  const uint32_t roms =
+      (image[0xCC] | image[0xCD] << 8 | image[0xCE] << 16 | static_cast<uint32_t>(image[0xCF]) << 24) - 0x08000000u;
+  EXPECT_EQ(image[0xD0], 2);
+  ASSERT_LE(roms + 2 * 16384, image.size());
+  const Bytes rom48 = readFile(TMB_SPECTRUM_ROM);
+  ASSERT_EQ(rom48.size(), 16384u);
+  EXPECT_TRUE(std::equal(rom48.begin(), rom48.end(), image.begin() + roms)) << "the 48K ROM, ROM 0 behind it";
 
   const std::string text(image.begin(), image.end());
   const size_t marker = text.find("SRAM_V");
@@ -41,8 +53,9 @@ TEST(Boot, NewSramGetsSignatureAndDefaultsAndTheIntroRuns) {
   }
   EXPECT_EQ(s[0x0D], 0xFF) << "the spare byte is never written";
   EXPECT_EQ(s[0x28], 1) << "Tape Sound defaults to on";
+  EXPECT_EQ(s[0x29], 0) << "the Tape menu's Start defaults to the loaded state";
   for (uint32_t i = 0x27; i < 0x100; ++i) {
-    if (i == 0x28) continue;
+    if (i == 0x28 || i == 0x29) continue;
     ASSERT_EQ(s[i], 0xFF) << "unused SRAM byte " << i;
   }
 

@@ -102,6 +102,9 @@ inline Bytes settingsSram(const std::map<uint32_t, uint8_t>& values = {}) {
 }
 
 constexpr uint32_t kSramShowIntro = 0x25;
+// The Tape menu's Start: 1 plays every tape game's load on the GBA, the cartridge's loaded
+// states left aside.
+constexpr uint32_t kSramTapeStart = 0x29;
 constexpr uint32_t kSramTapeSound = 0x28;
 constexpr uint32_t kSramThrottle = 0x22;
 constexpr uint32_t kSramVideoMode = 0x0C;

@@ -154,6 +154,7 @@ TEST(GameSettings, SramOfTheLayoutBeforeIsReadAndKept) {
     // The layout before had no Tape Sound byte: its erased 0xFF reads as on and is stored as 1.
     Bytes block(old.begin(), old.begin() + 0x100);
     block[kSramTapeSound] = 1;
+    block[0x29] = 0;  // nor the Tape menu's Start: its 0xFF reads as Loaded and is stored as 0
     EXPECT_EQ(Bytes(now.begin(), now.begin() + 0x100), block) << "the settings block as it was";
     const size_t table = size == harness::kSram64K ? kTable64K : kTable32K;
     if (size == harness::kSram64K) {

@@ -37,6 +37,8 @@ constexpr uint32_t kDemoTurboBlock = 6;
 // Main menu rows of a tape game: "Tape" second, the others one further down.
 constexpr uint32_t kTapeRow = 1;
 constexpr uint32_t kSramPauseOnMenu = 0x21;
+constexpr uint32_t kDeckIdleFrames = kTapeDeck + 0x08;
+constexpr uint32_t kSamplePosition = kGlobals + 0xB8;
 
 class Tapes : public ::testing::Test {
  protected:
@@ -50,20 +52,23 @@ class Tapes : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(dir); }
 
-  // A cartridge of the one tape, booted without the intro; the menu over it closed. With
+  // A cartridge of the one tape, booted without the intro; the menu over it closed. These
+  // tests look at the GBA's own load: the tape plays from its start unless `loaded`. With
   // `image`, the cartridge carries that emulator image instead of the build's own: `tmb create`
   // writes the image followed by the games, so it is the cartridge a `tmb` built with that image
-  // writes.
-  void boot(const std::string& tapes, std::map<uint32_t, uint8_t> settings = {}, const char* image = nullptr) {
-    startCartridge(tapes, std::move(settings), image);
+  // writes (its loaded states come from the build's own ROMs, so such a cartridge plays the tape).
+  void boot(const std::string& tapes, std::map<uint32_t, uint8_t> settings = {}, bool loaded = false,
+            const char* image = nullptr) {
+    startCartridge(tapes, std::move(settings), image, loaded);
     runToGame(gba);
   }
   // The same, booted with the menu still open over the game.
-  void startCartridge(const std::string& tapes, std::map<uint32_t, uint8_t> settings, const char* image) {
+  void startCartridge(const std::string& tapes, std::map<uint32_t, uint8_t> settings, const char* image,
+                      bool loaded = false) {
     const std::string cmd = "cd '" + dir.string() + "' && '" TMB_BINARY "' create --yes " + tapes +
                             " </dev/null >out.txt 2>&1";
     ASSERT_EQ(std::system(cmd.c_str()), 0) << readText("out.txt");
-    Bytes cart = readFile((dir / "tmb.gba").string());
+    cart = readFile((dir / "tmb.gba").string());
     if (image != nullptr) {
       const Bytes ours = readFile(TMB_GBA_IMAGE), theirs = readFile(image);
       ASSERT_EQ(theirs.size(), ours.size()) << image;
@@ -71,8 +76,20 @@ class Tapes : public ::testing::Test {
       std::copy(theirs.begin(), theirs.end(), cart.begin());
     }
     settings[kSramShowIntro] = 0;
+    if (!loaded || image != nullptr) settings[kSramTapeStart] = 1;
     start(gba, cart, settingsSram(settings));
   }
+  // The loaded state behind the first game's tape image.
+  Bytes loadedState() {
+    const size_t imageEnd = emulatorImage().size();
+    const uint8_t* entry = cart.data() + imageEnd;
+    const size_t tape = imageEnd + tapeRead32(entry + 16);
+    const uint32_t at = tapeRead32(cart.data() + tape + 24), length = tapeRead32(cart.data() + tape + 28);
+    if (at == 0) return {};
+    return Bytes(cart.begin() + tape + at, cart.begin() + tape + at + length);
+  }
+  void expectTheBuildersLoad(const char* tape, uint32_t stopBlock = 0xFFFFFFFF);
+  Bytes cart;
   std::string readText(const std::string& name) {
     const Bytes b = readFile((dir / name).string());
     return {b.begin(), b.end()};
@@ -111,6 +128,61 @@ TEST_F(Tapes, MultiLoadProgramLoadsThroughTheRomAndLoadsItsNextLevelByItself) {
   gba.writePng(TMB_TEST_OUTPUT "/tape-multiload.png", nullptr);
 }
 
+// The builder's load on the host against the GBA's own load of the same tape on the same
+// cartridge (its Tape menu set to start from the tape): at the frame end where the tape stops,
+// the same memory, registers and tape position as the state the builder stored.
+void Tapes::expectTheBuildersLoad(const char* tape, uint32_t stopBlock) {
+  boot(std::string("'") + TMB_TAPES_DIR + "/" + tape + "'");
+  EXPECT_NE(readText("out.txt").find("; starts at once"), std::string::npos) << readText("out.txt");
+  const Bytes state = loadedState();
+  ASSERT_EQ(state.size(), 49352u) << "a 48K state";
+  ASSERT_TRUE(runUntil([](Gba& g) { return g.read8(kDeckPlaying) != 0; }, 1500)) << "the tape never played";
+  // Close to the auto-stop (or to the stop block) by whole frames, then to the frame end after
+  // the stop instruction by instruction.
+  static uint32_t stopAt;
+  stopAt = stopBlock;
+  ASSERT_TRUE(runUntil(
+      [](Gba& g) {
+        return g.read8(kDeckPlaying) == 0 || g.read16(kDeckIdleFrames) >= 60 || g.read32(kDeckBlock) >= stopAt;
+      },
+      6000));
+  ASSERT_NE(gba.read8(kDeckPlaying), 0) << "the stop went by between two GBA frames";
+  ASSERT_TRUE(gba.stepUntil([](Gba& g) { return g.read8(kDeckPlaying) == 0 && g.read16(kSamplePosition) == 0; },
+                            40ull * 280896));
+  const Bytes ram = gba.read(kZ80 + 0x4000, 0xC000);
+  size_t differ = 0, first = 0;
+  for (size_t i = 0; i < ram.size(); ++i) {
+    if (ram[i] != state[136 + i] && differ++ == 0) first = i;
+  }
+  EXPECT_EQ(differ, 0u) << "RAM bytes differ, the first at 0x" << std::hex << 0x4000 + first;
+  // The Z80's registers (not the core's machine words: its tables, memory and resume point).
+  const Bytes regs = gba.read(kGlobals, 0x50);
+  for (size_t i = 0; i < 0x50; ++i) {
+    if ((i >= 0x24 && i < 0x28) || (i >= 0x2C && i < 0x30) || i >= 0x4C) continue;
+    EXPECT_EQ(regs[i], state[44 + i]) << "Z80StateRecord byte 0x" << std::hex << i;
+  }
+  // The tape's position: the deck's cursor as the state's tape part keeps it.
+  const Bytes cursor = gba.read(kTapeDeck + 0x20, 36);
+  EXPECT_EQ(cursor, Bytes(state.begin() + 49288 + 24, state.begin() + 49288 + 60));
+}
+
+TEST_F(Tapes, TheBuildersLoadIsTheGbasOwnLoadThroughTheRom) { expectTheBuildersLoad("multiload.tap"); }
+// Its program is loaded through the ROM; a stop block stops the tape before the turbo level.
+TEST_F(Tapes, TheBuildersLoadIsTheGbasOwnLoadUpToAStopBlock) { expectTheBuildersLoad("multiturbo.tzx", 4); }
+// A loader that decrypts itself with LD A,R, then loads turbo blocks through its own edge loop:
+// the host's R and edge-loop skips agree with the GBA's to the byte.
+TEST_F(Tapes, TheBuildersLoadIsTheGbasOwnLoadThroughAProtectedLoader) { expectTheBuildersLoad("rdecrypt.tzx"); }
+
+// Started loaded, a multi-load program runs at once and loads its next level from the tape: from
+// the tape the first part alone takes 19 s of tape.
+TEST_F(Tapes, AMultiLoadProgramStartsLoadedAndLoadsItsNextLevelFromTheTape) {
+  boot("'" TMB_TAPES_DIR "/multiload.tap'", {}, true);
+  EXPECT_NE(z80Byte(gba, kMultiMark), 0) << "the program runs as the menu closes";
+  ASSERT_TRUE(runUntil([](Gba& g) { return z80Byte(g, kMultiMark) == 2; }, 300)) << "level 2 never loaded";
+  EXPECT_EQ(z80Byte(gba, kMultiMark + 1), 0) << "with the bytes of the tape";
+  EXPECT_GE(gba.read32(kDeckBlock), 4u) << "from the rest of the tape";
+}
+
 TEST_F(Tapes, EveryBlockKindBeforeTheProgramPlaysAsPulses) {
   boot("'" TMB_TAPES_DIR "/allblocks.tzx'");
   ASSERT_TRUE(runUntil([](Gba& g) { return z80Byte(g, kMultiMark) == 2; }, 3000));
@@ -142,6 +214,14 @@ TEST_F(Tapes, TurboTapeLoadsThroughOurLoaderAsPulses) {
 TEST_F(Tapes, ALoaderThatDecryptsItselfWithLdARLoads) {
   boot("'" TMB_TAPES_DIR "/rdecrypt.tzx'");
   ASSERT_TRUE(runUntil([](Gba& g) { return z80Byte(g, kDemoMark) == 0x5A; }, 3000));
+  EXPECT_EQ(z80Byte(gba, kDemoMark - 1), 0xA5) << "decrypted";
+}
+
+// The same tape loaded by the builder: the cartridge starts where the decrypted program runs.
+TEST_F(Tapes, ALoaderThatDecryptsItselfWithLdARStartsLoaded) {
+  boot("'" TMB_TAPES_DIR "/rdecrypt.tzx'", {}, true);
+  EXPECT_NE(readText("out.txt").find("; starts at once"), std::string::npos) << readText("out.txt");
+  ASSERT_TRUE(runUntil([](Gba& g) { return z80Byte(g, kDemoMark) == 0x5A; }, 10));
   EXPECT_EQ(z80Byte(gba, kDemoMark - 1), 0xA5) << "decrypted";
 }
 
@@ -188,6 +268,26 @@ TEST_F(Tapes, TheTapeMenuPlaysStopsAndListsTheBlocks) {
   press(gba, kKeyB);
   enter(gba, 1);  // Rewind
   EXPECT_EQ(gba.read32(kDeckBlock), 0u);
+}
+
+// The Tape menu's Start: chosen "From the tape", kept in SRAM, the next start plays the tape
+// from its beginning; the cartridge's loaded state is left aside.
+TEST_F(Tapes, TheTapeMenusStartChoosesTheTapeForTheNextStart) {
+  boot("'" TMB_TAPES_DIR "/multiload.tap'", {}, true);
+  EXPECT_NE(z80Byte(gba, kMultiMark), 0) << "loaded";
+  openMenu(gba);
+  enter(gba, kTapeRow);
+  enter(gba, 3);  // Start: Loaded
+  EXPECT_EQ(gba.read8(kGlobals + 0xBF), 1);
+  gba.writePng(TMB_TEST_OUTPUT "/tape-menu-start.png", nullptr);
+  closeMenu(gba);
+  const Bytes sram = gba.sram();
+  EXPECT_EQ(sram[kSramTapeStart], 1) << "kept with the settings";
+  Gba again;
+  start(again, cart, sram);
+  runToGame(again);
+  EXPECT_EQ(z80Byte(again, kMultiMark), 0) << "the program has not run: the tape plays";
+  EXPECT_LT(again.read32(kDeckBlock), 2u);
 }
 
 TEST_F(Tapes, TheSelectorShowsATapesLoadingScreenAndTheSecondATakesIt) {
@@ -300,6 +400,16 @@ void Tapes::expectMusic128Runs(bool on128) {
   } else {
     EXPECT_LT(tone.range, 200) << "a 48K has no sound chip";
   }
+}
+
+// A TAP of a 128 program whose game has no machine set: the builder finds the 128 and the
+// cartridge starts it from its packed state on the 128, its tune loaded into page 3 and playing.
+TEST_F(Tapes, A128TapeTheBuilderFoundStartsLoadedOnThe128) {
+  boot("'" TMB_TAPES_DIR "/music128plain.tap'", {}, true);
+  EXPECT_NE(readText("out.txt").find("needs a Spectrum 128: set to 128K; loaded in "), std::string::npos)
+      << readText("out.txt");
+  EXPECT_EQ(z80Byte(gba, kMusicMark), 1) << "the tune was loaded before the first frame";
+  expectMusic128Runs(true);
 }
 
 struct MachineCase {

@@ -307,8 +307,17 @@ void dropFromExplorer() {
     std::uint32_t offset = 0;
     for (int i = 3; i >= 0; --i) offset = offset << 8 | static_cast<std::uint8_t>(built[at + tmb::kRomEntryOffset + i]);
     EXPECT(built.compare(end + offset, 4, "TMBT") == 0, "the tape's entry points at its tape image");
+    std::uint32_t loaded = 0;
+    for (int i = 3; i >= 0; --i) loaded = loaded << 8 | static_cast<std::uint8_t>(built[end + offset + 24 + i]);
+    EXPECT(loaded != 0, "the build loaded the tape: its state lies behind the tape image");
   }
   EXPECT(entries == 3 && tapes == 1, "tmb.gba holds the two snapshots and the tape");
+  // The status line says what the build saw of the tape.
+  const std::string status = text(child(app.main(), ids::kStatus));
+  EXPECT(status.rfind("\"demo\": loaded in ", 0) == 0 &&
+             status.find("; starts at once") != std::string::npos,
+         "the status line names the tape and its load: " + status);
+  app.shot(app.main(), "main_tape_loaded.png");
   DeleteFileW(widen(games + "tmb.gba").c_str());  // the folder stays as the other scenarios expect it
   EXPECT(app.close() == 0, "closing ends TMB.exe with 0");
 }
@@ -369,8 +378,8 @@ void highDpi() {
   EXPECT(dpi == 144, "the main window runs at 144 DPI (it has " + std::to_string(dpi) + ")");
   RECT client;
   GetClientRect(app.main(), &client);
-  EXPECT(client.right == MulDiv(545, static_cast<int>(dpi), 96) && client.bottom == MulDiv(329, static_cast<int>(dpi), 96),
-         "the client area is 545 x 329 scaled (it is " + std::to_string(client.right) + " x " +
+  EXPECT(client.right == MulDiv(545, static_cast<int>(dpi), 96) && client.bottom == MulDiv(347, static_cast<int>(dpi), 96),
+         "the client area is 545 x 347 scaled (it is " + std::to_string(client.right) + " x " +
              std::to_string(client.bottom) + ")");
   RECT button;
   GetWindowRect(child(app.main(), ids::kCreate), &button);

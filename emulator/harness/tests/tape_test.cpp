@@ -88,7 +88,7 @@ class Tapes : public ::testing::Test {
     if (at == 0) return {};
     return Bytes(cart.begin() + tape + at, cart.begin() + tape + at + length);
   }
-  void expectTheBuildersLoad(const char* tape, uint32_t stopBlock = 0xFFFFFFFF);
+  void expectTheBuildersLoad(const char* tape, uint32_t stopBlock = 0xFFFFFFFF, uint32_t nearEdge = 0);
   Bytes cart;
   std::string readText(const std::string& name) {
     const Bytes b = readFile((dir / name).string());
@@ -131,7 +131,7 @@ TEST_F(Tapes, MultiLoadProgramLoadsThroughTheRomAndLoadsItsNextLevelByItself) {
 // The builder's load on the host against the GBA's own load of the same tape on the same
 // cartridge (its Tape menu set to start from the tape): at the frame end where the tape stops,
 // the same memory, registers and tape position as the state the builder stored.
-void Tapes::expectTheBuildersLoad(const char* tape, uint32_t stopBlock) {
+void Tapes::expectTheBuildersLoad(const char* tape, uint32_t stopBlock, uint32_t nearEdge) {
   boot(std::string("'") + TMB_TAPES_DIR + "/" + tape + "'");
   EXPECT_NE(readText("out.txt").find("; starts at once"), std::string::npos) << readText("out.txt");
   const Bytes state = loadedState();
@@ -139,11 +139,15 @@ void Tapes::expectTheBuildersLoad(const char* tape, uint32_t stopBlock) {
   ASSERT_TRUE(runUntil([](Gba& g) { return g.read8(kDeckPlaying) != 0; }, 1500)) << "the tape never played";
   // Close to the auto-stop (or to the stop block) by whole frames, then to the frame end after
   // the stop instruction by instruction.
-  static uint32_t stopAt;
+  // A tape that stops at its end stops within its last block: close to it by its edges
+  // (`nearEdge` of the block's).
+  static uint32_t stopAt, edgeAt;
   stopAt = stopBlock;
+  edgeAt = nearEdge;
   ASSERT_TRUE(runUntil(
       [](Gba& g) {
-        return g.read8(kDeckPlaying) == 0 || g.read16(kDeckIdleFrames) >= 60 || g.read32(kDeckBlock) >= stopAt;
+        return g.read8(kDeckPlaying) == 0 || g.read16(kDeckIdleFrames) >= 60 ||
+               (g.read32(kDeckBlock) >= stopAt && g.read32(kDeckBlock + 4) >= edgeAt);
       },
       6000));
   ASSERT_NE(gba.read8(kDeckPlaying), 0) << "the stop went by between two GBA frames";
@@ -171,7 +175,9 @@ TEST_F(Tapes, TheBuildersLoadIsTheGbasOwnLoadThroughTheRom) { expectTheBuildersL
 TEST_F(Tapes, TheBuildersLoadIsTheGbasOwnLoadUpToAStopBlock) { expectTheBuildersLoad("multiturbo.tzx", 4); }
 // A loader that decrypts itself with LD A,R, then loads turbo blocks through its own edge loop:
 // the host's R and edge-loop skips agree with the GBA's to the byte.
-TEST_F(Tapes, TheBuildersLoadIsTheGbasOwnLoadThroughAProtectedLoader) { expectTheBuildersLoad("rdecrypt.tzx"); }
+TEST_F(Tapes, TheBuildersLoadIsTheGbasOwnLoadThroughAProtectedLoader) {
+  expectTheBuildersLoad("rdecrypt.tzx", 4, 2 * 514 * 8 - 600);  // its last block: 514 bytes
+}
 
 // Started loaded, a multi-load program runs at once and loads its next level from the tape: from
 // the tape the first part alone takes 19 s of tape.
@@ -285,9 +291,11 @@ TEST_F(Tapes, TheTapeMenusStartChoosesTheTapeForTheNextStart) {
   EXPECT_EQ(sram[kSramTapeStart], 1) << "kept with the settings";
   Gba again;
   start(again, cart, sram);
+  ASSERT_TRUE(again.runUntil([](Gba& g) { return g.read32(kTapeDeck) != 0; }, 600)) << "the tape game never started";
+  EXPECT_EQ(z80Byte(again, kMultiMark), 0) << "the program has not run: the tape is to play";
+  EXPECT_EQ(again.read32(kDeckBlock), 0u) << "from its beginning";
   runToGame(again);
-  EXPECT_EQ(z80Byte(again, kMultiMark), 0) << "the program has not run: the tape plays";
-  EXPECT_LT(again.read32(kDeckBlock), 2u);
+  EXPECT_TRUE(again.runUntil([](Gba& g) { return z80Byte(g, kMultiMark) != 0; }, 1500)) << "loaded from the tape";
 }
 
 TEST_F(Tapes, TheSelectorShowsATapesLoadingScreenAndTheSecondATakesIt) {

@@ -2,17 +2,6 @@
 ; A loader for the tape benchmark: our turbo loader's body (shape_load.inc) around an edge loop of
 ; this shape; loaded by the ROM to 30000, it reads a turbo block of 4,096 bytes to 0x8000, leaves
 ; 0x5A at 0x7FFF and starts what it loaded.
-        org     30000
-
-DEST    equ     0x8000
-LENGTH  equ     4096
-MARK    equ     0x7FFF
-
-        jp      turbo_load
-loaded: ld      a, 0x5A
-        ld      (MARK), a
-        jp      DEST
-
         include "shape_load.inc"
 
 edge_init:

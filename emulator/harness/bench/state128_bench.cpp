@@ -7,6 +7,7 @@
 #include <string>
 
 #include "menu_keys.h"
+#include "elf_symbol.h"
 
 namespace tmb::test {
 namespace {
@@ -15,27 +16,7 @@ constexpr uint32_t kPool = 0x0202C000;
 constexpr uint32_t kSram = 0x0E000000;
 constexpr uint32_t kPackedSize = 236;
 
-// The address of the first function whose name starts with `prefix`.
-uint32_t symbol(const std::string& prefix) {
-  const std::string command = "arm-none-eabi-nm -C " TMB_GBA_ELF;
-  FILE* nm = popen(command.c_str(), "r");
-  char line[512];
-  uint32_t address = 0;
-  while (nm && std::fgets(line, sizeof line, nm)) {
-    const std::string text(line);
-    const size_t name = text.find(' ', text.find(' ') + 1) + 1;
-    if (text.compare(name, prefix.size(), prefix) == 0) {
-      address = static_cast<uint32_t>(std::strtoul(line, nullptr, 16)) & ~1u;
-      break;
-    }
-  }
-  if (nm) pclose(nm);
-  if (address == 0) {
-    std::fprintf(stderr, "no symbol %s in %s\n", prefix.c_str(), TMB_GBA_ELF);
-    std::exit(1);
-  }
-  return address;
-}
+uint32_t symbol(const std::string& prefix) { return elfSymbol(TMB_GBA_ELF, prefix); }
 
 // The core reports the pc two Thumb instructions ahead.
 bool at(Gba& gba, uint32_t function) { return gba.pc() - function <= 4; }

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "cartridge.h"
+#include "elf_symbol.h"
 
 namespace tmb::test {
 namespace {
@@ -18,26 +19,7 @@ namespace fs = std::filesystem;
 
 constexpr uint16_t kMultiMark = 0x9000;  // multiload.tap: 1 once its program runs
 
-uint32_t symbol(const std::string& prefix) {
-  const std::string command = "arm-none-eabi-nm -C " TMB_GBA_ELF;
-  FILE* nm = popen(command.c_str(), "r");
-  char line[512];
-  uint32_t address = 0;
-  while (nm && std::fgets(line, sizeof line, nm)) {
-    const std::string text(line);
-    const size_t name = text.find(' ', text.find(' ') + 1) + 1;
-    if (text.compare(name, prefix.size(), prefix) == 0) {
-      address = static_cast<uint32_t>(std::strtoul(line, nullptr, 16)) & ~1u;
-      break;
-    }
-  }
-  if (nm) pclose(nm);
-  if (address == 0) {
-    std::fprintf(stderr, "no symbol %s in %s\n", prefix.c_str(), TMB_GBA_ELF);
-    std::exit(1);
-  }
-  return address;
-}
+uint32_t symbol(const std::string& prefix) { return elfSymbol(TMB_GBA_ELF, prefix); }
 
 Bytes cartridgeOf(const std::string& file) {
   const fs::path dir = fs::temp_directory_path() / ("tmb-tape-start-" + std::to_string(::getpid()));

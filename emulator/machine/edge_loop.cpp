@@ -526,12 +526,15 @@ TMB_EDGE_INLINE uint32_t skip(const EdgeLoopPlan& plan, EdgeLoopRegisters& r, ui
   const uint32_t c0 = plan.count != kRegNone ? regOf(r, plan.count) : 0;
   const uint8_t* v = plan.regs;
   const uint32_t w = plan.written;
-  uint32_t mask = kPairMask[w & 3];
-  r.bc = ((((r.bc >> 16) & ~mask) | (pair(v, 0) & mask)) << 16);
-  mask = kPairMask[(w >> 2) & 3];
-  r.de = ((((r.de >> 16) & ~mask) | (pair(v, 1) & mask)) << 16);
-  mask = kPairMask[(w >> 4) & 3];
-  r.hl = ((((r.hl >> 16) & ~mask) | (pair(v, 2) & mask)) << 16);
+  // Most loops write no pair but the count's, which steps below.
+  if ((w & ~(plan.count != kRegNone ? 1u << plan.count : 0u) & 0x3F) != 0) {
+    uint32_t mask = kPairMask[w & 3];
+    r.bc = ((((r.bc >> 16) & ~mask) | (pair(v, 0) & mask)) << 16);
+    mask = kPairMask[(w >> 2) & 3];
+    r.de = ((((r.de >> 16) & ~mask) | (pair(v, 1) & mask)) << 16);
+    mask = kPairMask[(w >> 4) & 3];
+    r.hl = ((((r.hl >> 16) & ~mask) | (pair(v, 2) & mask)) << 16);
+  }
   if (w & 0x80) r.a = static_cast<uint32_t>(v[7]) << 24;
   r.f = plan.flags;
   if (plan.count != kRegNone) {
@@ -558,6 +561,16 @@ TMB_EDGE_INLINE uint32_t skip(const EdgeLoopPlan& plan, EdgeLoopRegisters& r, ui
 TMB_EDGE_INLINE const EdgeLoopPlan& planFor(EdgeLoopCache& cache, const uint8_t* memory, uint32_t in,
                                             uint32_t value, const EdgeLoopRegisters& r, uint8_t frame) {
   alignas(4) static const EdgeLoopPlan kLeaves = {0, kEdgeLoopLeaves, 0, 0, 0, kRegNone, 0, 0, 0, 0, {}, 0, 0, {}, 0, 0, 0, 0, {}};
+  // A plan for this IN made with this very value is the usual answer: its
+  // first word (the IN, the kind, the value) compared whole, then what it
+  // depends on, its code already compared this frame. The full look (the
+  // other level's plans, whose read would leave) only when none holds.
+  const uint32_t key = (in & 0xFFFF) | (static_cast<uint32_t>(kEdgeLoopTurns) << 16) | (value << 24);
+  for (const EdgeLoopPlan& p : cache.plans) {
+    uint32_t word;
+    __builtin_memcpy(&word, &p, sizeof word);
+    if (word == key && p.checkedFrame == frame && inputsHold(p, r) && nearHolds(p, memory, in)) return p;
+  }
   for (EdgeLoopPlan& p : cache.plans) {
     if (p.in != in || p.kind == kEdgeLoopLeaves) continue;
     const uint32_t differs = p.value ^ value;
@@ -613,10 +626,7 @@ uint32_t edgeLoopAccelerate(uint32_t value, EdgeLoopRegisters& r) {
   EdgeLoopCache& cache = *gba::at<EdgeLoopCache>(kEdgeLoopCacheState);
   const EdgeLoopPlan& found = planFor(cache, memory, in, value, r, g.frameCounter);
   if (found.kind != kEdgeLoopTurns) return value;
-  // The plan from EWRAM to the stack in IWRAM: word loads once, not a
-  // waited byte load for every field it is read by.
-  alignas(4) EdgeLoopPlan plan;
-  __builtin_memcpy(&plan, __builtin_assume_aligned(&found, 4), sizeof plan);  // the cache's plans lie on words
+  const EdgeLoopPlan& plan = found;
   if (plan.rule & kRulePortVaries) {
     // Each turn reads other rows of keys: skip only while none is held.
     uint32_t rows[2];

@@ -49,8 +49,9 @@ struct EdgeLoopRegisters {
 };
 
 // What one turn of a loop does, from its IN to the same IN, found by
-// edgeLoopStudy; and what it depends on.
-struct EdgeLoopPlan {
+// edgeLoopStudy; and what it depends on. Its first word (the IN, the kind,
+// the value) is the key a plan is looked up by, compared whole.
+struct alignas(4) EdgeLoopPlan {
   uint16_t in;           // Z80 address of the IN
   uint8_t kind;          // kEdgeLoopNone, kEdgeLoopLeaves or kEdgeLoopTurns
   uint8_t value;         // the port value the turn was run with
@@ -125,6 +126,8 @@ struct EdgeLoopCache {
 };
 static_assert(sizeof(EdgeLoopCache) == 128, "the cache's block");
 static_assert(sizeof(EdgeLoopPlan) == 40, "a plan's size");
+static_assert(__builtin_offsetof(EdgeLoopPlan, kind) == 2 && __builtin_offsetof(EdgeLoopPlan, value) == 3,
+              "the key word: in, kind, value");
 
 // The plan for the loop at `in`: a kept one that holds, or a new one
 // studied now (replacing the oldest).

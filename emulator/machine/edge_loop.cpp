@@ -60,6 +60,7 @@ struct Turn {
   uint32_t cost = 0, m1 = 0;
   uint8_t written = 0, inputs = 0;         // registers (bit per index)
   uint8_t flagsWritten = 0, inputFlags = 0;
+  uint8_t readFlags = 0;                   // flags it tests (inputFlags but those only kept)
   uint32_t low = 0xFFFF, high = 0;         // code addresses run
   bool known = true;                       // only instructions the interpreter knows
   bool back = false;                       // came back to the IN
@@ -91,6 +92,7 @@ class Interpreter {
       if (!t.known) return;
     }
     if (!t.back) return fail();  // too long a way round for an edge loop
+    t.readFlags = t.inputFlags;
     t.inputFlags = static_cast<uint8_t>(t.inputFlags | static_cast<uint8_t>(~t.flagsWritten));  // kept throughout
   }
 
@@ -177,7 +179,6 @@ class Interpreter {
       case 0x04: case 0x0C: case 0x14: case 0x1C: case 0x24: case 0x2C: case 0x3C: {
         const uint32_t r = (get(y) + 1) & 0xFF;
         set(y, r);
-        flags(F::C);
         setFlags(F::C, IncDecFlagsTable[r]);
         charge(4, 1);
         pc += 1;
@@ -186,7 +187,6 @@ class Interpreter {
       case 0x05: case 0x0D: case 0x15: case 0x1D: case 0x25: case 0x2D: case 0x3D: {
         const uint32_t r = (get(y) - 1) & 0xFF;
         set(y, r);
-        flags(F::C);
         setFlags(F::C, IncDecFlagsTable[256 + r]);
         charge(4, 1);
         pc += 1;
@@ -277,7 +277,6 @@ class Interpreter {
         get(kRegB);
         get(kRegC);
         if (r != 6) set(r, value_);
-        flags(F::C);
         setFlags(F::C, SzpTable[value_]);
         charge(12, 2);
         pc += 2;
@@ -303,7 +302,6 @@ class Interpreter {
           set(r, res);
           setFlags(0, SzpTable[res] | (c << 1));
         } else if (op2 < 0x80) {  // BIT
-          flags(F::C);
           setFlags(F::C, SzpTable[v & (1u << k)] | F::H);
         } else {  // RES, SET
           set(r, op2 < 0xC0 ? v & ~(1u << k) : v | (1u << k));
@@ -477,6 +475,12 @@ void edgeLoopStudy(const uint8_t* memory, uint32_t in, uint32_t value, const Edg
   if (plan.count != kRegNone) plan.inputs = static_cast<uint8_t>(plan.inputs & ~(1u << plan.count));
   plan.inputs = static_cast<uint8_t>(plan.inputs & ~(1u << kRegF));
   plan.inputFlags = t1.inputFlags;
+  // A carry the turn neither tests nor sets goes round as it came: a plan
+  // for any (the loader's code between edges leaves either).
+  if (((t1.flagsWritten | t1.readFlags | t2.flagsWritten | t2.readFlags) & F::C) == 0) {
+    plan.rule |= kRuleCarryKept;
+    plan.inputFlags = static_cast<uint8_t>(plan.inputFlags & ~F::C);
+  }
   setSlots(plan.keys, g0);
   plan.kind = kEdgeLoopTurns;
 }
@@ -524,6 +528,7 @@ TMB_EDGE_INLINE uint32_t skip(const EdgeLoopPlan& plan, EdgeLoopRegisters& r, ui
   // The registers a turn writes take the plan's values, the rest stay; the
   // count steps on from where it stands.
   const uint32_t c0 = plan.count != kRegNone ? regOf(r, plan.count) : 0;
+  const uint32_t carry = r.f & F::C;
   const uint8_t* v = plan.regs;
   const uint32_t w = plan.written;
   // Most loops write no pair but the count's, which steps below.
@@ -542,6 +547,7 @@ TMB_EDGE_INLINE uint32_t skip(const EdgeLoopPlan& plan, EdgeLoopRegisters& r, ui
     count = static_cast<uint8_t>(c0 + turns * static_cast<uint32_t>(static_cast<int32_t>(plan.step)));
     r.f = flagsAt(plan, count);
   }
+  if (plan.rule & kRuleCarryKept) r.f = (r.f & ~static_cast<uint32_t>(F::C)) | carry;
   r.counter -= static_cast<int32_t>(turns * plan.cost);
   rCount = static_cast<uint8_t>(rCount + turns * plan.m1);
   // A line end follows every charge that takes the counter to 0 or below:

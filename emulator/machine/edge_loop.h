@@ -60,7 +60,8 @@ struct alignas(4) EdgeLoopPlan {
   uint8_t count;         // the counting register (kRegB.., kRegNone)
   int8_t step;           // +1 or -1
   uint8_t checkedFrame;  // the frame whose first use compared the whole code
-  uint8_t rule;          // kRule bits; without kRuleCountFlags F is `flags` at every IN
+  uint8_t rule;          // kRule bits; without kRuleCountFlags F is `flags` at every IN (its carry
+                         // as it was, with kRuleCarryKept)
   uint8_t flags;         // PackedFlags (see rule)
   uint8_t regs[8];       // C B E D L H F A at the next IN, of those a turn writes (the count's and F aside)
   uint8_t inputs;        // registers the turn reads before writing them (bit per index; F: `inputFlags`)
@@ -79,6 +80,7 @@ constexpr uint8_t kRulePortVaries = 2;  // the reads' rows of keys differ (the c
                                          // or A before IN A,(n) from before the loop): no key may be held
 constexpr uint8_t kRuleOtherLeaves = 4;  // a read of the other EAR level (the edge) leaves the loop
 constexpr uint8_t kRuleWrapEnds = 8;     // the loop ends when the count steps to 0
+constexpr uint8_t kRuleCarryKept = 16;   // a turn neither tests nor sets the carry: F keeps the one it had
 
 constexpr uint8_t kEdgeLoopNone = 0;    // not a loop this knows: nothing to skip, ever
 constexpr uint8_t kEdgeLoopLeaves = 1;  // the loop ends at this turn (with this value)

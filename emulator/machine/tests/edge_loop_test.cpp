@@ -6,6 +6,7 @@
 // its bytes change.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "../../z80/tests/test_machine.h"
@@ -144,6 +145,46 @@ TEST(EdgeLoop, SkippedTurnsLeaveWhatRunningThemLeaves) {
       }
     }
   }
+}
+
+// A plan made with one carry, used where the loader's code between edges
+// left the other: where it holds, the skip still gives what the core does
+// (a carry the turn never tests or sets goes round as it came).
+TEST(EdgeLoop, APlanUsedWithTheOtherCarrySkipsAsTheCoreRuns) {
+  uint32_t kept = 0;
+  for (const Shape& s : kShapes) {
+    const auto made = runTurns(s, 0x00, s.loops);
+    const auto other = runTurns(s, 0xFF, s.loops);
+    for (uint32_t from : {0u, 1u}) {
+      EdgeLoopPlan plan;
+      edgeLoopStudy(M::memory, kAt + s.in, s.loops, registersAt(made[from], 100000), plan);
+      ASSERT_EQ(plan.kind, kEdgeLoopTurns) << s.name;
+      const EdgeLoopRegisters r = registersAt(other[from], 100000);
+      if ((r.f & 0x02) == (made[from].f & 0x02)) continue;  // the same carry (PackedFlags C)
+      const bool holds = edgeLoopPlanHolds(plan, M::memory, kAt + s.in, s.loops, r, 1);
+      if (plan.rule & kRuleCarryKept) {
+        EXPECT_TRUE(holds) << s.name << ": the carry goes round untouched";
+        ++kept;
+      }
+      if (!holds) continue;
+      const uint32_t last = std::min<uint32_t>(static_cast<uint32_t>(other.size()) - 1 - from,
+                                               edgeLoopTurns(plan, r, 1000000, 1000));
+      ASSERT_GE(last, 1u) << s.name;
+      for (uint32_t j = 1; j <= last; ++j) {
+        EdgeLoopRegisters skipped = r;
+        uint8_t counted = 0;
+        edgeLoopSkip(plan, skipped, j, counted);
+        const AtIn& want = other[from + j];
+        EXPECT_EQ(skipped.f, want.f) << s.name << " from turn " << from << ", turn " << j;
+        EXPECT_EQ(skipped.a, want.a) << s.name << " turn " << j;
+        EXPECT_EQ(skipped.bc, want.bc) << s.name << " turn " << j;
+        EXPECT_EQ(skipped.de, want.de) << s.name << " turn " << j;
+        EXPECT_EQ(skipped.hl, want.hl) << s.name << " turn " << j;
+        EXPECT_EQ(r.counter - skipped.counter, want.spent - other[from].spent) << s.name << " turn " << j;
+      }
+    }
+  }
+  EXPECT_GE(kept, 2u) << "A down, from either turn: its turn never tests or sets the carry";
 }
 
 TEST(EdgeLoop, StopsShortOfTheEdgeTheLineEndAndTheLoopsEnd) {

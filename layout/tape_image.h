@@ -195,6 +195,13 @@ inline TapeBlockRecord tapeBlock(const uint8_t* image, uint32_t index) {
 }
 
 inline uint32_t tapeBlockCount(const uint8_t* image) { return tapeRead32(image + 8); }
+// Whether a tape image starts at `image` (its magic; the rest is the reader's to check).
+inline bool isTapeImage(const uint8_t* image) {
+  for (uint32_t i = 0; i < 4; ++i) {
+    if (image[i] != kTapeMagic[i]) return false;
+  }
+  return true;
+}
 
 // A block whose many pulses take no time (bits, pilot, tone or samples of 0
 // T-states) would hold a player in one instant for thousands of edges: the

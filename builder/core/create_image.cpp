@@ -221,8 +221,10 @@ std::vector<std::string> checkSnapshots(FileSystem& fs, const std::vector<std::s
     } catch (const FileError& e) {
       problems.push_back(e.what());
     }
-    if (problems.size() == before && accepted) accepted->push_back(path);
-    if (problems.size() == before) total += bytes.size();
+    if (problems.size() == before) {
+      total += bytes.size();
+      if (accepted) accepted->push_back(path);
+    }
     if (contents) contents->push_back(std::move(bytes));
     if (progress) progress->stepIt();
     // Whatever comes after cannot go onto one cartridge with these: nothing more is read, so

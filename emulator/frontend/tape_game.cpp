@@ -57,9 +57,7 @@ void startTapeGame(uint32_t image, uint8_t machine) {
 
 uint32_t tapeLoadedState(uint32_t image, uint32_t* length) {
   const uint8_t* p = gba::at<const uint8_t>(image);
-  for (uint32_t i = 0; i < 4; ++i) {
-    if (p[i] != kTapeMagic[i]) return 0;
-  }
+  if (!isTapeImage(p)) return 0;
   const uint32_t at = tapeRead32(p + offsetof(TapeImageHeader, loaded));
   const uint32_t size = tapeRead32(p + offsetof(TapeImageHeader, loadedLength));
   // Behind the tape's own bytes, never inside them, and within the cartridge.
@@ -143,9 +141,7 @@ void showTapePreview(uint32_t image) {
 
 uint32_t tapeLoadingScreen(uint32_t image) {
   const uint8_t* p = gba::at<const uint8_t>(image);
-  for (uint32_t i = 0; i < 4; ++i) {
-    if (p[i] != kTapeMagic[i]) return 0;
-  }
+  if (!isTapeImage(p)) return 0;
   const uint32_t screen = tapeRead32(p + 16);
   return screen == 0 ? 0 : image + screen;
 }

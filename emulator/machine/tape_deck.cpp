@@ -18,9 +18,8 @@ namespace {
 
 // Play and stop by themselves: a frame with this many port 0xFE reads (a
 // loader's edge loop makes thousands) or a trapped ROM load is a loading
-// frame; about two seconds without one stop the tape.
+// frame; kTapeIdleStopFrames (two seconds) without one stop the tape.
 constexpr uint32_t kLoadingReads = 400;
-constexpr uint32_t kIdleStopFrames = 100;
 // Edges within one instant past which a tape goes round in circles (see
 // tapeAdvanceTo), besides four for each block.
 constexpr uint32_t kStillEdgesMost = 8192;
@@ -51,10 +50,6 @@ __attribute__((always_inline)) inline void soundUpTo(TapeDeck& d, int32_t at) {
   d.soundLine = static_cast<uint16_t>(end);
 }
 
-// The phases of a data block as tape_signal.cpp counts them.
-constexpr uint8_t kPilotPhase = 0;
-constexpr uint8_t kDataPhase = 2;
-
 // The pilot and the bits of a data block are nearly all of a tape's edges.
 // They are made here from the block's timings, kept in the deck once per
 // block, exactly as tapeNextEdge makes them, so an edge costs a few loads
@@ -80,13 +75,13 @@ __attribute__((always_inline)) inline bool fastEdge(TapeDeck& d, uint32_t& tstat
   TapeCursor& c = d.cursor;
   if (c.block + 1 != d.fast.block) cacheBlock(d);
   if (!d.fast.isData) return false;
-  if (c.phase == kPilotPhase && c.index < d.fast.pilots) {
+  if (c.phase == kPhasePilot && c.index < d.fast.pilots) {
     ++c.index;
     c.level ^= 1;
     tstates = d.fast.pilot;
     return true;
   }
-  if (c.phase == kDataPhase && c.index < d.fast.bitEdges) {
+  if (c.phase == kPhaseBits && c.index < d.fast.bitEdges) {
     const uint32_t bit = c.index >> 1;
     ++c.index;
     c.level ^= 1;
@@ -140,7 +135,7 @@ bool nextReadableBlock(TapeDeck& d, TapeBlockRecord& out) {
   const uint8_t* image = tapeImage();
   const uint32_t count = tapeBlockCount(image);
   TapeCursor& c = d.cursor;
-  if (c.block >= count || c.phase != kPilotPhase) return false;
+  if (c.block >= count || c.phase != kPhasePilot) return false;
   uint32_t k = c.block;
   for (; k < count; ++k) {
     const TapeBlockRecord b = tapeBlock(image, k);
@@ -172,7 +167,7 @@ void instantLoad(TapeDeck& d, const TapeBlockRecord& b, Z80StateRecord& s) {
   runLdBytes(s, memory, block, ldBytesReturnAddress(memory.low));
   if (topHoldsAScreen()) screenMemoryChanged();
   // The cursor behind the data, as tape_signal.cpp's data phase leaves it.
-  c.phase = kDataPhase;
+  c.phase = kPhaseBits;
   c.index = 2 * bits;
   c.level = afterData;
   takeEdge(d, frameTime(s.tStateCounter));
@@ -315,7 +310,7 @@ bool tapeFrameEnd() {
   d.lastFrameLoading = loading;
   if (d.playing) {
     d.idleFrames = loading ? 0 : static_cast<uint16_t>(d.idleFrames + 1);
-    if (d.idleFrames >= kIdleStopFrames) tapeStop();
+    if (d.idleFrames >= kTapeIdleStopFrames) tapeStop();
   } else if (loading && d.typing == kTypingDone && !d.atEnd) {
     tapePlay();  // a loader polls the EAR bit again
   }

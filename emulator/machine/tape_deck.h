@@ -24,6 +24,9 @@ namespace tmb {
 constexpr uint32_t kTapeDeck = kTapeDeckState;  // EWRAM, behind the sound chip
 constexpr uint32_t kTapeDeckSize = 0x100;
 
+// The tape stops by itself after this many frames in a row without loading.
+constexpr uint32_t kTapeIdleStopFrames = 100;
+
 // EAR as bit 6 of a port 0xFE read.
 constexpr uint8_t kEarBit = 0x40;
 // Typing has finished (before that, typing is the key's step times two, plus

@@ -46,7 +46,6 @@ Record record(const uint8_t* image, uint32_t block) {
                 block * sizeof(TapeBlockRecord)};
 }
 
-enum Phase : uint8_t { kPhasePilot = 0, kPhaseSync2, kPhaseBits };
 // Generalized blocks: the pilot stream in kPhasePilot, the data stream here.
 constexpr uint8_t kPhaseSymbols = kPhaseBits;
 

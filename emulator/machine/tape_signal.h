@@ -40,6 +40,10 @@ struct TapeEdge {
   uint8_t flags;
 };
 
+// A cursor's phase in a data block: its pilot (and first sync pulse), its
+// second sync pulse, its bits (TapeCursor::index counts their edges).
+enum TapePhase : uint8_t { kPhasePilot = 0, kPhaseSync2, kPhaseBits };
+
 struct TapeCursor {
   uint32_t block;      // the current block; the block count once at the end
   uint32_t index;      // within the phase: pulse, half bit, sample, symbol or stream entry

@@ -55,10 +55,7 @@ void tapeDeckLoad(const uint8_t in[kTapeStateSize], uint32_t imageEnd) {
   const bool inCartridge = image - gba::ROM_BASE <= gba::ROM_SIZE - sizeof(TapeImageHeader);
   const bool inEwram = image - gba::EWRAM_BASE <= gba::EWRAM_SIZE - sizeof(TapeImageHeader);
   tape = tape && (inCartridge || inEwram);
-  if (tape) {
-    const uint8_t* p = gba::at<const uint8_t>(image);
-    for (uint32_t i = 0; i < 4; ++i) tape = tape && p[i] == kTapeMagic[i];
-  }
+  tape = tape && isTapeImage(gba::at<const uint8_t>(image));
   if (!tape) {
     tapeEject();
     return;

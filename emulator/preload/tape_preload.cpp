@@ -38,17 +38,10 @@ constexpr uint32_t kStartFrames = 30 * kFramesPerSecond;
 // The longest load looked at: an hour of Spectrum time.
 constexpr uint32_t kMostFrames = 3600 * kFramesPerSecond;
 constexpr uint32_t kProgressFrames = kFramesPerSecond;
-// The deck's auto-stop: this many frames in a row without loading.
-constexpr uint32_t kIdleStopFrames = 100;
 // How long the program is watched after the tape stopped, for reading it again.
 constexpr uint32_t kAfterStopFrames = 2 * kFramesPerSecond;
 // Room behind the tape for the state: a 128's packs into less than its 128 KB.
 constexpr uint32_t kStateRoom = 0x28000;
-// tape_signal.cpp's phases of a data block.
-constexpr uint8_t kSyncPhase = 1;
-constexpr uint8_t kBitsPhase = 2;
-
-uint32_t read32(const uint8_t* p) { return tapeRead32(p); }
 
 // The block a cursor reads (0-based): at the very start of a block it is
 // still in the pause of the one before.
@@ -139,7 +132,7 @@ bool frameCheck() {
     }
   } else if (w.started && !d.playing) {
     w.ending = d.atEnd                          ? Ending::kTapeEnd
-               : d.idleFrames >= kIdleStopFrames ? Ending::kNotReading
+               : d.idleFrames >= kTapeIdleStopFrames ? Ending::kNotReading
                                                  : Ending::kStopBlock;
     // At a stop block the rest of the tape waits for the program, which may well read it
     // again soon (the deck starts it then): that is a multi-load, and the state is this one.
@@ -168,7 +161,7 @@ bool brokeOffInData(const uint8_t* image, const TapeCursor& c) {
   const TapeBlockRecord b = tapeBlock(image, c.block);
   if (b.kind != kTapeData) return false;
   const uint32_t bitEdges = b.dataLength ? 2 * ((b.dataLength - 1) * 8 + b.bits) : 0;
-  return c.phase == kSyncPhase || (c.phase == kBitsPhase && c.index < bitEdges);
+  return c.phase == kPhaseSync2 || (c.phase == kPhaseBits && c.index < bitEdges);
 }
 
 // The twin as the boot leaves it, with the cartridge's bytes where the final
@@ -231,8 +224,8 @@ Outcome loadTape(const Request& r) {
   Outcome out;
   const uint8_t* image = r.image;
   if (r.imageSize < kImageHeaderEnd || std::memcmp(image + kImageHeaderRomsMagic, kImageRomsMagic, 4) != 0) return out;
-  const uint32_t romOffset = read32(image + kImageHeaderRoms) - gba::ROM_BASE;
-  const uint32_t roms = read32(image + kImageHeaderRomCount);
+  const uint32_t romOffset = tapeRead32(image + kImageHeaderRoms) - gba::ROM_BASE;
+  const uint32_t roms = tapeRead32(image + kImageHeaderRomCount);
   if (roms < 2 || romOffset > r.imageSize || r.imageSize - romOffset < 2 * kImageRomSize) return out;
   if (r.tapeSize < sizeof(TapeImageHeader) || std::memcmp(r.tape, kTapeMagic, 4) != 0) return out;
   if (r.imageSize + uint64_t{r.tapeOffset} + r.tapeSize + kStateRoom > gba::ROM_SIZE) return out;

@@ -1,7 +1,5 @@
 ; Edge loops counting down in A, reading with IN L,(C) and testing with BIT 6,L: DEC A / JR Z / IN L,(C) / BIT 6,L / JR Z (or NZ).
-; A loader for the tape benchmark: our turbo loader's body (shape_load.inc) around an edge loop of
-; this shape; loaded by the ROM to 30000, it reads a turbo block of 4,096 bytes to 0x8000, leaves
-; 0x5A at 0x7FFF and starts what it loaded.
+; The tape benchmark's loader of this shape: shape_load.inc says what it loads.
         include "shape_load.inc"
 
 edge_init:

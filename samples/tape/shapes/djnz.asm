@@ -1,7 +1,5 @@
 ; Edge loop counting B down with DJNZ: LD A,7F / IN A,(FE) / AND 40 / CP C / JR NZ / DJNZ.
-; A loader for the tape benchmark: our turbo loader's body (shape_load.inc) around an edge loop of
-; this shape; loaded by the ROM to 30000, it reads a turbo block of 4,096 bytes to 0x8000, leaves
-; 0x5A at 0x7FFF and starts what it loaded.
+; The tape benchmark's loader of this shape: shape_load.inc says what it loads.
         include "shape_load.inc"
 
 edge_init:

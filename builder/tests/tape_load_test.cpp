@@ -43,7 +43,9 @@ struct Spectrum {
   Z80EX_CONTEXT* cpu = nullptr;
 
   Spectrum() {
-    const Bytes rom = readAll(TMB_SPECTRUM_ROM);
+    // The default ROM whichever ROM the build carries: this simple deck is checked against it;
+    // the original ROMs' loads are the emulator's own tests' (RomTapes, TapeStart).
+    const Bytes rom = readAll(TMB_DEFAULT_SPECTRUM_ROM);
     EXPECT_EQ(rom.size(), 16384u);
     std::memcpy(mem, rom.data(), std::min<std::size_t>(rom.size(), 16384));
     cpu = z80ex_create(read, this, write, this, in, this, out, this, intRead, this);

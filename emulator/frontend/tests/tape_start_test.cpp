@@ -201,7 +201,7 @@ TEST_P(TapeStart, AKeyIsHeldUntilTheRomsKeyScanHasTakenItAndALostJIsTypedAgain) 
 
 INSTANTIATE_TEST_SUITE_P(
     Roms, TapeStart,
-    ::testing::Values(Rom{"default ROM", TMB_SPECTRUM_ROM, nullptr, kMachine48, true},
+    ::testing::Values(Rom{"default ROM", TMB_DEFAULT_SPECTRUM_ROM, nullptr, kMachine48, true},
                       Rom{"48.rom", "48.rom", nullptr, kMachine48, false},
                       Rom{"128-1.rom with 128-0.rom on the 128", "128-1.rom", "128-0.rom", kMachine128, false}),
     [](const ::testing::TestParamInfo<Rom>& info) {
@@ -210,7 +210,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 INSTANTIATE_TEST_SUITE_P(
     Roms, TapeStart128,
-    ::testing::Values(Rom{"default ROM with our own ROM 0", TMB_SPECTRUM_ROM, TMB_OWN_ROM0, kMachine128, true},
+    ::testing::Values(Rom{"default ROM with our own ROM 0", TMB_DEFAULT_SPECTRUM_ROM, TMB_OWN_ROM0, kMachine128, true},
                       Rom{"128-1.rom with 128-0.rom", "128-1.rom", "128-0.rom", kMachine128, false}),
     [](const ::testing::TestParamInfo<Rom>& info) { return std::string(info.index == 0 ? "default_rom" : "rom128"); });
 

@@ -75,12 +75,24 @@ void frameEndWork() {
   }
 }
 
-TMB_IWRAM_CODE bool frameEnd() {
+bool coreParked(Z80Exit why) {
+  switch (why) {
+    case Z80Exit::kLeaveCore:
+      // After an OUT that moved a 128's page at 0xC000 to or from the
+      // resident one: the other core goes on.
+      return false;
+    case Z80Exit::kTrap:
+      tapeTrap();
+      return true;
+    case Z80Exit::kFrameOver:
+      break;
+  }
+  return frameEnd();
+}
+
+bool frameEnd() {
   GlobalsBlock& g = globals();
-  // Not a frame end: the core parked after an OUT that moved a 128's page
-  // at 0xC000 to or from the resident one; the other core goes on.
-  if (g.pagedCore != g.coreRunning) return false;
-  if (tapeFrameEnd()) return true;  // not a frame end: the ED trap
+  tapeFrameEnd();
   if (g.ayActive) ayEndFrame(ayChip(), writeSampleBuffer(g), kSamplesPerFrame);
   // The 128's frame is longer by a little over five lines; the first line
   // takes them, for the line end's step is the same on both machines.

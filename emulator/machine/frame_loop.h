@@ -13,6 +13,7 @@
 #include "machine/tape_deck.h"
 #include "system/globals.h"
 #include "system/memory_map.h"
+#include "z80/z80.h"
 #include "z80/z80_state.h"
 
 namespace tmb {
@@ -23,9 +24,6 @@ constexpr uint32_t kLinesPerFrame = kSamplesPerFrame;
 constexpr int32_t kFrameTStates48 = kLinesPerFrame * kTStatesPerLine;
 constexpr int32_t kFrameTStates128 = 311 * 228;
 constexpr int32_t kFrameExtra128 = kFrameTStates128 - kFrameTStates48;
-// Set in LineIndex by the core's ED trap: the line end reports the frame
-// over, and the frame end runs the trap instead (SpectrumMachine::EdTrap).
-constexpr uint16_t kTrapRequested = 0x8000;
 
 // The LineEndRoutine's usual path, inlined into the core: record the line's
 // sample (unless HALT has already ended the frame), look at the buttons
@@ -46,9 +44,15 @@ inline bool lineEnd(int32_t& counter) {
   return line >= kLinesPerFrame;
 }
 
-// The frame end, with the core's registers parked in the Z80StateRecord:
-// accepts the interrupt and runs steps 5 to 10. Returns to the core.
-bool frameEnd();
+// The core stopped, with its registers parked in the Z80StateRecord: at a
+// frame end, accepts the interrupt and runs steps 5 to 10; at the ED trap,
+// the tape's (tapeTrap). Returns whether this core goes on: false when the
+// other core should take over (the core's LeaveCore asked, or a game
+// loaded at the frame end wants it), or on the host when hostRunOn says stop.
+// Once a frame: in ROM.
+TMB_LONG_CALL bool coreParked(Z80Exit why);
+// The frame end itself.
+TMB_LONG_CALL bool frameEnd();
 
 // From step 5 on: screen, virtual keyboard, pace, Select + Start, front end.
 // The menu's paused loop also runs here. In ROM.

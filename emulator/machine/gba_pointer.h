@@ -26,7 +26,7 @@ inline T* block(uint32_t address, size_t size) {
 // afresh at every use (one instruction), for GCC would otherwise hold it in a
 // register across the whole core and spill the memory base instead.
 inline GlobalsBlock& coreGlobals() {
-#if defined(__arm__) && !defined(TMB_HOST)
+#if defined(__arm__) && !defined(__thumb__) && !defined(TMB_HOST)
   uint32_t address;
   asm volatile("mov %0, %1" : "=r"(address) : "i"(kGlobalsBlock));
   return *reinterpret_cast<GlobalsBlock*>(address);

@@ -76,7 +76,7 @@ void startPagingTime(uint8_t leader) {
 }
 
 uint16_t currentLine() {
-  const uint16_t line = globals().samplePosition & ~kTrapRequested;
+  const uint16_t line = globals().samplePosition;
   return line < kLinesPerFrame ? line : kLinesPerFrame;
 }
 

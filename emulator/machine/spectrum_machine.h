@@ -21,14 +21,14 @@ struct SpectrumMachine {
   static Z80StateRecord& State() { return globals().z80; }
   static uint8_t* Memory() { return block<uint8_t>(kZ80Memory, ::kZ80MemorySize); }
   static bool LineEnd(int32_t& counter) { return lineEnd(counter); }
-  static bool FrameEnd() { return frameEnd(); }
+  static bool Parked(Z80Exit why) { return coreParked(why); }
   __attribute__((always_inline)) static uint8_t PortRead(uint32_t port, int32_t counter) {
     return portRead(port, counter);
   }
   __attribute__((always_inline)) static void PortWrite(uint32_t port, uint32_t value) { portWrite(port, value); }
-  // ED kZ80TrapOpcode (the tape's instant load at the ROM's LD-BYTES): the
-  // line end then reports the frame over, and the frame end runs the trap.
-  static void EdTrap() { globals().samplePosition |= kTrapRequested; }
+  // ED kZ80TrapOpcode: the tape's instant load at the ROM's LD-BYTES
+  // (coreParked runs it).
+  static constexpr bool kEdTrap = true;
   // ED kZ80EdgeDelayOpcode over the ROM's delay before each tape edge
   // (machine/tape_deck.h, tapePatchEdgeDelay): taken at once.
   static constexpr bool kEdgeDelay = true;

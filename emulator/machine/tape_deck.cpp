@@ -284,17 +284,10 @@ void tapeAdvanceTo(int32_t elapsed) {
   }
 }
 
-bool tapeFrameEnd() {
+void tapeFrameEnd() {
   GlobalsBlock& g = globals();
-  if (g.samplePosition & kTrapRequested) {
-    // The line end that took the core here added a line.
-    g.samplePosition = static_cast<uint16_t>(g.samplePosition & ~kTrapRequested);
-    g.z80.tStateCounter -= kTStatesPerLine;
-    tapeTrap();
-    return true;
-  }
   TapeDeck& d = tapeDeck();
-  if (d.image == 0) return false;
+  if (d.image == 0) return;
   keepTrapInRom(d);
   if (d.playing) {
     tapeAdvanceTo(kTStatesPerFrame);
@@ -316,7 +309,6 @@ bool tapeFrameEnd() {
   }
   d.readsThisFrame = 0;
   d.trapped = 0;
-  return false;
 }
 
 void tapeTrap() {

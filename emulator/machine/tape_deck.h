@@ -105,18 +105,16 @@ inline uint8_t tapeEarAt(uint32_t line, int32_t counter, uint8_t keys) {
   if (d.untilEdge <= elapsed) tapeAdvanceTo(elapsed);
   return static_cast<uint8_t>((keys & ~kEarBit) | d.ear);
 }
-// Called by the frame end first. After the core's ED trap (LineIndex marked
-// kTrapRequested) it runs the trap and returns true: no frame has ended.
-// Otherwise, once per frame: the signal to the frame's end with its sound,
-// typing, play and stop by themselves; false.
-TMB_LONG_CALL bool tapeFrameEnd();
+// Called by the frame end first, once per frame: the signal to the frame's
+// end with its sound, typing, play and stop by themselves.
+TMB_LONG_CALL void tapeFrameEnd();
 // While the tape plays the emulation runs unpaced and draws less often.
 inline bool tapeRunsFast() { return tapeDeck().playing != 0; }
 
-// The ED trap met (see SpectrumMachine::EdTrap), with the registers parked:
+// The core's ED trap met (Z80Exit::kTrap), with the registers parked:
 // at LD-BYTES of a tape game the instant load (rom_load_trap.h), anywhere
 // else the opcode's two-byte no-op.
-void tapeTrap();
+TMB_LONG_CALL void tapeTrap();
 
 
 // The part of a SavedState that keeps the tape: 64 bytes behind the RAM.

@@ -16,7 +16,9 @@
 //                                   an instruction was charged: add a line
 //                                   (218) and record the line's sample; return
 //                                   true when the frame has ended
-//   bool FrameEnd();                called after LineEnd returned true, with
+//   bool Parked(Z80Exit why);       called whenever the core stops, saying why
+//                                   (the frame is over, LeaveCore asked, the
+//                                   ED trap), with
 //                                   every hot register parked in State() at
 //                                   0x24..0x4F (PC and SP as plain 16-bit
 //                                   values, the counter already refilled;
@@ -44,7 +46,7 @@
 // whole at frame ends: interrupt acceptance, parking for the front end and
 // resuming into a new state are all the same hand-over. Reloading masks
 // every hot value to its representation, so a damaged saved state cannot
-// break the core. FrameEnd may live in another translation unit (an ordinary
+// break the core. Parked may live in another translation unit (an ordinary
 // call, once a frame); LineEnd, PortRead and the accessors should be inline,
 // for a call out of the core spills and reloads the registers it holds.
 #ifndef TAMBERLIN_Z80_H
@@ -56,8 +58,16 @@
 #include "z80_state.h"
 #include "z80_tables.h"
 
-// The undefined ED opcode a machine may use as its trap (z80_core.h, EdTrap).
+// The undefined ED opcode a machine may use as its trap (z80_core.h, HasEdTrap).
 constexpr uint8_t kZ80TrapOpcode = 0xF5;
+
+// Why the core stopped and called its machine's Parked.
+enum class Z80Exit : uint8_t {
+  kFrameOver,  // a line end said the frame is over (or a HALT ended it)
+  kLeaveCore,  // after an OUT, the machine's LeaveCore asked the core to stop there
+  kTrap,       // the machine's ED trap opcode, PC past its two bytes, nothing charged
+};
+
 // The one a machine may put over the Spectrum ROM's delay before each tape
 // edge (z80_core.h, EdgeDelay).
 constexpr uint8_t kZ80EdgeDelayOpcode = 0xF6;
@@ -77,7 +87,7 @@ bool Z80AcceptInterrupt(Z80StateRecord& state, uint8_t* memory, uint8_t* top = n
 
 // The core itself is in z80_core.h, included only by translation units that
 // run it. On the host (tests, tools) call Z80Run<Machine>(), which runs until
-// the machine's FrameEnd returns false. On the GBA define the entry with
+// the machine's Parked returns false. On the GBA define the entry with
 //   #define Z80_CORE_ENTRY SpectrumCore
 //   #define Z80_CORE_MACHINE SpectrumMachine
 //   #include "z80_core_entry.h"

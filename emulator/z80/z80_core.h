@@ -94,27 +94,21 @@ __attribute__((always_inline)) inline auto OtherOut(uint32_t port, uint32_t v, i
 }
 template <class Machine>
 __attribute__((always_inline)) inline void OtherOut(uint32_t, uint32_t, long) {}
-// A machine may give the otherwise undefined ED kZ80TrapOpcode a meaning with
-// static void EdTrap(): called when the opcode is met, with nothing charged;
-// the core then goes to its line end at once, and the machine's LineEnd
-// must report the frame over, so that its FrameEnd runs with every register
-// parked (PC past the two bytes) and may change any of them. Without it the
-// opcode is the two-byte no-op it always was. Only this one opcode pays.
+// A machine with static constexpr bool kEdTrap = true gives the otherwise
+// undefined ED kZ80TrapOpcode a meaning: when it is met, with nothing
+// charged, the core parks every register (PC past the two bytes) and calls
+// the machine's Parked(Z80Exit::kTrap), which may change any of them.
+// Without it the opcode is the two-byte no-op it always was. Only this one
+// opcode pays.
 constexpr uint32_t kTrapOpcode = kZ80TrapOpcode;
 template <class Machine>
-constexpr auto HasEdTrap(int) -> decltype(Machine::EdTrap(), true) {
-  return true;
+constexpr auto HasEdTrap(int) -> decltype(Machine::kEdTrap) {
+  return Machine::kEdTrap;
 }
 template <class Machine>
 constexpr bool HasEdTrap(long) {
   return false;
 }
-template <class Machine>
-__attribute__((always_inline)) inline auto EdTrap(int) -> decltype(Machine::EdTrap()) {
-  Machine::EdTrap();
-}
-template <class Machine>
-__attribute__((always_inline)) inline void EdTrap(long) {}
 
 // A machine with static constexpr bool kEdgeDelay = true gives the otherwise
 // undefined ED kZ80EdgeDelayOpcode the meaning of the Spectrum ROM's delay
@@ -154,7 +148,8 @@ __attribute__((always_inline)) inline const uint8_t* TopBank(const uint8_t* mem,
 }
 // A machine with static bool LeaveCore() is asked after each OUT that is
 // not to port 0xFE whether the core should park its registers and call its
-// FrameEnd there (the 128 changes cores when its top page moves).
+// Parked(Z80Exit::kLeaveCore) there (the 128 changes cores when its top
+// page moves).
 template <class Machine>
 __attribute__((always_inline)) inline auto LeaveCore(int) -> decltype(Machine::LeaveCore()) {
   return Machine::LeaveCore();
@@ -222,7 +217,7 @@ __attribute__((always_inline)) inline uint32_t Read(const uint8_t* mem, uint32_t
   } while (0)
 // After an OUT to a port other than 0xFE: the top page may have switched,
 // and a machine may want its core parked there, the instruction's n
-// T-states charged (its FrameEnd then decides).
+// T-states charged (its Parked then decides).
 #define Z_REFIND_PC()                                   \
   do {                                                  \
     if constexpr (Z_PAGED_TOP) Z_JP(Z_PC & 0xFFFF);     \
@@ -231,6 +226,7 @@ __attribute__((always_inline)) inline uint32_t Read(const uint8_t* mem, uint32_t
   do {                                                  \
     if (z80core::LeaveCore<Machine>(0)) {               \
       zT -= (n);                                        \
+      why = Z80Exit::kLeaveCore;                        \
       goto park;                                        \
     }                                                   \
   } while (0)
@@ -559,7 +555,7 @@ __attribute__((always_inline)) inline uint32_t Read(const uint8_t* mem, uint32_t
 
 #define Z_MAIN_TABLE zTab
 
-// On the host: runs until the machine's FrameEnd returns false.
+// On the host: runs until the machine's Parked returns false.
 #ifndef Z80_CORE_TABLE
 #define Z80_CORE_TABLE
 #endif

@@ -31,6 +31,7 @@
   // opcode's second fetch; bit 7 stays in s.R as LD R,A wrote it.
   uint32_t zSP;  // SP << 16; the least used of the hot values, left to the compiler
   uint32_t op, v, t, r, addr;
+  Z80Exit why;  // set on the way to park
   uint32_t* IR = &s.IX;  // IndexRegisterPointer
 
   // The unprefixed handler table, in IWRAM beside the handlers.
@@ -68,8 +69,9 @@ line_end: {
       Z_DISPATCH();
     }
   }
-  // The frame is over, or the machine asked the core to stop here (after an
-  // OUT): every register parked.
+  why = Z80Exit::kFrameOver;
+  // The frame is over, the machine asked the core to stop here (after an
+  // OUT), or the trap: every register parked, and the machine told why.
 park:
   s.szpTable = (uint32_t)(uintptr_t)szp;
   s.tStateCounter = zT;
@@ -83,7 +85,7 @@ park:
   s.PC = Z_PC & 0xFFFF;
   s.R = Z_R_VALUE();  // resume starts the count afresh
   s.resume = 0;
-  if (!Machine::FrameEnd()) return;
+  if (!Machine::Parked(why)) return;
   goto resume;
 
     m_00: m_40: m_49: m_52: m_5B: m_64: m_6D: m_7F:
@@ -494,8 +496,8 @@ prefix_ed:
       // The trap is tested here rather than as a case: the switch's jump
       // table then ends at 0xBB, not at kTrapOpcode (0xF5).
       if (z80core::HasEdTrap<Machine>(0) && op == z80core::kTrapOpcode) {
-        z80core::EdTrap<Machine>(0);
-        goto line_end;
+        why = Z80Exit::kTrap;
+        goto park;
       }
       if (z80core::EdgeDelay<Machine>(0) && op == z80core::kEdgeDelayOpcode) {
         zA = 0;  // DEC A's last turn, and JR NZ's fall through to PC + 3

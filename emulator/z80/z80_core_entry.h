@@ -1,5 +1,5 @@
 // Defines the GBA's core entry: a function in IWRAM, in ARM state, that runs
-// the core on a machine and never returns while the machine's FrameEnd says
+// the core on a machine and never returns while the machine's Parked says
 // go on. GCC places no template in a section of our choosing, so the entry
 // is an ordinary function with the core's body included in it:
 //

@@ -37,7 +37,7 @@ struct BenchMachine {
     counter += kTStatesPerLine;
     return ++line >= 320;
   }
-  static bool FrameEnd() {
+  static bool Parked(Z80Exit) {
     line = 0;
     Z80AcceptInterrupt(state, memory);
     return ++frames < frameLimit;

@@ -23,7 +23,7 @@ struct CrossCheckMachine : Z80GbaAddresses {
     }
     return true;
   }
-  static bool FrameEnd() { return z80check_frame_end(); }
+  static bool Parked(Z80Exit) { return z80check_frame_end(); }
   static uint8_t PortRead(uint32_t port, int32_t) { return z80check_port_read(port); }
   static void Halt() { z80check_halt(); }
 };

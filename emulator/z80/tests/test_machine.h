@@ -44,7 +44,7 @@ struct TestMachine {
     }
     return lineIndex >= 320;
   }
-  static bool FrameEnd() {
+  static bool Parked(Z80Exit) {
     if (stepMode || stopRequested || !frameEnd) return false;
     return frameEnd();
   }

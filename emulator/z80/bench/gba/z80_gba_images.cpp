@@ -25,7 +25,7 @@ void CopyWords(const char* from, const char* to, const char* end) {
 
 struct VectorMachine : Z80GbaAddresses {
   static bool LineEnd(int32_t&) { return true; }  // one instruction per run
-  static bool FrameEnd() { return false; }
+  static bool Parked(Z80Exit) { return false; }
   static uint8_t PortRead(uint32_t port, int32_t) { return z80vectors::PortValue(port); }
   static void Halt() {}
 };
@@ -61,7 +61,7 @@ struct BenchMachine : Z80GbaAddresses {
     Word(z80gba::kLine) = line + 1;
     return line + 1 >= 320;
   }
-  static bool FrameEnd() {
+  static bool Parked(Z80Exit) {
     Word(z80gba::kLine) = 0;
     Z80AcceptInterrupt(State(), Memory());
     Word(z80gba::kFrames) = Word(z80gba::kFrames) + 1;

@@ -8,7 +8,6 @@
 #include "machine/paging.h"
 #include "machine/port_writes.h"
 #include "machine/screen.h"
-#include "frontend/tape_game.h"
 #include "machine/tape_deck.h"
 #include "system/image_layout.h"
 #include "system/globals.h"

@@ -87,30 +87,6 @@ bool startLoadedTape(uint32_t image) {
   return true;
 }
 
-void syncRomTrap() {
-  TapeDeck& d = tapeDeck();
-  uint8_t* rom = gba::at<uint8_t>(kZ80Memory);
-  const bool trapInRom = rom[kLdBytes] == 0xED && rom[kLdBytes + 1] == kZ80TrapOpcode;
-  tapePatchEdgeDelay(d.image != 0);
-  if (d.image == 0) {
-    if (trapInRom && d.romPatched == 1) {
-      rom[kLdBytes] = d.covered[0];
-      rom[kLdBytes + 1] = d.covered[1];
-    }
-    if (d.romPatched != 0) d.romPatched = 0;
-    return;
-  }
-  if (trapInRom) return;
-  // Unpatched, the copy is the ROM as it came.
-  if (ldBytesReturnAddress(rom) != 0 && coverable(rom + kLdBytes)) {
-    tapeCover(rom + kLdBytes);
-    rom[kLdBytes] = 0xED;
-    rom[kLdBytes + 1] = kZ80TrapOpcode;
-  } else {
-    d.romPatched = 0;
-  }
-}
-
 void ejectTape() {
   tapeEject();
   syncRomTrap();

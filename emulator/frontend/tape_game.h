@@ -22,9 +22,6 @@ bool startLoadedTape(uint32_t image);
 // The loaded state's address, or 0 when the image carries none.
 uint32_t tapeLoadedState(uint32_t image, uint32_t* length = nullptr);
 
-// The ROM copy with the LD-BYTES trap while the deck holds a tape (when the
-// ROM has the standard loader there), as it came otherwise.
-void syncRomTrap();
 // No tape (a snapshot game) and the ROM as it came.
 void ejectTape();
 

@@ -71,10 +71,15 @@ static_assert(sizeof(TapeDeck) <= kTapeDeckSize, "TapeDeck fits its block");
 inline TapeDeck& tapeDeck() { return *gba::at<TapeDeck>(kTapeDeck); }
 
 // A tape game's start: the tape at its first block, stopped, LOAD "" to be
-// typed once the ROM is up. The front end puts the ROM trap in place.
+// typed once the ROM is up (syncRomTrap puts the trap in place).
 void tapeInsert(uint32_t image);
-// Any other game: no tape (the front end restores the ROM).
+// Any other game: no tape (syncRomTrap restores the ROM).
 void tapeEject();
+// The deck owns the LD-BYTES trap: the ROM copy carries it while the deck
+// holds a tape (when the ROM has the standard loader there), and is as it
+// came otherwise. After a game, a state or a tape has come in or gone; a
+// 128's switches of ROM are followed at each frame end.
+void syncRomTrap();
 // The trap is in the ROM copy over these two bytes of LD-BYTES.
 void tapeCover(const uint8_t covered[2]);
 // The ROM's delay before each edge (LD-EDGE-1's LD A,16h / DEC A / JR NZ at

@@ -95,6 +95,7 @@ void bootMachine() {
   // program supports these timings.
   gba::REG_WAITCNT = kFastRomWaitStates;
   clearMemory();  // step 2
+  setPortSlowPath(0, 0);  // no owner yet: every IN on the fast path
   loadSettings();  // step 3
   startCheck();  // step 4
   copyOverlays();  // step 5

@@ -158,6 +158,7 @@ void updateAll(AyChip& chip) {
 // A new value in register r, with what follows from it.
 void store(AyChip& chip, uint32_t r, uint8_t value) {
   chip.reg[r] = value;
+  chip.readValue = ayReadOf(chip);
   if (r < 6) {
     if (updateTone(chip, r >> 1)) fillRows(chip, r >> 1);
   } else if (r == kAyNoisePeriod) {
@@ -341,12 +342,7 @@ void ayReset(AyChip& chip) {
   chip.position = 0;
 }
 
-uint8_t ayRead(const AyChip& chip) {
-  if (chip.selected >= kAyRegisterCount) return 0xFF;
-  // Port A reads its input lines, pulled high, unless it is an output.
-  if (chip.selected == kAyPortA && !(chip.reg[kAyMixer] & 0x40)) return 0xFF;
-  return chip.reg[chip.selected];
-}
+uint8_t ayRead(const AyChip& chip) { return ayReadOf(chip); }
 
 void ayWrite(AyChip& chip, uint8_t value, uint8_t* samples, uint32_t sample) {
   const uint32_t r = chip.selected;
@@ -360,6 +356,7 @@ void ayWrite(AyChip& chip, uint8_t value, uint8_t* samples, uint32_t sample) {
 void ayLoad(AyChip& chip, const uint8_t registers[kAyRegisterCount], uint8_t selected) {
   for (uint32_t r = 0; r < kAyRegisterCount; ++r) chip.reg[r] = registers[r] & kRegisterMask[r];
   chip.selected = selected;
+  chip.readValue = ayReadOf(chip);
   chip.envelopePhase = 0;
   chip.envelopeHeld = 0;
   chip.halved = 0;

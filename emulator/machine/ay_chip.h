@@ -65,7 +65,7 @@ struct AyChip {
   uint8_t selected;
   uint8_t envelopeHeld;  // a holding shape has ended its first cycle
   uint8_t halved;  // bit c: channel c's tone is on but too high to sample, its rows at half level
-  uint8_t reserved;
+  uint8_t readValue;  // what a read gives now (ayReadOf), kept at every change for the core's IN
   uint32_t position;  // the next sample of this frame to render
 };
 static_assert(offsetof(AyChip, amplitude) == offsetof(AyChip, toneStep) + 20, "the loop's block load");
@@ -96,9 +96,18 @@ constexpr uint8_t ayLevelAmplitude(uint32_t level) {
 
 // Power-on: all registers 0, register 0 selected, the noise register seeded.
 TMB_LONG_CALL void ayReset(AyChip& chip);
-inline void aySelect(AyChip& chip, uint8_t value) { chip.selected = value; }
 // What a read of the chip returns: the selected register with its unused
 // bits clear; 0xFF while no register is selected.
+inline uint8_t ayReadOf(const AyChip& chip) {
+  if (chip.selected >= kAyRegisterCount) return 0xFF;
+  // Port A reads its input lines, pulled high, unless it is an output.
+  if (chip.selected == kAyPortA && !(chip.reg[kAyMixer] & 0x40)) return 0xFF;
+  return chip.reg[chip.selected];
+}
+inline void aySelect(AyChip& chip, uint8_t value) {
+  chip.selected = value;
+  chip.readValue = ayReadOf(chip);
+}
 TMB_LONG_CALL uint8_t ayRead(const AyChip& chip);
 // A write to the selected register at output sample `sample` of the frame
 // (at most the buffer's length): renders up to that sample into `samples`

@@ -25,7 +25,7 @@ bool (*hostRunOn)() = [] { return false; };
 bool hostStopped = false;
 #endif
 
-TMB_IWRAM_CODE void waitForFrameTick() {
+void waitForFrameTick() {
   GlobalsBlock& g = globals();
   volatile uint8_t& tick = volatileByte(g.frameTick);
 #if defined(TMB_HOST)

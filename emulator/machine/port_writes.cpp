@@ -1,6 +1,7 @@
 #include "machine/port_writes.h"
 
 #include "machine/paging.h"
+#include "machine/ports.h"
 #include "machine/sound.h"
 
 namespace tmb {
@@ -46,9 +47,9 @@ void updateAyActive(bool reset) {
   GlobalsBlock& g = globals();
   g.ayActive = g.machine == kMachine128 || g.ayOn48 == 1;
   if (g.ayActive) {
-    g.portSlowPath |= kSlowPathAy;
+    setPortSlowPath(kSlowPathAy, 0);
   } else {
-    g.portSlowPath &= static_cast<uint8_t>(~kSlowPathAy);
+    setPortSlowPath(0, kSlowPathAy);
   }
   if (reset || !g.ayActive) ayReset(ayChip());
 }

@@ -64,8 +64,7 @@ alignas(4) uint8_t KeyTable[256];
 // order) go to edgeLoopAccelerate() and come back as it leaves them: a
 // loader's edge loop moved on by whole turns (edge_loop.h); not the read
 // that finds the edge those turns stopped short of, which only leaves the
-// loop (EdgeLoopCache::leavesAt). Only a tape game's INs go there: while a
-// 128's sound chip is on, every IN takes this path.
+// loop (EdgeLoopCache::leavesAt). Only a tape game's INs go there.
 static_assert(sizeof(EdgeLoopRegisters) == 28, "the stub pushes seven registers");
 static_assert(offsetof(GlobalsBlock, portSlowPath) == 0x5E && kSlowPathTape == 1, "the stub tests bit 0 of 0x5E");
 extern "C" __attribute__((naked, section(".iwram.text"), target("arm"))) void tmbPortReadSlowKeeping() {

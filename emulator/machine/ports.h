@@ -28,6 +28,7 @@
 
 #include "gba/attributes.h"
 #include "gba/registers.h"
+#include "machine/ay_chip.h"
 #include "machine/gba_pointer.h"
 #include "system/globals.h"
 
@@ -70,9 +71,33 @@ __attribute__((always_inline)) inline uint8_t callPortReadSlow(uint32_t port, in
 inline uint8_t callPortReadSlow(uint32_t port, int32_t counter) { return portReadSlow(port, counter); }
 #endif
 
+// Sets and clears owners' bits of PortSlowPath (kSlowPathTape,
+// kSlowPathAy) and makes the PortSlowTest the core applies to every IN from
+// them: a tape wants every read, the sound chip only those of its own ports
+// (A15 and A14 high, A1 low), so a 128's keyboard and joystick reads stay on
+// the fast path.
+inline void setPortSlowPath(uint8_t set, uint8_t clear) {
+  GlobalsBlock& g = globals();
+  const uint8_t bits = static_cast<uint8_t>((g.portSlowPath & ~clear) | set);
+  g.portSlowPath = bits;
+  uint32_t mask = 0, value = 1;  // no 16-bit port has a bit outside the mask set: none
+  if (bits & kSlowPathTape) {
+    mask = value = 0;  // all
+  } else if (bits & kSlowPathAy) {
+    mask = 0xC002;
+    value = 0xC000;
+  }
+  g.portSlowTest = mask | value << 16;
+}
+
 __attribute__((always_inline)) inline uint8_t portRead(uint32_t port, int32_t counter) {
   const GlobalsBlock& g = coreGlobals();
-  if (__builtin_expect(g.portSlowPath != 0, 0)) return callPortReadSlow(port, counter);
+  const uint32_t test = g.portSlowTest;  // port is 16-bit: the value in the high half never meets it
+  if (__builtin_expect((port & test) == (test >> 16), 0)) {
+    // The sound chip's own port, no tape: the value its every change keeps.
+    if (g.portSlowPath == kSlowPathAy) return block<const AyChip>(kAyChipState, sizeof(AyChip))->readValue;
+    return callPortReadSlow(port, counter);
+  }
   if (port & 1) return g.kempston;
   return KeyTable[(port >> 8) & 0xFF];
 }

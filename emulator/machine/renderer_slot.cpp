@@ -30,7 +30,7 @@ Renderer slotRenderer() { return reinterpret_cast<Renderer>(__renderer_slot); }
 
 }  // namespace
 
-TMB_IWRAM_CODE void drawScreen(uint32_t flashPhase) {
+void drawScreen(uint32_t flashPhase) {
   const uint32_t base = globals().machine == kMachine128 ? shownScreenBase() : kZ80Memory;
   const uint8_t* memory = block<const uint8_t>(base, kScreenEnd);
   const uint8_t* colours = ColourIndexTable + (flashPhase ? kColourFlashOffset : 0);

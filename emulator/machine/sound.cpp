@@ -6,7 +6,7 @@ namespace tmb {
 
 using namespace gba;
 
-TMB_IWRAM_CODE void startSampleBuffer() {
+void startSampleBuffer() {
   GlobalsBlock& g = globals();
   // Unthrottled, the tick may come at any time: not between the two steps.
   const uint16_t enabled = REG_IME;
@@ -15,7 +15,7 @@ TMB_IWRAM_CODE void startSampleBuffer() {
   REG_IME = enabled;
 }
 
-TMB_IWRAM_CODE void silenceFrame() {
+void silenceFrame() {
   uint8_t* samples = writeSampleBuffer();
   for (uint32_t i = 0; i < kSamplesPerFrame; ++i) samples[i] = 0;
 }

@@ -4,6 +4,7 @@
 #include "machine/frame_loop.h"
 #include "machine/load_typing.h"
 #include "machine/paging.h"
+#include "machine/ports.h"
 #include "machine/rom_load_trap.h"
 #include "machine/screen.h"
 #include "machine/sound.h"
@@ -206,7 +207,7 @@ void tapeInsert(uint32_t image) {
   releaseTypedKeys(d);
   d.cursor.level = 0;
   tapeSeek(d.cursor, tapeImage(), 0);
-  globals().portSlowPath |= kSlowPathTape;  // every IN of a tape game asks the deck
+  setPortSlowPath(kSlowPathTape, 0);  // every IN of a tape game asks the deck
 }
 
 void tapePatchEdgeDelay(bool on) {
@@ -258,7 +259,7 @@ void tapeEject() {
   resetDeck(d);
   d.typing = kTypingDone;
   releaseTypedKeys(d);
-  globals().portSlowPath &= static_cast<uint8_t>(~kSlowPathTape);
+  setPortSlowPath(0, kSlowPathTape);
 }
 
 void tapePlay() {

@@ -36,8 +36,9 @@ enum : uint8_t {
   kModeIntro = 7,
 };
 
-// Bits of GlobalsBlock.portSlowPath: who needs every IN. Each owner sets
-// and clears only its own.
+// Bits of GlobalsBlock.portSlowPath: who needs INs. Each owner sets and
+// clears only its own, through setPortSlowPath (machine/ports.h), which
+// also makes portSlowTest from them.
 enum : uint8_t {
   kSlowPathTape = 0x01,
   kSlowPathAy = 0x02,
@@ -48,7 +49,7 @@ struct GlobalsBlock {
   uint8_t controlMap[10];           // 0x50  A B Select Start Right Left Up Down R L
   uint8_t spare5A[2];               // 0x5A
   uint16_t keyInputSampled;         // 0x5C  KEYINPUT the KeyTable was built from; 0xFFFF: build again
-  uint8_t portSlowPath;             // 0x5E  not 0: every IN goes through portReadSlow (kSlowPath bits)
+  uint8_t portSlowPath;             // 0x5E  kSlowPath bits: who wants INs to go through portReadSlow
   uint8_t keysForGame;              // 0x5F  the KeyTable holds the buttons (not the front end's "no key")
   uint32_t menuStack;               // 0x60
   uint8_t frontEndMode;             // 0x64
@@ -84,7 +85,7 @@ struct GlobalsBlock {
   uint8_t fakeScanlines;            // 0x9E
   uint8_t videoMode;                // 0x9F
   ScreenGeometry customGeometry;    // 0xA0
-  uint8_t reservedAC[4];            // 0xAC
+  uint32_t portSlowTest;            // 0xAC  an IN goes through portReadSlow when (port & low half) == high half
   uint32_t playBuffer;              // 0xB0  SampleBuffer DMA1 plays
   uint32_t writeBuffer;             // 0xB4  SampleBuffer the line end fills
   uint16_t samplePosition;          // 0xB8  LineIndex
@@ -158,6 +159,7 @@ TMB_GLOBAL_AT(brightness, 0x9D);
 TMB_GLOBAL_AT(fakeScanlines, 0x9E);
 TMB_GLOBAL_AT(videoMode, 0x9F);
 TMB_GLOBAL_AT(customGeometry, 0xA0);
+TMB_GLOBAL_AT(portSlowTest, 0xAC);
 TMB_GLOBAL_AT(playBuffer, 0xB0);
 TMB_GLOBAL_AT(writeBuffer, 0xB4);
 TMB_GLOBAL_AT(samplePosition, 0xB8);

@@ -133,6 +133,7 @@ class FrontendTest : public ::testing::Test {
     if (i >= 0x28 && i < 0x2C) return true;
     if (i >= 0x30 && i < 0x4C) return true;
     if (i == offsetof(GlobalsBlock, portSlowPath)) return true;
+    if (i >= offsetof(GlobalsBlock, portSlowTest) && i < offsetof(GlobalsBlock, portSlowTest) + 4) return true;
     if (i >= offsetof(GlobalsBlock, machine) && i <= offsetof(GlobalsBlock, ayActive)) return true;
     // Where the page at 0xC000 lives and which core runs it.
     if (i >= offsetof(GlobalsBlock, topBank) && i < offsetof(GlobalsBlock, topBank) + 4) return true;

@@ -85,21 +85,30 @@ Paced pacedRates(const Bytes& program, double seconds) {
 // GBA cycles one instruction costs, dispatch included: per frame a program
 // runs `blocks` runs of 256 copies of it, then halts; the difference between
 // 16 and 4 runs, over the 3,072 instructions more, leaves the rest of the
-// frame out. A is 0xFF throughout and BC is 0xFEFE, so every IN reads the
-// keyboard (or with an odd port the joystick).
-double cyclesPerInstruction(const Bytes& instruction) {
+// frame out. A is 0xFF throughout and BC is `bc` (0xFEFE: every IN reads the
+// keyboard, or with an odd port the joystick). On a 128 (`paging` not 0)
+// port 0x7FFD is `paging` while they run: 0x10 keeps page 0, in the view, for
+// the flat core; 0x11 selects page 1 for the paged core, for 2 and 6 runs, so
+// that page 1 is selected for under half a frame and never becomes resident.
+double cyclesPerInstruction(const Bytes& instruction, uint8_t paging = 0, uint16_t bc = 0xFEFE) {
   auto program = [&](uint8_t blocks) {
-    Bytes p = {0xF3, 0x01, 0xFE, 0xFE, 0x3E, 0xFF, 0x16, blocks};  // DI; LD BC,FEFEh; LD A,FFh; LD D,blocks
+    // DI; LD BC,7FFDh; LD A,paging; OUT (C),A; LD BC,bc; LD A,FFh; LD D,blocks
+    Bytes p = {0xF3, 0x01, 0xFD, 0x7F, 0x3E, paging != 0 ? paging : uint8_t{0x10}, 0xED, 0x79,
+               0x01, static_cast<uint8_t>(bc), static_cast<uint8_t>(bc >> 8), 0x3E, 0xFF, 0x16, blocks};
+    if (paging == 0) p.erase(p.begin() + 1, p.begin() + 8);  // no port 0x7FFD on a 48K
     const size_t block = 0x8000 + p.size();
     for (int i = 0; i < 256; ++i) p.insert(p.end(), instruction.begin(), instruction.end());
-    const Bytes tail = {0x15, 0xC2, static_cast<uint8_t>(block), static_cast<uint8_t>(block >> 8),  // DEC D; JP NZ
-                        0x76, 0xC3, 0x06, 0x80};  // HALT; JP 8006h
+    // DEC D; JP NZ,block; LD BC,7FFDh; LD A,10h; OUT (C),A; HALT; JP 8001h
+    const Bytes tail = {0x15, 0xC2, static_cast<uint8_t>(block), static_cast<uint8_t>(block >> 8), 0x01, 0xFD, 0x7F,
+                        0x3E, 0x10, 0xED, 0x79, 0x76, 0xC3, 0x01, 0x80};
     p.insert(p.end(), tail.begin(), tail.end());
     return p;
   };
-  const double few = framesPerSecond(program(4), 0, 3, 10, {});
-  const double many = framesPerSecond(program(16), 0, 3, 10, {});
-  return (kGbaHz / many - kGbaHz / few) / (12 * 256);
+  const bool on128 = paging != 0;
+  const uint8_t fewRuns = paging == 0x11 ? 2 : 4, manyRuns = paging == 0x11 ? 6 : 16;
+  const double few = framesPerSecond(program(fewRuns), 0, 3, 10, {}, on128);
+  const double many = framesPerSecond(program(manyRuns), 0, 3, 10, {}, on128);
+  return (kGbaHz / many - kGbaHz / few) / ((manyRuns - fewRuns) * 256);
 }
 
 Speed measure(const Bytes& program, int warmUp, double seconds = 3, Screen screen = {}) {
@@ -169,12 +178,37 @@ double soundChipCyclesPerFrame(uint8_t mixer) {
   return kGbaHz / on128 - kGbaHz / on48;
 }
 
+// The cost of single instructions on the 48K, IN among them.
+void instructionCosts() {
+  struct Cost {
+    const char* name;
+    Bytes instruction;
+  };
+  const Cost costs[] = {{"LD A,(nn)    13 T", {0x3A, 0x00, 0x90}},
+                        {"IN A,(0FEh)  11 T", {0xDB, 0xFE}},
+                        {"IN A,(C)     12 T", {0xED, 0x78}},
+                        {"IN A,(1Fh)   11 T (Kempston)", {0xDB, 0x1F}}};
+  std::printf("GBA cycles per instruction, dispatch included (aim: IN A,(0FEh) 45 or less):\n");
+  for (const Cost& c : costs) std::printf("  %-29s %9.1f\n", c.name, cyclesPerInstruction(c.instruction));
+}
+
 void spectrum128Figures() {
   std::printf("Spectrum 128, Throttle off, frameskip 0:\n");
   const double game48 = framesPerSecond(assembled("sprite_game"), 0, 3, 50, {});
   const double music = framesPerSecond(assembled("music128"), 0, 3, 50, {}, true);
   std::printf("  %-45s %7.1f fps\n", "sprite game on a 48K", game48);
   std::printf("  %-45s %7.1f fps\n", "the same with paged AY music, on a 128", music);
+  const Bytes inFe = {0xDB, 0xFE}, inC = {0xED, 0x78};
+  std::printf("  %-45s %7.1f GBA cycles (aim: 45 or less)\n", "IN A,(0FEh), flat core", cyclesPerInstruction(inFe, 0x10));
+  std::printf("  %-45s %7.1f GBA cycles (aim: 45 or less)\n", "IN A,(0FEh), paged core", cyclesPerInstruction(inFe, 0x11));
+  // A is 0xFF: IN A,(0FDh) reads port FFFDh, the chip's selected register.
+  const Bytes inFd = {0xDB, 0xFD};
+  std::printf("  %-45s %7.1f GBA cycles (aim: 45 or less)\n", "IN A,(0FDh) of the sound chip, flat core",
+              cyclesPerInstruction(inFd, 0x10));
+  std::printf("  %-45s %7.1f GBA cycles (aim: 45 or less)\n", "IN A,(0FDh) of the sound chip, paged core",
+              cyclesPerInstruction(inFd, 0x11));
+  std::printf("  %-45s %7.1f GBA cycles\n", "IN A,(C) of the sound chip (FFFDh), flat core",
+              cyclesPerInstruction(inC, 0x10, 0xFFFD));
   std::printf("  %-45s %7.0f GBA cycles\n", "page switch, page 0 (in the view) and page 1", cyclesPerPageSwitch(0x10, 0x01));
   std::printf("  %-45s %7.0f GBA cycles\n", "page switch, page 1 and page 4", cyclesPerPageSwitch(0x11, 0x05));
   std::printf("  %-45s %7.0f GBA cycles\n", "page switch, page 1 and page 5", cyclesPerPageSwitch(0x11, 0x04));
@@ -191,12 +225,17 @@ void spectrum128Figures() {
 }  // namespace
 }  // namespace tmb::test
 
-// An argument runs only the programs of the first table whose name holds it.
+// An argument runs only the programs of the first table whose name holds it;
+// "128" only the Spectrum 128's figures, "costs" only the single instructions' costs.
 int main(int argc, char** argv) {
   using namespace tmb::test;
   const std::string only = argc > 1 ? argv[1] : "";
   if (only == "128") {
     spectrum128Figures();
+    return 0;
+  }
+  if (only == "costs") {
+    instructionCosts();
     return 0;
   }
   struct Row {
@@ -231,16 +270,7 @@ int main(int argc, char** argv) {
     const Speed s = measure(r.program, r.warmUp);
     std::printf("  %-27s %11.2f %9.2f %13.1f / %.1f\n", r.name, p.frames, p.drawn, s.fs0, s.fs3);
   }
-  struct Cost {
-    const char* name;
-    Bytes instruction;
-  };
-  const Cost costs[] = {{"LD A,(nn)    13 T", {0x3A, 0x00, 0x90}},
-                        {"IN A,(0FEh)  11 T", {0xDB, 0xFE}},
-                        {"IN A,(C)     12 T", {0xED, 0x78}},
-                        {"IN A,(1Fh)   11 T (Kempston)", {0xDB, 0x1F}}};
-  std::printf("GBA cycles per instruction, dispatch included (aim: IN A,(0FEh) 45 or less):\n");
-  for (const Cost& c : costs) std::printf("  %-29s %9.1f\n", c.name, cyclesPerInstruction(c.instruction));
+  instructionCosts();
   // Whole frames are counted: longer runs keep the difference of two rates exact enough.
   const Speed unchanged = measure(kHaltedProgram, 10, 12);
   const Speed partly = measure(assembled("draw_partial"), 10, 12);

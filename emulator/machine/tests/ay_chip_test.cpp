@@ -21,6 +21,12 @@ class AyChipTest : public ::testing::Test {
     aySelect(chip, r);
     ayWrite(chip, value, nullptr, 0);
   }
+  // A read as the core makes it, from the value every change keeps; it must
+  // be what the chip's registers give.
+  uint8_t read() {
+    EXPECT_EQ(chip.readValue, ayRead(chip)) << "the kept value, register " << int(chip.selected);
+    return chip.readValue;
+  }
   // `frames` frames of output over a silent beeper, as signed samples.
   std::vector<int> render(int frames) {
     std::vector<int> out;
@@ -55,22 +61,31 @@ TEST_F(AyChipTest, ReadsBackEachRegisterWithItsUnusedBitsClear) {
   for (uint8_t r = 0; r < 16; ++r) set(r, 0xFF);
   for (uint8_t r = 0; r < 16; ++r) {
     aySelect(chip, r);
-    EXPECT_EQ(ayRead(chip), expected[r]) << "register " << int(r);
+    EXPECT_EQ(read(), expected[r]) << "register " << int(r);
   }
   // Port A reads its pulled-up input lines until the mixer makes it an output.
   set(kAyPortA, 0x12);
   set(kAyMixer, 0x3F);
   aySelect(chip, kAyPortA);
-  EXPECT_EQ(ayRead(chip), 0xFF);
+  EXPECT_EQ(read(), 0xFF);
   set(kAyMixer, 0x7F);
   aySelect(chip, kAyPortA);
-  EXPECT_EQ(ayRead(chip), 0x12);
+  EXPECT_EQ(read(), 0x12);
+  ayWrite(chip, 0x34, nullptr, 0);
+  EXPECT_EQ(read(), 0x34) << "a write to the selected register";
   // A selection beyond the 16 registers reads 0xFF and takes no write.
   aySelect(chip, 0x17);
-  EXPECT_EQ(ayRead(chip), 0xFF);
+  EXPECT_EQ(read(), 0xFF);
   ayWrite(chip, 0x00, nullptr, 0);
   aySelect(chip, 7);
-  EXPECT_EQ(ayRead(chip), 0x7F);
+  EXPECT_EQ(read(), 0x7F);
+  uint8_t registers[kAyRegisterCount] = {};
+  registers[kAyPortA] = 0x56;
+  ayLoad(chip, registers, kAyPortA);
+  EXPECT_EQ(read(), 0xFF) << "a loaded state's port A, an input";
+  registers[kAyMixer] = 0x40;
+  ayLoad(chip, registers, kAyPortA);
+  EXPECT_EQ(read(), 0x56) << "a loaded state's port A, an output";
 }
 
 TEST_F(AyChipTest, TonesKeepTheirPitchWithinOnePercent) {

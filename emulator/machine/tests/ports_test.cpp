@@ -1,5 +1,9 @@
 #include "machine/ports.h"
 
+#include <cstring>
+
+#include "machine/port_writes.h"
+
 #include "machine_fixture.h"
 
 namespace tmb {
@@ -98,11 +102,42 @@ TEST_F(PortReadTest, EveryPortReadsAsDecoded) {
             << "buttons 0x" << std::hex << buttons << " port 0x" << port;
       }
     }
-    g.portSlowPath = 1;  // a playing tape's path reads the same keys
+    setPortSlowPath(kSlowPathTape, 0);  // a playing tape's path reads the same keys
     EXPECT_EQ(portRead(0x00FE, 100), decodePort(0x00FE, rows, kempston));
     EXPECT_EQ(portRead(0x001F, 100), kempston);
-    g.portSlowPath = 0;
+    setPortSlowPath(0, kSlowPathTape);
   }
+}
+
+// With the sound chip on (a 128) its ports read its selected register, the
+// other ports the keys and the joystick as ever, on the core's fast path as
+// through portReadSlow; with a tape in, every port goes through it.
+TEST_F(PortReadTest, TheSoundChipsPortsReadItsRegisterAndTheOthersTheKeys) {
+  hold(1u << 0);
+  resetButtons();
+  uint8_t rows[8];
+  std::memcpy(rows, g.keyboardRows, sizeof rows);
+  g.ayActive = 1;
+  AyChip& chip = ayChip();
+  ayReset(chip);
+  aySelect(chip, kAyVolumeA);
+  ayWrite(chip, 0x0C, nullptr, 0);
+  struct Case {
+    uint32_t port;
+    bool chip;
+  };
+  const Case cases[] = {{0xFFFD, true}, {0xC000, true}, {0xFEFD, true}, {0xBFFD, false}, {0x7FFD, false},
+                        {0xFFFF, false}, {0xFFFE, false}, {0x7FFE, false}, {0x001F, false}, {0x00FE, false}};
+  for (uint8_t owners : {uint8_t{kSlowPathAy}, uint8_t{kSlowPathAy | kSlowPathTape}}) {
+    setPortSlowPath(owners, static_cast<uint8_t>(~owners));
+    for (const Case& c : cases) {
+      const uint8_t want = c.chip ? 0x0C : decodePort(c.port, rows, g.kempston);
+      EXPECT_EQ(portRead(c.port, 100), want) << "owners " << int(owners) << " port 0x" << std::hex << c.port;
+    }
+  }
+  setPortSlowPath(0, kSlowPathAy | kSlowPathTape);
+  g.ayActive = 0;
+  EXPECT_EQ(portRead(0xFFFD, 100), decodePort(0xFFFD, rows, g.kempston)) << "no chip: the joystick";
 }
 
 // The line end looks at the buttons every 16th line; a press then lasts to

@@ -10,7 +10,7 @@
 #include "core/path.h"
 #include "core/snapshot_check.h"
 #include "layout/tape_image.h"
-#include "machine/tape_signal.h"
+#include "layout/tape_signal.h"
 
 namespace tmb {
 namespace {
@@ -135,7 +135,7 @@ class ImageWriter {
     const bool wasAnnounced = headerAnnouncesScreen;
     headerAnnouncesScreen = false;
     if (bytes.size == 19 && bytes.data[0] == 0x00 && bytes.data[1] == 3) {
-      const unsigned length = bytes.data[12] | bytes.data[13] << 8, start = bytes.data[14] | bytes.data[15] << 8;
+      const unsigned length = readLe16(bytes.data + 12), start = readLe16(bytes.data + 14);
       headerAnnouncesScreen = length == kTapeScreenSize && start == 0x4000;
       return;
     }
@@ -157,18 +157,9 @@ class Reader {
   std::size_t at() const { return at_; }
   std::size_t left() const { return f_.size - at_; }
   std::uint32_t u8() { return take(1)[0]; }
-  std::uint32_t u16() {
-    const std::uint8_t* p = take(2);
-    return static_cast<std::uint32_t>(p[0] | p[1] << 8);
-  }
-  std::uint32_t u24() {
-    const std::uint8_t* p = take(3);
-    return static_cast<std::uint32_t>(p[0] | p[1] << 8 | p[2] << 16);
-  }
-  std::uint32_t u32() {
-    const std::uint8_t* p = take(4);
-    return static_cast<std::uint32_t>(p[0] | p[1] << 8 | p[2] << 16) | static_cast<std::uint32_t>(p[3]) << 24;
-  }
+  std::uint32_t u16() { return readLe16(take(2)); }
+  std::uint32_t u24() { return readLe24(take(3)); }
+  std::uint32_t u32() { return readLe32(take(4)); }
   ByteView bytes(std::size_t n) { return {take(n), n}; }
   bool failed() const { return failed_; }
 
@@ -283,7 +274,7 @@ class TzxReader {
         const ByteView list = r.bytes(2 * n);
         if (r.failed()) return std::nullopt;
         w_.addList(kTapePulses, id, index, n);
-        for (std::uint32_t i = 0; i < n; ++i) w_.putPulse(list.data[2 * i] | list.data[2 * i + 1] << 8);
+        for (std::uint32_t i = 0; i < n; ++i) w_.putPulse(readLe16(list.data + 2 * i));
         return std::nullopt;
       }
       case 0x14: {
@@ -352,7 +343,7 @@ class TzxReader {
         if (r.failed()) return std::nullopt;
         w_.addList(kTapeCall, id, index, n);
         for (std::uint32_t i = 0; i < n; ++i) {
-          const auto offset = static_cast<std::int16_t>(list.data[2 * i] | list.data[2 * i + 1] << 8);
+          const auto offset = static_cast<std::int16_t>(readLe16(list.data + 2 * i));
           targets_.push_back({w_.data.size(), static_cast<std::int64_t>(index) + offset, index});
           w_.put16(0);
         }
@@ -471,7 +462,7 @@ class TzxReader {
     auto emptySymbol = [](const std::uint8_t* table, std::uint32_t symbols, std::uint32_t pulses) {
       for (std::uint32_t i = 0; i < symbols; ++i) {
         const std::uint8_t* p = table + i * (1 + 2 * pulses);
-        if (pulses == 0 || (p[1] | p[2] << 8) == 0) return true;
+        if (pulses == 0 || readLe16(p + 1) == 0) return true;
       }
       return false;
     };
@@ -591,10 +582,10 @@ std::optional<std::string> readTap(ByteView f, ImageWriter& w) {
   if (f.size == 0) return std::string("is empty");
   std::size_t at = 0;
   for (std::size_t index = 0; at < f.size; ++index) {
-    if (f.size - at < 2 || f.size - at - 2 < static_cast<std::size_t>(f.data[at] | f.data[at + 1] << 8))
+    if (f.size - at < 2 || f.size - at - 2 < static_cast<std::size_t>(readLe16(f.data + at)))
       return "is not a TAP tape: block " + std::to_string(index + 1) + " (at byte " + groupedNumber(at) +
              ") runs past the end of the file";
-    const std::size_t n = f.data[at] | f.data[at + 1] << 8;
+    const std::size_t n = readLe16(f.data + at);
     const ByteView bytes(f.data + at + 2, n);
     w.addData(0x10, index, bytes, romTiming(bytes, kTapPauseMs));
     at += 2 + n;
@@ -810,7 +801,7 @@ std::optional<std::string> tapeProblem(ByteView file, const std::string& fileNam
 
 ByteView tapeScreen(ByteView image) {
   if (image.size < sizeof(TapeImageHeader)) return {};
-  const std::uint32_t at = tapeRead32(image.data + 16);
+  const std::uint32_t at = readLe32(image.data + 16);
   if (at == 0 || at > image.size || image.size - at < kTapeScreenSize) return {};
   return {image.data + at, kTapeScreenSize};
 }

@@ -2,7 +2,7 @@
 
 #include "gba/memory.h"
 #include "layout/tape_image.h"
-#include "machine/tape_signal.h"
+#include "layout/tape_signal.h"
 
 namespace tmb {
 
@@ -16,8 +16,8 @@ constexpr uint32_t kRomPause = 1000;       // ms after each TAP block, as the RO
 constexpr uint32_t kCartridgeEnd = 0x0A000000;
 
 const uint8_t* bytes(uint32_t address) { return gba::at<const uint8_t>(address); }
-uint32_t u16(uint32_t a) { return tapeRead16(bytes(a)); }
-uint32_t u24(uint32_t a) { return u16(a) | bytes(a)[2] << 16; }
+uint32_t u16(uint32_t a) { return readLe16(bytes(a)); }
+uint32_t u24(uint32_t a) { return readLe24(bytes(a)); }
 
 // Bits used in a block's last byte, as the builder reads them: 0 or more
 // than 8 is a whole byte.

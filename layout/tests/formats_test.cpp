@@ -7,6 +7,7 @@
 
 #include "layout/little_endian.h"
 #include "layout/snapshot_format.h"
+#include "layout/tape_format.h"
 
 namespace tmb {
 namespace {
@@ -106,6 +107,95 @@ TEST(Z80Hardware, MachinesByModeAndVersion) {
     EXPECT_EQ(h.machine, c.machine);
     EXPECT_EQ(h.name, c.name);
     EXPECT_EQ(isZ80Mode128(c.version3 ? 54 : 23, c.mode), c.machine == kZ80Machine128K);
+  }
+}
+
+TEST(TzxSignalBlocks, FieldsGoToTheirRecord) {
+  // Each head as the TZX format lays it out, with its data behind it.
+  const Bytes turbo = {0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0A, 0x0B, 0x0C, 0x05, 0x10, 0x27,
+                       0x02, 0x00, 0x00, 0xAA, 0xBB};
+  TapeBlockRecord r = tzxSignalRecord(0x11, turbo.data(), turbo.data() + 18);
+  EXPECT_EQ(tzxSignalHeadSize(0x11), 18u);
+  EXPECT_EQ(tzxSignalDataSize(0x11, turbo.data()), 2u);
+  EXPECT_EQ(r.kind, kTapeData);
+  EXPECT_EQ(r.tzxId, 0x11);
+  EXPECT_EQ(r.pilot, 0x0201);
+  EXPECT_EQ(r.sync1, 0x0403);
+  EXPECT_EQ(r.sync2, 0x0605);
+  EXPECT_EQ(r.zero, 0x0807);
+  EXPECT_EQ(r.one, 0x0A09);
+  EXPECT_EQ(r.pilotCount, 0x0C0B);
+  EXPECT_EQ(r.bits, 5);
+  EXPECT_EQ(r.pauseMs, 10000);
+  EXPECT_EQ(r.dataLength, 2u);
+
+  const Bytes pure = {0x10, 0x01, 0x20, 0x02, 0x00, 0xE8, 0x03, 0x01, 0x00, 0x00, 0x77};
+  r = tzxSignalRecord(0x14, pure.data(), pure.data() + 10);
+  EXPECT_EQ(r.flags, kTapeFlagNoPilot);
+  EXPECT_EQ(r.pilot, 0);
+  EXPECT_EQ(r.pilotCount, 0);
+  EXPECT_EQ(r.zero, 0x0110);
+  EXPECT_EQ(r.one, 0x0220);
+  EXPECT_EQ(r.bits, 8);  // 0 bits used in the last byte: a whole byte
+  EXPECT_EQ(r.pauseMs, 1000);
+
+  const Bytes samples = {0x4F, 0x00, 0x00, 0x00, 0x03, 0x02, 0x00, 0x00, 0xFF, 0xE0};
+  r = tzxSignalRecord(0x15, samples.data(), samples.data() + 8);
+  EXPECT_EQ(r.kind, kTapeSamples);
+  EXPECT_EQ(r.pilot, 79);
+  EXPECT_EQ(r.dataLength, 8u + 3u);
+
+  const Bytes tone = {0x78, 0x08, 0x7F, 0x1F};
+  r = tzxSignalRecord(0x12, tone.data(), nullptr);
+  EXPECT_EQ(r.kind, kTapeTone);
+  EXPECT_EQ(r.pilot, 2168);
+  EXPECT_EQ(r.pilotCount, 8063);
+  EXPECT_EQ(tzxSignalDataSize(0x12, tone.data()), 0u);
+}
+
+TEST(TzxSignalBlocks, RomTimingsByFlag) {
+  struct Case {
+    const char* name;
+    Bytes data;
+    std::uint16_t pilots;
+  };
+  const Case cases[] = {
+      {"a header", {0x00, 0x03}, 8063},
+      {"data", {0xFF, 0x01}, 3223},
+      {"an empty block counts as a header", {}, 8063},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TapeBlockRecord tap = tapBlockRecord(c.data.data(), static_cast<std::uint32_t>(c.data.size()));
+    EXPECT_EQ(tap.pilotCount, c.pilots);
+    EXPECT_EQ(tap.pauseMs, kTapPauseMs);
+    EXPECT_EQ(tap.tzxId, 0x10);
+    Bytes standard = {0xF4, 0x01, static_cast<std::uint8_t>(c.data.size()), 0x00};
+    standard.insert(standard.end(), c.data.begin(), c.data.end());
+    const TapeBlockRecord tzx = tzxSignalRecord(0x10, standard.data(), standard.data() + 4);
+    EXPECT_EQ(tzx.pilotCount, c.pilots);
+    EXPECT_EQ(tzx.pauseMs, 500);
+    EXPECT_EQ(tzx.dataLength, c.data.size());
+  }
+}
+
+TEST(TzxHardware, MachineNamed) {
+  struct Case {
+    const char* name;
+    Bytes entries;
+    std::uint8_t machine;
+  };
+  const Case cases[] = {
+      {"none", {}, kTapeMachineUnknown},
+      {"48K", {0x00, 0x01, 0x00}, kTapeMachine48K},
+      {"128", {0x00, 0x03, 0x01}, kTapeMachine128K},
+      {"128 and 48K: a 48K tape", {0x00, 0x03, 0x00, 0x00, 0x02, 0x00}, kTapeMachine48K},
+      {"does not run on a 48K", {0x00, 0x01, 0x03, 0x00, 0x03, 0x00}, kTapeMachine128K},
+      {"not a computer", {0x01, 0x01, 0x00}, kTapeMachineUnknown},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(tzxHardwareMachine(c.entries.data(), static_cast<std::uint32_t>(c.entries.size() / 3)), c.machine)
+        << c.name;
   }
 }
 

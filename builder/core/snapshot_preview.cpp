@@ -4,6 +4,7 @@
 
 #include "core/file_system.h"
 #include "core/path.h"
+#include "core/prepared_game.h"
 #include "core/snapshot128.h"
 #include "core/szx_snapshot.h"
 #include "core/tape_convert.h"
@@ -128,11 +129,16 @@ void SnapshotPreview::draw(ByteView memory) {
 }
 
 bool SnapshotPreview::show(FileSystem& fs, const std::string& path, UserInterface& ui) {
-  const std::optional<Bytes> file = readFileOrReport(fs, path, ui);
-  if (!file) return false;
-  const auto memory = gameScreenMemory(*file, path);
-  if (!memory) return false;
-  draw(*memory);
+  return show(prepareGame(fs, path), ui);
+}
+
+bool SnapshotPreview::show(const PreparedGame& game, UserInterface& ui) {
+  if (!game.readable) {
+    ui.message(*game.problem, kErrorCaption, MessageIcon::Error);
+    return false;
+  }
+  if (!game.screen) return false;
+  draw(*game.screen);
   return true;
 }
 

@@ -13,7 +13,7 @@
 
 #include "core/tape_convert.h"
 #include "core/tape_listing.h"
-#include "machine/tape_signal.h"
+#include "layout/tape_signal.h"
 
 namespace {
 

@@ -1,8 +1,9 @@
 // The tape image: the compact form of a .TAP or .TZX file that the builder
 // puts on the cartridge behind a game entry of type kRomEntryTypeTape, and
-// that the emulator plays edge by edge (machine/tape_signal.h). All values
+// that the emulator plays edge by edge (layout/tape_signal.h). All values
 // are little-endian; every offset counts from the image's first byte. The
-// image may start at any byte of the cartridge: read it with tapeRead16/32.
+// image may start at any byte of the cartridge: read it with readLe16/32
+// (layout/little_endian.h).
 //
 //   0                      32      TapeImageHeader
 //   blockTable             32 x n  TapeBlockRecord, one per block in tape order
@@ -79,6 +80,8 @@
 #define TAMBERLIN_LAYOUT_TAPE_IMAGE_H
 
 #include <stdint.h>
+
+#include "layout/little_endian.h"
 
 namespace tmb {
 
@@ -165,36 +168,29 @@ static_assert(__builtin_offsetof(TapeBlockRecord, dataOffset) == 20, "TapeBlockR
 static_assert(__builtin_offsetof(TapeBlockRecord, dataLength) == 24, "TapeBlockRecord.dataLength");
 static_assert(__builtin_offsetof(TapeBlockRecord, extra) == 28, "TapeBlockRecord.extra");
 
-// Little-endian reads that need no alignment (the image may sit anywhere).
-inline uint32_t tapeRead16(const uint8_t* p) { return static_cast<uint32_t>(p[0] | (p[1] << 8)); }
-inline uint32_t tapeRead32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-         (static_cast<uint32_t>(p[3]) << 24);
-}
-
 // A record's fields, read from the image whatever the host's alignment.
 inline TapeBlockRecord tapeBlock(const uint8_t* image, uint32_t index) {
-  const uint8_t* r = image + tapeRead32(image + 12) + index * sizeof(TapeBlockRecord);
+  const uint8_t* r = image + readLe32(image + 12) + index * sizeof(TapeBlockRecord);
   TapeBlockRecord b;
   b.kind = r[0];
   b.tzxId = r[1];
   b.bits = r[2];
   b.flags = r[3];
-  b.pauseMs = static_cast<uint16_t>(tapeRead16(r + 4));
-  b.pilot = static_cast<uint16_t>(tapeRead16(r + 6));
-  b.pilotCount = static_cast<uint16_t>(tapeRead16(r + 8));
-  b.sync1 = static_cast<uint16_t>(tapeRead16(r + 10));
-  b.sync2 = static_cast<uint16_t>(tapeRead16(r + 12));
-  b.zero = static_cast<uint16_t>(tapeRead16(r + 14));
-  b.one = static_cast<uint16_t>(tapeRead16(r + 16));
+  b.pauseMs = static_cast<uint16_t>(readLe16(r + 4));
+  b.pilot = static_cast<uint16_t>(readLe16(r + 6));
+  b.pilotCount = static_cast<uint16_t>(readLe16(r + 8));
+  b.sync1 = static_cast<uint16_t>(readLe16(r + 10));
+  b.sync2 = static_cast<uint16_t>(readLe16(r + 12));
+  b.zero = static_cast<uint16_t>(readLe16(r + 14));
+  b.one = static_cast<uint16_t>(readLe16(r + 16));
   b.reserved = 0;
-  b.dataOffset = tapeRead32(r + 20);
-  b.dataLength = tapeRead32(r + 24);
-  b.extra = tapeRead32(r + 28);
+  b.dataOffset = readLe32(r + 20);
+  b.dataLength = readLe32(r + 24);
+  b.extra = readLe32(r + 28);
   return b;
 }
 
-inline uint32_t tapeBlockCount(const uint8_t* image) { return tapeRead32(image + 8); }
+inline uint32_t tapeBlockCount(const uint8_t* image) { return readLe32(image + 8); }
 // Whether a tape image starts at `image` (its magic; the rest is the reader's to check).
 inline bool isTapeImage(const uint8_t* image) {
   for (uint32_t i = 0; i < 4; ++i) {

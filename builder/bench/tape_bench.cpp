@@ -11,7 +11,7 @@
 #include <zlib.h>
 
 #include "core/tape_convert.h"
-#include "machine/tape_signal.h"
+#include "layout/tape_signal.h"
 #include "tape_writer.h"
 
 namespace {

@@ -5,6 +5,7 @@
 #include "cli/commands.h"
 #include "cli/dialog_args.h"
 #include "cli/terminal_ui.h"
+#include "core/prepared_game.h"
 #include "core/cheat_files.h"
 #include "core/control_config.h"
 #include "core/disk_file_system.h"
@@ -174,8 +175,9 @@ int runConfigCommand(int argc, char** argv) {
   ControlConfig dialog(settings, row);
   DiskFileSystem fs;
   // Given as a file, the game's snapshot or tape may name its machine.
-  dialog.setFileMachine(fileMachine(fs, *game));
-  recordSnapshotMachines(settings, fs, {*game});
+  const std::vector<PreparedGame> prepared{prepareGame(fs, *game)};
+  dialog.setFileMachine(prepared.front().machine);
+  recordSnapshotMachines(settings, prepared);
   if (machine) {
     if (const auto problem = dialog.chooseMachine(*machine)) {
       std::fprintf(stderr, "tmb: \"%s\" %s; its settings are as they were\n", game->c_str(), problem->c_str());

@@ -67,7 +67,9 @@ int runCreate(const Options& options) {
   // the settings learn of it.
   std::vector<std::string> problems;
   const std::vector<std::string> snapshots = withArchivesOpened(fs, given, &problems);
-  if (const auto more = checkSnapshots(fs, snapshots); !more.empty()) problems.insert(problems.end(), more.begin(), more.end());
+  std::vector<PreparedGame> games = prepareGames(fs, snapshots);
+  for (const PreparedGame& game : games)
+    if (game.problem) problems.push_back(*game.problem);
   for (const std::string& s : snapshots)
     if (const auto name = gameKeyProblem(gameKey(s))) problems.push_back("\"" + s + "\" cannot be added: " + *name);
   if (!problems.empty()) {
@@ -87,7 +89,7 @@ int runCreate(const Options& options) {
 
   RomList list;
   list.addGames(settings, snapshots, startup.defaultPreset);
-  recordSnapshotMachines(settings, fs, snapshots);
+  recordSnapshotMachines(settings, games);
   if (list.empty()) warnAboutNameClashes(settings);
 
   const auto launcher = makeLauncher();
@@ -97,6 +99,7 @@ int runCreate(const Options& options) {
   env.tapeLoader = preload::loadTape;
 #endif
   env.settingsToUpdate = &settings;
+  env.prepared = &games;
   const CreateResult result = createImage(list.rows(), settings, env);
 
   const bool saved = saveSettings(settings, fs, ui);

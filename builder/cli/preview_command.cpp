@@ -10,6 +10,7 @@
 #include "core/create_image.h"
 #include "core/disk_file_system.h"
 #include "core/path.h"
+#include "core/prepared_game.h"
 #include "core/snapshot_preview.h"
 #include "core/tape_convert.h"
 
@@ -61,14 +62,13 @@ int runPreviewCommand(int argc, char** argv) {
 
   // The check that create makes: a file that cannot be a game has no screen to show either.
   // The contents are what the cartridge carries: a .SZX as the .Z80 it becomes.
-  std::vector<Bytes> contents;
-  if (const auto problems = checkSnapshots(fs, {snapshot}, &contents); !problems.empty()) {
-    std::fprintf(stderr, "tmb: %s\n", problems.front().c_str());
+  // A tape's is its tape image's loading screen, if it has one.
+  const PreparedGame game = prepareGame(fs, snapshot);
+  if (game.problem) {
+    std::fprintf(stderr, "tmb: %s\n", game.problem->c_str());
     return kExitFailed;
   }
-  // A tape's contents are its tape image, which holds the loading screen if it has one.
-  const auto memory = isTapeName(snapshot) ? std::optional<Bytes>(tapeImageScreenMemory(contents.front()))
-                                           : snapshotScreenMemory(contents.front(), isSnaFileName(snapshot));
+  const std::optional<Bytes>& memory = game.screen;
   if (!memory) {
     std::fprintf(stderr, "tmb: \"%s\" holds no screen: a version 2 or 3 .Z80 without the block of page 8\n",
                  files[0].c_str());

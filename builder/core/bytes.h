@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "layout/little_endian.h"
+
 namespace tmb {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -24,18 +26,13 @@ struct ByteView {
   const std::uint8_t* end() const { return data + size; }
 };
 
-// Little-endian values in the files the builder reads and the records it writes.
-inline std::uint16_t readLe16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
-inline std::uint32_t readLe32(const std::uint8_t* p) {
-  return readLe16(p) | static_cast<std::uint32_t>(readLe16(p + 2)) << 16;
-}
+// Little-endian values in the files the builder reads (layout/little_endian.h) and the records it
+// writes.
 inline void putLe16(Bytes& out, std::size_t at, std::size_t value) {
-  out[at] = static_cast<std::uint8_t>(value);
-  out[at + 1] = static_cast<std::uint8_t>(value >> 8);
+  writeLe16(out.data() + at, static_cast<std::uint32_t>(value));
 }
 inline void putLe32(Bytes& out, std::size_t at, std::size_t value) {
-  putLe16(out, at, value & 0xFFFF);
-  putLe16(out, at + 2, value >> 16);
+  writeLe32(out.data() + at, static_cast<std::uint32_t>(value));
 }
 
 }  // namespace tmb

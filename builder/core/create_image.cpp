@@ -53,14 +53,6 @@ std::optional<std::string> sizeProblem(const std::vector<RomListEntry>& rows, co
          "\rThese games do not fit:" + listedLines(over);
 }
 
-// The line for the game that takes the games read so far past a cartridge.
-std::string overCartridge(const std::string& path, std::uint64_t total, std::size_t unread) {
-  std::string line = "\"" + path + "\" does not fit: with the games before it, it comes to " + groupedNumber(total) +
-                     " bytes, more than the 33,554,432 bytes (32 MiB) of a GBA cartridge";
-  if (unread) line += " (the " + groupedNumber(unread) + (unread == 1 ? " file" : " files") + " after it were not read)";
-  return line;
-}
-
 // The machine of a game on the cartridge. A tape image that names its machine has it; any
 // other tape, like a snapshot, runs on its game's chosen machine, a 128 snapshot on the 128.
 Machine entryMachine(SnapshotType type, const Bytes& bytes, Machine chosen) {
@@ -190,52 +182,22 @@ void loadTapes(const std::vector<RomListEntry>& rows, std::vector<Bytes>& conten
 
 }  // namespace
 
+std::vector<std::string> checkPrepared(std::vector<PreparedGame>& games, std::vector<Bytes>* contents,
+                                       std::vector<std::string>* accepted) {
+  std::vector<std::string> problems;
+  for (PreparedGame& game : games) {
+    if (game.problem) problems.push_back(*game.problem);
+    else if (accepted) accepted->push_back(game.path);
+    if (contents) contents->push_back(std::move(game.cartridge));
+  }
+  return problems;
+}
+
 std::vector<std::string> checkSnapshots(FileSystem& fs, const std::vector<std::string>& paths,
                                         std::vector<Bytes>* contents, Progress* progress,
                                         std::vector<std::string>* accepted) {
-  std::vector<std::string> problems;
-  std::uint64_t total = 0;
-  for (std::size_t i = 0; i < paths.size(); ++i) {
-    const std::string& path = paths[i];
-    const std::size_t before = problems.size();
-    Bytes bytes;
-    try {
-      if (fs.folderExists(path)) throw FileError("\"" + path + "\" is a folder, not a snapshot");
-      // A file larger than a cartridge is not read at all.
-      const std::uint64_t size = fs.fileSize(path);
-      if (size > kCartridgeSize) {
-        problems.push_back("\"" + path + "\" is " + groupedNumber(size) + " bytes, more than a GBA cartridge holds");
-      } else {
-        bytes = fs.readFile(path);
-        if (isTapeName(path)) {
-          // A tape goes on the cartridge as its tape image.
-          auto image = convertTape(bytes, path);
-          if (auto* reason = std::get_if<std::string>(&image)) problems.push_back("\"" + path + "\" " + *reason);
-          else bytes = std::move(std::get<Bytes>(image));
-        } else if (const auto problem = snapshotProblem(bytes, path)) {
-          problems.push_back("\"" + path + "\" " + *problem);
-        } else if (contents) {
-          bytes = cartridgeForm(std::move(bytes), path);
-        }
-      }
-    } catch (const FileError& e) {
-      problems.push_back(e.what());
-    }
-    if (problems.size() == before) {
-      total += bytes.size();
-      if (accepted) accepted->push_back(path);
-    }
-    if (contents) contents->push_back(std::move(bytes));
-    if (progress) progress->stepIt();
-    // Whatever comes after cannot go onto one cartridge with these: nothing more is read, so
-    // the memory a build takes stays near a cartridge's size.
-    if (total > kCartridgeSize) {
-      problems.push_back(overCartridge(path, total, paths.size() - i - 1));
-      if (accepted && !accepted->empty() && accepted->back() == path) accepted->pop_back();
-      break;
-    }
-  }
-  return problems;
+  std::vector<PreparedGame> games = prepareGames(fs, paths, progress);
+  return checkPrepared(games, contents, accepted);
 }
 
 CreateResult createImage(const std::vector<RomListEntry>& rows, const SettingsFile& settings,
@@ -270,7 +232,8 @@ CreateResult createImage(const std::vector<RomListEntry>& rows, const SettingsFi
   std::vector<std::string> paths;
   for (const RomListEntry& row : rows) paths.push_back(row.path());
   std::vector<Bytes> contents;
-  const std::vector<std::string> problems = checkSnapshots(env.fs, paths, &contents, &progress);
+  std::vector<PreparedGame> games = prepareGames(env.fs, paths, &progress, env.prepared);
+  const std::vector<std::string> problems = checkPrepared(games, &contents);
   if (!problems.empty()) {
     env.ui.message(std::string(problems.size() == 1 ? kNotASnapshot : kNotSnapshots) + listedLines(problems),
                    kErrorCaption, MessageIcon::Error);

@@ -10,6 +10,7 @@
 #include "core/bytes.h"
 #include "core/cartridge.h"
 #include "core/file_system.h"
+#include "core/prepared_game.h"
 #include "core/rom_list.h"
 #include "core/theme_files.h"
 #include "core/user_interface.h"
@@ -32,6 +33,9 @@ struct BuildEnvironment {
   std::function<preload::Outcome(const preload::Request&)> tapeLoader = {};
   // Where the build records a machine it found (a tape that needs a 128); none: not recorded.
   SettingsFile* settingsToUpdate = nullptr;
+  // Games the caller prepared already (prepareGames); the build takes their bytes from here
+  // instead of reading and converting the files again.
+  std::vector<PreparedGame>* prepared = nullptr;
 };
 
 enum class CreateResult {
@@ -53,5 +57,9 @@ CreateResult createImage(const std::vector<RomListEntry>& rows, const SettingsFi
 std::vector<std::string> checkSnapshots(FileSystem& fs, const std::vector<std::string>& paths,
                                         std::vector<Bytes>* contents = nullptr, Progress* progress = nullptr,
                                         std::vector<std::string>* accepted = nullptr);
+// The same for games prepared already (prepareGames): their lines, and the bytes and paths of
+// those that passed. `contents` takes the games' cartridge bytes.
+std::vector<std::string> checkPrepared(std::vector<PreparedGame>& games, std::vector<Bytes>* contents = nullptr,
+                                       std::vector<std::string>* accepted = nullptr);
 
 }  // namespace tmb

@@ -6,6 +6,7 @@
 #include "core/cartridge.h"
 #include "core/file_system.h"
 #include "core/path.h"
+#include "core/prepared_game.h"
 #include "core/rom_list.h"
 #include "core/settings_file.h"
 #include "core/snapshot128.h"
@@ -38,50 +39,19 @@ bool isSnapshot128File(ByteView bytes, const std::string& path) {
   return isSnapshot128(bytes, extension == ".sna");
 }
 
-namespace {
-std::optional<Bytes> readIfThere(FileSystem& fs, const std::string& path) {
-  try {
-    // A file larger than a cartridge is no game, and is not read.
-    if (!fs.fileExists(path) || fs.fileSize(path) > kCartridgeSize) return std::nullopt;
-    return fs.readFile(path);
-  } catch (const FileError&) {
-    return std::nullopt;
-  }
-}
-
-bool isTapeFile(const std::string& path) {
-  const std::string extension = lowerAscii(extensionOf(fileNameOf(path)));
-  return extension == ".tap" || extension == ".tzx";
-}
-}  // namespace
-
-bool isSnapshot128File(FileSystem& fs, const std::string& path) {
-  const auto bytes = readIfThere(fs, path);
-  return bytes && isSnapshot128File(*bytes, path);
-}
-
-std::optional<FileMachine> fileMachine(ByteView bytes, const std::string& path) {
-  if (!isTapeFile(path)) {
-    if (isSnapshot128File(bytes, path)) return FileMachine{Machine::k128K, false};
-    return std::nullopt;
-  }
-  const auto image = convertTape(bytes, fileNameOf(path));
-  if (!std::holds_alternative<Bytes>(image)) return std::nullopt;
-  switch (std::get<Bytes>(image)[offsetof(TapeImageHeader, machine)]) {
-    case kTapeMachine128K: return FileMachine{Machine::k128K, true};
-    case kTapeMachine48K: return FileMachine{Machine::k48K, true};
-    default: return std::nullopt;
-  }
-}
-
 std::optional<FileMachine> fileMachine(FileSystem& fs, const std::string& path) {
-  const auto bytes = readIfThere(fs, path);
-  return bytes ? fileMachine(*bytes, path) : std::nullopt;
+  return prepareGame(fs, path).machine;
+}
+
+void recordSnapshotMachines(SettingsFile& settings, const std::vector<PreparedGame>& games) {
+  for (const PreparedGame& game : games)
+    if (game.machine) settings.writeString(game.name, kMachineKey, machineName(game.machine->machine));
 }
 
 void recordSnapshotMachines(SettingsFile& settings, FileSystem& fs, const std::vector<std::string>& paths) {
-  for (const std::string& path : paths)
-    if (const auto own = fileMachine(fs, path)) settings.writeString(gameKey(path), kMachineKey, machineName(own->machine));
+  std::vector<PreparedGame> games;
+  for (const std::string& path : paths) games.push_back(prepareGame(fs, path));
+  recordSnapshotMachines(settings, games);
 }
 
 Machine gameMachine(bool snapshot128, Machine chosen) { return snapshot128 ? Machine::k128K : chosen; }

@@ -14,6 +14,7 @@ namespace tmb {
 
 class FileSystem;
 class SettingsFile;
+struct PreparedGame;
 
 constexpr const char* kMachineKey = "Machine";
 
@@ -31,22 +32,22 @@ Machine chosenMachine(const SettingsFile& settings, const std::string& gameKey);
 
 // Whether the bytes of the file at `path` are a Spectrum 128 snapshot (by the name's extension).
 bool isSnapshot128File(ByteView bytes, const std::string& path);
-// The same for a file on disk; a file that cannot be read is not one.
-bool isSnapshot128File(FileSystem& fs, const std::string& path);
 
 // The machine a game's file names itself: a Spectrum 128 snapshot the 128, a tape the one its
-// hardware block names (`tape` set); nullopt for any other file, or one that cannot be read.
+// hardware block names (`tape` set); nullopt for any other file, or one that cannot be read. The
+// file is read and prepared as prepareGame does (core/prepared_game.h).
 struct FileMachine {
   Machine machine;
   bool tape;
 };
-std::optional<FileMachine> fileMachine(ByteView bytes, const std::string& path);
 std::optional<FileMachine> fileMachine(FileSystem& fs, const std::string& path);
 
 // Writes the machine each file among `paths` names (a Spectrum 128 snapshot, a tape with a
 // hardware block) into its game's "Machine", so that the settings (and `tmb list`) say what the
 // game is. Other files are left.
 void recordSnapshotMachines(SettingsFile& settings, FileSystem& fs, const std::vector<std::string>& paths);
+// The same for games prepared already (core/prepared_game.h).
+void recordSnapshotMachines(SettingsFile& settings, const std::vector<PreparedGame>& games);
 
 // The machine a game gets on the cartridge: a 128 snapshot's is the 128, any other game's its
 // chosen one.

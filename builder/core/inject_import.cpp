@@ -55,7 +55,7 @@ std::string trimmed(const std::string& text) {
   return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
-std::size_t pathLength(const std::uint8_t* record) { return record[1] | record[2] << 8; }
+std::size_t pathLength(const std::uint8_t* record) { return readLe16(record + 1); }
 
 // The length of a field's text: up to its first 0 byte.
 std::size_t textLength(const std::uint8_t* p, std::size_t length) {

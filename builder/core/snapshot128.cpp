@@ -8,32 +8,17 @@ namespace tmb {
 
 namespace {
 
-constexpr std::size_t kSnaHeader = 27;
-constexpr std::size_t kSna48Size = kSnaHeader + 3 * kRamPageSize;
-constexpr std::size_t kZ80Header = 30;
-constexpr unsigned kRawBlock = 0xFFFF;  // a version 3 block stored as it is
+constexpr std::size_t kSna48Size = kSnaFileSize;
 constexpr unsigned kFirstRamBlock = 3;  // .Z80 block pages 3-10 are RAM pages 0-7
 
-unsigned word(ByteView b, std::size_t at) { return b.data[at] | b.data[at + 1] << 8; }
+unsigned word(ByteView b, std::size_t at) { return readLe16(b.data + at); }
 
 Snapshot128Read refused(std::string problem) { return {std::nullopt, std::move(problem)}; }
 
-// ED ED n v stands for n bytes v. The block's bytes must give exactly one page.
+// The block's bytes must give exactly one page, read to their end or to an end mark.
 bool expandBlock(const std::uint8_t* p, std::size_t size, Bytes& page) {
-  std::size_t n = 0;
-  const std::uint8_t* end = p + size;
-  while (p < end) {
-    if (end - p >= 4 && p[0] == 0xED && p[1] == 0xED) {
-      if (p[2] > page.size() - n) return false;
-      std::fill_n(page.begin() + static_cast<std::ptrdiff_t>(n), p[2], p[3]);
-      n += p[2];
-      p += 4;
-      continue;
-    }
-    if (n == page.size()) return false;
-    page[n++] = *p++;
-  }
-  return n == page.size();
+  const Z80Runs r = expandZ80Runs(p, static_cast<std::uint32_t>(size), page.data(), static_cast<std::uint32_t>(page.size()));
+  return r.end != kZ80RunsCut && r.written == page.size();
 }
 
 Snapshot128Read readSna(ByteView f) {
@@ -49,7 +34,7 @@ Snapshot128Read readSna(ByteView f) {
   if (twice != (f.size == kSna128LongSize))
     return refused(std::string("is ") + (twice ? "131,103" : "147,487") + " bytes long, but with RAM page " +
                    std::to_string(top) + " at 0xC000 a Spectrum 128 .SNA has " + (twice ? "147,487" : "131,103"));
-  const std::uint8_t* p = f.data + kSnaHeader;
+  const std::uint8_t* p = f.data + kSnaHeaderSize;
   for (unsigned page : {5u, 2u, top}) {
     s.ram[page].assign(p, p + kRamPageSize);
     p += kRamPageSize;
@@ -64,14 +49,14 @@ Snapshot128Read readSna(ByteView f) {
 }
 
 Snapshot128Read readZ80(ByteView f) {
-  if (f.size < kZ80Header + 2 || word(f, 6) != 0) return refused("is a version 1 .Z80, which holds a 48K Spectrum only");
+  if (f.size < kZ80HeaderSize + 2 || word(f, 6) != 0) return refused("is a version 1 .Z80, which holds a 48K Spectrum only");
   const unsigned extra = word(f, 30);
   if (extra != 23 && extra != 54 && extra != 55)
     return refused("has a second header of an unknown length (" + std::to_string(extra) + " bytes)");
-  std::size_t at = kZ80Header + 2 + extra;
+  std::size_t at = kZ80HeaderSize + 2 + extra;
   if (f.size < at) return refused("is cut short in its second header");
   const Z80Hardware hardware = z80Hardware(f.data[34], extra != 23, f.data[37] & 0x80);
-  if (hardware.machine != Z80Machine::k128K)
+  if (hardware.machine != kZ80Machine128K)
     return refused(std::string("is a snapshot of a ") + hardware.name + ", not of a Spectrum 128");
   Snapshot128 s;
   s.pc = static_cast<std::uint16_t>(word(f, 32));
@@ -82,14 +67,14 @@ Snapshot128Read readZ80(ByteView f) {
     if (f.size - at < 3) return refused("ends inside a memory block's header");
     const unsigned length = word(f, at), page = f.data[at + 2];
     at += 3;
-    const std::size_t stored = length == kRawBlock ? kRamPageSize : length;
+    const std::size_t stored = length == kZ80RawBlockLength ? kRamPageSize : length;
     if (f.size - at < stored) return refused("has a memory block that runs past the end of the file");
     // Pages 0-2 and 11 are ROMs (48K, interface, 128, Multiface): the machine brings its own.
     if (page >= kFirstRamBlock && page < kFirstRamBlock + 8) {
       Bytes& ram = s.ram[page - kFirstRamBlock];
       if (!ram.empty()) return refused("holds RAM page " + std::to_string(page - kFirstRamBlock) + " twice");
       ram.assign(kRamPageSize, 0);
-      if (length == kRawBlock)
+      if (length == kZ80RawBlockLength)
         std::copy(f.data + at, f.data + at + kRamPageSize, ram.begin());
       else if (!expandBlock(f.data + at, stored, ram))
         return refused("has a damaged block for RAM page " + std::to_string(page - kFirstRamBlock) +
@@ -106,39 +91,13 @@ Snapshot128Read readZ80(ByteView f) {
 
 }  // namespace
 
-Z80Hardware z80Hardware(std::uint8_t mode, bool version3, bool modified) {
-  // Version 2 numbers the 128 modes one lower: it has no 48K + M.G.T. (3).
-  if (!version3 && (mode == 3 || mode == 4)) ++mode;
-  switch (mode) {
-    case 0:
-    case 1:
-    case 3:
-      return modified ? Z80Hardware{Z80Machine::k16K, "Spectrum 16K"} : Z80Hardware{Z80Machine::k48K, "Spectrum 48K"};
-    case 2: return {Z80Machine::kOther, "48K Spectrum with SamRam"};
-    case 4:
-    case 5:
-    case 6: return {Z80Machine::k128K, modified ? "Spectrum +2" : "Spectrum 128"};
-    case 7:
-    case 8: return {Z80Machine::kOther, modified ? "Spectrum +2A" : "Spectrum +3"};
-    case 9: return {Z80Machine::kOther, "Pentagon 128"};
-    case 10: return {Z80Machine::kOther, "Scorpion 256"};
-    case 11: return {Z80Machine::kOther, "Didaktik Kompakt"};
-    case 12: return {Z80Machine::k128K, "Spectrum +2"};
-    case 13: return {Z80Machine::kOther, "Spectrum +2A"};
-    case 14: return {Z80Machine::kOther, "Timex TC2048"};
-    case 15: return {Z80Machine::kOther, "Timex TC2068"};
-    case 128: return {Z80Machine::kOther, "Timex TS2068"};
-    default: return {Z80Machine::kOther, "machine of an unknown hardware mode"};
-  }
-}
-
 bool isSnapshot128(ByteView file, bool sna) {
   if (sna) return file.size == kSna128Size || file.size == kSna128LongSize;
-  if (file.size < kZ80Header + 2 || word(file, 6) != 0) return false;
+  if (file.size < kZ80HeaderSize + 2 || word(file, 6) != 0) return false;
   const unsigned extra = word(file, 30);
-  if (file.size < kZ80Header + 2 + extra || extra < 6) return false;
+  if (file.size < kZ80HeaderSize + 2 + extra || extra < 6) return false;
   const bool version3 = extra != 23;
-  return z80Hardware(file.data[34], version3, extra >= 8 && (file.data[37] & 0x80)).machine == Z80Machine::k128K;
+  return z80Hardware(file.data[34], version3, extra >= 8 && (file.data[37] & 0x80)).machine == kZ80Machine128K;
 }
 
 Snapshot128Read readSnapshot128(ByteView file, bool sna) { return sna ? readSna(file) : readZ80(file); }

@@ -9,21 +9,9 @@
 #include <string>
 
 #include "core/bytes.h"
+#include "layout/snapshot_format.h"
 
 namespace tmb {
-
-constexpr std::size_t kSna128Size = 131103;      // the page at 0xC000 is not 2 or 5
-constexpr std::size_t kSna128LongSize = 147487;  // it is: that page is stored twice
-constexpr std::size_t kRamPageSize = 16384;
-
-// The machine a .Z80 of version 2 or 3 names by its hardware mode (byte 34), the header's
-// version and bit 7 of byte 37 (a 48K turned 16K, a 128 turned +2, a +3 turned +2A).
-enum class Z80Machine { k16K, k48K, k128K, kOther };
-struct Z80Hardware {
-  Z80Machine machine;
-  const char* name;  // for messages: "Spectrum +3", "Pentagon 128"
-};
-Z80Hardware z80Hardware(std::uint8_t mode, bool version3, bool modified);
 
 struct Snapshot128 {
   std::array<Bytes, 8> ram;                // RAM pages 0-7, 16 KB each

@@ -1,5 +1,6 @@
 #include "core/snapshot_check.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "core/path.h"
@@ -11,52 +12,13 @@ namespace tmb {
 
 namespace {
 
-constexpr std::size_t kZ80Header = 30;
-constexpr std::size_t kRamSize = 49152;
-constexpr std::size_t kPageSize = 16384;
-constexpr std::uint16_t kRawBlock = 0xFFFF;  // a version 3 block stored without compression
+constexpr std::size_t kRamSize = 3 * kRamPageSize;
 
-std::uint16_t word(ByteView b, std::size_t at) { return static_cast<std::uint16_t>(b.data[at] | b.data[at + 1] << 8); }
+std::uint16_t word(ByteView b, std::size_t at) { return static_cast<std::uint16_t>(readLe16(b.data + at)); }
 
-// What the emulator's decompression does with these bytes: it reads until its input budget
-// is spent or it meets 0xED 0xED 0x00, and takes whatever follows the file for input.
-struct Unpacked {
-  std::size_t read = 0, written = 0;
-  bool endMark = false;
-  bool pastTheEnd = false;  // it would read beyond the bytes given
-};
-
-Unpacked unpack(const std::uint8_t* in, std::size_t available, std::int32_t budget, std::size_t enough) {
-  Unpacked u;
-  auto next = [&](std::uint8_t& byte) {
-    if (u.read >= available) return u.pastTheEnd = true, false;
-    byte = in[u.read++];
-    return true;
-  };
-  std::uint8_t x = 0, y = 0, n = 0, b = 0;
-  while (budget > 0 && u.written < enough) {
-    if (!next(x)) break;
-    if (x != 0xED) {
-      u.written += 1;
-      budget -= 1;
-      continue;
-    }
-    if (!next(y)) break;
-    if (y != 0xED) {
-      u.written += 2;
-      budget -= 2;
-      continue;
-    }
-    if (!next(n)) break;
-    if (n == 0) {
-      u.endMark = true;
-      break;
-    }
-    if (!next(b)) break;
-    u.written += n;
-    budget -= 4;
-  }
-  return u;
+// The data's runs as the emulator expands them (layout/snapshot_format.h), counted.
+Z80Runs countRuns(const std::uint8_t* in, std::size_t size) {
+  return expandZ80Runs(in, static_cast<std::uint32_t>(size), nullptr, 0);
 }
 
 std::optional<std::string> version1Problem(ByteView f) {
@@ -64,14 +26,16 @@ std::optional<std::string> version1Problem(ByteView f) {
   // uncompressed, the 48K follow as they are, whatever bytes they hold.
   const std::uint8_t flags = f.data[12] == 0xFF ? 1 : f.data[12];
   if (!(flags & 0x20)) {
-    if (f.size - kZ80Header >= kRamSize) return std::nullopt;
-    return "holds only " + groupedNumber(f.size - kZ80Header) +
+    if (f.size - kZ80HeaderSize >= kRamSize) return std::nullopt;
+    return "holds only " + groupedNumber(f.size - kZ80HeaderSize) +
            " of the 49,152 bytes of Spectrum memory (stored without compression)";
   }
-  const Unpacked u = unpack(f.data + kZ80Header, f.size - kZ80Header, 65535, kRamSize);
+  // The emulator reads a version 1 stream from at most kZ80Version1Input bytes.
+  const std::size_t input = std::min<std::size_t>(f.size - kZ80HeaderSize, kZ80Version1Input);
+  const Z80Runs u = countRuns(f.data + kZ80HeaderSize, input);
   if (u.written >= kRamSize) return std::nullopt;
   return "holds only " + groupedNumber(u.written) + " of the 49,152 bytes of Spectrum memory" +
-         (u.endMark ? "" : " and has no end mark");
+         (u.end == kZ80RunsEndMark ? "" : " and has no end mark");
 }
 
 // Text has no place in a snapshot's header: a .SNA starts with I and the alternate registers,
@@ -103,8 +67,8 @@ std::optional<std::string> version2Problem(ByteView f) {
   // The 48K machines: 48K, and 48K with Interface 1 (and, in version 3, with an MGT disc
   // interface). Bit 7 of byte 37 turns them into a 16K one.
   const Z80Hardware hardware = z80Hardware(mode, extra != 23, f.data[37] & 0x80);
-  if (hardware.machine == Z80Machine::k128K) return spectrum128Problem(f, false);
-  if (hardware.machine != Z80Machine::k48K)
+  if (hardware.machine == kZ80Machine128K) return spectrum128Problem(f, false);
+  if (hardware.machine != kZ80Machine48K)
     return std::string("is a snapshot of a ") + hardware.name + " (hardware mode " + std::to_string(mode) +
            "), which Tamberlin cannot run";
 
@@ -113,18 +77,18 @@ std::optional<std::string> version2Problem(ByteView f) {
     if (f.size - at < 3) return std::string("ends before its three memory blocks");
     const std::uint16_t length = word(f, at);
     const std::uint8_t page = f.data[at + 2];
-    const std::size_t stored = length == kRawBlock ? kPageSize : length;
+    const std::size_t stored = length == kZ80RawBlockLength ? kRamPageSize : length;
     at += 3;
     if (f.size - at < stored) return std::string("has a memory block that runs past the end of the file");
     const int slot = page == 4 ? 0 : page == 5 ? 1 : page == 8 ? 2 : -1;
     if (slot < 0) return "has a memory block for page " + std::to_string(page) + ", which a 48K Spectrum does not have";
     if (seen[slot]) return "holds page " + std::to_string(page) + " twice";
     seen[slot] = true;
-    if (length != kRawBlock) {
-      const Unpacked u = unpack(f.data + at, f.size - at, length, SIZE_MAX);
-      if (u.read > stored) return std::string("has a damaged memory block (its last run is cut off)");
+    if (length != kZ80RawBlockLength) {
+      const Z80Runs u = countRuns(f.data + at, stored);
+      if (u.end == kZ80RunsCut) return std::string("has a damaged memory block (its last run is cut off)");
       // Anything else leaves part of the page as it was, or spills into the next one.
-      if (u.written != kPageSize)
+      if (u.written != kRamPageSize)
         return "has a memory block for page " + std::to_string(page) + " that expands to " + groupedNumber(u.written) +
                " bytes, not 16,384";
     }
@@ -170,7 +134,7 @@ std::optional<std::string> snapshotProblem(ByteView bytes, const std::string& fi
     if (bytes.size == kSna128Size || bytes.size == kSna128LongSize) return spectrum128Problem(bytes, true);
     return "is " + groupedNumber(bytes.size) + " bytes long; a .SNA snapshot is " + groupedNumber(kSnaFileSize);
   }
-  if (bytes.size < kZ80Header)
+  if (bytes.size < kZ80HeaderSize)
     return "is " + groupedNumber(bytes.size) + " bytes long, too short for a .Z80 header (30 bytes)";
   return word(bytes, 6) != 0 ? version1Problem(bytes) : version2Problem(bytes);
 }

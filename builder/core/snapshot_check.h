@@ -5,10 +5,9 @@
 #include <string>
 
 #include "core/bytes.h"
+#include "layout/snapshot_format.h"
 
 namespace tmb {
-
-constexpr std::size_t kSnaFileSize = 27 + 49152;
 
 // nullopt when the bytes are a 48K snapshot the emulator can load, else the reason: a phrase
 // that follows the file's name ("is empty"). The name's extension says which format it must be.

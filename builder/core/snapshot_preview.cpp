@@ -4,19 +4,18 @@
 
 #include "core/file_system.h"
 #include "core/path.h"
+#include "core/prepared_game.h"
 #include "core/snapshot128.h"
 #include "core/szx_snapshot.h"
 #include "core/tape_convert.h"
 #include "core/user_interface.h"
+#include "layout/snapshot_format.h"
 
 namespace tmb {
 
 namespace {
 
-constexpr std::size_t kSnaHeader = 27;
-constexpr std::size_t kZ80Header = 30;
 constexpr std::uint8_t kScreenPage = 8;     // .Z80 page number of the memory at 16384
-constexpr unsigned kRawBlock = 0xFFFF;      // version 3 block length of a block stored as is
 constexpr std::uint32_t kInitialColour = 0xC0C0C0;
 
 // Copies up to out.size() bytes from [p, end) into out; returns the bytes taken.
@@ -26,24 +25,10 @@ std::size_t copyRaw(const std::uint8_t* p, const std::uint8_t* end, Bytes& out) 
   return n;
 }
 
-// ED ED n v stands for n bytes v; any other byte, a lone ED included, stands for itself.
-// Stops when `out` is full or the input ends; a run never writes past `out`, and a run whose
-// count or value lies past the end is dropped.
+// The runs of [p, end) as the emulator expands them into `out` (layout/snapshot_format.h): a
+// short or damaged stream leaves the rest of `out` as it was.
 void expandRuns(const std::uint8_t* p, const std::uint8_t* end, Bytes& out) {
-  std::size_t n = 0;
-  while (n < out.size() && p < end) {
-    const std::uint8_t b = *p++;
-    if (b != 0xED || p == end || *p != 0xED) {
-      out[n++] = b;
-      continue;
-    }
-    ++p;  // the second ED
-    if (end - p < 2) break;
-    const std::size_t count = std::min<std::size_t>(p[0], out.size() - n);
-    std::fill_n(out.begin() + static_cast<std::ptrdiff_t>(n), count, p[1]);
-    n += count;
-    p += 2;
-  }
+  expandZ80Runs(p, static_cast<std::uint32_t>(end - p), out.data(), static_cast<std::uint32_t>(out.size()));
 }
 
 std::uint8_t byteAt(ByteView file, std::size_t offset) { return offset < file.size ? file.data[offset] : 0; }
@@ -54,28 +39,28 @@ std::optional<Bytes> z80Memory(ByteView file) {
   if (byteAt(file, 6) != 0 || byteAt(file, 7) != 0) {
     // Version 1: one stream of the 48K from offset 30. Byte 12 bit 5 says it is compressed
     // (255 stands for 1, as old writers put it).
-    if (file.size <= kZ80Header) return memory;
+    if (file.size <= kZ80HeaderSize) return memory;
     const std::uint8_t flags = byteAt(file, 12) == 0xFF ? 1 : byteAt(file, 12);
-    const std::uint8_t* data = file.data + kZ80Header;
+    const std::uint8_t* data = file.data + kZ80HeaderSize;
     if (flags & 0x20)
-      expandRuns(data, end, memory);
+      expandRuns(data, data + std::min<std::size_t>(file.size - kZ80HeaderSize, kZ80Version1Input), memory);
     else
       copyRaw(data, end, memory);
     return memory;
   }
   // Versions 2 and 3: an extra header whose length is the word at 30, then blocks of
   // (length low, length high, page) and data.
-  std::size_t pos = kZ80Header + 2 + byteAt(file, 30);
+  std::size_t pos = kZ80HeaderSize + 2 + byteAt(file, 30);
   while (pos + 3 <= file.size) {
-    const unsigned length = file.data[pos] | file.data[pos + 1] << 8;
+    const unsigned length = readLe16(file.data + pos);
     const std::uint8_t page = file.data[pos + 2];
     pos += 3;
-    const std::size_t stored = length == kRawBlock ? kScreenPageSize : length;
+    const std::size_t stored = length == kZ80RawBlockLength ? kScreenPageSize : length;
     if (page == kScreenPage) {
       // The block's own bytes only: what follows it belongs to the next block.
       const std::uint8_t* data = file.data + pos;
       const std::uint8_t* blockEnd = stored < file.size - pos ? data + stored : end;
-      if (length == kRawBlock)
+      if (length == kZ80RawBlockLength)
         copyRaw(data, blockEnd, memory);
       else
         expandRuns(data, blockEnd, memory);
@@ -116,7 +101,7 @@ std::optional<Bytes> snapshotScreenMemory(ByteView file, bool sna) {
   }
   if (!sna) return z80Memory(file);
   Bytes memory(kScreenPageSize, 0);
-  if (file.size > kSnaHeader) copyRaw(file.data + kSnaHeader, file.end(), memory);
+  if (file.size > kSnaHeaderSize) copyRaw(file.data + kSnaHeaderSize, file.end(), memory);
   return memory;
 }
 
@@ -144,11 +129,16 @@ void SnapshotPreview::draw(ByteView memory) {
 }
 
 bool SnapshotPreview::show(FileSystem& fs, const std::string& path, UserInterface& ui) {
-  const std::optional<Bytes> file = readFileOrReport(fs, path, ui);
-  if (!file) return false;
-  const auto memory = gameScreenMemory(*file, path);
-  if (!memory) return false;
-  draw(*memory);
+  return show(prepareGame(fs, path), ui);
+}
+
+bool SnapshotPreview::show(const PreparedGame& game, UserInterface& ui) {
+  if (!game.readable) {
+    ui.message(*game.problem, kErrorCaption, MessageIcon::Error);
+    return false;
+  }
+  if (!game.screen) return false;
+  draw(*game.screen);
   return true;
 }
 

@@ -18,6 +18,7 @@ namespace tmb {
 
 class FileSystem;
 class UserInterface;
+struct PreparedGame;
 
 constexpr int kScreenWidth = 256;
 constexpr int kScreenHeight = 192;
@@ -59,6 +60,8 @@ class SnapshotPreview {
   // `ui` (the file system's message) and the picture keeps what it showed; so does a file
   // without screen memory. Returns whether the picture changed.
   bool show(FileSystem& fs, const std::string& path, UserInterface& ui);
+  // The same for a game prepared already (core/prepared_game.h).
+  bool show(const PreparedGame& game, UserInterface& ui);
   // Draws the screen held in the first 6,912 bytes of `memory` (missing bytes count as 0).
   void draw(ByteView memory);
 

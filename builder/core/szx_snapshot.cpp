@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/path.h"
+#include "layout/snapshot_format.h"
 
 namespace tmb {
 
@@ -23,7 +24,7 @@ constexpr std::uint8_t kMachine48K = 1, kMachine128 = 2, kMachinePlus2 = 3, kMac
 constexpr std::uint8_t kZ80Mode128 = 4, kZ80ModePlus2 = 12;
 
 // The .Z80 the conversion writes: 30-byte header, 54-byte second header, three blocks (a 128's: eight).
-constexpr std::size_t kZ80Header = 30, kZ80Extra = 54;
+constexpr std::size_t kZ80Extra = 54;
 // Pages 5, 2 and 0 of the .SZX hold a 48K's 0x4000, 0x8000 and 0xC000; the .Z80 calls them 8, 4
 // and 5. A 128's RAM pages 0-7 are the .Z80's 3-10.
 struct PageNumbers {
@@ -108,7 +109,7 @@ std::optional<Bytes> szxToZ80(ByteView f, std::string* problem) {
   const PageNumbers* const pagesEnd = is128 ? std::end(k128Pages) : std::end(k48KPages);
   const std::size_t pageCount = static_cast<std::size_t>(pagesEnd - pages);
 
-  Bytes z(kZ80Header + 2 + kZ80Extra, 0);
+  Bytes z(kZ80HeaderSize + 2 + kZ80Extra, 0);
   const std::uint8_t* registers = nullptr;
   const std::uint8_t* soundChip = nullptr;
   std::uint8_t border = 7, paging = 0;

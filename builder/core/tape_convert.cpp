@@ -9,16 +9,13 @@
 #include "core/csw_recording.h"
 #include "core/path.h"
 #include "core/snapshot_check.h"
+#include "layout/tape_format.h"
 #include "layout/tape_image.h"
-#include "machine/tape_signal.h"
+#include "layout/tape_signal.h"
 
 namespace tmb {
 namespace {
 
-// The ROM's timings, which a .TAP block and a TZX standard speed block get.
-constexpr std::uint16_t kRomPilot = 2168, kRomSync1 = 667, kRomSync2 = 735, kRomZero = 855, kRomOne = 1710;
-constexpr std::uint16_t kRomHeaderPilots = 8063, kRomDataPilots = 3223;
-constexpr std::uint16_t kTapPauseMs = 1000;
 constexpr std::uint32_t kSpectrumHz = 3500000;
 
 struct Problem {
@@ -135,7 +132,7 @@ class ImageWriter {
     const bool wasAnnounced = headerAnnouncesScreen;
     headerAnnouncesScreen = false;
     if (bytes.size == 19 && bytes.data[0] == 0x00 && bytes.data[1] == 3) {
-      const unsigned length = bytes.data[12] | bytes.data[13] << 8, start = bytes.data[14] | bytes.data[15] << 8;
+      const unsigned length = readLe16(bytes.data + 12), start = readLe16(bytes.data + 14);
       headerAnnouncesScreen = length == kTapeScreenSize && start == 0x4000;
       return;
     }
@@ -157,18 +154,9 @@ class Reader {
   std::size_t at() const { return at_; }
   std::size_t left() const { return f_.size - at_; }
   std::uint32_t u8() { return take(1)[0]; }
-  std::uint32_t u16() {
-    const std::uint8_t* p = take(2);
-    return static_cast<std::uint32_t>(p[0] | p[1] << 8);
-  }
-  std::uint32_t u24() {
-    const std::uint8_t* p = take(3);
-    return static_cast<std::uint32_t>(p[0] | p[1] << 8 | p[2] << 16);
-  }
-  std::uint32_t u32() {
-    const std::uint8_t* p = take(4);
-    return static_cast<std::uint32_t>(p[0] | p[1] << 8 | p[2] << 16) | static_cast<std::uint32_t>(p[3]) << 24;
-  }
+  std::uint32_t u16() { return readLe16(take(2)); }
+  std::uint32_t u24() { return readLe24(take(3)); }
+  std::uint32_t u32() { return readLe32(take(4)); }
   ByteView bytes(std::size_t n) { return {take(n), n}; }
   bool failed() const { return failed_; }
 
@@ -193,22 +181,6 @@ std::string tooLarge() {
   return "unpacks to more than the " + groupedNumber(kCartridgeSize) + " bytes (32 MiB) a GBA cartridge holds";
 }
 
-std::uint8_t lastBits(std::uint32_t used) { return static_cast<std::uint8_t>(used == 0 || used > 8 ? 8 : used); }
-
-TapeBlockRecord romTiming(ByteView bytes, std::uint16_t pauseMs) {
-  TapeBlockRecord t{};
-  t.pilot = kRomPilot;
-  // A header's flag is below 0x80; an empty block counts as one, as libspectrum plays it.
-  t.pilotCount = bytes.size == 0 || bytes.data[0] < 0x80 ? kRomHeaderPilots : kRomDataPilots;
-  t.sync1 = kRomSync1;
-  t.sync2 = kRomSync2;
-  t.zero = kRomZero;
-  t.one = kRomOne;
-  t.bits = 8;
-  t.pauseMs = pauseMs;
-  return t;
-}
-
 // The number of bits a generalized block's symbol takes: enough for `symbols` values.
 std::uint32_t symbolBits(std::uint32_t symbols) {
   std::uint32_t bits = 0;
@@ -221,13 +193,12 @@ class TzxReader {
   TzxReader(ByteView f, ImageWriter& w) : f_(f), w_(w) {}
 
   std::optional<std::string> read() {
-    static const char kSignature[] = "ZXTape!\x1A";
-    if (f_.size < 10 || std::memcmp(f_.data, kSignature, 8) != 0)
+    if (f_.size < kTzxHeaderSize || !hasTzxSignature(f_.data))
       return std::string("is not a TZX tape: it does not begin with the TZX signature \"ZXTape!\"");
     if (f_.data[8] != 1)
       return "is a TZX tape of version " + std::to_string(f_.data[8]) + "." + std::to_string(f_.data[9]) +
              ", which this builder does not know (it reads version 1)";
-    std::size_t at = 10;
+    std::size_t at = kTzxHeaderSize;
     for (std::size_t index = 0; at < f_.size; ++index) {
       Reader r(f_, at + 1);
       const std::uint8_t id = f_.data[at];
@@ -252,62 +223,17 @@ class TzxReader {
  private:
   std::optional<std::string> readBlock(std::uint8_t id, std::size_t index, Reader& r) {
     switch (id) {
-      case 0x10: {
-        const std::uint16_t pause = static_cast<std::uint16_t>(r.u16());
-        const ByteView bytes = r.bytes(r.u16());
-        if (!r.failed()) w_.addData(id, index, bytes, romTiming(bytes, pause));
-        return std::nullopt;
-      }
-      case 0x11: {
-        TapeBlockRecord t{};
-        t.pilot = static_cast<std::uint16_t>(r.u16());
-        t.sync1 = static_cast<std::uint16_t>(r.u16());
-        t.sync2 = static_cast<std::uint16_t>(r.u16());
-        t.zero = static_cast<std::uint16_t>(r.u16());
-        t.one = static_cast<std::uint16_t>(r.u16());
-        t.pilotCount = static_cast<std::uint16_t>(r.u16());
-        t.bits = lastBits(r.u8());
-        t.pauseMs = static_cast<std::uint16_t>(r.u16());
-        const ByteView bytes = r.bytes(r.u24());
-        if (!r.failed()) w_.addData(id, index, bytes, t);
-        return std::nullopt;
-      }
-      case 0x12: {
-        Block& b = w_.add(kTapeTone, id, index);
-        b.record.pilot = static_cast<std::uint16_t>(r.u16());
-        b.record.pilotCount = static_cast<std::uint16_t>(r.u16());
-        return std::nullopt;
-      }
+      case 0x10:
+      case 0x11:
+      case 0x12:
+      case 0x14:
+      case 0x15: return readSignal(id, index, r);
       case 0x13: {
         const std::uint32_t n = r.u8();
         const ByteView list = r.bytes(2 * n);
         if (r.failed()) return std::nullopt;
         w_.addList(kTapePulses, id, index, n);
-        for (std::uint32_t i = 0; i < n; ++i) w_.putPulse(list.data[2 * i] | list.data[2 * i + 1] << 8);
-        return std::nullopt;
-      }
-      case 0x14: {
-        TapeBlockRecord t{};
-        t.zero = static_cast<std::uint16_t>(r.u16());
-        t.one = static_cast<std::uint16_t>(r.u16());
-        t.bits = lastBits(r.u8());
-        t.pauseMs = static_cast<std::uint16_t>(r.u16());
-        t.flags = kTapeFlagNoPilot;
-        const ByteView bytes = r.bytes(r.u24());
-        if (!r.failed()) w_.addData(id, index, bytes, t);
-        return std::nullopt;
-      }
-      case 0x15: {
-        const std::uint32_t perSample = r.u16(), pause = r.u16(), used = lastBits(r.u8());
-        const ByteView bytes = r.bytes(r.u24());
-        if (r.failed()) return std::nullopt;
-        if (perSample == 0) return std::string("its samples last 0 T-states");
-        Block& b = w_.add(kTapeSamples, id, index);
-        b.hasData = true;
-        b.record.pilot = static_cast<std::uint16_t>(perSample);
-        b.record.pauseMs = static_cast<std::uint16_t>(pause);
-        b.record.dataOffset = w_.put(bytes.data, bytes.size);
-        b.record.dataLength = bytes.size ? static_cast<std::uint32_t>((bytes.size - 1) * 8 + used) : 0;
+        for (std::uint32_t i = 0; i < n; ++i) w_.putPulse(readLe16(list.data + 2 * i));
         return std::nullopt;
       }
       case 0x18: return readCsw(id, index, r);
@@ -352,7 +278,7 @@ class TzxReader {
         if (r.failed()) return std::nullopt;
         w_.addList(kTapeCall, id, index, n);
         for (std::uint32_t i = 0; i < n; ++i) {
-          const auto offset = static_cast<std::int16_t>(list.data[2 * i] | list.data[2 * i + 1] << 8);
+          const auto offset = static_cast<std::int16_t>(readLe16(list.data + 2 * i));
           targets_.push_back({w_.data.size(), static_cast<std::int64_t>(index) + offset, index});
           w_.put16(0);
         }
@@ -419,6 +345,27 @@ class TzxReader {
     return std::nullopt;
   }
 
+  // A block that makes its signal from fixed fields (layout/tape_format.h).
+  std::optional<std::string> readSignal(std::uint8_t id, std::size_t index, Reader& r) {
+    const ByteView head = r.bytes(tzxSignalHeadSize(id));
+    if (r.failed()) return std::nullopt;
+    const ByteView bytes = r.bytes(tzxSignalDataSize(id, head.data));
+    if (r.failed()) return std::nullopt;
+    const TapeBlockRecord t = tzxSignalRecord(id, head.data, bytes.data);
+    if (t.kind == kTapeData) {
+      w_.addData(id, index, bytes, t);
+      return std::nullopt;
+    }
+    if (t.kind == kTapeSamples && t.pilot == 0) return std::string("its samples last 0 T-states");
+    Block& b = w_.add(t.kind, id, index);
+    b.record = t;
+    if (t.kind == kTapeSamples) {
+      b.hasData = true;
+      b.record.dataOffset = w_.put(bytes.data, bytes.size);
+    }
+    return std::nullopt;
+  }
+
   std::optional<std::string> readCsw(std::uint8_t id, std::size_t index, Reader& r) {
     Reader body(r.bytes(r.u32()), 0);
     if (r.failed()) return std::nullopt;
@@ -471,7 +418,7 @@ class TzxReader {
     auto emptySymbol = [](const std::uint8_t* table, std::uint32_t symbols, std::uint32_t pulses) {
       for (std::uint32_t i = 0; i < symbols; ++i) {
         const std::uint8_t* p = table + i * (1 + 2 * pulses);
-        if (pulses == 0 || (p[1] | p[2] << 8) == 0) return true;
+        if (pulses == 0 || readLe16(p + 1) == 0) return true;
       }
       return false;
     };
@@ -525,16 +472,10 @@ class TzxReader {
     return std::nullopt;
   }
 
-  // Hardware entries of type 0 are computers: 0-2 the 16K and 48K models, the rest 128K and
-  // later ones. A machine the tape says it does not run on (3) does not count.
+  // A hardware block that names no machine leaves what an earlier one named.
   void noteMachine(ByteView entries) {
-    bool on48 = false, onOther = false;
-    for (std::size_t i = 0; i + 2 < entries.size; i += 3) {
-      if (entries.data[i] != 0 || entries.data[i + 2] == 3) continue;
-      (entries.data[i + 1] <= 2 ? on48 : onOther) = true;
-    }
-    if (on48) w_.machine = kTapeMachine48K;
-    else if (onOther) w_.machine = kTapeMachine128K;
+    const std::uint8_t machine = tzxHardwareMachine(entries.data, static_cast<std::uint32_t>(entries.size / 3));
+    if (machine != kTapeMachineUnknown) w_.machine = machine;
   }
 
  public:
@@ -591,12 +532,12 @@ std::optional<std::string> readTap(ByteView f, ImageWriter& w) {
   if (f.size == 0) return std::string("is empty");
   std::size_t at = 0;
   for (std::size_t index = 0; at < f.size; ++index) {
-    if (f.size - at < 2 || f.size - at - 2 < static_cast<std::size_t>(f.data[at] | f.data[at + 1] << 8))
+    if (f.size - at < 2 || f.size - at - 2 < static_cast<std::size_t>(readLe16(f.data + at)))
       return "is not a TAP tape: block " + std::to_string(index + 1) + " (at byte " + groupedNumber(at) +
              ") runs past the end of the file";
-    const std::size_t n = f.data[at] | f.data[at + 1] << 8;
+    const std::size_t n = readLe16(f.data + at);
     const ByteView bytes(f.data + at + 2, n);
-    w.addData(0x10, index, bytes, romTiming(bytes, kTapPauseMs));
+    w.addData(0x10, index, bytes, tapBlockRecord(bytes.data, static_cast<std::uint32_t>(bytes.size)));
     at += 2 + n;
   }
   return std::nullopt;
@@ -810,7 +751,7 @@ std::optional<std::string> tapeProblem(ByteView file, const std::string& fileNam
 
 ByteView tapeScreen(ByteView image) {
   if (image.size < sizeof(TapeImageHeader)) return {};
-  const std::uint32_t at = tapeRead32(image.data + 16);
+  const std::uint32_t at = readLe32(image.data + 16);
   if (at == 0 || at > image.size || image.size - at < kTapeScreenSize) return {};
   return {image.data + at, kTapeScreenSize};
 }

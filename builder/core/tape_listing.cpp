@@ -61,7 +61,7 @@ std::string dataContents(ByteView image, const TapeBlockRecord& b) {
     std::string name;
     for (int i = 2; i < 12; ++i) name += d[i] >= 32 && d[i] < 127 ? static_cast<char>(d[i]) : ' ';
     name.erase(name.find_last_not_of(' ') + 1);
-    const unsigned length = d[12] | d[13] << 8, param = d[14] | d[15] << 8;
+    const unsigned length = readLe16(d + 12), param = readLe16(d + 14);
     std::string s = std::string(kinds[d[1]]) + ": \"" + name + "\", " + groupedNumber(length) + " bytes";
     if (d[1] == 3) s += " to " + std::to_string(param);
     if (d[1] == 0 && param < 32768) s += ", starts at line " + std::to_string(param);
@@ -108,7 +108,7 @@ std::string contents(ByteView image, const TapeBlockRecord& b) {
     case kTapeCall: {
       std::string s = "blocks";
       for (std::uint32_t i = 0; i < b.dataLength; ++i)
-        s += (i ? ", " : " ") + std::to_string(tapeRead16(image.data + b.dataOffset + 2 * i) + 1);
+        s += (i ? ", " : " ") + std::to_string(readLe16(image.data + b.dataOffset + 2 * i) + 1);
       return s;
     }
     case kTapeSelect: return counted(b.dataLength, "choice");

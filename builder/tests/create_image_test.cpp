@@ -2,9 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <set>
 
 #include "core/create_image.h"
+#include "core/game_machine.h"
+#include "core/prepared_game.h"
 #include "core/image_layout.h"
 #include "core/key_codes.h"
 #include "core/memory_file_system.h"
@@ -351,6 +354,44 @@ TEST_F(Build, UnreadableSnapshotAtTheCopy) {
   EXPECT_EQ(create({row("Cave", "cave.sna", 10, 1), zed}), CreateResult::Failed);
   EXPECT_EQ(fs.find("/work/tmb.gba"), nullptr) << "nothing written";
   EXPECT_NE(ui.texts().at(0).find("zed.sna"), std::string::npos);
+}
+
+// `tmb create` reads each game once: it prepares them for its check, records the machines they
+// name and builds from what it prepared, so a tape is converted once. The image is the one a
+// build that reads the files itself writes.
+TEST_F(Build, EachGameIsReadOnceFromItsCheckToTheImage) {
+  struct CountingFileSystem : MemoryFileSystem {
+    std::map<std::string, int> reads;
+    Bytes readFile(const std::string& path) override {
+      ++reads[path];
+      return MemoryFileSystem::readFile(path);
+    }
+  } counting;
+  const Bytes data = tapewriter::romBlock(0xFF, Bytes(10, 0x55));
+  for (MemoryFileSystem* f : {static_cast<MemoryFileSystem*>(&counting), &fs}) {
+    f->addFolder("/work");
+    f->addFile("/games/cave.z80", test::z80Snapshot(1000, 1));
+    f->addFile("/games/t128.tzx", tapewriter::Tzx().hardware({0, 3, 0}).standard(data).bytes());
+  }
+  const std::vector<RomListEntry> rows = {{"Cave", "", "cave.z80", "/games/", ""},
+                                          {"Tape", "", "t128.tzx", "/games/", ""}};
+  std::vector<PreparedGame> games = prepareGames(counting, {"/games/cave.z80", "/games/t128.tzx"});
+  ASSERT_FALSE(games[0].problem || games[1].problem);
+  EXPECT_FALSE(games[0].machine);
+  ASSERT_TRUE(games[1].machine);
+  EXPECT_EQ(games[1].machine->machine, Machine::k128K);
+  EXPECT_EQ(games[1].type, SnapshotType::Tape);
+  EXPECT_EQ(games[1].name, "t128");
+  ASSERT_TRUE(games[0].screen && games[1].screen);
+  recordSnapshotMachines(settings, games);
+  EXPECT_EQ(settings.readString("t128", kMachineKey, ""), "128K");
+  BuildEnvironment env{counting, ui, launcher, image, nullptr, "/work", std::nullopt};
+  env.prepared = &games;
+  ASSERT_EQ(createImage(rows, settings, env), CreateResult::Created);
+  EXPECT_EQ(counting.reads["/games/cave.z80"], 1);
+  EXPECT_EQ(counting.reads["/games/t128.tzx"], 1);
+  ASSERT_EQ(create(rows), CreateResult::Created);
+  EXPECT_EQ(*counting.find("/work/tmb.gba"), written());
 }
 
 // A snapshot that grows between sizing and copying would shift every later game: the

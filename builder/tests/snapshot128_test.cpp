@@ -175,7 +175,7 @@ TEST_F(Snapshot128Test, RefusesDamagedFilesWithTheReason) {
 
   // A small .Z80 version 3 of a 128 with each page a run of one byte (ED ED 00 ... is not
   // used: 64 runs of 255 and one of 64 make 16,384).
-  auto z80 = [](std::vector<int> pages, bool damage) {
+  auto z80 = [](std::vector<int> pages, bool damage, Bytes tail = {}) {
     Bytes f(30, 0);
     f[12] = 0;
     f.push_back(54);
@@ -187,6 +187,7 @@ TEST_F(Snapshot128Test, RefusesDamagedFilesWithTheReason) {
       Bytes block;
       for (int i = 0; i < 64; ++i) block.insert(block.end(), {0xED, 0xED, 255, uint8_t(p)});
       block.insert(block.end(), {0xED, 0xED, uint8_t(damage ? 63 : 64), uint8_t(p)});
+      if (p == 3) block.insert(block.begin(), tail.begin(), tail.end());
       f.push_back(uint8_t(block.size()));
       f.push_back(uint8_t(block.size() >> 8));
       f.push_back(uint8_t(p));
@@ -215,6 +216,9 @@ TEST_F(Snapshot128Test, RefusesDamagedFilesWithTheReason) {
       {"short block", z80({3, 4, 5, 6, 7, 8, 9, 10}, true), false,
        "has a damaged block for RAM page 0 (it does not give 16,384 bytes)"},
       {"cut short", cut, false, "has a memory block that runs past the end of the file"},
+      // The loader ends a block's data at an end mark, whatever follows it.
+      {"end mark inside", z80({3, 4, 5, 6, 7, 8, 9, 10}, false, {0xED, 0xED, 0x00, 0x00}), false,
+       "has a damaged block for RAM page 0 (it does not give 16,384 bytes)"},
       {"unknown page", z80({3, 4, 5, 6, 7, 8, 9, 10, 12}, false), false,
        "has a memory block for page 12, which a Spectrum 128 does not have"},
   };

@@ -48,14 +48,33 @@ Bytes edited(Bytes f, const std::function<void(Bytes&)>& edit) {
   return f;
 }
 
-// The page 8 block replaced by 12 bytes that expand to 765: three runs of 255.
-Bytes shortScreenBlock(const Bytes& v2) {
+// The page 8 block replaced by `runs`.
+Bytes withScreenBlock(const Bytes& v2, const Bytes& runs) {
   const std::size_t at = firstBlock(v2), length = v2[at] | v2[at + 1] << 8;
   Bytes f(v2.begin(), v2.begin() + static_cast<std::ptrdiff_t>(at));
-  f.insert(f.end(), {12, 0, 8});
-  for (int i = 0; i < 3; ++i) f.insert(f.end(), {0xED, 0xED, 0xFF, 0x55});
+  f.insert(f.end(), {static_cast<std::uint8_t>(runs.size()), static_cast<std::uint8_t>(runs.size() >> 8), 8});
+  f.insert(f.end(), runs.begin(), runs.end());
   f.insert(f.end(), v2.begin() + static_cast<std::ptrdiff_t>(at + 3 + length), v2.end());
   return f;
+}
+
+// 12 bytes that expand to 765: three runs of 255.
+Bytes shortScreenBlock(const Bytes& v2) {
+  Bytes runs;
+  for (int i = 0; i < 3; ++i) runs.insert(runs.end(), {0xED, 0xED, 0xFF, 0x55});
+  return withScreenBlock(v2, runs);
+}
+
+// Runs that make 16,384 - `less` bytes of 0x55, then `tail`.
+Bytes screenRunsThen(std::size_t less, const Bytes& tail) {
+  Bytes runs;
+  for (std::size_t left = 16384 - less; left > 0;) {
+    const std::size_t n = left < 255 ? left : 255;
+    runs.insert(runs.end(), {0xED, 0xED, static_cast<std::uint8_t>(n), 0x55});
+    left -= n;
+  }
+  runs.insert(runs.end(), tail.begin(), tail.end());
+  return runs;
 }
 
 TEST(SnapshotCheck, WhatLoadsAndWhatNot) {
@@ -123,6 +142,19 @@ TEST(SnapshotCheck, WhatLoadsAndWhatNot) {
       // The last run of the middle block lost its fill byte: the loader would read on into the next block.
       {"v2-run-cut.z80", edited(v2, [](Bytes& f) { f[block(f, 1)] -= 1; }),
        "has a damaged memory block (its last run is cut off)"},
+      // A page whose last byte is ED ends its block with a lone ED, which stands for itself.
+      {"v2-lone-ed-end.z80", withScreenBlock(v2, screenRunsThen(1, {0xED})), nullptr},
+      {"v2-eded-end.z80", withScreenBlock(v2, screenRunsThen(2, {0xED, 0xED})),
+       "has a damaged memory block (its last run is cut off)"},
+      {"v2-eded-n-end.z80", withScreenBlock(v2, screenRunsThen(2, {0xED, 0xED, 2})),
+       "has a damaged memory block (its last run is cut off)"},
+      // The end mark ends the block's data for the loader: what follows it is not memory.
+      {"v2-end-mark-inside.z80", withScreenBlock(v2, screenRunsThen(16384 - 10, {0xED, 0xED, 0, 0xED, 0xED, 0xFF, 0x55})),
+       "has a memory block for page 8 that expands to 10 bytes, not 16,384"},
+      {"v2-end-mark-after.z80", withScreenBlock(v2, screenRunsThen(0, {0xED, 0xED, 0, 1, 2})), nullptr},
+      // Modes 5 and 6 are version 3's: a version 2 header has none.
+      {"v2-mode5.z80", z80Version2(23, 5, k128Pages),
+       "is a snapshot of a machine of an unknown hardware mode (hardware mode 5), which Tamberlin cannot run"},
       // A short block would leave part of its page as it was; a long one spills into the next.
       {"v2-short-block.z80", shortScreenBlock(v2), "has a memory block for page 8 that expands to 765 bytes, not 16,384"},
       {"v2-long-block.z80", edited(v2, [](Bytes& f) { f[firstBlock(f) + 3 + 64 * 4 + 2] += 1; }),

@@ -57,7 +57,7 @@ TEST_F(Cli, CreateEntersTapesAsTheirTapeImages) {
     const std::uint8_t* e = f.data() + L + 32 * i;
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(e), 15), (std::string(entries[i].name) + "           ").substr(0, 15));
     EXPECT_EQ(e[20], entries[i].type);
-    EXPECT_EQ(tapeRead32(e + 16), offset);
+    EXPECT_EQ(readLe32(e + 16), offset);
     EXPECT_EQ(Bytes(f.begin() + L + offset, f.begin() + L + offset + entries[i].data.size()), entries[i].data);
     offset += entries[i].data.size();
   }
@@ -128,8 +128,8 @@ struct Entry {
 };
 Entry entryOf(const Bytes& cart, std::size_t imageLength, std::size_t index) {
   const std::uint8_t* e = cart.data() + imageLength + 32 * index;
-  const std::uint8_t* tape = cart.data() + imageLength + tapeRead32(e + 16);
-  return {e[kRomEntryOptions], tapeRead32(tape + 24), tapeRead32(tape + 28)};
+  const std::uint8_t* tape = cart.data() + imageLength + readLe32(e + 16);
+  return {e[kRomEntryOptions], readLe32(tape + 24), readLe32(tape + 28)};
 }
 
 TEST_F(Cli, CreateLoadsEachTapeAndSaysWhatItSaw) {
@@ -149,7 +149,7 @@ TEST_F(Cli, CreateLoadsEachTapeAndSaysWhatItSaw) {
   const Entry multi = entryOf(cart, L, 0), screen = entryOf(cart, L, 1);
   EXPECT_NE(multi.loaded, 0u);
   EXPECT_EQ(multi.loadedLength, 49352u);
-  EXPECT_EQ((L + tapeRead32(cart.data() + L + 16) + multi.loaded) % 4, 0u) << "the state lies on a word";
+  EXPECT_EQ((L + readLe32(cart.data() + L + 16) + multi.loaded) % 4, 0u) << "the state lies on a word";
   EXPECT_EQ(screen.loaded, 0u) << "a tape that does not load goes on as it is";
   EXPECT_EQ(screen.loadedLength, 0u);
 }

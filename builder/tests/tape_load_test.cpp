@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "core/tape_convert.h"
-#include "machine/tape_signal.h"
+#include "layout/tape_signal.h"
 
 namespace tmb {
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/tape_convert.h"
-#include "machine/tape_signal.h"
+#include "layout/tape_signal.h"
 #include "tape_writer.h"
 
 namespace tmb {

@@ -1,5 +1,6 @@
 #include "ui/config_dialog.h"
 
+#include "core/prepared_game.h"
 #include "core/cheat_files.h"
 #include "core/file_system.h"
 #include "core/image_layout.h"
@@ -80,7 +81,9 @@ void ConfigDialog::show(HWND owner, SettingsFile& settings, FileSystem& fs, RomL
   showBoxes();
   showCheatFile();
   SendMessageW(videoMode_, CB_SETCURSEL, videoModeByte(settings.readString(gameKey_, kVideoModeKey, "")), 0);
-  logic_->setFileMachine(fileMachine(fs, entry.path()));
+  // The file is read once, for its machine and its picture.
+  const PreparedGame game = prepareGame(fs, entry.path());
+  logic_->setFileMachine(game.machine);
   showMachine();
   const auto own = tapeStartFromName(settings.readString(gameKey_, kTapeStartKey, ""));
   SendMessageW(tapeStart_, CB_SETCURSEL, own ? static_cast<WPARAM>(*own) + 1 : 0, 0);
@@ -88,7 +91,7 @@ void ConfigDialog::show(HWND owner, SettingsFile& settings, FileSystem& fs, RomL
   // The screen first, as the dialog opens: a file that cannot be read is reported over the
   // main window and the picture keeps what it showed.
   ui_.attach(owner, nullptr);
-  if (preview_.show(fs, entry.path(), ui_)) showPreview();
+  if (preview_.show(game, ui_)) showPreview();
   ui_.attach(hwnd(), nullptr);
   showModal(owner);
   logic_.reset();

@@ -20,6 +20,7 @@ set(ZLIB_USE_STATIC_LIBS ON)
 # sources as the host's libraries, on the hardware layer's twin, with the tables the host build
 # generated.
 set(emulator ${CMAKE_CURRENT_SOURCE_DIR}/../emulator)
+add_subdirectory(${CMAKE_CURRENT_SOURCE_DIR}/../layout layout)
 if(TMB_EMULATOR_TABLES)
   include(${emulator}/frontend/sources.cmake)
   include(${emulator}/machine/sources.cmake)
@@ -32,6 +33,7 @@ if(TMB_EMULATOR_TABLES)
     ${emulator}/z80/z80_control.cpp ${TMB_EMULATOR_TABLES})
   target_include_directories(tmb_preload PUBLIC ${emulator} ${emulator}/z80 ${CMAKE_CURRENT_SOURCE_DIR}/..)
   target_compile_definitions(tmb_preload PRIVATE TMB_HOST=1)
+  target_link_libraries(tmb_preload PUBLIC tmb_formats)
 endif()
 
 add_subdirectory(core)

@@ -58,6 +58,7 @@ include(${emu}/boot/sources.cmake)
 include(${emu}/machine/sources.cmake)
 include(${emu}/input/sources.cmake)
 include(${emu}/frontend/sources.cmake)
+include(${emu}/../layout/sources.cmake)
 add_executable(tmb_elf
   ${emu}/boot/crt0.s
   ${TMB_SYSTEM_SOURCES}
@@ -75,6 +76,7 @@ add_executable(tmb_elf
   ${TMB_MACHINE_TABLES_CPP}
   ${TMB_INPUT_SOURCES}
   ${TMB_FRONTEND_SOURCES}
+  ${TMB_FORMATS_SOURCES}
   ${gen}/spectrum_rom.s
   ${gen}/spectrum_rom0.s
   ${gen}/intro_snapshot.s)

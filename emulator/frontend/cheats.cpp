@@ -1,6 +1,7 @@
 #include "frontend/cheats.h"
 
 #include "frontend/game_directory.h"
+#include "layout/little_endian.h"
 #include "machine/paging.h"
 #include "machine/screen.h"
 #include "system/globals.h"
@@ -14,8 +15,6 @@ constexpr int16_t kLowestHigh = 0x40;  // 16384: pokes go into RAM only
 constexpr uint32_t kCheatIcon = 10;
 
 const uint8_t* cart(uint32_t address) { return gba::at<const uint8_t>(address); }
-uint32_t read16(const uint8_t* p) { return p[0] | p[1] << 8; }
-uint32_t read32(const uint8_t* p) { return read16(p) | read16(p + 2) << 16; }
 
 // A 128's 0xC000 and above: the page selected there.
 uint8_t& memory(uint32_t address) { return *gba::at<uint8_t>(z80ByteAddress(address)); }
@@ -32,12 +31,12 @@ const TmbCheat* cheats() {
 uint32_t cheatCount() {
   const uint32_t at = cheatState().gameCheats;
   if (at == 0) return 0;
-  const uint32_t n = read16(cart(at));
+  const uint32_t n = readLe16(cart(at));
   return n < TMB_CHEATS_PER_GAME ? n : TMB_CHEATS_PER_GAME;
 }
 const TmbPoke* pokes() {
   const uint32_t at = cheatState().gameCheats;
-  return reinterpret_cast<const TmbPoke*>(cart(at + sizeof(TmbGameCheats) + read16(cart(at)) * sizeof(TmbCheat)));
+  return reinterpret_cast<const TmbPoke*>(cart(at + sizeof(TmbGameCheats) + readLe16(cart(at)) * sizeof(TmbCheat)));
 }
 
 void setText(char* field, uint32_t size, const char* text) {
@@ -64,10 +63,10 @@ void cheatsForGame(uint32_t index, bool fromDirectory) {
   const uint8_t* terminator = cart(end + kRomEntrySize * globals().entryCount);
   const uint8_t* mark = terminator + TMB_CHEAT_TERMINATOR_MARK;
   if (mark[0] != 'P' || mark[1] != 'O' || mark[2] != 'K' || mark[3] != 'E') return;
-  const uint32_t table = end + read32(terminator + TMB_CHEAT_TERMINATOR_OFFSET);
+  const uint32_t table = end + readLe32(terminator + TMB_CHEAT_TERMINATOR_OFFSET);
   const uint8_t* t = cart(table);
-  if (t[0] != 'C' || t[1] != 'H' || t[2] != 'T' || t[3] != 'S' || index >= read16(t + 4)) return;
-  const uint32_t game = read32(t + sizeof(TmbCheatTable) + 4 * index);
+  if (t[0] != 'C' || t[1] != 'H' || t[2] != 'T' || t[3] != 'S' || index >= readLe16(t + 4)) return;
+  const uint32_t game = readLe32(t + sizeof(TmbCheatTable) + 4 * index);
   if (game != 0) s.gameCheats = end + game;
 }
 

@@ -6,6 +6,7 @@
 #include "frontend/raw_tape.h"
 #include "frontend/snapshot_loaders.h"
 #include "frontend/tape_game.h"
+#include "layout/little_endian.h"
 #include "layout/tape_image.h"
 #include "input/button_actions.h"
 #include "machine/paging.h"
@@ -18,10 +19,6 @@ namespace tmb {
 namespace {
 
 const uint8_t* cartBytes(uint32_t address) { return gba::at<const uint8_t>(address); }
-
-uint32_t read32(const uint8_t* p) {
-  return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
 
 void takeControlMap(uint32_t from) {
   const uint8_t* src = cartBytes(from);
@@ -131,7 +128,7 @@ bool previewCurrentTape() {
   const uint8_t* e = cartBytes(entry);
   if (e[kRomEntryType] != kRomEntryTypeTape) return false;
   takeEntry(entry);
-  showTapePreview(imageLayout().imageEnd + read32(e + kRomEntryOffset));
+  showTapePreview(imageLayout().imageEnd + readLe32(e + kRomEntryOffset));
   return true;
 }
 
@@ -158,7 +155,7 @@ void loadCurrentGame() {
   const uint32_t entry = currentEntry();
   const uint8_t* e = cartBytes(entry);
   takeEntry(entry);
-  const uint32_t data = imageLayout().imageEnd + read32(e + kRomEntryOffset);
+  const uint32_t data = imageLayout().imageEnd + readLe32(e + kRomEntryOffset);
   // The builder wrote the machine a tape names, or else the game's choice.
   const uint8_t machine = (e[kRomEntryMachine] & kRomEntryMachine128) ? kMachine128 : kMachine48;
   if (e[kRomEntryType] == kRomEntryTypeTape) {
@@ -169,8 +166,8 @@ void loadCurrentGame() {
   }
   // The files lie in the directory's order, so the next entry's offset ends
   // this one's; the closing entry's offset is the data end.
-  const uint32_t offset = read32(e + kRomEntryOffset);
-  const uint32_t next = read32(e + kRomEntrySize + kRomEntryOffset);
+  const uint32_t offset = readLe32(e + kRomEntryOffset);
+  const uint32_t next = readLe32(e + kRomEntrySize + kRomEntryOffset);
   const uint32_t length = next > offset ? next - offset : 0;
   runSnapshotLoader(e[kRomEntryType], data, machine, length);
 }

@@ -1,8 +1,9 @@
 #include "frontend/raw_tape.h"
 
 #include "gba/memory.h"
+#include "layout/tape_format.h"
 #include "layout/tape_image.h"
-#include "machine/tape_signal.h"
+#include "layout/tape_signal.h"
 
 namespace tmb {
 
@@ -11,17 +12,11 @@ namespace {
 constexpr uint32_t kRecordSize = sizeof(TapeBlockRecord);
 constexpr uint32_t kMaxBlocks = (kRawTapeImageEnd - kRawTapeImage - sizeof(TapeImageHeader)) / kRecordSize;
 constexpr uint32_t kMaxTapBlock = 0xFF00;  // longer than any RAM a block can load
-constexpr uint32_t kRomPause = 1000;       // ms after each TAP block, as the ROM's SAVE leaves
 // A length that leads past the cartridge ends the walk.
 constexpr uint32_t kCartridgeEnd = 0x0A000000;
 
 const uint8_t* bytes(uint32_t address) { return gba::at<const uint8_t>(address); }
-uint32_t u16(uint32_t a) { return tapeRead16(bytes(a)); }
-uint32_t u24(uint32_t a) { return u16(a) | bytes(a)[2] << 16; }
-
-// Bits used in a block's last byte, as the builder reads them: 0 or more
-// than 8 is a whole byte.
-uint8_t lastBits(uint32_t used) { return static_cast<uint8_t>(used == 0 || used > 8 ? 8 : used); }
+uint32_t u16(uint32_t a) { return readLe16(bytes(a)); }
 
 bool parityHolds(uint32_t block, uint32_t length) {
   uint32_t x = 0;
@@ -43,19 +38,6 @@ struct Writer {
   }
   // An offset from the image to bytes anywhere (the file lies in the cartridge).
   static uint32_t offset(uint32_t address) { return address - kRawTapeImage; }
-  void data(TapeBlockRecord* r, uint32_t at, uint32_t length, uint16_t pauseMs) {
-    r->kind = kTapeData;
-    r->bits = 8;
-    r->pauseMs = pauseMs;
-    r->pilot = 2168;
-    r->pilotCount = length > 0 && bytes(at)[0] < 0x80 ? 8063 : 3223;
-    r->sync1 = 667;
-    r->sync2 = 735;
-    r->zero = 855;
-    r->one = 1710;
-    r->dataOffset = offset(at);
-    r->dataLength = length;
-  }
   void header() {
     TapeImageHeader* h = gba::at<TapeImageHeader>(kRawTapeImage);
     *h = TapeImageHeader{};
@@ -185,8 +167,8 @@ uint32_t readTap(uint32_t file) {
     }
     TapeBlockRecord* r = w.next();
     if (r == nullptr) break;
-    w.data(r, at + 2, length, kRomPause);
-    r->tzxId = 0x10;
+    *r = tapBlockRecord(bytes(at + 2), length);
+    r->dataOffset = Writer::offset(at + 2);
     at += 2 + length;
   }
   return w.finish();
@@ -197,53 +179,20 @@ bool looksLikeTap(uint32_t file) {
   return u16(file) == 19 && bytes(file)[2] == 0x00 && bytes(file)[3] <= 3 && parityHolds(file + 2, 19);
 }
 
-constexpr uint8_t kTzxSignature[8] = {'Z', 'X', 'T', 'a', 'p', 'e', '!', 0x1A};
-
-// The machine a hardware block's computer entries name, as the builder
-// reads them: 0-2 the 16K and 48K models, the rest the 128 and later ones;
-// an entry that says the tape does not run there (3) does not count, and a
-// tape that runs on a 48K is a 48K one.
-uint8_t hardwareMachine(uint32_t entries, uint32_t count) {
-  bool on48 = false, onOther = false;
-  for (uint32_t i = 0; i < count; ++i) {
-    const uint8_t* e = bytes(entries + 3 * i);
-    if (e[0] != 0 || e[2] == 3) continue;
-    if (e[1] <= 2) {
-      on48 = true;
-    } else {
-      onOther = true;
-    }
-  }
-  if (on48) return kTapeMachine48K;
-  return onOther ? kTapeMachine128K : kTapeMachineUnknown;
-}
-
 // One TZX block into a record; the block's length, or 0 where the tape ends.
 uint32_t tzxBlock(Writer& w, uint32_t at) {
   const uint8_t id = bytes(at)[0];
   const uint32_t b = at + 1;
   TapeBlockRecord* r = w.next();
   if (r == nullptr) return 0;
+  if (isTzxSignalBlock(id)) {
+    const uint32_t head = tzxSignalHeadSize(id), length = tzxSignalDataSize(id, bytes(b));
+    *r = tzxSignalRecord(id, bytes(b), bytes(b + head));
+    if (id != 0x12) r->dataOffset = Writer::offset(b + head);
+    return 1 + head + length;
+  }
   r->tzxId = id;
   switch (id) {
-    case 0x10:
-      w.data(r, b + 4, u16(b + 2), static_cast<uint16_t>(u16(b)));
-      return 1 + 4 + u16(b + 2);
-    case 0x11:
-      w.data(r, b + 18, u24(b + 15), static_cast<uint16_t>(u16(b + 13)));
-      r->pilot = static_cast<uint16_t>(u16(b));
-      r->sync1 = static_cast<uint16_t>(u16(b + 2));
-      r->sync2 = static_cast<uint16_t>(u16(b + 4));
-      r->zero = static_cast<uint16_t>(u16(b + 6));
-      r->one = static_cast<uint16_t>(u16(b + 8));
-      r->pilotCount = static_cast<uint16_t>(u16(b + 10));
-      r->bits = lastBits(bytes(b)[12]);
-      return 1 + 18 + u24(b + 15);
-    case 0x12:
-      r->kind = kTapeTone;
-      r->pilot = static_cast<uint16_t>(u16(b));
-      r->pilotCount = static_cast<uint16_t>(u16(b + 2));
-      return 1 + 4;
     case 0x13: {
       const uint32_t n = bytes(b)[0];
       for (uint32_t i = 0; i < n; ++i) {
@@ -253,23 +202,6 @@ uint32_t tzxBlock(Writer& w, uint32_t at) {
       r->dataOffset = Writer::offset(b + 1);
       r->dataLength = n;
       return 1 + 1 + 2 * n;
-    }
-    case 0x14:
-      w.data(r, b + 10, u24(b + 7), static_cast<uint16_t>(u16(b + 5)));
-      r->flags = kTapeFlagNoPilot;
-      r->pilot = r->pilotCount = r->sync1 = r->sync2 = 0;
-      r->zero = static_cast<uint16_t>(u16(b));
-      r->one = static_cast<uint16_t>(u16(b + 2));
-      r->bits = lastBits(bytes(b)[4]);
-      return 1 + 10 + u24(b + 7);
-    case 0x15: {
-      const uint32_t length = u24(b + 5);
-      r->kind = kTapeSamples;
-      r->pilot = static_cast<uint16_t>(u16(b));
-      r->pauseMs = static_cast<uint16_t>(u16(b + 2));
-      r->dataOffset = Writer::offset(b + 8);
-      r->dataLength = length == 0 ? 0 : (length - 1) * 8 + lastBits(bytes(b)[4]);
-      return 1 + 8 + length;
     }
     case 0x20:
       r->kind = u16(b) == 0 ? kTapeStop : kTapePause;
@@ -313,7 +245,7 @@ uint32_t tzxBlock(Writer& w, uint32_t at) {
       return 1 + 2 + u16(b);
     case 0x33:
       r->kind = kTapeInfo;
-      w.machine = hardwareMachine(b + 1, bytes(b)[0]);
+      if (const uint8_t machine = tzxHardwareMachine(bytes(b + 1), bytes(b)[0])) w.machine = machine;
       return 1 + 1 + 3 * bytes(b)[0];
     case 0x35:
       r->kind = kTapeInfo;
@@ -329,7 +261,7 @@ uint32_t tzxBlock(Writer& w, uint32_t at) {
 
 uint32_t readTzx(uint32_t file) {
   Writer w;
-  uint32_t at = file + 10;
+  uint32_t at = file + kTzxHeaderSize;
   while (at < kCartridgeEnd - 0x1000000) {  // a block's head lies within 16 MB of it
     const uint32_t length = tzxBlock(w, at);
     if (length == 0) break;
@@ -348,21 +280,14 @@ uint32_t readTzx(uint32_t file) {
   return w.finish();  // a jump past the blocks read ends the tape (the generator stops there)
 }
 
-bool hasTzxSignature(uint32_t file) {
-  for (uint32_t i = 0; i < sizeof kTzxSignature; ++i) {
-    if (bytes(file)[i] != kTzxSignature[i]) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 uint32_t rawTapeImage(uint32_t file) {
-  if (hasTzxSignature(file)) return readTzx(file);
+  if (hasTzxSignature(bytes(file))) return readTzx(file);
   if (looksLikeTap(file)) return readTap(file);
   return 0;
 }
 
-bool looksLikeTapeFile(uint32_t address) { return hasTzxSignature(address) || looksLikeTap(address); }
+bool looksLikeTapeFile(uint32_t address) { return hasTzxSignature(bytes(address)) || looksLikeTap(address); }
 
 }  // namespace tmb

@@ -4,6 +4,7 @@
 #include "machine/port_writes.h"
 #include "machine/screen.h"
 #include "frontend/tape_game.h"
+#include "layout/little_endian.h"
 #include "system/globals.h"
 #include "system/memory_map.h"
 #include "z80/z80_tables.h"
@@ -15,54 +16,9 @@ namespace {
 constexpr uint32_t kRamStart = 0x4000;
 constexpr uint32_t kAddressSpaceEnd = 0x10000;
 
-uint32_t word(const uint8_t* p) { return p[0] | p[1] << 8; }
+uint32_t word(const uint8_t* p) { return readLe16(p); }
 
 uint8_t* z80Memory() { return gba::at<uint8_t>(kZ80Memory); }
-
-// The next destination byte of a decompression. Writes past 0xFFFF are dropped,
-// so a foreign or damaged file can never reach the memory behind Z80 RAM.
-struct Destination {
-  uint8_t* memory;
-  uint32_t address;
-  uint32_t end;
-  void put(uint8_t v) {
-    if (address < end) memory[address] = v;
-    ++address;
-  }
-  void fill(uint8_t v, uint32_t n) {
-    if (address < end) {
-      const uint32_t room = end - address;
-      uint8_t* d = memory + address;
-      for (uint32_t i = n < room ? n : room; i != 0; --i) *d++ = v;
-    }
-    address += n;
-  }
-};
-
-// Input: 0xED 0xED n b is n copies of b, 0xED 0xED 0x00 ends the data, any
-// other byte (a lone 0xED included) stands for itself. Stops when the budget
-// of input bytes is used up.
-void decompress(const uint8_t* src, int32_t budget, Destination d) {
-  while (budget > 0) {
-    const uint8_t x = *src++;
-    if (x != 0xED) {
-      d.put(x);
-      budget -= 1;
-      continue;
-    }
-    const uint8_t y = *src++;
-    if (y != 0xED) {
-      d.put(0xED);
-      d.put(y);
-      budget -= 2;
-      continue;
-    }
-    const uint8_t n = *src++;
-    if (n == 0) return;
-    d.fill(*src++, n);
-    budget -= 4;
-  }
-}
 
 uint32_t load32(const uint8_t* aligned) {
   uint32_t w;
@@ -213,7 +169,7 @@ void loadZ80(uint32_t snapshot, uint8_t machine) {
     // bytes of an uncompressed stream are taken as they are, ED ED among them.
     const uint8_t flags = f[12] == 0xFF ? 1 : f[12];
     if (flags & 0x20)
-      decompress(f + kZ80HeaderSize, kZ80Version1Budget, Destination{z80Memory(), kRamStart, kAddressSpaceEnd});
+      expandZ80Runs(f + kZ80HeaderSize, kZ80Version1Input, z80Memory() + kRamStart, kAddressSpaceEnd - kRamStart);
     else
       copyRaw(f + kZ80HeaderSize, kAddressSpaceEnd - kRamStart, kRamStart);
     finishLoad(z);
@@ -226,18 +182,18 @@ void loadZ80(uint32_t snapshot, uint8_t machine) {
   const uint8_t* block = f + 32 + f[30];
   for (int i = is128 ? 8 : 3; i > 0; --i) {
     const uint32_t length = word(block);
-    Destination to{z80Memory(), 0, 0};  // nowhere: a page not ours to load
+    uint8_t* to = nullptr;  // nowhere: a page not ours to load
     if (is128) {
-      if (block[2] >= 3 && block[2] <= 10) to = Destination{page128(block[2] - 3), 0, kPageSize};
+      if (block[2] >= 3 && block[2] <= 10) to = page128(block[2] - 3);
     } else if (const uint32_t at = pageAddress48(block[2])) {
-      to = Destination{z80Memory(), at, at + kPageSize};
+      to = z80Memory() + at;
     }
     if (length == kZ80RawBlockLength) {
-      if (to.end != 0) copyRawTo(block + 3, kPageSize, to.memory + to.address);
+      if (to != nullptr) copyRawTo(block + 3, kPageSize, to);
       block += 3 + kPageSize;
       continue;
     }
-    decompress(block + 3, static_cast<int32_t>(length), to);
+    if (to != nullptr) expandZ80Runs(block + 3, length, to, kPageSize);
     block += 3 + length;
   }
   finishLoad(z);

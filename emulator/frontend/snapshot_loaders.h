@@ -7,22 +7,9 @@
 
 #include <stdint.h>
 
+#include "layout/snapshot_format.h"
+
 namespace tmb {
-
-constexpr uint32_t kSnaHeaderSize = 27;
-constexpr uint32_t kZ80HeaderSize = 30;
-constexpr int32_t kZ80Version1Budget = 65535;
-// A version 3 block of this length holds 16,384 bytes uncompressed.
-constexpr uint32_t kZ80RawBlockLength = 0xFFFF;
-
-constexpr uint32_t kSna128Size = 131103;  // the shorter form: five more pages
-
-// A .Z80 of version 2 or 3 (its extra header's length) in a Spectrum 128
-// hardware mode (byte 34): 128, with Interface 1 or with MGT, and the +2.
-inline bool isZ80Mode128(uint8_t extraLength, uint8_t mode) {
-  if (extraLength == 23) return mode == 3 || mode == 4;
-  return (mode >= 4 && mode <= 6) || mode == 12;
-}
 
 // `snapshot` is the GBA address of the file's first byte; `machine` the
 // directory's (machine/paging.h), `length` the file's or 0 when not known.

@@ -58,10 +58,10 @@ void startTapeGame(uint32_t image, uint8_t machine) {
 uint32_t tapeLoadedState(uint32_t image, uint32_t* length) {
   const uint8_t* p = gba::at<const uint8_t>(image);
   if (!isTapeImage(p)) return 0;
-  const uint32_t at = tapeRead32(p + offsetof(TapeImageHeader, loaded));
-  const uint32_t size = tapeRead32(p + offsetof(TapeImageHeader, loadedLength));
+  const uint32_t at = readLe32(p + offsetof(TapeImageHeader, loaded));
+  const uint32_t size = readLe32(p + offsetof(TapeImageHeader, loadedLength));
   // Behind the tape's own bytes, never inside them, and within the cartridge.
-  if (at == 0 || size == 0 || at < tapeRead32(p + offsetof(TapeImageHeader, length))) return 0;
+  if (at == 0 || size == 0 || at < readLe32(p + offsetof(TapeImageHeader, length))) return 0;
   constexpr uint32_t kCartridgeEnd = gba::ROM_BASE + gba::ROM_SIZE;
   if (image >= kCartridgeEnd || at > kCartridgeEnd - image || size > kCartridgeEnd - image - at) return 0;
   if (length) *length = size;
@@ -118,7 +118,7 @@ void showTapePreview(uint32_t image) {
 uint32_t tapeLoadingScreen(uint32_t image) {
   const uint8_t* p = gba::at<const uint8_t>(image);
   if (!isTapeImage(p)) return 0;
-  const uint32_t screen = tapeRead32(p + 16);
+  const uint32_t screen = readLe32(p + 16);
   return screen == 0 ? 0 : image + screen;
 }
 

@@ -16,5 +16,4 @@ set(TMB_MACHINE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/tape_memory.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tape_state.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sound.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/tape_signal.cpp
   ${CMAKE_CURRENT_LIST_DIR}/video.cpp)

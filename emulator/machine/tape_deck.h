@@ -15,7 +15,7 @@
 
 #include "gba/attributes.h"
 #include "gba/memory.h"
-#include "machine/tape_signal.h"
+#include "layout/tape_signal.h"
 #include "system/memory_map.h"
 #include "z80/z80_state.h"
 

@@ -224,8 +224,8 @@ Outcome loadTape(const Request& r) {
   Outcome out;
   const uint8_t* image = r.image;
   if (r.imageSize < kImageHeaderEnd || std::memcmp(image + kImageHeaderRomsMagic, kImageRomsMagic, 4) != 0) return out;
-  const uint32_t romOffset = tapeRead32(image + kImageHeaderRoms) - gba::ROM_BASE;
-  const uint32_t roms = tapeRead32(image + kImageHeaderRomCount);
+  const uint32_t romOffset = readLe32(image + kImageHeaderRoms) - gba::ROM_BASE;
+  const uint32_t roms = readLe32(image + kImageHeaderRomCount);
   if (roms < 2 || romOffset > r.imageSize || r.imageSize - romOffset < 2 * kImageRomSize) return out;
   if (r.tapeSize < sizeof(TapeImageHeader) || std::memcmp(r.tape, kTapeMagic, 4) != 0) return out;
   if (r.imageSize + uint64_t{r.tapeOffset} + r.tapeSize + kStateRoom > gba::ROM_SIZE) return out;

@@ -220,6 +220,22 @@ TEST_F(LoaderTest, BlockEndMarkStopsBeforeTheBudget) {
   EXPECT_EQ(z80Byte(0xC000), 0x04);
 }
 
+TEST_F(LoaderTest, ABlocksRunsEndWithTheBlock) {
+  // A page whose last byte is ED ends its block with a lone ED. What follows is the next
+  // block's header (a length whose low byte is ED, high byte 0): never data, nor an end mark.
+  Bytes runs;
+  for (int i = 0; i < 64; ++i) runs = runs + Bytes{0xED, 0xED, 0xFF, 0x88};
+  runs = runs + Bytes{0xED, 0xED, 0x3F, 0x88, 0xED};
+  Bytes f = z80v23(0x8000, 54) + block(8, runs) + block(4, Bytes(0xED, 0x44)) + block(5, pageOf(0x55));
+  loadZ80(place(f));
+  EXPECT_EQ(z80Byte(0x7FFE), 0x88);
+  EXPECT_EQ(z80Byte(0x7FFF), 0xED);
+  EXPECT_EQ(z80Byte(0x8000), 0x44);
+  EXPECT_EQ(z80Byte(0x80EC), 0x44);
+  EXPECT_EQ(z80Byte(0xC000), 0x55);
+  expectOnlyLoaderStateChanged();
+}
+
 TEST_F(LoaderTest, ForeignPagesAreSkipped) {
   // A 128K snapshot's pages 0, 3 and 11 in between: not written anywhere, and
   // the blocks after them are still found.

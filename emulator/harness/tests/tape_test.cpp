@@ -83,8 +83,8 @@ class Tapes : public ::testing::Test {
   Bytes loadedState() {
     const size_t imageEnd = emulatorImage().size();
     const uint8_t* entry = cart.data() + imageEnd;
-    const size_t tape = imageEnd + tapeRead32(entry + 16);
-    const uint32_t at = tapeRead32(cart.data() + tape + 24), length = tapeRead32(cart.data() + tape + 28);
+    const size_t tape = imageEnd + readLe32(entry + 16);
+    const uint32_t at = readLe32(cart.data() + tape + 24), length = readLe32(cart.data() + tape + 28);
     if (at == 0) return {};
     return Bytes(cart.begin() + tape + at, cart.begin() + tape + at + length);
   }

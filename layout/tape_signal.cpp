@@ -11,7 +11,7 @@
 // sequence of 0 pulses), or never come back (a generalized block without data
 // symbols), the block here plays what it holds (nothing, for a count of 0)
 // and then its pause.
-#include "machine/tape_signal.h"
+#include "layout/tape_signal.h"
 
 namespace tmb {
 namespace {
@@ -21,9 +21,9 @@ namespace {
 struct Record {
   const uint8_t* p;
 #define TAPE_FIELD16(name) \
-  uint32_t name() const { return tapeRead16(p + __builtin_offsetof(TapeBlockRecord, name)); }
+  uint32_t name() const { return readLe16(p + __builtin_offsetof(TapeBlockRecord, name)); }
 #define TAPE_FIELD32(name) \
-  uint32_t name() const { return tapeRead32(p + __builtin_offsetof(TapeBlockRecord, name)); }
+  uint32_t name() const { return readLe32(p + __builtin_offsetof(TapeBlockRecord, name)); }
   uint32_t kind() const { return p[0]; }
   uint32_t bits() const { return p[2]; }
   uint32_t flags() const { return p[3]; }
@@ -42,7 +42,7 @@ struct Record {
 };
 
 Record record(const uint8_t* image, uint32_t block) {
-  return Record{image + tapeRead32(image + __builtin_offsetof(TapeImageHeader, blockTable)) +
+  return Record{image + readLe32(image + __builtin_offsetof(TapeImageHeader, blockTable)) +
                 block * sizeof(TapeBlockRecord)};
 }
 
@@ -132,10 +132,10 @@ TapeEdge pulseEdge(TapeCursor& c, const uint8_t* image, const Record& b) {
   uint32_t length = b.pilot();
   if (b.kind() != kTapeTone) {
     const uint8_t* p = image + b.dataOffset() + c.offset;
-    length = tapeRead16(p);
+    length = readLe16(p);
     c.offset += 2;
     if (length & 0x8000) {
-      length = (length & 0x7FFF) << 16 | tapeRead16(p + 2);
+      length = (length & 0x7FFF) << 16 | readLe16(p + 2);
       c.offset += 2;
     }
   }
@@ -194,7 +194,7 @@ TapeEdge generalizedEdge(TapeCursor& c, const uint8_t* image, const Record& b) {
         continue;
       }
       const uint8_t* entry = pilotStream + 3 * c.index;
-      if (c.repeat >= tapeRead16(entry + 1)) {
+      if (c.repeat >= readLe16(entry + 1)) {
         c.repeat = 0;
         ++c.index;
         continue;
@@ -212,7 +212,7 @@ TapeEdge generalizedEdge(TapeCursor& c, const uint8_t* image, const Record& b) {
       symbol = dataTable + s * dataSize;
       pulses = b.sync1();
     }
-    const uint32_t length = c.pulse < pulses ? tapeRead16(symbol + 1 + 2 * c.pulse) : 0;
+    const uint32_t length = c.pulse < pulses ? readLe16(symbol + 1 + 2 * c.pulse) : 0;
     if (length != 0) {
       const TapeEdge e = symbolPulse(c, symbol, length);
       ++c.pulse;
@@ -232,14 +232,14 @@ TapeEdge callEdge(TapeCursor& c, const uint8_t* image, const Record& b) {
   if (b.dataLength() == 0) return finish(c, image, c.block + 1, noChange(c));
   c.callBlock = c.block;
   c.callIndex = 0;
-  return finish(c, image, tapeRead16(image + b.dataOffset()), noChange(c));
+  return finish(c, image, readLe16(image + b.dataOffset()), noChange(c));
 }
 
 TapeEdge returnEdge(TapeCursor& c, const uint8_t* image) {
   if (c.callBlock == kTapeNoCall) return finish(c, image, c.block + 1, noChange(c));
   const Record call = record(image, c.callBlock);
   if (++c.callIndex < call.dataLength()) {
-    return finish(c, image, tapeRead16(image + call.dataOffset() + 2 * c.callIndex), noChange(c));
+    return finish(c, image, readLe16(image + call.dataOffset() + 2 * c.callIndex), noChange(c));
   }
   const uint32_t next = c.callBlock + 1;
   c.callBlock = kTapeNoCall;

@@ -18,8 +18,8 @@
 // tape's last edge is always a real one. These are the conventions of
 // libspectrum's tape player, against which the host tests check every edge;
 // tape_signal.cpp says where the TZX format leaves room for other readings.
-#ifndef TAMBERLIN_MACHINE_TAPE_SIGNAL_H
-#define TAMBERLIN_MACHINE_TAPE_SIGNAL_H
+#ifndef TAMBERLIN_LAYOUT_TAPE_SIGNAL_H
+#define TAMBERLIN_LAYOUT_TAPE_SIGNAL_H
 
 #include <stdint.h>
 
@@ -73,4 +73,4 @@ TapeEdge tapeNextEdge(TapeCursor& cursor, const uint8_t* image);
 
 }  // namespace tmb
 
-#endif  // TAMBERLIN_MACHINE_TAPE_SIGNAL_H
+#endif  // TAMBERLIN_LAYOUT_TAPE_SIGNAL_H

@@ -14,7 +14,7 @@
 #include "layout/tape_image.h"
 #include "machine/paging.h"
 #include "machine/screen.h"
-#include "machine/tape_deck.h"
+#include "machine/tape/tape_deck.h"
 #include "system/globals.h"
 #include "system/image_layout.h"
 #include "system/memory_map.h"

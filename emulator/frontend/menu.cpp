@@ -16,7 +16,7 @@
 #include "input/virtual_keyboard.h"
 #include "machine/port_writes.h"
 #include "machine/sound.h"
-#include "machine/tape_deck.h"
+#include "machine/tape/tape_deck.h"
 #include "machine/video.h"
 #include "system/globals.h"
 #include "system/memory_map.h"

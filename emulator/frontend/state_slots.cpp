@@ -8,7 +8,7 @@
 #include "machine/paging.h"
 #include "machine/port_writes.h"
 #include "machine/screen.h"
-#include "machine/tape_deck.h"
+#include "machine/tape/tape_deck.h"
 #include "system/image_layout.h"
 #include "system/globals.h"
 #include "system/memory_map.h"

@@ -1,5 +1,5 @@
 // Starting a tape game as a Spectrum starts: the machine reset, the ROM
-// running from 0, and LOAD "" typed once it is up (machine/tape_deck.h).
+// running from 0, and LOAD "" typed once it is up (machine/tape/tape_deck.h).
 #ifndef TAMBERLIN_FRONTEND_TAPE_GAME_H
 #define TAMBERLIN_FRONTEND_TAPE_GAME_H
 

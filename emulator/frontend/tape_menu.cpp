@@ -2,7 +2,7 @@
 
 #include "frontend/menu.h"
 #include "layout/tape_image.h"
-#include "machine/tape_deck.h"
+#include "machine/tape/tape_deck.h"
 #include "system/globals.h"
 
 namespace tmb {

@@ -10,7 +10,7 @@
 #include "gba/registers.h"
 #include "machine/ports.h"
 #include "machine/sound.h"
-#include "machine/tape_deck.h"
+#include "machine/tape/tape_deck.h"
 #include "system/globals.h"
 #include "system/memory_map.h"
 #include "z80/z80.h"

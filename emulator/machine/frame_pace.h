@@ -7,7 +7,7 @@
 
 #include <stdint.h>
 
-#include "machine/tape_deck.h"
+#include "machine/tape/tape_deck.h"
 #include "system/globals.h"
 
 namespace tmb {

@@ -3,11 +3,11 @@
 #include <stddef.h>
 
 #include "gba/registers.h"
-#include "machine/edge_loop.h"
+#include "machine/tape/edge_loop.h"
 #include "machine/input_hooks.h"
-#include "machine/load_typing.h"
+#include "machine/tape/load_typing.h"
 #include "machine/port_writes.h"
-#include "machine/tape_deck.h"
+#include "machine/tape/tape_deck.h"
 
 namespace tmb {
 

@@ -19,7 +19,7 @@
 // the tape plays, patches bit 6 from the tape's level at the read: it happens
 // kTStatesPerLine - counter T-states into line SamplePosition of the frame
 // (the IN's own T-states are charged after the read), to be compared with the
-// T-state of the tape's next edge (machine/tape_deck.h). Nothing else of the
+// T-state of the tape's next edge (machine/tape/tape_deck.h). Nothing else of the
 // port changes. The keys of a LOAD "" being typed are in the KeyTable.
 #ifndef TAMBERLIN_MACHINE_PORTS_H
 #define TAMBERLIN_MACHINE_PORTS_H

@@ -30,7 +30,7 @@ struct SpectrumMachine {
   // (coreParked runs it).
   static constexpr bool kEdTrap = true;
   // ED kZ80EdgeDelayOpcode over the ROM's delay before each tape edge
-  // (machine/tape_deck.h, tapePatchEdgeDelay): taken at once.
+  // (machine/tape/tape_deck.h, tapePatchEdgeDelay): taken at once.
   static constexpr bool kEdgeDelay = true;
   // Parks the core when the paged one should take over (machine/paging.h).
   static bool LeaveCore() { return coreGlobals().pagedCore; }

@@ -15,7 +15,7 @@
 #include "machine/ports.h"
 #include "machine/screen.h"
 #include "machine/frame_loop.h"
-#include "machine/tape_deck.h"
+#include "machine/tape/tape_deck.h"
 #include "system/globals.h"
 #include "system/image_layout.h"
 #include "system/memory_map.h"

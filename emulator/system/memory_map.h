@@ -58,13 +58,13 @@ constexpr uint32_t kAyChipState = 0x0203AE00;
 constexpr uint32_t kAyChipStateSize = 0x200;
 static_assert(kSelectorBackupState + kSavedStateSize <= kAyChipState, "the chip follows the selector backup");
 static_assert(kPackedStatePoolEnd <= kAyChipState, "the pool ends below the chip");
-// The tape deck (machine/tape_deck.h) and the Tape menu (frontend/tape_menu.h).
+// The tape deck (machine/tape/tape_deck.h) and the Tape menu (frontend/tape_menu.h).
 constexpr uint32_t kTapeDeckState = 0x0203B000;
 constexpr uint32_t kTapeDeckStateSize = 0x100;
 constexpr uint32_t kTapeMenuState = 0x0203B100;
 constexpr uint32_t kTapeMenuStateSize = 0x180;
 static_assert(kAyChipState + kAyChipStateSize <= kTapeDeckState, "the chip stays clear of the deck");
-// The edge-loop accelerator's plans (machine/edge_loop.h), behind the menu.
+// The edge-loop accelerator's plans (machine/tape/edge_loop.h), behind the menu.
 constexpr uint32_t kEdgeLoopCacheState = 0x0203B280;
 constexpr uint32_t kEdgeLoopCacheStateSize = 0x80;
 static_assert(kTapeMenuState + kTapeMenuStateSize <= kEdgeLoopCacheState, "the plans follow the Tape menu");

@@ -16,7 +16,7 @@
 #include "frontend_fixture.h"
 #include "machine/paging.h"
 #include "machine/port_writes.h"
-#include "machine/tape_deck.h"
+#include "machine/tape/tape_deck.h"
 #include "tape_writer.h"
 
 namespace tmb::test {

@@ -24,7 +24,7 @@
 #include "machine/ports.h"
 #include "machine/screen.h"
 #include "machine/spectrum_run.h"
-#include "machine/tape_deck.h"
+#include "machine/tape/tape_deck.h"
 #include "system/globals.h"
 #include "system/image_layout.h"
 #include "system/memory_map.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "../../z80/tests/test_machine.h"
-#include "machine/edge_loop.h"
+#include "machine/tape/edge_loop.h"
 
 namespace tmb {
 namespace {

@@ -14,9 +14,9 @@
 
 #include "core/tape_convert.h"
 #include "machine/paging.h"
-#include "machine/rom_load_trap.h"
+#include "machine/tape/rom_load_trap.h"
 #include "machine/spectrum_machine.h"
-#include "machine/tape_deck.h"
+#include "machine/tape/tape_deck.h"
 #include "machine_fixture.h"
 #include "tape_writer.h"
 #include "system/image_layout.h"

@@ -9,7 +9,7 @@
 #include "core/tape_convert.h"
 #include "machine/frame_loop.h"
 #include "machine/paging.h"
-#include "machine/tape_deck.h"
+#include "machine/tape/tape_deck.h"
 #include "machine_fixture.h"
 #include "tape_writer.h"
 

@@ -18,7 +18,7 @@
 #include "gba/host/host_twin.h"
 #include "layout/tape_image.h"
 #include "machine/paging.h"
-#include "machine/tape_deck.h"
+#include "machine/tape/tape_deck.h"
 #include "system/globals.h"
 #include "system/memory_map.h"
 

@@ -1,5 +1,5 @@
-#include "machine/load_typing.h"
-#include "machine/tape_deck.h"
+#include "machine/tape/load_typing.h"
+#include "machine/tape/tape_deck.h"
 
 namespace tmb {
 

@@ -1,4 +1,4 @@
-#include "machine/load_typing.h"
+#include "machine/tape/load_typing.h"
 
 #include "machine/paging.h"
 #include "machine/ports.h"

@@ -30,7 +30,7 @@ constexpr uint32_t kTapeIdleStopFrames = 100;
 // EAR as bit 6 of a port 0xFE read.
 constexpr uint8_t kEarBit = 0x40;
 // Typing has finished (before that, typing is the key's step times two, plus
-// one while the key is held: machine/load_typing.cpp).
+// one while the key is held: machine/tape/load_typing.cpp).
 constexpr uint8_t kTypingDone = 0xFF;
 
 struct TapeDeck {

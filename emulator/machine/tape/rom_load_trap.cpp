@@ -1,4 +1,4 @@
-#include "machine/rom_load_trap.h"
+#include "machine/tape/rom_load_trap.h"
 
 #include "machine/screen.h"
 #include "system/globals.h"

@@ -10,7 +10,7 @@
 
 #include <stdint.h>
 
-#include "machine/tape_memory.h"
+#include "machine/tape/tape_memory.h"
 #include "z80/z80_state.h"
 
 namespace tmb {

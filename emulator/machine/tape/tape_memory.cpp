@@ -1,4 +1,4 @@
-#include "machine/tape_memory.h"
+#include "machine/tape/tape_memory.h"
 
 #include "gba/memory.h"
 #include "machine/paging.h"

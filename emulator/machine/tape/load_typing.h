@@ -3,7 +3,7 @@
 #ifndef TAMBERLIN_MACHINE_LOAD_TYPING_H
 #define TAMBERLIN_MACHINE_LOAD_TYPING_H
 
-#include "machine/tape_deck.h"
+#include "machine/tape/tape_deck.h"
 
 namespace tmb {
 

@@ -1,9 +1,9 @@
-#include "machine/edge_loop.h"
+#include "machine/tape/edge_loop.h"
 
 #include "gba/memory.h"
 #include "gba/registers.h"
 #include "machine/sound.h"
-#include "machine/tape_deck.h"
+#include "machine/tape/tape_deck.h"
 #include "system/globals.h"
 #include "system/memory_map.h"
 #include "z80/z80_flags.h"

@@ -25,7 +25,7 @@ constexpr uint8_t kTitleIcon = 2;
 constexpr char kBlankRow[] = " ";
 constexpr uint32_t kPanelRows = 10;
 constexpr int32_t kNoneLoaded = -1;
-constexpr uint16_t kSelectorKeys = KEY_A | KEY_B | KEY_RIGHT | KEY_LEFT | KEY_UP | KEY_DOWN;
+constexpr uint16_t kSelectorKeys = KEY_A | KEY_B | KEY_RIGHT | KEY_LEFT | KEY_UP | KEY_DOWN | KEY_L | KEY_R;
 
 // BG2 scroll of the preview panel per slide step; window 0 follows its top edge.
 constexpr uint32_t kSlideSteps = 32;
@@ -64,9 +64,38 @@ uint32_t entriesOnPage() {
 
 uint32_t entryAddress(uint32_t index) { return imageLayout().imageEnd + kRomEntrySize * index; }
 
+// Appends n in decimal at `out`; returns the end.
+char* appendNumber(char* out, uint32_t n) {
+  char digits[10];
+  uint32_t count = 0;
+  do {
+    digits[count++] = static_cast<char>('0' + n % 10);
+    n /= 10;
+  } while (n != 0);
+  while (count != 0) *out++ = digits[--count];
+  return out;
+}
+
+// "Load New ROM", and "Load New ROM 2/3" on the second of three pages: a
+// collection's list says it has more.
+void drawTitle() {
+  const GlobalsBlock& g = globals();
+  char title[sizeof kTitle + 12];
+  char* end = title;
+  for (const char* c = kTitle; *c != 0; ++c) *end++ = *c;
+  if (g.lastPage > 0) {
+    *end++ = ' ';
+    end = appendNumber(end, g.page + 1u);
+    *end++ = '/';
+    end = appendNumber(end, g.lastPage + 1u);
+  }
+  *end = 0;
+  drawPanelTitle(title, kTitleIcon);
+}
+
 void drawList() {
   const GlobalsBlock& g = globals();
-  drawPanelTitle(kTitle, kTitleIcon);
+  drawTitle();
   const uint32_t rows = entriesOnPage();
   uint32_t r = 0;
   for (; r < rows && r < kPanelRows; ++r) {
@@ -143,6 +172,33 @@ void takeOrPreview() {
   }
 }
 
+// The name's first letter, capitals and small letters alike.
+char initialOf(uint32_t index) {
+  const char c = *at<const char>(entryAddress(index));
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+// The first entry of the run of names with the initial of `index`.
+uint32_t runStart(uint32_t index) {
+  const char c = initialOf(index);
+  while (index > 0 && initialOf(index - 1) == c) --index;
+  return index;
+}
+
+// R: the next name with another initial; L: the first name with this
+// initial, or, there already, the first with the initial before it.
+uint32_t initialJump(uint32_t index, bool forward) {
+  const uint32_t count = globals().entryCount;
+  if (forward) {
+    const char c = initialOf(index);
+    uint32_t next = index + 1;
+    while (next < count && initialOf(next) == c) ++next;
+    return next < count ? next : index;
+  }
+  const uint32_t start = runStart(index);
+  return start != index || index == 0 ? start : runStart(index - 1);
+}
+
 void openFrame() {
   GlobalsBlock& g = globals();
   const uint16_t keys = menuRepeatKeys(kSelectorKeys);
@@ -157,12 +213,30 @@ void openFrame() {
     return;
   }
 
-  const uint32_t oldRow = g.row;
-  if (keys & KEY_UP) {
-    if (g.row > 0) --g.row;
+  const uint32_t oldRow = g.row, oldPage = g.page;
+  if (keys & (KEY_L | KEY_R)) {
+    if (g.entryCount == 0) return;
+    const uint32_t to = initialJump(g.page * kEntriesPerPage + g.row, (keys & KEY_R) != 0);
+    g.page = static_cast<uint16_t>(to / kEntriesPerPage);
+    g.row = static_cast<uint16_t>(to % kEntriesPerPage);
+    if (g.page != oldPage) drawList();
+  } else if (keys & KEY_UP) {
+    if (g.row > 0) {
+      --g.row;
+    } else if (g.page > 0) {  // on from the previous page's last row
+      --g.page;
+      g.row = static_cast<uint16_t>(entriesOnPage() - 1);
+      drawList();
+    }
   } else {
     const uint32_t rows = entriesOnPage();
-    if ((keys & KEY_DOWN) && g.row + 1u < rows) ++g.row;
+    if ((keys & KEY_DOWN) && g.row + 1u < rows) {
+      ++g.row;
+    } else if ((keys & KEY_DOWN) && !(keys & KEY_RIGHT) && g.page < g.lastPage) {  // on to the next page
+      ++g.page;
+      g.row = 0;
+      drawList();
+    }
     if (keys & KEY_RIGHT) {
       if (g.page < g.lastPage) {
         ++g.page;
@@ -177,7 +251,7 @@ void openFrame() {
       }
     }
   }
-  if (g.row != oldRow) {
+  if (g.row != oldRow || g.page != oldPage) {
     setRowHighlight(oldRow, false);
     setRowHighlight(g.row, true);
   }

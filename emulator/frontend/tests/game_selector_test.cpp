@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "frontend/game_directory.h"
 #include "frontend/state_slots.h"
@@ -37,12 +38,12 @@ class SelectorTest : public FrontendTest {
   }
 
   // `count` games; game i is a .SNA with SP 0x8000 + i, RAM filled with i and
-  // key code i on every button.
-  void directory(uint32_t count, uint64_t on128 = 0) {
+  // key code i on every button, named `names[i]` or "game i".
+  void directory(uint32_t count, uint64_t on128 = 0, const std::vector<std::string>& names = {}) {
     const uint32_t dirSize = (count + 1) * kRomEntrySize;
     for (uint32_t i = 0; i < count; ++i) {
       Bytes e(32, 0);
-      const std::string name = gameName(i);
+      const std::string name = i < names.size() ? names[i] : gameName(i);
       std::copy(name.begin(), name.end(), e.begin());
       put16(e, 16, dirSize + i * kSnaSize);
       put16(e, 18, (dirSize + i * kSnaSize) >> 16);
@@ -170,6 +171,11 @@ TEST_F(SelectorTest, Paging) {
       {"10 games", 10, 0, 8, {{KEY_DOWN, 0, 9}, {KEY_DOWN, 0, 9}, {KEY_RIGHT, 0, 9}, {KEY_UP, 0, 8}}},
       {"11 games", 11, 0, 7, {{KEY_RIGHT, 1, 0}, {KEY_DOWN, 1, 0}, {KEY_RIGHT, 1, 0}, {KEY_LEFT, 0, 0}}},
       {"25 games", 25, 1, 8, {{KEY_RIGHT, 2, 4}, {KEY_LEFT, 1, 4}, {KEY_LEFT, 0, 4}, {KEY_LEFT, 0, 4}}},
+      // Down on a page's last row goes on to the next page, Up on its first row back.
+      {"25 games, across pages", 25, 0, 8,
+       {{KEY_DOWN, 0, 9}, {KEY_DOWN, 1, 0}, {KEY_UP, 0, 9}, {KEY_UP, 0, 8}, {KEY_RIGHT, 1, 8}, {KEY_DOWN, 1, 9},
+        {KEY_DOWN, 2, 0}, {KEY_DOWN, 2, 1}, {KEY_UP, 2, 0}, {KEY_UP, 1, 9}}},
+      {"21 games, the last page's last row", 21, 2, 0, {{KEY_DOWN, 2, 0}, {KEY_UP, 1, 9}, {KEY_DOWN, 2, 0}}},
       // Down then, in the same frame, Right; Up wins over both.
       {"25 games, keys together", 25, 1, 3,
        {{KEY_DOWN | KEY_RIGHT, 2, 4}, {KEY_UP | KEY_DOWN | KEY_LEFT, 2, 3}, {KEY_DOWN | KEY_LEFT, 1, 4}}},
@@ -199,6 +205,56 @@ TEST_F(SelectorTest, Paging) {
       EXPECT_EQ(highlightedRows(), 1);
     }
     EXPECT_EQ(nameBuffer(), before);  // moving loads nothing
+  }
+}
+
+// The title counts the pages of a list that has more than one.
+TEST_F(SelectorTest, TheTitleShowsThePageOfALongList) {
+  const struct {
+    uint32_t count;
+    uint16_t page;
+    const char* title;
+  } cases[] = {{10, 0, "Load New ROM"}, {11, 0, "Load New ROM 1/2"}, {25, 2, "Load New ROM 3/3"},
+               {250, 11, "Load New ROM 12/25"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.count);
+    gba::host::regions().rom.resize(kImageSize);
+    resetPanelLog();
+    directory(c.count);
+    menuOpenAt(0);
+    g.page = c.page;
+    g.row = 0;
+    open();
+    EXPECT_EQ(panelLog().title, c.title);
+  }
+  press(KEY_LEFT);
+  EXPECT_EQ(panelLog().title, "Load New ROM 11/25") << "turning the page";
+}
+
+// R goes to the next name with another initial letter, L back to the first
+// name of this initial or of the one before, across pages, small letters
+// and capitals alike.
+TEST_F(SelectorTest, LAndRJumpByInitialLetter) {
+  const std::vector<std::string> names = {"Alpha", "apple", "Bravo", "Charlie", "chess", "Cobra", "Delta", "Dune",
+                                          "Dizzy", "Dragon", "Elite", "echo", "Zynaps"};
+  directory(static_cast<uint32_t>(names.size()), 0, names);
+  menuOpenAt(0);
+  g.page = 0;
+  g.row = 1;
+  open();
+  const struct {
+    uint16_t key;
+    uint32_t index;
+  } steps[] = {{KEY_R, 2},  {KEY_R, 3},  {KEY_R, 6},  {KEY_R, 10}, {KEY_R, 12}, {KEY_R, 12}, {KEY_L, 10},
+               {KEY_L, 6},  {KEY_R, 10}, {KEY_L, 6}, {KEY_L, 3},  {KEY_L, 2},  {KEY_L, 0},  {KEY_L, 0}};
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.index);
+    press(s.key);
+    EXPECT_EQ(g.page * 10u + g.row, s.index);
+    const uint32_t onPage = g.page == g.lastPage ? g.lastPageEntries : 10;
+    for (uint32_t r = 0; r < onPage; ++r) EXPECT_EQ(panelLog().rows[r], names[g.page * 10 + r]) << r;
+    EXPECT_TRUE(panelLog().highlighted[g.row]);
+    EXPECT_EQ(highlightedRows(), 1);
   }
 }
 

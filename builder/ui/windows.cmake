@@ -29,7 +29,7 @@ if(TMB_EMULATOR_TABLES)
   add_library(tmb_preload STATIC
     ${emulator}/preload/tape_preload.cpp ${emulator}/preload/run_machine.cpp
     ${TMB_FRONTEND_SOURCES} ${TMB_MACHINE_SOURCES} ${TMB_INPUT_SOURCES} ${TMB_SYSTEM_SOURCES}
-    ${emulator}/system/host/image_layout_host.cpp ${emulator}/gba/host/host_twin.cpp
+    ${emulator}/system/host/image_layout_host.cpp ${emulator}/gba/host/host_twin.cpp ${emulator}/gba/sleep.cpp
     ${emulator}/z80/z80_control.cpp ${TMB_EMULATOR_TABLES})
   target_include_directories(tmb_preload PUBLIC ${emulator} ${emulator}/z80 ${CMAKE_CURRENT_SOURCE_DIR}/..)
   target_compile_definitions(tmb_preload PRIVATE TMB_HOST=1)

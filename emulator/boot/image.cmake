@@ -67,6 +67,7 @@ add_executable(tmb_elf
   ${emu}/boot/core_entry.cpp
   ${TMB_MENU_ART_CPP}
   ${emu}/gba/bios.cpp
+  ${emu}/gba/sleep.cpp
   ${emu}/gba/dma.cpp
   ${emu}/z80/z80_control.cpp
   ${TMB_Z80_TABLES_CPP}

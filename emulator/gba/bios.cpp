@@ -1,6 +1,7 @@
 #include "gba/bios.h"
 
 #include "gba/memory.h"
+#include "gba/registers.h"
 
 namespace gba {
 
@@ -21,5 +22,7 @@ void softReset() {
   asm volatile(TMB_SWI(0x00) ::: "memory");
   __builtin_unreachable();
 }
+
+void stop() { asm volatile(TMB_SWI(0x03) ::: "r0", "r1", "r2", "r3", "ip", "lr", "memory"); }
 
 }  // namespace gba

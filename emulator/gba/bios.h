@@ -16,6 +16,14 @@ constexpr uint32_t RESET_OAM = 0x10;
 void registerRamReset(uint32_t flags);
 // Restarts from the address chosen by the byte at BIOS_RESET_TARGET (0 = ROM).
 [[noreturn]] void softReset();
+// The stop mode: clocks, screen and sound stopped until an enabled keypad
+// interrupt (or a cartridge or serial one).
+void stop();
+
+// Sleep: the screen blank and the sound off at once; once `keys` are no
+// longer all held, the stop mode until they are held together again, then
+// everything as it was once they are let go (so that nothing else sees them).
+void sleepUntilKeys(uint16_t keys);
 
 }  // namespace gba
 

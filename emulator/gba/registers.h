@@ -48,6 +48,7 @@ inline constexpr Reg16<0x052> REG_BLDALPHA{};
 inline constexpr Reg16<0x054> REG_BLDY{};
 
 constexpr uint16_t DISPCNT_MODE0 = 0x0000;
+constexpr uint16_t DISPCNT_FORCE_BLANK = 0x0080;
 constexpr uint16_t DISPCNT_BG0 = 0x0100;
 constexpr uint16_t DISPCNT_BG1 = 0x0200;
 constexpr uint16_t DISPCNT_BG2 = 0x0400;
@@ -110,6 +111,9 @@ constexpr uint16_t KEY_UP = 0x0040;
 constexpr uint16_t KEY_DOWN = 0x0080;
 constexpr uint16_t KEY_R = 0x0100;
 constexpr uint16_t KEY_L = 0x0200;
+inline constexpr Reg16<0x132> REG_KEYCNT{};
+constexpr uint16_t KEYCNT_IRQ = 0x4000;
+constexpr uint16_t KEYCNT_ALL = 0x8000;  // every selected key held, not any
 
 // Interrupts
 inline constexpr Reg16<0x200> REG_IE{};
@@ -119,6 +123,7 @@ inline constexpr Reg16<0x208> REG_IME{};
 constexpr uint16_t IRQ_VBLANK = 0x0001;
 constexpr uint16_t IRQ_TIMER0 = 0x0008;
 constexpr uint16_t IRQ_TIMER1 = 0x0010;
+constexpr uint16_t IRQ_KEYPAD = 0x1000;
 
 }  // namespace gba
 

@@ -67,6 +67,8 @@ struct Gba::State {
   std::vector<int16_t> audio;
   std::vector<std::string> log;
   AudioCapture capture{};
+  mCoreCallbacks callbacks{};
+  int sleeps = 0;
 
   GBA* board() const { return static_cast<GBA*>(core->board); }
 };
@@ -122,6 +124,10 @@ bool Gba::start(std::string* error) {
   mCoreConfigSetValue(&core->config, "idleOptimization", "detect");
   mCoreLoadForeignConfig(core, &core->config);
   core->setVideoBuffer(core, s_->video.data(), kScreenWidth);
+
+  s_->callbacks.context = s_.get();
+  s_->callbacks.sleep = [](void* context) { ++static_cast<State*>(context)->sleeps; };
+  core->addCoreCallbacks(core, &s_->callbacks);
 
   s_->capture.d.postAudioFrame = postAudioFrame;
   s_->capture.samples = &s_->audio;
@@ -226,5 +232,6 @@ const std::vector<int16_t>& Gba::audio() const { return s_->audio; }
 void Gba::clearAudio() { s_->audio.clear(); }
 uint64_t Gba::cycles() const { return mTimingGlobalTime(s_->core->timing); }
 const std::vector<std::string>& Gba::log() const { return s_->log; }
+int Gba::sleeps() const { return s_->sleeps; }
 
 }  // namespace tmb::harness

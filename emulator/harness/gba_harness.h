@@ -79,6 +79,9 @@ class Gba {
   uint64_t cycles() const;
   // Messages the program and the emulator logged ("category: text").
   const std::vector<std::string>& log() const;
+  // Times the program entered the stop mode (BIOS Stop with a wake-up
+  // interrupt enabled). mGBA reports it and runs on, as if woken at once.
+  int sleeps() const;
 
  private:
   struct State;

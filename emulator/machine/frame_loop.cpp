@@ -1,5 +1,6 @@
 #include "machine/frame_loop.h"
 
+#include "gba/bios.h"
 #include "gba/registers.h"
 #include "machine/frame_pace.h"
 #include "machine/front_end_hook.h"
@@ -38,6 +39,8 @@ void waitForFrameTick() {
   }
 }
 
+constexpr uint16_t kSleepKeys = KEY_L | KEY_R | KEY_SELECT;
+
 // Once a frame, so in ROM: IWRAM is kept for the code that runs per
 // instruction, per line and per IN.
 void frameEndWork() {
@@ -62,6 +65,8 @@ void frameEndWork() {
     g.samplePosition = 0;
     volatileByte(g.frameTick) = 0;
     startSampleBuffer();
+    // L + R + Select, whatever runs: the GBA sleeps until they are held again.
+    if ((REG_KEYINPUT & kSleepKeys) == 0) sleepUntilKeys(kSleepKeys);
     // 9
     if (mode == kModeRunning) {
       if ((REG_KEYINPUT & (KEY_SELECT | KEY_START)) == 0) g.frontEndMode = kModeMenuOpening;

@@ -90,6 +90,11 @@ void registerRamReset(uint32_t flags) {
   host::bios().lastRamResetFlags = flags;
 }
 
+void stop() {
+  host::bios().stops++;
+  if (host::bios().onStop) host::bios().onStop();
+}
+
 void softReset() {
   host::bios().softResets++;
   throw host::SoftResetCalled{};

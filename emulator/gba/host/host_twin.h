@@ -7,6 +7,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include <functional>
 #include <vector>
 
 namespace gba::host {
@@ -38,6 +39,10 @@ struct BiosLog {
   int registerRamResets = 0;
   uint32_t lastRamResetFlags = 0;
   int softResets = 0;
+  int stops = 0;
+  // Called at the stop, as if the keys woke it (the keys' register as the
+  // sleeper finds it then).
+  std::function<void()> onStop;
 };
 BiosLog& bios();
 

@@ -40,6 +40,38 @@ TEST(FrontEnd, SelectStartOpensTheMenuAndTheSlideEndsOnScreen) {
   closeMenu(gba);
 }
 
+// L + R + Select: the screen blanks and the sound stops at once; once they
+// are let go, the BIOS's stop mode, to be woken by the same keys held
+// together (mGBA reports the stop and runs on as if woken); then the game
+// goes on as it was.
+TEST(FrontEnd, LRSelectSleepsUntilTheSameKeysWakeIt) {
+  Gba gba;
+  boot(gba);
+  gba.runFrames(5);
+  const uint16_t display = gba.ioRegister(0x04000000), sound = gba.ioRegister(0x04000084);
+  const uint16_t enabled = gba.ioRegister(0x04000200);
+  ASSERT_EQ(display & 0x80, 0);
+  gba.setKeys(harness::kKeyL | harness::kKeyR);
+  gba.runFrames(5);
+  EXPECT_EQ(gba.ioRegister(0x04000000) & 0x80, 0) << "L + R alone";
+  gba.setKeys(harness::kKeyL | harness::kKeyR | kKeySelect);
+  gba.runFrames(5);
+  EXPECT_EQ(gba.ioRegister(0x04000000), display | 0x80) << "the screen blank while the keys are held";
+  EXPECT_EQ(gba.ioRegister(0x04000084), 0) << "the sound off";
+  EXPECT_EQ(gba.sleeps(), 0) << "no stop before the keys are let go";
+  gba.setKeys(0);
+  gba.runFrames(2);
+  EXPECT_EQ(gba.sleeps(), 1);
+  EXPECT_EQ(gba.ioRegister(0x04000132), 0) << "KEYCNT cleared after waking";
+  EXPECT_EQ(gba.ioRegister(0x04000000), display);
+  EXPECT_EQ(gba.ioRegister(0x04000084), sound);
+  EXPECT_EQ(gba.ioRegister(0x04000200), enabled);
+  const uint8_t frame = gba.read8(kFrameCounter);
+  gba.runFrames(10);
+  EXPECT_NE(gba.read8(kFrameCounter), frame) << "the game goes on";
+  EXPECT_EQ(mode(gba), 0);
+}
+
 TEST(FrontEnd, SettingsChangedInTheTreeAreInSramAfterTheClose) {
   Gba gba;
   boot(gba);

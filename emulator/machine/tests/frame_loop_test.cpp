@@ -5,6 +5,7 @@
 
 #include "machine/frame_pace.h"
 
+#include "gba/bios.h"
 #include "gba/registers.h"
 #include "machine/sound.h"
 #include "machine_fixture.h"
@@ -216,6 +217,36 @@ TEST_F(FrameLoopTest, AudioSettingSwitchesOnlyTheMasterEnable) {
   g.audioEnabled = 0;
   applyAudioSetting();
   EXPECT_EQ(gba::host::io16(gba::REG_SOUNDCNT_X.address), 0);
+}
+
+// The stop waits for the keys held together, with only the keypad's
+// interrupt on; everything comes back as it was after it.
+TEST_F(FrameLoopTest, SleepStopsWithTheKeypadAloneToWakeIt) {
+  using namespace gba;
+  using host::io16;
+  const uint16_t keys = KEY_L | KEY_R | KEY_SELECT;
+  REG_KEYINPUT = 0x03FF;  // let go
+  REG_DISPCNT = 0x1440;
+  REG_SOUNDCNT_X = SOUNDCNT_X_ENABLE;
+  REG_IE = IRQ_TIMER1;
+  REG_IME = 1;
+  int stops = 0;
+  host::bios().onStop = [&] {
+    ++stops;
+    EXPECT_EQ(io16(REG_KEYCNT.address), keys | KEYCNT_IRQ | KEYCNT_ALL);
+    EXPECT_EQ(io16(REG_IE.address), IRQ_KEYPAD);
+    EXPECT_EQ(io16(REG_IME.address), 1);
+    EXPECT_EQ(io16(REG_DISPCNT.address), 0x1440 | DISPCNT_FORCE_BLANK);
+    EXPECT_EQ(io16(REG_SOUNDCNT_X.address), 0);
+  };
+  sleepUntilKeys(keys);
+  host::bios().onStop = nullptr;
+  EXPECT_EQ(stops, 1);
+  EXPECT_EQ(io16(REG_KEYCNT.address), 0);
+  EXPECT_EQ(io16(REG_IE.address), IRQ_TIMER1);
+  EXPECT_EQ(io16(REG_IME.address), 1);
+  EXPECT_EQ(io16(REG_DISPCNT.address), 0x1440);
+  EXPECT_EQ(io16(REG_SOUNDCNT_X.address), SOUNDCNT_X_ENABLE);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #include "machine/frame_loop.h"
 
-#include "gba/registers.h"
+#include "gba/io.h"
 #include "machine/frame_pace.h"
 #include "machine/front_end_hook.h"
 #include "machine/gba_pointer.h"
@@ -18,7 +18,7 @@ using namespace gba;
 
 #if defined(TMB_HOST)
 void (*hostFrameTickSource)() = [] {
-  REG_IF = IRQ_TIMER1;
+  acknowledgeInterrupts(IRQ_TIMER1);
   frameTickInterrupt();
 };
 bool (*hostRunOn)() = [] { return false; };
@@ -33,7 +33,7 @@ TMB_IWRAM_CODE void waitForFrameTick() {
 #endif
   // A program that halts runs no line end: its presses are seen here.
   while (tick != 0xFF) {
-    const uint32_t keyinput = REG_KEYINPUT;
+    const uint32_t keyinput = keyInput();
     if (keyinput != g.keyInputSampled) buttonsChanged(keyinput);
   }
 }
@@ -64,7 +64,7 @@ void frameEndWork() {
     startSampleBuffer();
     // 9
     if (mode == kModeRunning) {
-      if ((REG_KEYINPUT & (KEY_SELECT | KEY_START)) == 0) g.frontEndMode = kModeMenuOpening;
+      if ((keyInput() & (KEY_SELECT | KEY_START)) == 0) g.frontEndMode = kModeMenuOpening;
       return;
     }
     // 10: a paused menu keeps the Z80 stopped and silent until it has closed.

@@ -8,7 +8,7 @@
 #include "frontend/menu.h"
 #include "frontend/snapshot_loaders.h"
 #include "gba/dma.h"
-#include "gba/registers.h"
+#include "gba/io.h"
 #include "machine/ports.h"
 #include "machine/screen.h"
 #include "system/globals.h"
@@ -81,7 +81,7 @@ void startFirstProgram() {
 void introFrame() {
   GlobalsBlock& g = globals();
   // A, B or Start cut the intro short; it then ends as it would have anyway.
-  const bool skipped = (~gba::REG_KEYINPUT & kIntroSkipKeys) != 0;
+  const bool skipped = gba::keysHeld(kIntroSkipKeys) != 0;
   if (--g.introCountdown != 0 && !skipped) return;
   g.introCountdown = 0;
   g.frontEndMode = kModeMenuOpening;
@@ -93,7 +93,7 @@ void bootMachine() {
   // Cartridge ROM at 3/1 wait states with the prefetch: the loaders, the menu
   // and this boot run from ROM, and every cartridge that carries a GBA
   // program supports these timings.
-  gba::REG_WAITCNT = kFastRomWaitStates;
+  gba::setWaitControl(kFastRomWaitStates);
   clearMemory();  // step 2
   setPortSlowPath(0, 0);  // no owner yet: every IN on the fast path
   loadSettings();  // step 3

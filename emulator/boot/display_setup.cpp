@@ -1,7 +1,7 @@
 #include "boot/display_setup.h"
 
 #include "data/menu_art.h"
-#include "gba/registers.h"
+#include "gba/io.h"
 #include "input/virtual_keyboard.h"
 #include "machine/machine_tables.h"
 #include "machine/sound.h"
@@ -62,45 +62,37 @@ void setUpDisplay() {
   bool keyboard = g.virtualKeyboardPosition != 0;
   uint16_t dispcnt = DISPCNT_MODE0 | DISPCNT_BG0 | DISPCNT_BG1 | DISPCNT_OBJ | DISPCNT_WIN0;
   if (keyboard) dispcnt |= DISPCNT_BG2;
-  REG_DISPCNT = dispcnt;
-  REG_BG0CNT = kBg0Menu;
-  REG_BG1CNT = kBg1StatusLine;
-  REG_BG2CNT = keyboard ? kBg2VirtualKeyboard : kBg2PreviewPanel;
-  REG_BG3CNT = kBg3Scanlines;
-  REG_BG0VOFS = 160;  // menu panel below the screen
-  REG_BG0HOFS = 16;
-  REG_BG1HOFS = 0xFF3F;  // status line off to the side
-  REG_BG2HOFS = 160;
-  REG_BLDCNT = 0x1048;  // BG3 blended over the sprites
-  REG_BLDALPHA = 0x0B00;
-  REG_WININ = 0x3F;
-  REG_WINOUT = 0x3B;
-  REG_WIN0H = 0x00FF;
-  if (g.fakeScanlines) REG_DISPCNT |= DISPCNT_BG3;
+  setDisplayControl(dispcnt);
+  setLayerControl(0, kBg0Menu);
+  setLayerControl(1, kBg1StatusLine);
+  setLayerControl(2, keyboard ? kBg2VirtualKeyboard : kBg2PreviewPanel);
+  setLayerControl(3, kBg3Scanlines);
+  setLayerScrollY(0, 160);  // menu panel below the screen
+  setLayerScrollX(0, 16);
+  setLayerScrollX(1, 0xFF3F);  // status line off to the side
+  setLayerScrollX(2, 160);
+  setBlend(0x1048, 0x0B00);  // BG3 blended over the sprites
+  setWindowLayers(0x3F, 0x3B);
+  setWindow0Horizontal(0x00FF);
+  if (g.fakeScanlines) showLayers(DISPCNT_BG3);
 }
 
 void setUpTimersSoundAndInterrupt() {
   GlobalsBlock& g = globals();
-  REG_TM0CNT_L = static_cast<uint16_t>(0x10000 - kSampleTimerCycles);
-  REG_TM0CNT_H = TM_ENABLE;
-  REG_TM1CNT_L = 0xFEC0;  // 320 samples: 50.03 frames per second
-  REG_TM1CNT_H = TM_ENABLE | TM_IRQ | TM_CASCADE;
+  startTimer0(static_cast<uint16_t>(0x10000 - kSampleTimerCycles), TM_ENABLE);
+  startTimer1(0xFEC0, TM_ENABLE | TM_IRQ | TM_CASCADE);  // 320 samples: 50.03 frames per second
 
   g.playBuffer = kSampleBuffer0;
   g.writeBuffer = kSampleBuffer1;
-  REG_DMA1SAD = kSampleBuffer0;
-  REG_DMA1DAD = FIFO_A;
-  REG_DMA1CNT_H = DMA_SOUND_FIFO;
+  startSoundDma(kSampleBuffer0);
 
   // The master enable goes first: while it is off the hardware ignores writes
   // to SOUNDCNT_L.
-  REG_SOUNDCNT_X = static_cast<uint16_t>(g.audioEnabled * SOUNDCNT_X_ENABLE);
-  REG_SOUNDCNT_L = 0x0077;
-  REG_SOUNDCNT_H = 0xCB0E;  // FIFO A on both sides from timer 0, reset
+  setSoundMaster(static_cast<uint16_t>(g.audioEnabled * SOUNDCNT_X_ENABLE));
+  setSoundMixing(0x0077, 0xCB0E);  // FIFO A on both sides from timer 0, reset
 
   *at<volatile uint32_t>(BIOS_IRQ_VECTOR) = frameTickInterruptAddress();
-  REG_IE = IRQ_TIMER1;
-  REG_IME = 1;
+  enableInterrupts(IRQ_TIMER1);
 }
 
 }  // namespace tmb

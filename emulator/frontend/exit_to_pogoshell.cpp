@@ -2,9 +2,10 @@
 
 #include "system/settings.h"
 
+#include "gba/io.h"
+
 #if defined(TMB_HOST)
 #include "gba/bios.h"
-#include "gba/registers.h"
 #else
 #include "gba/dma.h"
 
@@ -15,22 +16,12 @@ namespace tmb {
 
 namespace {
 
-constexpr uint32_t kDma0CntH = 0x040000BA;
-constexpr uint32_t kDma1CntH = 0x040000C6;
-constexpr uint32_t kDma2CntH = 0x040000D2;
-constexpr uint32_t kDma3CntH = 0x040000DE;
-constexpr uint32_t kIme = 0x04000208;
-
 // Everything below must compile into the IWRAM routine itself: no call may
 // leave for ROM once the first cartridge store has been made.
 #if defined(TMB_HOST)
 std::vector<CartStore> g_cartStores;
-void ioStore16(uint32_t address, uint16_t value) { *gba::at<volatile uint16_t>(address) = value; }
 void cartStore16(uint32_t address, uint16_t value) { g_cartStores.push_back({address, value}); }
 #else
-__attribute__((always_inline)) inline void ioStore16(uint32_t address, uint16_t value) {
-  *reinterpret_cast<volatile uint16_t*>(address) = value;
-}
 __attribute__((always_inline)) inline void cartStore16(uint32_t address, uint16_t value) {
   *reinterpret_cast<volatile uint16_t*>(address) = value;
 }
@@ -55,11 +46,7 @@ void exitSequence() {
 #else
 __attribute__((section(".exit.sequence"), target("arm"), noinline, used)) void exitSequence() {
 #endif
-  ioStore16(kDma0CntH, 0);
-  ioStore16(kDma1CntH, 0);
-  ioStore16(kDma2CntH, 0);
-  ioStore16(kDma3CntH, 0);
-  ioStore16(kIme, 0);
+  gba::stopDmaAndInterrupts();
 
   cartStore16(0x0930ECA8, 0x5354);
   repeatStore16(0x0802468A, 0x1234);

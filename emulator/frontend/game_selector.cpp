@@ -6,7 +6,7 @@
 #include "frontend/menu.h"
 #include "frontend/state_slots.h"
 #include "gba/memory.h"
-#include "gba/registers.h"
+#include "gba/io.h"
 #include "machine/paging.h"
 #include "machine/port_writes.h"
 #include "machine/screen.h"
@@ -109,13 +109,13 @@ void drawList() {
 
 void slideTo(uint32_t step) {
   const uint32_t t = kPanelSlide[step];
-  REG_BG2VOFS = static_cast<uint16_t>(t);
-  REG_WIN0V = static_cast<uint16_t>((256 - t) * 256 + kWindowBottom);
+  setLayerScrollY(2, static_cast<uint16_t>(t));
+  setWindow0Vertical(static_cast<uint16_t>((256 - t) * 256 + kWindowBottom));
 }
 
 void beginOpening() {
   GlobalsBlock& g = globals();
-  REG_DISPCNT |= DISPCNT_BG2;
+  showLayers(DISPCNT_BG2);
   g.selectorSavedPosition = position();
   g.selectorLoadedPosition = kNoneLoaded;
   loadPreviewRenderer();
@@ -137,7 +137,7 @@ void bringBackTheGame() {
 
 void finishClosing() {
   GlobalsBlock& g = globals();
-  REG_DISPCNT &= static_cast<uint16_t>(~DISPCNT_BG2);
+  hideLayers(DISPCNT_BG2);
   loadGameScreenRenderer();
   setStatusLineTopRow(kStatusLineMap);
   g.frontEndMode = kModeMenu;

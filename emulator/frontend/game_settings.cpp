@@ -13,8 +13,10 @@ constexpr char kTableMark[] = "TMBGAMES";
 constexpr uint32_t kMarkSize = 8;
 constexpr uint32_t kNameBytes = kRomEntryNameLength;
 constexpr uint32_t kFlag = 15;
-constexpr uint32_t kFields = 16;
+constexpr uint32_t kFields = 16;  // the GameFields
 constexpr uint8_t kNeverUsed = 0xFF, kFree = 0, kUsed = 1;
+static_assert(kFields + sizeof(GameFields) == kGameRecordSize, "a record ends with its GameFields");
+static_assert(setting::videoMode.highest + 1 == kVideoModes, "every video mode is a value of the setting");
 
 RunningGame& state() { return gba::at<GameSettingsState>(kGameSettingsState)->running; }
 
@@ -76,13 +78,18 @@ uint32_t findRecord(const char* name, bool make) {
   return freeRecord;
 }
 
+uint8_t* globalsBytes() { return reinterpret_cast<uint8_t*>(&globals()); }
+
+// The per-game settings and the ControlMap, from the GlobalsBlock.
 GameFields current() {
-  const GlobalsBlock& g = globals();
   GameFields f{};
-  f.videoMode = g.videoMode;
-  f.frameskip = g.frameskip;
-  f.customGeometry = g.customGeometry;
-  for (uint32_t i = 0; i < 10; ++i) f.controlMap[i] = g.controlMap[i];
+  uint8_t* out = reinterpret_cast<uint8_t*>(&f);
+  const uint8_t* g = globalsBytes();
+  for (const SettingEntry& e : kSettings) {
+    if (!e.perGame()) continue;
+    for (uint32_t i = 0; i < e.size; ++i) out[e.gameOffset + i] = g[e.globalsOffset + i];
+  }
+  for (uint32_t i = 0; i < 10; ++i) f.controlMap[i] = globals().controlMap[i];
   return f;
 }
 
@@ -105,11 +112,14 @@ void writeFields(uint32_t record, const GameFields& f) {
 }
 
 void useFields(const GameFields& f) {
-  GlobalsBlock& g = globals();
-  g.videoMode = f.videoMode < kVideoModes ? f.videoMode : 0;
-  g.frameskip = f.frameskip;
-  g.customGeometry = f.customGeometry;
-  for (uint32_t i = 0; i < 10; ++i) g.controlMap[i] = f.controlMap[i];
+  const uint8_t* in = reinterpret_cast<const uint8_t*>(&f);
+  uint8_t* g = globalsBytes();
+  for (const SettingEntry& e : kSettings) {
+    if (!e.perGame()) continue;
+    for (uint32_t i = 0; i < e.size; ++i) g[e.globalsOffset + i] = in[e.gameOffset + i];
+  }
+  if (globals().videoMode >= kVideoModes) globals().videoMode = 0;  // a damaged record
+  for (uint32_t i = 0; i < 10; ++i) globals().controlMap[i] = f.controlMap[i];
 }
 
 // The values in force without a record: the global ones, the builder's video mode, the

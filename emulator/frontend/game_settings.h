@@ -7,7 +7,7 @@
 //   0   8  "TMBGAMES"        8  2  record count   10  2  record size (40)   12  4  0
 //   16  40 x count records:
 //     0  15  game name as the directory has it    15  1  0xFF never used, 0 free, 1 used
-//     16  1  video mode     17  1  frameskip     18  12  custom geometry    30  10  ControlMap
+//     16  24 GameFields (system/settings.h): the settings kept per game, then the ControlMap
 // A cartridge whose SRAM has no table (the layout before per-game settings)
 // starts without per-game settings; the table is made at the first record.
 #ifndef TAMBERLIN_FRONTEND_GAME_SETTINGS_H
@@ -17,6 +17,7 @@
 
 #include "system/globals.h"
 #include "system/memory_map.h"
+#include "system/settings.h"
 
 namespace tmb {
 
@@ -27,15 +28,6 @@ constexpr uint32_t kGameRecordsIn32K = (kGameSettings32KEnd - kGameSettings32K -
 static_assert(kGameRecordsIn64K == 396, "games remembered on a 64 KB SRAM");
 static_assert(kGameRecordsIn32K == 812, "games remembered on a 32 KB SRAM");
 static_assert(kGameSettings64K >= kSramStateSlot + kSavedStateSize, "the table starts behind the SRAM slot");
-
-// What a record keeps, in GlobalsBlock form.
-struct GameFields {
-  uint8_t videoMode;
-  uint8_t frameskip;
-  ScreenGeometry customGeometry;
-  uint8_t controlMap[10];
-};
-static_assert(sizeof(GameFields) == 24, "GameFields");
 
 struct RunningGame {
   char name[16];        // the running game's name as the directory has it

@@ -10,7 +10,7 @@
 #include "frontend/state_slots.h"
 #include "frontend/tape_menu.h"
 #include "frontend/text_renderer.h"
-#include "gba/registers.h"
+#include "gba/io.h"
 #include "input/button_actions.h"
 #include "input/control_menu_data.h"
 #include "input/virtual_keyboard.h"
@@ -256,9 +256,6 @@ void redrawRow(uint32_t row) {
 
 // ---- keys -------------------------------------------------------------------
 
-// The buttons of `mask` held now (KEYINPUT has 0 for a held button).
-uint16_t heldKeys(uint16_t mask) { return static_cast<uint16_t>(~static_cast<uint16_t>(REG_KEYINPUT) & mask); }
-
 void back() {
   GlobalsBlock& g = globals();
   if (g.menuStack > kMenuStack + sizeof(MenuStackEntry)) {
@@ -381,11 +378,11 @@ void menuKeys() {
 // ---- the slides ---------------------------------------------------------------
 
 void slide(uint32_t step) {
-  REG_BG0VOFS = kPanelSlide[step];
-  REG_BG1HOFS = static_cast<uint16_t>(kStatusSlide[step]);
+  setLayerScrollY(0, kPanelSlide[step]);
+  setLayerScrollX(1, static_cast<uint16_t>(kStatusSlide[step]));
   const uint8_t position = globals().virtualKeyboardPosition;
   const bool bottom = position == 3 || position == 4;
-  REG_BG2VOFS = static_cast<uint16_t>(bottom ? kKeyboardBottom - kKeyboardSlide[step] : kKeyboardSlide[step]);
+  setLayerScrollY(2, static_cast<uint16_t>(bottom ? kKeyboardBottom - kKeyboardSlide[step] : kKeyboardSlide[step]));
 }
 
 void openingStep() {
@@ -462,7 +459,7 @@ void menuFrame(uint8_t mode) {
 
 uint16_t menuRepeatKeys(uint16_t mask) {
   GlobalsBlock& g = globals();
-  const uint16_t held = heldKeys(mask);
+  const uint16_t held = keysHeld(mask);
   if (held == 0) {
     g.keyRepeat = 0;
     return 0;
@@ -478,7 +475,7 @@ uint16_t menuRepeatKeys(uint16_t mask) {
 }
 
 void armMenuRepeat(uint16_t mask) {
-  globals().keyRepeat = heldKeys(mask) ? kKeyRepeatFrames : 0;
+  globals().keyRepeat = keysHeld(mask) ? kKeyRepeatFrames : 0;
 }
 
 void drawPanelTitle(const char* text, uint8_t icon) {

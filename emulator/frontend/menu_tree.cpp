@@ -3,6 +3,7 @@
 #include "input/spectrum_keys.h"
 #include "system/globals.h"
 #include "system/memory_map.h"
+#include "system/settings.h"
 
 namespace tmb {
 
@@ -38,26 +39,33 @@ constexpr MenuItem item(const char* text, uint8_t type, uint32_t target = 0, uin
 
 // A GlobalsBlock field as the engine addresses it.
 constexpr uint32_t var(uint32_t offset) { return kGlobalsBlock + offset; }
+constexpr uint32_t var(const SettingEntry& s) { return var(s.globalsOffset); }
 
 constexpr MenuItem submenu(const char* text, MenuId menu, RoutineId after = kNoRoutine) {
   return item(text, kItemSubmenu, menu, after);
 }
-constexpr MenuItem choice(const char* text, uint32_t offset, RoutineId after = kNoRoutine) {
-  return item(text, kItemChoice, var(offset), after);
+// A choice row sets the setting to the row's index.
+constexpr MenuItem choice(const char* text, const SettingEntry& s, RoutineId after = kNoRoutine) {
+  return item(text, kItemChoice, var(s), after);
 }
-constexpr MenuItem toggle(const char* text, uint32_t offset, RoutineId after = kNoRoutine) {
-  return item(text, kItemToggle, var(offset), after);
+constexpr MenuItem toggle(const char* text, const SettingEntry& s, RoutineId after = kNoRoutine) {
+  return item(text, kItemToggle, var(s), after);
 }
+// The disassembler is no stored setting: off after every boot.
+constexpr MenuItem kDisassembler = item("Disassembler", kItemToggle, var(offsetof(GlobalsBlock, disassembler)));
 constexpr MenuItem action(const char* text, RoutineId routine) { return item(text, kItemAction, routine); }
 constexpr MenuItem slot(const char* text, RoutineId routine, uint32_t address) {
   return item(text, kItemSlot, routine, address);
 }
-constexpr MenuItem keyItem(const char* text, uint32_t button) { return item(text, kItemKey, var(0x50 + button)); }
+constexpr MenuItem keyItem(const char* text, uint32_t button) {
+  return item(text, kItemKey, var(offsetof(GlobalsBlock, controlMap) + button));
+}
 
-constexpr MenuItem number(const char* text, uint32_t offset, int lower, int upper, uint8_t step) {
-  MenuItem m = item(text, kItemNumber, var(offset), kRoutineApplyCustomGeometry);
-  m.text[kNumberUpper] = static_cast<char>(upper / 16);
-  m.text[kNumberLower] = static_cast<char>(lower / 16);
+// A number row offers the setting's range, in multiples of 16.
+constexpr MenuItem number(const char* text, const SettingEntry& s, uint8_t step) {
+  MenuItem m = item(text, kItemNumber, var(s), kRoutineApplyCustomGeometry);
+  m.text[kNumberUpper] = static_cast<char>(s.highest / 16);
+  m.text[kNumberLower] = static_cast<char>(s.lowest / 16);
   m.text[kNumberStep] = static_cast<char>(step);
   return m;
 }
@@ -121,36 +129,62 @@ constexpr auto kLoadSram = menu("Load SRAM ?", 5, slot("Load SRAM", kRoutineLoad
 constexpr auto kVideoM = menu("Video Menu", 6, submenu("Mode", kVideoModeMenu), submenu("Effects", kVideoEffectsMenu),
                               submenu("Brightness", kVideoBrightnessMenu));
 constexpr auto kVideoMode =
-    menu("Video Mode", 6, choice("Full Screen", 0x9F, kRoutineApplyVideoMode),
-         choice("Scale X", 0x9F, kRoutineApplyVideoMode), choice("Scale Y", 0x9F, kRoutineApplyVideoMode),
-         choice("Scale X & Y", 0x9F, kRoutineApplyVideoMode), choice("Platform Genre", 0x9F, kRoutineApplyVideoMode),
-         choice("Custom", 0x9F, kRoutineApplyVideoMode),
+    menu("Video Mode", 6, choice("Full Screen", setting::videoMode, kRoutineApplyVideoMode),
+         choice("Scale X", setting::videoMode, kRoutineApplyVideoMode),
+         choice("Scale Y", setting::videoMode, kRoutineApplyVideoMode),
+         choice("Scale X & Y", setting::videoMode, kRoutineApplyVideoMode),
+         choice("Platform Genre", setting::videoMode, kRoutineApplyVideoMode),
+         choice("Custom", setting::videoMode, kRoutineApplyVideoMode),
          submenu("Configure Custom", kCustomModeMenu, kRoutineConfigureCustom));
 constexpr auto kCustomMode =
-    menu("Custom Mode", 6, number("X Offset", 0xA0, -64, 64, 1), number("Y Offset", 0xA2, -64, 64, 1),
-         number("X Length", 0xA4, 0, 256, 4), number("Y1 Length", 0xA6, 0, 64, 1),
-         number("Y2 Length", 0xA8, 0, 64, 1), number("Y3 Length", 0xAA, 0, 64, 1));
-constexpr auto kVideoEffects = menu("Video Effects", 6, toggle("Black & White", 0x9C, kRoutineApplyColours),
-                                    toggle("Fake Scanlines", 0x9E, kRoutineApplyScanlines));
+    menu("Custom Mode", 6, number("X Offset", setting::xOffset, 1), number("Y Offset", setting::yOffset, 1),
+         number("X Length", setting::xLength, 4), number("Y1 Length", setting::y1Length, 1),
+         number("Y2 Length", setting::y2Length, 1), number("Y3 Length", setting::y3Length, 1));
+constexpr auto kVideoEffects =
+    menu("Video Effects", 6, toggle("Black & White", setting::blackAndWhite, kRoutineApplyColours),
+         toggle("Fake Scanlines", setting::fakeScanlines, kRoutineApplyScanlines));
 constexpr auto kVideoBrightness =
-    menu("Video Brightness", 6, choice("Normal", 0x9D, kRoutineApplyColours),
-         choice("Bright", 0x9D, kRoutineApplyColours), choice("Dark", 0x9D, kRoutineApplyColours));
+    menu("Video Brightness", 6, choice("Normal", setting::brightness, kRoutineApplyColours),
+         choice("Bright", setting::brightness, kRoutineApplyColours),
+         choice("Dark", setting::brightness, kRoutineApplyColours));
 
-constexpr auto kAudioM = menu("Audio Menu", 7, toggle("Enabled", 0xBC, kRoutineApplyAudio),
-                              toggle("Tape Sound", 0xBE), toggle("AY on 48K", 0xF3, kRoutineApplyAudio));
+constexpr auto kAudioM =
+    menu("Audio Menu", 7, toggle("Enabled", setting::audioEnabled, kRoutineApplyAudio),
+         toggle("Tape Sound", setting::tapeSound), toggle("AY on 48K", setting::ayOn48, kRoutineApplyAudio));
 
 constexpr auto kEmulationM =
     menu("Emulation Menu", 8, submenu("Frameskip", kFrameskipMenu), submenu("R-Register", kRRegisterMenu),
-         submenu("Renderer", kRendererMenu), toggle("Pause on menu", 0x80), toggle("Throttle", 0x81),
-         toggle("Show Intro", 0xFB), toggle("Debugger", 0x82), toggle("Disassembler", 0x83),
+         submenu("Renderer", kRendererMenu), toggle("Pause on menu", setting::pauseOnMenu),
+         toggle("Throttle", setting::throttle), toggle("Show Intro", setting::showIntro),
+         toggle("Debugger", setting::debugger), kDisassembler,
          action("Forget Game Settings", kRoutineForgetGameSettings));
 constexpr auto kFrameskip =
-    menu("Frameskip Menu", 8, choice("0", 0x84), choice("1", 0x84), choice("2", 0x84), choice("3", 0x84),
-         choice("Auto", 0x84));
-constexpr auto kRRegister = menu("R-Register Menu", 8, choice("Use T-State", 0x85), choice("Increment +1", 0x85),
-                                 choice("Increment +2", 0x85), choice("Increment +3", 0x85));
-constexpr auto kRenderer = menu("Renderer Menu", 8, choice("Full (Fastest)", 0x86), choice("Top", 0x86),
-                                choice("Middle", 0x86), choice("Bottom", 0x86));
+    menu("Frameskip Menu", 8, choice("0", setting::frameskip), choice("1", setting::frameskip),
+         choice("2", setting::frameskip), choice("3", setting::frameskip), choice("Auto", setting::frameskip));
+constexpr auto kRRegister =
+    menu("R-Register Menu", 8, choice("Use T-State", setting::rRegisterMode),
+         choice("Increment +1", setting::rRegisterMode), choice("Increment +2", setting::rRegisterMode),
+         choice("Increment +3", setting::rRegisterMode));
+constexpr auto kRenderer =
+    menu("Renderer Menu", 8, choice("Full (Fastest)", setting::renderer), choice("Top", setting::renderer),
+         choice("Middle", setting::renderer), choice("Bottom", setting::renderer));
+
+// Every choice menu offers each value of its setting once, at the row of that value.
+template <uint32_t N>
+constexpr bool offersEachValue(const Menu<N>& m, const SettingEntry& s) {
+  int32_t rows = 0;
+  for (uint32_t r = 0; r < N; ++r) {
+    if (m.items[r].type != kItemChoice) continue;
+    if (m.items[r].target != var(s) || static_cast<int32_t>(r) != rows) return false;
+    ++rows;
+  }
+  return s.lowest == 0 && rows == s.highest + 1;
+}
+static_assert(offersEachValue(kVideoMode, setting::videoMode), "Video Mode");
+static_assert(offersEachValue(kVideoBrightness, setting::brightness), "Video Brightness");
+static_assert(offersEachValue(kFrameskip, setting::frameskip), "Frameskip");
+static_assert(offersEachValue(kRRegister, setting::rRegisterMode), "R-Register");
+static_assert(offersEachValue(kRenderer, setting::renderer), "Renderer");
 
 constexpr auto kControlM =
     menu("Control Menu", 9, submenu("Redefine", kRedefineControlsMenu), submenu("Quick Redefine", kQuickRedefineMenu),
@@ -162,8 +196,12 @@ constexpr auto kRedefineControls =
 constexpr auto kQuickRedefine = menu("Quick Redefine", 9, action("Kempston", kRoutineQuickKempston),
                                      action("Cursor", kRoutineQuickCursor));
 constexpr auto kVirtualKeyboard =
-    menu("Virtual Keyboard", 9, choice("Disable", 0xCC), choice("Top Left", 0xCC), choice("Top Right", 0xCC),
-         choice("Bottom Left", 0xCC), choice("Bottom Right", 0xCC));
+    menu("Virtual Keyboard", 9, choice("Disable", setting::virtualKeyboardPosition),
+         choice("Top Left", setting::virtualKeyboardPosition), choice("Top Right", setting::virtualKeyboardPosition),
+         choice("Bottom Left", setting::virtualKeyboardPosition),
+         choice("Bottom Right", setting::virtualKeyboardPosition));
+
+static_assert(offersEachValue(kVirtualKeyboard, setting::virtualKeyboardPosition), "Virtual Keyboard");
 
 constexpr auto kCheat = menu("Cheat Menu", 10, submenu("Insert Poke", kInsertPokeMenu),
                              submenu("Cheat Database", kCheatDatabaseMenu, kRoutineOpenCheatDatabase));

@@ -1,6 +1,6 @@
 #include "input/virtual_keyboard.h"
 
-#include "gba/registers.h"
+#include "gba/io.h"
 #include "input/spectrum_keys.h"
 #include "system/globals.h"
 #include "system/memory_map.h"
@@ -116,11 +116,11 @@ void paintKey(uint8_t index, uint16_t palette) {
 }
 
 void parkBg2() {
-  REG_DISPCNT &= static_cast<uint16_t>(~DISPCNT_BG2);
-  REG_BG2CNT = kBg2MenuMap;
-  REG_WINOUT &= static_cast<uint16_t>(~kWinOutBg2);
-  REG_BG2VOFS = 0;
-  REG_BG2HOFS = 160;
+  hideLayers(DISPCNT_BG2);
+  setLayerControl(2, kBg2MenuMap);
+  hideOutsideWindows(kWinOutBg2);
+  setLayerScrollY(2, 0);
+  setLayerScrollX(2, 160);
 }
 
 }  // namespace
@@ -142,7 +142,7 @@ void virtualKeyboardFrame() {
   GlobalsBlock& g = globals();
   uint8_t& selected = g.virtualKeyboardState[kSelectedKeyByte];
   uint8_t& countdown = g.virtualKeyboardState[kRepeatCountdownByte];
-  const uint32_t held = ~static_cast<uint32_t>(static_cast<uint16_t>(REG_KEYINPUT));
+  const uint32_t held = ~static_cast<uint32_t>(keyInput());
   constexpr uint32_t kMoveKeys = KEY_A | KEY_B | KEY_RIGHT | KEY_LEFT | KEY_UP | KEY_DOWN;
   if (!(held & kMoveKeys)) {
     countdown = 0;
@@ -175,11 +175,11 @@ void showVirtualKeyboard() {
     return;
   }
   const VirtualKeyboardPlacement p = kPlacements[position];
-  REG_BG2HOFS = p.hofs;
-  REG_BG2VOFS = p.vofsHidden;
-  REG_WINOUT |= kWinOutBg2;
-  REG_BG2CNT = kBg2Keyboard;
-  REG_DISPCNT |= DISPCNT_BG2;
+  setLayerScrollX(2, p.hofs);
+  setLayerScrollY(2, p.vofsHidden);
+  showOutsideWindows(kWinOutBg2);
+  setLayerControl(2, kBg2Keyboard);
+  showLayers(DISPCNT_BG2);
 }
 
 void hideVirtualKeyboard() { parkBg2(); }

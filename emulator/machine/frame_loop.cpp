@@ -1,7 +1,7 @@
 #include "machine/frame_loop.h"
 
 #include "gba/bios.h"
-#include "gba/registers.h"
+#include "gba/io.h"
 #include "machine/frame_pace.h"
 #include "machine/front_end_hook.h"
 #include "machine/gba_pointer.h"
@@ -19,7 +19,7 @@ using namespace gba;
 
 #if defined(TMB_HOST)
 void (*hostFrameTickSource)() = [] {
-  REG_IF = IRQ_TIMER1;
+  acknowledgeInterrupts(IRQ_TIMER1);
   frameTickInterrupt();
 };
 bool (*hostRunOn)() = [] { return false; };
@@ -34,7 +34,7 @@ void waitForFrameTick() {
 #endif
   // A program that halts runs no line end: its presses are seen here.
   while (tick != 0xFF) {
-    const uint32_t keyinput = REG_KEYINPUT;
+    const uint32_t keyinput = keyInput();
     if (keyinput != g.keyInputSampled) buttonsChanged(keyinput);
   }
 }
@@ -66,10 +66,10 @@ void frameEndWork() {
     volatileByte(g.frameTick) = 0;
     startSampleBuffer();
     // L + R + Select, whatever runs: the GBA sleeps until they are held again.
-    if ((REG_KEYINPUT & kSleepKeys) == 0) sleepUntilKeys(kSleepKeys);
+    if ((keyInput() & kSleepKeys) == 0) sleepUntilKeys(kSleepKeys);
     // 9
     if (mode == kModeRunning) {
-      if ((REG_KEYINPUT & (KEY_SELECT | KEY_START)) == 0) g.frontEndMode = kModeMenuOpening;
+      if ((keyInput() & (KEY_SELECT | KEY_START)) == 0) g.frontEndMode = kModeMenuOpening;
       return;
     }
     // 10: a paused menu keeps the Z80 stopped and silent until it has closed.

@@ -2,7 +2,7 @@
 
 #include <stddef.h>
 
-#include "gba/registers.h"
+#include "gba/io.h"
 #include "machine/tape/edge_loop.h"
 #include "machine/input_hooks.h"
 #include "machine/tape/load_typing.h"
@@ -102,8 +102,8 @@ extern "C" __attribute__((naked, section(".iwram.text"), target("arm"))) void tm
   static_assert(offsetof(GlobalsBlock, keyInputSampled) == 0x5C, "the stub reads KeyInputSampled at 0x5C");
   asm volatile(
       "push {r0, r1}\n\t"
-      "mov r0, #0x04000000\n\t"
-      "add r0, r0, #0x130\n\t"
+      "mov r0, #%c1\n\t"
+      "add r0, r0, #%c2\n\t"
       "ldrh r0, [r0]\n\t"  // KEYINPUT
       "mov r1, #0x03000000\n\t"
       "ldrh r1, [r1, #0x5C]\n\t"
@@ -117,7 +117,8 @@ extern "C" __attribute__((naked, section(".iwram.text"), target("arm"))) void tm
       "pop {r2, r3, ip, lr}\n\t"
       "pop {r0, r1}\n\t"
       "bx lr\n"
-      "1: .word %c0" ::"i"(buttonsChanged));
+      "1: .word %c0" ::"i"(buttonsChanged),
+      "i"(gba::kIoBase), "i"(gba::kKeyInputOffset));
 }
 #endif
 
@@ -138,7 +139,7 @@ void buttonsChanged(uint32_t keyinput) {
 
 void buttonsFrameEnd() {
   GlobalsBlock& g = globals();
-  const uint32_t keyinput = gba::REG_KEYINPUT;  // a program that halts runs few line ends
+  const uint32_t keyinput = gba::keyInput();  // a program that halts runs few line ends
   if (keyinput != g.keyInputSampled) buttonsChanged(keyinput);
   const uint32_t seen = g.buttonsThisFrame | g.buttonsLastFrame;
   g.buttonsLastFrame = g.buttonsThisFrame;
@@ -149,7 +150,7 @@ void buttonsFrameEnd() {
 
 void resetButtons() {
   GlobalsBlock& g = globals();
-  const uint32_t keyinput = gba::REG_KEYINPUT;
+  const uint32_t keyinput = gba::keyInput();
   g.buttonsLastFrame = 0;
   g.buttonsThisFrame = 0;
   buttonsChanged(keyinput);

@@ -27,7 +27,7 @@
 #include <stdint.h>
 
 #include "gba/attributes.h"
-#include "gba/registers.h"
+#include "gba/io.h"
 #include "machine/ay_chip.h"
 #include "machine/gba_pointer.h"
 #include "system/globals.h"
@@ -126,7 +126,7 @@ __attribute__((always_inline)) inline void sampleButtonsAtLineEnd(uint32_t line)
 #else
 inline void sampleButtonsAtLineEnd(uint32_t line) {
   if ((line & 15) != 0) return;
-  const uint32_t keyinput = gba::REG_KEYINPUT;
+  const uint32_t keyinput = gba::keyInput();
   if (keyinput != globals().keyInputSampled) buttonsChanged(keyinput);
 }
 #endif

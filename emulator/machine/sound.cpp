@@ -1,6 +1,6 @@
 #include "machine/sound.h"
 
-#include "gba/registers.h"
+#include "gba/io.h"
 
 namespace tmb {
 
@@ -9,10 +9,9 @@ using namespace gba;
 void startSampleBuffer() {
   GlobalsBlock& g = globals();
   // Unthrottled, the tick may come at any time: not between the two steps.
-  const uint16_t enabled = REG_IME;
-  REG_IME = 0;
+  const uint16_t enabled = disableInterrupts();
   g.writeBuffer = g.playBuffer ^ (kSampleBuffer0 ^ kSampleBuffer1);
-  REG_IME = enabled;
+  restoreInterrupts(enabled);
 }
 
 void silenceFrame() {
@@ -21,21 +20,20 @@ void silenceFrame() {
 }
 
 void applyAudioSetting() {
-  REG_SOUNDCNT_X = static_cast<uint16_t>(globals().audioEnabled ? SOUNDCNT_X_ENABLE : 0);
+  setSoundMaster(static_cast<uint16_t>(globals().audioEnabled ? SOUNDCNT_X_ENABLE : 0));
 }
 
 TMB_IWRAM_CODE void frameTickInterrupt() {
-  const uint16_t pending = REG_IF;
+  const uint16_t pending = pendingInterrupts();
   if (pending & IRQ_TIMER1) {
     GlobalsBlock& g = globals();
-    REG_DMA1CNT_H = 0;
+    stopSoundDma();
     volatileByte(g.frameTick) = 0xFF;
     const uint32_t written = g.writeBuffer;
     g.playBuffer = written;
-    REG_DMA1SAD = written;
-    REG_DMA1CNT_H = DMA_SOUND_FIFO;  // playback restarts at the new buffer's first sample
+    restartSoundDma(written);  // playback restarts at the new buffer's first sample
   }
-  REG_IF = pending;  // acknowledge whatever was pending
+  acknowledgeInterrupts(pending);  // whatever was pending
 }
 
 uint32_t frameTickInterruptAddress() {

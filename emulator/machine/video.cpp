@@ -1,7 +1,7 @@
 #include "machine/video.h"
 
 #include "gba/memory.h"
-#include "gba/registers.h"
+#include "gba/io.h"
 #include "machine/gba_pointer.h"
 #include "machine/machine_tables.h"
 
@@ -90,9 +90,9 @@ void applyCustomGeometry() {
 
 void applyScanlines() {
   if (globals().fakeScanlines)
-    REG_DISPCNT |= DISPCNT_BG3;
+    showLayers(DISPCNT_BG3);
   else
-    REG_DISPCNT &= static_cast<uint16_t>(~DISPCNT_BG3);
+    hideLayers(DISPCNT_BG3);
 }
 
 }  // namespace tmb

@@ -192,7 +192,7 @@ void setUpTwin(const Request& r, uint32_t romOffset) {
   g.frameskip = 3;  // nobody looks: one frame in four is drawn while the tape does not play
   g.frontEndMode = kModeRunning;
   for (uint8_t& row : g.keyboardRows) row = 0xFF;
-  gba::REG_KEYINPUT = 0x03FF;  // no button held
+  gba::host::setKeyInput(0x03FF);  // no button held
   gba::dma3Copy32(layout.spectrumRom, kZ80Memory, kSpectrumRomSize);
   gba::dma3Copy32(layout.spectrumRom, kGuardMirror, kGuardMirrorSize);
   loadGameScreenRenderer();
@@ -202,7 +202,7 @@ void setUpTwin(const Request& r, uint32_t romOffset) {
   z.tStateCounter = kTStatesPerLine;
   z.memoryBase = kZ80Memory;
   hostFrameTickSource = [] {
-    gba::REG_IF = gba::IRQ_TIMER1;
+    gba::host::setPendingInterrupts(gba::IRQ_TIMER1);
     frameTickInterrupt();
   };
 }

@@ -42,12 +42,11 @@ void loadSettings() {
   uint8_t* g = globalsBytes();
   for (const SettingEntry& e : kSettings) {
     for (uint32_t i = 0; i < e.size; ++i) g[e.globalsOffset + i] = s[e.sramOffset + i];
+    // A block from before the setting has any byte there.
+    if (e.defaultWhenOutOfRange && g[e.globalsOffset] > e.highest)
+      g[e.globalsOffset] = static_cast<uint8_t>(e.defaultValue);
   }
   globals().disassembler = 0;  // not stored: off after every boot
-  // A cartridge whose settings predate the tape sound has any byte there: on.
-  if (globals().tapeSound > 1) globals().tapeSound = 1;
-  // Nor the Tape menu's Start: loaded unless it says otherwise.
-  if (globals().tapeFromTheTape > 1) globals().tapeFromTheTape = 0;
 }
 
 void saveSettings(bool keepGameFields) {
@@ -55,7 +54,7 @@ void saveSettings(bool keepGameFields) {
   volatile uint8_t* s = sram();
   const uint8_t* g = globalsBytes();
   for (const SettingEntry& e : kSettings) {
-    if (keepGameFields && isGameField(e)) continue;
+    if (keepGameFields && e.perGame()) continue;
     for (uint32_t i = 0; i < e.size; ++i) s[e.sramOffset + i] = g[e.globalsOffset + i];
   }
 }
@@ -64,6 +63,7 @@ void saveSettings(bool keepGameFields) {
 // both bytes are put back.
 bool sramIs64K() {
   constexpr uint32_t kProbe = kSettingsBlock + 0xFF;  // unused by the settings
+  static_assert(0xFF >= kSettingsBlockSize, "the probe lies behind the SettingsBlock");
   constexpr uint32_t kMirror = kProbe + 0x8000;
   volatile uint8_t& low = *gba::at<volatile uint8_t>(kProbe);
   volatile uint8_t& high = *gba::at<volatile uint8_t>(kMirror);
@@ -80,7 +80,7 @@ void loadGameFields() {
   volatile uint8_t* s = sram();
   uint8_t* g = globalsBytes();
   for (const SettingEntry& e : kSettings) {
-    if (!isGameField(e)) continue;
+    if (!e.perGame()) continue;
     for (uint32_t i = 0; i < e.size; ++i) g[e.globalsOffset + i] = s[e.sramOffset + i];
   }
 }

@@ -49,7 +49,7 @@ class MenuFixture : public ::testing::Test {
     std::memset(gba::host::regions().sram, 0xFF, 0x100);  // so a save shows
   }
 
-  void hold(uint16_t keys) { gba::REG_KEYINPUT = static_cast<uint16_t>(~keys & 0x03FF); }
+  void hold(uint16_t keys) { gba::host::setKeyInput(static_cast<uint16_t>(~keys & 0x03FF)); }
   void release() { hold(0); }
   // The frame end's handler for the mode; the menu's unless a test has more.
   virtual void frontEnd(uint8_t mode) { menuFrame(mode); }

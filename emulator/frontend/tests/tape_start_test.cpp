@@ -74,9 +74,9 @@ class TapeStart : public ::testing::TestWithParam<Rom> {
     std::memset(&globals(), 0, sizeof(GlobalsBlock));
     g.playBuffer = kSampleBuffer0;
     g.writeBuffer = kSampleBuffer1;
-    gba::REG_KEYINPUT = 0x03FF;  // no button held
+    gba::host::setKeyInput(0x03FF);  // no button held
     hostFrameTickSource = [] {
-      gba::REG_IF = gba::IRQ_TIMER1;
+      gba::host::setPendingInterrupts(gba::IRQ_TIMER1);
       frameTickInterrupt();
     };
     hostRunOn = [] { return false; };  // one frame a run

@@ -7,6 +7,7 @@
 #include "gba/bios.h"
 #include "gba/dma.h"
 #include "gba/memory.h"
+#include "gba/registers.h"
 
 namespace gba::host {
 
@@ -70,6 +71,9 @@ uint32_t io32(uint32_t address) {
   std::memcpy(&v, bytes(address, 4), 4);
   return v;
 }
+
+void setKeyInput(uint16_t keyinput) { REG_KEYINPUT = keyinput; }
+void setPendingInterrupts(uint16_t requests) { REG_IF = requests; }
 
 }  // namespace gba::host
 

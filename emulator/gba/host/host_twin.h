@@ -34,6 +34,12 @@ uint8_t* bytes(uint32_t address, size_t size);
 uint16_t io16(uint32_t address);
 uint32_t io32(uint32_t address);
 
+// What the hardware changes by itself, set by a program running on the twin:
+// KEYINPUT as it reads (a bit 0 while its button is held), and IF holding
+// `requests` as the interrupt sources raise them.
+void setKeyInput(uint16_t keyinput);
+void setPendingInterrupts(uint16_t requests);
+
 // What the BIOS was asked to do.
 struct BiosLog {
   int registerRamResets = 0;

@@ -8,7 +8,7 @@
 #include <initializer_list>
 
 #include "gba/host/host_twin.h"
-#include "gba/registers.h"
+#include "gba/io.h"
 #include "input/button_actions.h"
 #include "input/button_sampling.h"
 #include "machine/ports.h"
@@ -26,7 +26,7 @@ class InputTest : public ::testing::Test {
   }
 
   // Buttons as KEYINPUT bits (gba::KEY_*); everything else released.
-  static void hold(uint16_t buttons) { gba::REG_KEYINPUT = static_cast<uint16_t>(0x03FF & ~buttons); }
+  static void hold(uint16_t buttons) { gba::host::setKeyInput(static_cast<uint16_t>(0x03FF & ~buttons)); }
   static void release() { hold(0); }
 
   void clearKeyState() {
@@ -48,7 +48,7 @@ class InputTest : public ::testing::Test {
     return portRead(port, kTStatesPerLine);
 #else
     clearKeyState();
-    if (g.frontEndMode == kModeRunning) sampleButtons(gba::REG_KEYINPUT);
+    if (g.frontEndMode == kModeRunning) sampleButtons(gba::keyInput());
     return decodePort(port, g.keyboardRows, g.kempston);
 #endif
   }

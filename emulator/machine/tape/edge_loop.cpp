@@ -1,7 +1,7 @@
 #include "machine/tape/edge_loop.h"
 
 #include "gba/memory.h"
-#include "gba/registers.h"
+#include "gba/io.h"
 #include "machine/sound.h"
 #include "machine/tape/tape_deck.h"
 #include "system/globals.h"
@@ -644,7 +644,7 @@ uint32_t edgeLoopAccelerate(uint32_t value, EdgeLoopRegisters& r) {
   // as they are now, it finds nothing new, so it only records as well;
   // otherwise the turns stop before it, and it runs for itself.
   uint32_t stop = kSamplesPerFrame;
-  if (gba::REG_KEYINPUT != g.keyInputSampled && (line | 15) + 1 < stop) stop = (line | 15) + 1;
+  if (gba::keyInput() != g.keyInputSampled && (line | 15) + 1 < stop) stop = (line | 15) + 1;
   const int32_t untilEdge = d.untilEdge - elapsed;
   const uint32_t turns = turnsOf(plan, r, untilEdge, stop - 1 - line);
   // When the edge is what stops the turns, the next read here finds it and

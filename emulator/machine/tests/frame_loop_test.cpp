@@ -130,7 +130,7 @@ TEST_F(FrameLoopTest, SelectAndStartTogetherOpenTheMenuOnlyWhileRunning) {
   std::vector<uint8_t> handled;
   test::frontEndHandler = [&](uint8_t mode) { handled.push_back(mode); };
   for (const auto& c : cases) {
-    REG_KEYINPUT = static_cast<uint16_t>(0x03FF & ~c.held);
+    host::setKeyInput(static_cast<uint16_t>(0x03FF & ~c.held));
     g.frontEndMode = c.mode;
     handled.clear();
     frameEndWork();
@@ -171,7 +171,7 @@ TEST_F(FrameLoopTest, PausedMenuKeepsDrawingSilentlyUntilItHasClosed) {
 
 TEST_F(FrameLoopTest, TickInterruptPlaysTheWriteBufferAndRestartsDma1) {
   using namespace gba;
-  REG_IF = IRQ_TIMER1 | IRQ_VBLANK;
+  host::setPendingInterrupts(IRQ_TIMER1 | IRQ_VBLANK);
   REG_DMA1CNT_H = DMA_SOUND_FIFO;
   frameTickInterrupt();
   EXPECT_EQ(g.frameTick, 0xFF);
@@ -185,7 +185,7 @@ TEST_F(FrameLoopTest, TickInterruptPlaysTheWriteBufferAndRestartsDma1) {
 
   // Another source alone: nothing but the acknowledgement.
   g.frameTick = 0;
-  REG_IF = IRQ_VBLANK;
+  host::setPendingInterrupts(IRQ_VBLANK);
   frameTickInterrupt();
   EXPECT_EQ(g.frameTick, 0);
   EXPECT_EQ(g.playBuffer, kSampleBuffer1);
@@ -199,7 +199,7 @@ TEST_F(FrameLoopTest, ALateFramesSamplesAllReachTheBufferPlayed) {
   for (int line = 0; line < 320; ++line) {
     g.speakerLevel = static_cast<uint8_t>(line & 0x80 ? 0x80 : 0);
     if (line == 200) {
-      gba::REG_IF = gba::IRQ_TIMER1;
+      gba::host::setPendingInterrupts(gba::IRQ_TIMER1);
       frameTickInterrupt();
     }
     lineEnd(counter);

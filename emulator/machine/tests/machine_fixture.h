@@ -44,13 +44,13 @@ class MachineTest : public ::testing::Test {
     g.writeBuffer = kSampleBuffer1;
     for (uint8_t& row : g.keyboardRows) row = 0xFF;
     g.throttle = 0;
-    gba::REG_KEYINPUT = 0x03FF;  // nothing held
+    gba::host::setKeyInput(0x03FF);  // nothing held
     frontEndHandler = nullptr;
     buttonMapping = nullptr;
     ticks = 0;
     hostFrameTickSource = [] {
       ++ticks;
-      gba::REG_IF = gba::IRQ_TIMER1;
+      gba::host::setPendingInterrupts(gba::IRQ_TIMER1);
       frameTickInterrupt();
     };
     hostRunOn = [] { return false; };

@@ -73,7 +73,7 @@ class PortReadTest : public test::MachineTest {
     MachineTest::SetUp();
     test::buttonMapping = mapping;
   }
-  static void hold(uint32_t buttons) { gba::REG_KEYINPUT = static_cast<uint16_t>(0x03FF & ~buttons); }
+  static void hold(uint32_t buttons) { gba::host::setKeyInput(static_cast<uint16_t>(0x03FF & ~buttons)); }
   // Plays n line ends of a frame from its start.
   void lines(int n) {
     int32_t counter = 0;

@@ -4,6 +4,7 @@
 // the figures (and the chip's output hashes) in EWRAM for the host.
 #include "ay_bench_script.h"
 #include "gba/dma.h"
+#include "gba/io.h"
 #include "machine/ay_chip.h"
 #include "machine128_bench_results.h"
 #include "system/state_pack.h"
@@ -13,7 +14,6 @@ namespace {
 using namespace tmb;
 
 volatile uint32_t& Word(uint32_t address) { return *reinterpret_cast<volatile uint32_t*>(address); }
-volatile uint16_t& Half(uint32_t address) { return *reinterpret_cast<volatile uint16_t*>(address); }
 
 extern "C" const char __iwram_load[], __iwram_start[], __iwram_end[];
 extern "C" const char __ewram_load[], __ewram_start[], __ewram_end[];
@@ -24,21 +24,8 @@ void CopyWords(const char* from, const char* to, const char* end) {
     *dst++ = *src++;
 }
 
-// Timer 2 counts cycles, timer 3 its overflows.
-constexpr uint32_t kTm2Count = 0x04000108, kTm2Control = 0x0400010A;
-constexpr uint32_t kTm3Count = 0x0400010C, kTm3Control = 0x0400010E;
-void StartCycles() {
-  Half(kTm2Control) = 0;
-  Half(kTm3Control) = 0;
-  Half(kTm2Count) = 0;
-  Half(kTm3Count) = 0;
-  Half(kTm3Control) = 0x0084;  // enabled, counting timer 2's overflows
-  Half(kTm2Control) = 0x0080;  // enabled, every cycle
-}
-uint32_t StopCycles() {
-  Half(kTm2Control) = 0;
-  return (uint32_t(Half(kTm3Count)) << 16) | Half(kTm2Count);
-}
+void StartCycles() { gba::startCycleCount(); }
+uint32_t StopCycles() { return gba::stopCycleCount(); }
 
 // Where the emulator keeps it: in EWRAM, whose slower words the loops are
 // written around.
@@ -193,7 +180,7 @@ void MeasurePacking() {
 extern "C" [[noreturn]] void tmbBoot() {
   CopyWords(__iwram_load, __iwram_start, __iwram_end);
   CopyWords(__ewram_load, __ewram_start, __ewram_end);
-  Half(0x04000204) = 0x4317;  // the emulator's cartridge wait states (boot.cpp)
+  gba::setWaitControl(0x4317);  // the emulator's cartridge wait states (boot.cpp)
   MeasureAy();
   MeasureWrites();
   MeasureCopies();

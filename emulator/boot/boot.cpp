@@ -3,6 +3,7 @@
 #include "boot/core_entry.h"
 #include "boot/display_setup.h"
 #include "frontend/cheats.h"
+#include "frontend/front_end_state.h"
 #include "frontend/game_directory.h"
 #include "frontend/game_settings.h"
 #include "frontend/menu.h"
@@ -40,6 +41,7 @@ void clearMemory() {
   zero32(kNameBuffer, kNameBuffer + kNameBufferSize);
   zero32(kCheatState, kCheatState + sizeof(CheatState));
   zero32(kGameSettingsState, kGameSettingsState + sizeof(GameSettingsState));
+  zero32(kFrontEndState, kFrontEndState + kFrontEndStateSize);
 }
 
 void copyOverlays() {
@@ -70,7 +72,7 @@ void startFirstProgram() {
   if (g.showIntro) {
     runSnapshotLoader(0, imageLayout().introSnapshot);
     g.frontEndMode = kModeIntro;
-    g.introCountdown = kIntroFrames;
+    frontEnd().introCountdown = kIntroFrames;
   } else {
     g.frontEndMode = kModeMenuOpening;
     loadCurrentGame();
@@ -80,10 +82,11 @@ void startFirstProgram() {
 
 void introFrame() {
   GlobalsBlock& g = globals();
+  FrontEndState& f = frontEnd();
   // A, B or Start cut the intro short; it then ends as it would have anyway.
   const bool skipped = gba::keysHeld(kIntroSkipKeys) != 0;
-  if (--g.introCountdown != 0 && !skipped) return;
-  g.introCountdown = 0;
+  if (--f.introCountdown != 0 && !skipped) return;
+  f.introCountdown = 0;
   g.frontEndMode = kModeMenuOpening;
   loadCurrentGame();
   drawStatusLine();

@@ -1,5 +1,6 @@
 #include "frontend/cheats.h"
 
+#include "frontend/front_end_state.h"
 #include "frontend/game_directory.h"
 #include "layout/little_endian.h"
 #include "machine/paging.h"
@@ -60,7 +61,7 @@ void cheatsForGame(uint32_t index, bool fromDirectory) {
   if (!fromDirectory) return;
   // The terminator entry ends the directory; its mark says a cheat table follows the games.
   const uint32_t end = imageLayout().imageEnd;
-  const uint8_t* terminator = cart(end + kRomEntrySize * globals().entryCount);
+  const uint8_t* terminator = cart(end + kRomEntrySize * frontEnd().entryCount);
   const uint8_t* mark = terminator + TMB_CHEAT_TERMINATOR_MARK;
   if (mark[0] != 'P' || mark[1] != 'O' || mark[2] != 'K' || mark[3] != 'E') return;
   const uint32_t table = end + readLe32(terminator + TMB_CHEAT_TERMINATOR_OFFSET);

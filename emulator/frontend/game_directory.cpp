@@ -1,6 +1,7 @@
 #include "frontend/game_directory.h"
 
 #include "frontend/cheats.h"
+#include "frontend/front_end_state.h"
 #include "frontend/game_settings.h"
 #include "frontend/pogo_machine.h"
 #include "frontend/raw_tape.h"
@@ -45,8 +46,8 @@ uint32_t findPogoRecord(char* name, uint32_t keyLength) {
 
 // The directory position as an entry number.
 uint32_t currentIndex() {
-  const GlobalsBlock& g = globals();
-  return g.page * kEntriesPerPage + g.row;
+  const FrontEndState& f = frontEnd();
+  return f.page * kEntriesPerPage + f.row;
 }
 
 // The entry at the directory position.
@@ -95,18 +96,18 @@ void pogoshellStart() {
 }  // namespace
 
 void countDirectory() {
-  GlobalsBlock& g = globals();
+  FrontEndState& f = frontEnd();
   uint32_t entry = imageLayout().imageEnd;
   uint32_t count = 0;
   while (count < kMaxEntries && *cartBytes(entry) != 0) {
     ++count;
     entry += kRomEntrySize;
   }
-  g.entryCount = static_cast<uint16_t>(count);
-  g.lastPage = static_cast<uint16_t>(count == 0 ? 0 : (count - 1) / kEntriesPerPage);
-  g.lastPageEntries = static_cast<uint16_t>(count - g.lastPage * kEntriesPerPage);
-  g.page = 0;
-  g.row = 0;
+  f.entryCount = static_cast<uint16_t>(count);
+  f.lastPage = static_cast<uint16_t>(count == 0 ? 0 : (count - 1) / kEntriesPerPage);
+  f.lastPageEntries = static_cast<uint16_t>(count - f.lastPage * kEntriesPerPage);
+  f.page = 0;
+  f.row = 0;
 }
 
 void startCheck() {

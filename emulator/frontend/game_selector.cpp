@@ -1,6 +1,7 @@
 #include "frontend/game_selector.h"
 
 #include "data/menu_art.h"
+#include "frontend/front_end_state.h"
 #include "frontend/game_directory.h"
 #include "frontend/game_settings.h"
 #include "frontend/menu.h"
@@ -45,21 +46,21 @@ void setStatusLineTopRow(const uint16_t* entries) {
   for (uint32_t i = 0; i < kStatusLineJoinedRowEntries; ++i) map[i] = entries[i];
 }
 
-// Page in the low half, row in the high half: the word at GlobalsBlock 0x74.
+// Page in the low half, row in the high half: the word at FrontEndState::page.
 uint32_t position() {
-  const GlobalsBlock& g = globals();
-  return g.page | static_cast<uint32_t>(g.row) << 16;
+  const FrontEndState& f = frontEnd();
+  return f.page | static_cast<uint32_t>(f.row) << 16;
 }
 
 void setPosition(uint32_t p) {
-  GlobalsBlock& g = globals();
-  g.page = static_cast<uint16_t>(p);
-  g.row = static_cast<uint16_t>(p >> 16);
+  FrontEndState& f = frontEnd();
+  f.page = static_cast<uint16_t>(p);
+  f.row = static_cast<uint16_t>(p >> 16);
 }
 
 uint32_t entriesOnPage() {
-  const GlobalsBlock& g = globals();
-  return g.page >= g.lastPage ? g.lastPageEntries : kPanelRows;
+  const FrontEndState& f = frontEnd();
+  return f.page >= f.lastPage ? f.lastPageEntries : kPanelRows;
 }
 
 uint32_t entryAddress(uint32_t index) { return imageLayout().imageEnd + kRomEntrySize * index; }
@@ -79,27 +80,27 @@ char* appendNumber(char* out, uint32_t n) {
 // "Load New ROM", and "Load New ROM 2/3" on the second of three pages: a
 // collection's list says it has more.
 void drawTitle() {
-  const GlobalsBlock& g = globals();
+  const FrontEndState& f = frontEnd();
   char title[sizeof kTitle + 12];
   char* end = title;
   for (const char* c = kTitle; *c != 0; ++c) *end++ = *c;
-  if (g.lastPage > 0) {
+  if (f.lastPage > 0) {
     *end++ = ' ';
-    end = appendNumber(end, g.page + 1u);
+    end = appendNumber(end, f.page + 1u);
     *end++ = '/';
-    end = appendNumber(end, g.lastPage + 1u);
+    end = appendNumber(end, f.lastPage + 1u);
   }
   *end = 0;
   drawPanelTitle(title, kTitleIcon);
 }
 
 void drawList() {
-  const GlobalsBlock& g = globals();
+  const FrontEndState& f = frontEnd();
   drawTitle();
   const uint32_t rows = entriesOnPage();
   uint32_t r = 0;
   for (; r < rows && r < kPanelRows; ++r) {
-    const uint32_t entry = entryAddress(g.page * kEntriesPerPage + r);
+    const uint32_t entry = entryAddress(f.page * kEntriesPerPage + r);
     const char* name = at<const char>(entry);
     if (*name == 0) break;
     drawPanelRow(r, name);
@@ -114,10 +115,10 @@ void slideTo(uint32_t step) {
 }
 
 void beginOpening() {
-  GlobalsBlock& g = globals();
+  FrontEndState& f = frontEnd();
   showLayers(DISPCNT_BG2);
-  g.selectorSavedPosition = position();
-  g.selectorLoadedPosition = kNoneLoaded;
+  f.selectorSavedPosition = position();
+  f.selectorLoadedPosition = kNoneLoaded;
   loadPreviewRenderer();
   setStatusLineTopRow(kStatusLineJoinedRow);
 }
@@ -127,7 +128,7 @@ void beginOpening() {
 // starts again from its snapshot, as the StatusLine said when the selector
 // opened.
 void bringBackTheGame() {
-  if (globals().backupMachine != kBackupLost && loadStateFrom(kSelectorBackupState)) {
+  if (frontEnd().backupMachine != kBackupLost && loadStateFrom(kSelectorBackupState)) {
     updateAyActive(false);
     return;
   }
@@ -137,13 +138,14 @@ void bringBackTheGame() {
 
 void finishClosing() {
   GlobalsBlock& g = globals();
+  FrontEndState& f = frontEnd();
   hideLayers(DISPCNT_BG2);
   loadGameScreenRenderer();
   setStatusLineTopRow(kStatusLineMap);
   g.frontEndMode = kModeMenu;
   armMenuRepeat(kMenuKeys);
-  if (g.selectorLoadedPosition == kNoneLoaded) {
-    setPosition(g.selectorSavedPosition);
+  if (f.selectorLoadedPosition == kNoneLoaded) {
+    setPosition(f.selectorSavedPosition);
     bringBackTheGame();
     restoreGameSettings();
   }
@@ -152,23 +154,23 @@ void finishClosing() {
 void close() {
   GlobalsBlock& g = globals();
   g.frontEndMode = kModeSelectorClosing;
-  setRowHighlight(g.row, false);
+  setRowHighlight(frontEnd().row, false);
   redrawCurrentMenu();
 }
 
 void takeOrPreview() {
-  GlobalsBlock& g = globals();
+  FrontEndState& f = frontEnd();
   // No entry under the cursor (an empty directory): nothing to load.
-  if (g.entryCount == 0) return;
+  if (f.entryCount == 0) return;
   const uint32_t here = position();
   // A tape game shows its loading screen first; the second A starts it.
-  const bool take = static_cast<uint32_t>(g.selectorLoadedPosition) == here;
+  const bool take = static_cast<uint32_t>(f.selectorLoadedPosition) == here;
   if (take || !previewCurrentTape()) loadCurrentGame();
   drawStatusLine();
-  if (static_cast<uint32_t>(g.selectorLoadedPosition) == here) {
+  if (static_cast<uint32_t>(f.selectorLoadedPosition) == here) {
     close();
   } else {
-    g.selectorLoadedPosition = static_cast<int32_t>(here);
+    f.selectorLoadedPosition = static_cast<int32_t>(here);
   }
 }
 
@@ -188,7 +190,7 @@ uint32_t runStart(uint32_t index) {
 // R: the next name with another initial; L: the first name with this
 // initial, or, there already, the first with the initial before it.
 uint32_t initialJump(uint32_t index, bool forward) {
-  const uint32_t count = globals().entryCount;
+  const uint32_t count = frontEnd().entryCount;
   if (forward) {
     const char c = initialOf(index);
     uint32_t next = index + 1;
@@ -200,7 +202,7 @@ uint32_t initialJump(uint32_t index, bool forward) {
 }
 
 void openFrame() {
-  GlobalsBlock& g = globals();
+  FrontEndState& f = frontEnd();
   const uint16_t keys = menuRepeatKeys(kSelectorKeys);
   if (keys == 0) return;
   if (keys & KEY_A) {
@@ -208,52 +210,52 @@ void openFrame() {
     return;
   }
   if (keys & KEY_B) {
-    g.selectorLoadedPosition = kNoneLoaded;
+    f.selectorLoadedPosition = kNoneLoaded;
     close();
     return;
   }
 
-  const uint32_t oldRow = g.row, oldPage = g.page;
+  const uint32_t oldRow = f.row, oldPage = f.page;
   if (keys & (KEY_L | KEY_R)) {
-    if (g.entryCount == 0) return;
-    const uint32_t to = initialJump(g.page * kEntriesPerPage + g.row, (keys & KEY_R) != 0);
-    g.page = static_cast<uint16_t>(to / kEntriesPerPage);
-    g.row = static_cast<uint16_t>(to % kEntriesPerPage);
-    if (g.page != oldPage) drawList();
+    if (f.entryCount == 0) return;
+    const uint32_t to = initialJump(f.page * kEntriesPerPage + f.row, (keys & KEY_R) != 0);
+    f.page = static_cast<uint16_t>(to / kEntriesPerPage);
+    f.row = static_cast<uint16_t>(to % kEntriesPerPage);
+    if (f.page != oldPage) drawList();
   } else if (keys & KEY_UP) {
-    if (g.row > 0) {
-      --g.row;
-    } else if (g.page > 0) {  // on from the previous page's last row
-      --g.page;
-      g.row = static_cast<uint16_t>(entriesOnPage() - 1);
+    if (f.row > 0) {
+      --f.row;
+    } else if (f.page > 0) {  // on from the previous page's last row
+      --f.page;
+      f.row = static_cast<uint16_t>(entriesOnPage() - 1);
       drawList();
     }
   } else {
     const uint32_t rows = entriesOnPage();
-    if ((keys & KEY_DOWN) && g.row + 1u < rows) {
-      ++g.row;
-    } else if ((keys & KEY_DOWN) && !(keys & KEY_RIGHT) && g.page < g.lastPage) {  // on to the next page
-      ++g.page;
-      g.row = 0;
+    if ((keys & KEY_DOWN) && f.row + 1u < rows) {
+      ++f.row;
+    } else if ((keys & KEY_DOWN) && !(keys & KEY_RIGHT) && f.page < f.lastPage) {  // on to the next page
+      ++f.page;
+      f.row = 0;
       drawList();
     }
     if (keys & KEY_RIGHT) {
-      if (g.page < g.lastPage) {
-        ++g.page;
+      if (f.page < f.lastPage) {
+        ++f.page;
         const uint32_t last = entriesOnPage();
-        if (last > 0 && g.row >= last) g.row = static_cast<uint16_t>(last - 1);
+        if (last > 0 && f.row >= last) f.row = static_cast<uint16_t>(last - 1);
         drawList();
       }
     } else if (keys & KEY_LEFT) {
-      if (g.page > 0) {
-        --g.page;
+      if (f.page > 0) {
+        --f.page;
         drawList();
       }
     }
   }
-  if (g.row != oldRow || g.page != oldPage) {
+  if (f.row != oldRow || f.page != oldPage) {
     setRowHighlight(oldRow, false);
-    setRowHighlight(g.row, true);
+    setRowHighlight(f.row, true);
   }
 }
 
@@ -261,27 +263,29 @@ void openFrame() {
 
 void openSelector() {
   GlobalsBlock& g = globals();
+  FrontEndState& f = frontEnd();
   g.frontEndMode = kModeSelectorOpening;
-  g.selectorSlideStep = 0;
+  f.selectorSlideStep = 0;
   // The row selected in the menu on top of the MenuStack: entry = menu, row.
-  const uint32_t menuRow = *at<const uint32_t>(g.menuStack + 4);
+  const uint32_t menuRow = *at<const uint32_t>(f.menuStack + 4);
   setRowHighlight(menuRow, false);
   drawList();
-  setRowHighlight(g.row, true);
+  setRowHighlight(f.row, true);
   if (!saveStateIn(kSelectorBackupState)) drawStatusMessage(kNoBackup);
   keepGameSettings();
 }
 
 void selectorFrame(uint8_t mode) {
   GlobalsBlock& g = globals();
+  FrontEndState& f = frontEnd();
   switch (mode) {
     case kModeSelectorOpening: {
-      const uint32_t step = g.selectorSlideStep;
+      const uint32_t step = f.selectorSlideStep;
       if (step == 0) beginOpening();
       slideTo(step < kSlideSteps ? step : kSlideSteps - 1);
-      g.selectorSlideStep = static_cast<uint8_t>(step + 1);
-      if (g.selectorSlideStep >= kSlideSteps) {
-        g.selectorSlideStep = kSlideSteps;
+      f.selectorSlideStep = static_cast<uint8_t>(step + 1);
+      if (f.selectorSlideStep >= kSlideSteps) {
+        f.selectorSlideStep = kSlideSteps;
         g.frontEndMode = kModeSelector;
         armMenuRepeat(kSelectorKeys);
       }
@@ -291,9 +295,9 @@ void selectorFrame(uint8_t mode) {
       openFrame();
       break;
     case kModeSelectorClosing: {
-      uint32_t step = g.selectorSlideStep;
+      uint32_t step = f.selectorSlideStep;
       step = step > kSlideSteps ? kSlideSteps - 1 : (step > 0 ? step - 1 : 0);
-      g.selectorSlideStep = static_cast<uint8_t>(step);
+      f.selectorSlideStep = static_cast<uint8_t>(step);
       slideTo(step);
       if (step == 0) finishClosing();
       break;

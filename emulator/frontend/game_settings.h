@@ -42,7 +42,9 @@ struct GameSettingsState {
   RunningGame kept;     // while the selector is open: the game it may come back to ...
   GameFields keptNow;   // ... and the values it had then
 };
-static_assert(kGameSettingsState + sizeof(GameSettingsState) <= kScreenMarks, "the state ends before the screen marks");
+static_assert(kGameSettingsState + sizeof(GameSettingsState) <= kFrontEndState &&
+                  kFrontEndState + kFrontEndStateSize <= kScreenMarks,
+              "the state ends before the front end's, which ends before the screen marks");
 
 // The directory entry at `entry` was loaded (its ControlMap taken): its record's
 // values replace the globals', else the global ones (and `builderMode`, the

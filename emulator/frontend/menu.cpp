@@ -3,6 +3,7 @@
 #include "data/menu_art.h"
 #include "frontend/cheats.h"
 #include "frontend/exit_to_pogoshell.h"
+#include "frontend/front_end_state.h"
 #include "frontend/game_directory.h"
 #include "frontend/game_selector.h"
 #include "frontend/game_settings.h"
@@ -83,7 +84,7 @@ constexpr uint32_t kMenuStackEnd = kNameBuffer;
 
 // ---- the MenuStack and the tree ---------------------------------------------
 
-MenuStackEntry& top() { return *at<MenuStackEntry>(globals().menuStack); }
+MenuStackEntry& top() { return *at<MenuStackEntry>(frontEnd().menuStack); }
 
 const MenuHeader* currentMenu() {
   uint32_t id = top().menu;
@@ -205,7 +206,7 @@ uint16_t indicatorTile(const MenuItem& item, uint32_t row) {
   }
 }
 
-const char* valueGlyphText() { return reinterpret_cast<const char*>(globals().valueGlyphs); }
+const char* valueGlyphText() { return reinterpret_cast<const char*>(frontEnd().valueGlyphs); }
 
 void drawSlotName(const MenuItem& item, uint32_t row, uint32_t tiles) {
   char name[32];
@@ -258,9 +259,10 @@ void redrawRow(uint32_t row) {
 
 void back() {
   GlobalsBlock& g = globals();
-  if (g.menuStack > kMenuStack + sizeof(MenuStackEntry)) {
+  FrontEndState& f = frontEnd();
+  if (f.menuStack > kMenuStack + sizeof(MenuStackEntry)) {
     setRowHighlight(top().row, false);
-    g.menuStack -= sizeof(MenuStackEntry);
+    f.menuStack -= sizeof(MenuStackEntry);
     redrawCurrentMenu();
     return;
   }
@@ -287,9 +289,9 @@ void nextRow() {
 }
 
 void pushMenu(uint32_t menu) {
-  GlobalsBlock& g = globals();
-  if (g.menuStack + 2 * sizeof(MenuStackEntry) > kMenuStackEnd) return;
-  g.menuStack += sizeof(MenuStackEntry);
+  FrontEndState& f = frontEnd();
+  if (f.menuStack + 2 * sizeof(MenuStackEntry) > kMenuStackEnd) return;
+  f.menuStack += sizeof(MenuStackEntry);
   top() = {menu, 0};
   redrawCurrentMenu();
 }
@@ -319,6 +321,7 @@ void adjustKey(const MenuItem& item, uint32_t row, uint16_t keys) {
 }
 
 void activate(uint16_t keys) {
+  FrontEndState& f = frontEnd();
   const uint32_t row = top().row;
   const MenuItem& item = menuItems(currentMenu())[row];
   switch (item.type) {
@@ -351,11 +354,11 @@ void activate(uint16_t keys) {
       break;
     case kItemNumber:
       adjustNumber(item, row, keys);
-      globals().keyRepeat = kValueRepeatFrames;
+      f.keyRepeat = kValueRepeatFrames;
       break;
     case kItemKey:
       adjustKey(item, row, keys);
-      globals().keyRepeat = kValueRepeatFrames;
+      f.keyRepeat = kValueRepeatFrames;
       break;
     default:
       break;
@@ -387,7 +390,8 @@ void slide(uint32_t step) {
 
 void openingStep() {
   GlobalsBlock& g = globals();
-  uint32_t step = g.menuSlideStep;
+  FrontEndState& f = frontEnd();
+  uint32_t step = f.menuSlideStep;
   if (step >= kSlideSteps) step = 0;
   // The game may have changed since the panel was drawn (a tape game's main
   // menu has "Tape"): drawn again while it is still off screen.
@@ -396,7 +400,7 @@ void openingStep() {
     drawStatusLine();
   }
   slide(step++);
-  g.menuSlideStep = static_cast<uint8_t>(step);
+  f.menuSlideStep = static_cast<uint8_t>(step);
   if (step < kSlideSteps) return;
   hideVirtualKeyboard();
   g.frontEndMode = kModeMenu;
@@ -405,10 +409,11 @@ void openingStep() {
 
 void closingStep() {
   GlobalsBlock& g = globals();
-  uint32_t step = g.menuSlideStep;
+  FrontEndState& f = frontEnd();
+  uint32_t step = f.menuSlideStep;
   if (step == 0 || step > kSlideSteps) step = kSlideSteps;
   slide(--step);
-  g.menuSlideStep = static_cast<uint8_t>(step);
+  f.menuSlideStep = static_cast<uint8_t>(step);
   if (step != 0) return;
   // Settings are written even when nothing changed; redefined keys act from now. What the
   // running game keeps for itself is no global setting.
@@ -427,7 +432,7 @@ void initMenuStack() {
   stack[0] = {kNoMenu, 0};
   at<MenuStackEntry>(kMenuStack + sizeof(MenuStackEntry))[0] = {
       static_cast<uint32_t>(g.pogoSnapshot != 0 ? kPogoshellMainMenu : kMainMenu), 0};
-  g.menuStack = kMenuStack + sizeof(MenuStackEntry);
+  frontEnd().menuStack = kMenuStack + sizeof(MenuStackEntry);
 }
 
 void drawMenuPanel() { redrawCurrentMenu(); }
@@ -458,24 +463,24 @@ void menuFrame(uint8_t mode) {
 }
 
 uint16_t menuRepeatKeys(uint16_t mask) {
-  GlobalsBlock& g = globals();
+  FrontEndState& f = frontEnd();
   const uint16_t held = keysHeld(mask);
   if (held == 0) {
-    g.keyRepeat = 0;
+    f.keyRepeat = 0;
     return 0;
   }
   // From 0 (nothing held before) the press acts at once.
-  const int32_t left = g.keyRepeat - 1;
+  const int32_t left = f.keyRepeat - 1;
   if (left > 0) {
-    g.keyRepeat = static_cast<uint8_t>(left);
+    f.keyRepeat = static_cast<uint8_t>(left);
     return 0;
   }
-  g.keyRepeat = kKeyRepeatFrames;
+  f.keyRepeat = kKeyRepeatFrames;
   return held;
 }
 
 void armMenuRepeat(uint16_t mask) {
-  globals().keyRepeat = keysHeld(mask) ? kKeyRepeatFrames : 0;
+  frontEnd().keyRepeat = keysHeld(mask) ? kKeyRepeatFrames : 0;
 }
 
 void drawPanelTitle(const char* text, uint8_t icon) {

@@ -1,5 +1,6 @@
 #include "frontend/menu_tree.h"
 
+#include "frontend/front_end_state.h"
 #include "input/spectrum_keys.h"
 #include "system/globals.h"
 #include "system/memory_map.h"
@@ -302,7 +303,7 @@ uint8_t wideDigit(uint32_t d) { return static_cast<uint8_t>(d == 0 ? kGlyphWide0
 }  // namespace
 
 void numberGlyphs(uint16_t value) {
-  uint8_t* out = globals().valueGlyphs;
+  uint8_t* out = frontEnd().valueGlyphs;
   uint32_t magnitude = value;
   if (value <= 511) {
     out[0] = kGlyphPlus;
@@ -317,7 +318,7 @@ void numberGlyphs(uint16_t value) {
 }
 
 void keyGlyphs(uint8_t code) {
-  uint8_t* out = globals().valueGlyphs;
+  uint8_t* out = frontEnd().valueGlyphs;
   // Codes past the table never come from the builder: shown as no key.
   const KeyLabel& label = kKeyLabels[code <= key::Last ? code : key::None];
   for (uint32_t i = 0; i < 4; ++i) out[i] = label.glyphs[i];

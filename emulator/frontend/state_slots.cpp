@@ -1,5 +1,6 @@
 #include "frontend/state_slots.h"
 
+#include "frontend/front_end_state.h"
 #include "frontend/menu.h"
 #include "frontend/packed_state.h"
 #include "gba/dma.h"
@@ -171,13 +172,13 @@ Place packedPlace(uint32_t slot) {
 // The slot's 48K form counts unless its place holds a 128's pages now; the
 // backup's form is the one of the machine it was saved from.
 bool has48KForm(uint32_t slot) {
-  if (slot == kSelectorBackupState) return globals().backupMachine == kMachine48 && signatureAt(slot);
+  if (slot == kSelectorBackupState) return frontEnd().backupMachine == kMachine48 && signatureAt(slot);
   if (!inSram(slot) && running128()) return false;
   return signatureAt(slot);
 }
 
 bool hasPackedForm(uint32_t slot) {
-  if (slot == kSelectorBackupState && globals().backupMachine != kMachine128) return false;
+  if (slot == kSelectorBackupState && frontEnd().backupMachine != kMachine128) return false;
   const Place place = packedPlace(slot);
   return place.at != 0 && packedStateIntact(place.at, place.limit, placeOf(slot));
 }
@@ -342,15 +343,16 @@ constexpr char kNotLoaded[] = "State damaged: not loaded";
 bool saveStateIn(uint32_t slot) {
   if (inSram(slot) && !sramHoldsSlot()) return false;
   GlobalsBlock& g = globals();
+  FrontEndState& f = frontEnd();
   if (running128()) {
     if (!save128(slot)) {
-      if (slot == kSelectorBackupState) g.backupMachine = kBackupLost;
+      if (slot == kSelectorBackupState) f.backupMachine = kBackupLost;
       return false;
     }
   } else {
     save48K(slot);
   }
-  if (slot == kSelectorBackupState) g.backupMachine = g.machine;
+  if (slot == kSelectorBackupState) f.backupMachine = g.machine;
 
   // The slot's menu row shows the new name at once. The SRAM save is only
   // ever made from the menu, so it does not ask.

@@ -8,7 +8,7 @@
 
 namespace tmb {
 
-// GlobalsBlock.backupMachine when a 128's backup did not fit: returning
+// FrontEndState::backupMachine when a 128's backup did not fit: returning
 // from the selector starts the game again.
 constexpr uint8_t kBackupLost = 0xFF;
 

@@ -1,6 +1,10 @@
-// The GlobalsBlock: 256 bytes at IWRAM 0x03000000 through which every part of
-// the emulator shares state. Saved states keep its first 92 bytes and tests
-// read it by offset, so every field offset is checked below.
+// The GlobalsBlock: 256 bytes at IWRAM 0x03000000, the state the core, its
+// assembler stubs and the floors below the front end share: the Z80's
+// record, the keys, the frame's sound and pace, the settings and the
+// machine. The front end keeps its own (frontend/front_end_state.h), as the
+// tape deck does. Saved states keep its first 92 bytes and tests read it by
+// offset, so every field offset is checked below; a freed field stays
+// reserved rather than moving the others.
 #ifndef TAMBERLIN_SYSTEM_GLOBALS_H
 #define TAMBERLIN_SYSTEM_GLOBALS_H
 
@@ -51,19 +55,9 @@ struct GlobalsBlock {
   uint16_t keyInputSampled;         // 0x5C  KEYINPUT the KeyTable was built from; 0xFFFF: build again
   uint8_t portSlowPath;             // 0x5E  kSlowPath bits: who wants INs to go through portReadSlow
   uint8_t keysForGame;              // 0x5F  the KeyTable holds the buttons (not the front end's "no key")
-  uint32_t menuStack;               // 0x60
+  uint8_t reserved60[4];            // 0x60  (the front end's state is its own: frontend/front_end_state.h)
   uint8_t frontEndMode;             // 0x64
-  uint8_t keyRepeat;                // 0x65
-  uint8_t menuSlideStep;            // 0x66
-  uint8_t reserved67;               // 0x67
-  uint32_t selectorSavedPosition;   // 0x68
-  int32_t selectorLoadedPosition;   // 0x6C
-  uint16_t lastPage;                // 0x70
-  uint16_t entryCount;              // 0x72
-  uint16_t page;                    // 0x74
-  uint16_t row;                     // 0x76
-  uint8_t reserved78[2];            // 0x78
-  uint16_t lastPageEntries;         // 0x7A
+  uint8_t reserved65[23];           // 0x65
   uint16_t buttonsThisFrame;        // 0x7C  every button seen held since the frame began
   uint16_t buttonsLastFrame;        // 0x7E  the same for the frame before
   uint8_t pauseOnMenu;              // 0x80
@@ -74,8 +68,7 @@ struct GlobalsBlock {
   uint8_t rRegisterMode;            // 0x85
   uint8_t renderer;                 // 0x86
   uint8_t drawsSkipped;             // 0x87  draws "Auto" skipped in a row; bit 7: the last frame was late
-  uint8_t selectorSlideStep;        // 0x88
-  uint8_t reserved89[3];            // 0x89
+  uint8_t reserved88[4];            // 0x88
   uint8_t frameCounter;             // 0x8C
   uint8_t drawCounter;              // 0x8D  frames drawn, wrapping
   uint8_t reserved8E[2];            // 0x8E
@@ -106,19 +99,18 @@ struct GlobalsBlock {
   uint8_t pogoType;                 // 0xD8  1 = .Z80, 0 = .SNA
   uint8_t reservedD9[3];            // 0xD9
   uint32_t topBank;                 // 0xDC  the address of a 128's page at 0xC000, less 0xC000 (machine/paging.h)
-  uint8_t valueGlyphs[16];          // 0xE0
+  uint8_t reservedE0[16];           // 0xE0
   uint8_t machine;                  // 0xF0  kMachine48 / kMachine128 (machine/paging.h)
   uint8_t paging;                   // 0xF1  the last value of port 0x7FFD the 128 took
   uint8_t ayActive;                 // 0xF2  not 0: the sound chip answers its ports
   uint8_t ayOn48;                   // 0xF3  "AY on 48K" of the audio menu
-  uint8_t backupMachine;            // 0xF4  the machine the selector's backup was saved from; 0xFF: no room
-  uint8_t reservedF5[2];            // 0xF5
+  uint8_t reservedF4[3];            // 0xF4
   uint8_t pagedCore;                // 0xF7  1: the core with the page at 0xC000 paged runs (machine/paging.h)
   uint8_t coreRunning;              // 0xF8  the core running now (pagedCore's value when it was entered)
   uint8_t residentPage;             // 0xF9  the 128's page in the view at 0xC000
   uint8_t reservedFA;               // 0xFA
   uint8_t showIntro;                // 0xFB
-  uint32_t introCountdown;          // 0xFC
+  uint8_t reservedFC[4];            // 0xFC
 };
 
 #define TMB_GLOBAL_AT(field, offset) \
@@ -129,17 +121,7 @@ TMB_GLOBAL_AT(spare5A, 0x5A);
 TMB_GLOBAL_AT(keyInputSampled, 0x5C);
 TMB_GLOBAL_AT(portSlowPath, 0x5E);
 TMB_GLOBAL_AT(keysForGame, 0x5F);
-TMB_GLOBAL_AT(menuStack, 0x60);
 TMB_GLOBAL_AT(frontEndMode, 0x64);
-TMB_GLOBAL_AT(keyRepeat, 0x65);
-TMB_GLOBAL_AT(menuSlideStep, 0x66);
-TMB_GLOBAL_AT(selectorSavedPosition, 0x68);
-TMB_GLOBAL_AT(selectorLoadedPosition, 0x6C);
-TMB_GLOBAL_AT(lastPage, 0x70);
-TMB_GLOBAL_AT(entryCount, 0x72);
-TMB_GLOBAL_AT(page, 0x74);
-TMB_GLOBAL_AT(row, 0x76);
-TMB_GLOBAL_AT(lastPageEntries, 0x7A);
 TMB_GLOBAL_AT(buttonsThisFrame, 0x7C);
 TMB_GLOBAL_AT(buttonsLastFrame, 0x7E);
 TMB_GLOBAL_AT(pauseOnMenu, 0x80);
@@ -150,7 +132,6 @@ TMB_GLOBAL_AT(frameskip, 0x84);
 TMB_GLOBAL_AT(rRegisterMode, 0x85);
 TMB_GLOBAL_AT(renderer, 0x86);
 TMB_GLOBAL_AT(drawsSkipped, 0x87);
-TMB_GLOBAL_AT(selectorSlideStep, 0x88);
 TMB_GLOBAL_AT(frameCounter, 0x8C);
 TMB_GLOBAL_AT(drawCounter, 0x8D);
 TMB_GLOBAL_AT(geometry, 0x90);
@@ -175,16 +156,13 @@ TMB_GLOBAL_AT(machine, 0xF0);
 TMB_GLOBAL_AT(paging, 0xF1);
 TMB_GLOBAL_AT(ayActive, 0xF2);
 TMB_GLOBAL_AT(ayOn48, 0xF3);
-TMB_GLOBAL_AT(backupMachine, 0xF4);
 TMB_GLOBAL_AT(pagedCore, 0xF7);
 TMB_GLOBAL_AT(virtualKeyboardState, 0xCD);
 TMB_GLOBAL_AT(pogoSnapshot, 0xD0);
 TMB_GLOBAL_AT(pogoControlMap, 0xD4);
 TMB_GLOBAL_AT(pogoType, 0xD8);
 TMB_GLOBAL_AT(topBank, 0xDC);
-TMB_GLOBAL_AT(valueGlyphs, 0xE0);
 TMB_GLOBAL_AT(showIntro, 0xFB);
-TMB_GLOBAL_AT(introCountdown, 0xFC);
 #undef TMB_GLOBAL_AT
 static_assert(sizeof(GlobalsBlock) == kGlobalsBlockSize, "GlobalsBlock is 256 bytes");
 

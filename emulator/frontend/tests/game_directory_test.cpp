@@ -1,5 +1,6 @@
 // The directory count, loading the current game, the Pogoshell start check
 // with its config table lookup, and "Exit to Pogoshell".
+#include "frontend/front_end_state.h"
 #include "frontend/game_directory.h"
 
 #include <string>
@@ -49,6 +50,7 @@ class DirectoryTest : public FrontendTest {
 };
 
 TEST_F(DirectoryTest, CountsPages) {
+  FrontEndState& f = frontEnd();
   struct Case {
     uint32_t entries, lastPage, onLastPage;
   };
@@ -57,19 +59,20 @@ TEST_F(DirectoryTest, CountsPages) {
     gba::host::regions().rom.resize(kImageSize);
     for (uint32_t i = 0; i < c.entries; ++i) append(romEntry("game", 0, 0, {}));
     append(Bytes(32, 0));
-    g.page = 3;
-    g.row = 4;
+    f.page = 3;
+    f.row = 4;
     startCheck();
-    EXPECT_EQ(g.entryCount, c.entries);
-    EXPECT_EQ(g.lastPage, c.lastPage);
-    EXPECT_EQ(g.lastPageEntries, c.onLastPage);
-    EXPECT_EQ(g.page, 0);
-    EXPECT_EQ(g.row, 0);
+    EXPECT_EQ(f.entryCount, c.entries);
+    EXPECT_EQ(f.lastPage, c.lastPage);
+    EXPECT_EQ(f.lastPageEntries, c.onLastPage);
+    EXPECT_EQ(f.page, 0);
+    EXPECT_EQ(f.row, 0);
     EXPECT_EQ(g.pogoSnapshot, 0u);
   }
 }
 
 TEST_F(DirectoryTest, LoadsTheEntryAtThePosition) {
+  FrontEndState& f = frontEnd();
   // Twelve entries; entry 11 (page 1, row 1) is a .Z80 with its own controls.
   Bytes snaFile = sna(0x8000);
   Bytes z80File = z80v1(0x7777, {0x00, 0xED, 0xED, 0x00});
@@ -85,7 +88,7 @@ TEST_F(DirectoryTest, LoadsTheEntryAtThePosition) {
   append(Bytes(32, 0));
   place(snaFile + z80File);
   startCheck();
-  EXPECT_EQ(g.entryCount, 12);
+  EXPECT_EQ(f.entryCount, 12);
 
   g.keyboardRows[2] = 0xF0;  // machine state a load keeps
   loadCurrentGame();
@@ -95,8 +98,8 @@ TEST_F(DirectoryTest, LoadsTheEntryAtThePosition) {
   EXPECT_EQ(z.SP, 0x8002u);                 // the .SNA loader ran
   EXPECT_EQ(g.keyboardRows[2], 0xF0);
 
-  g.page = 1;
-  g.row = 1;
+  f.page = 1;
+  f.row = 1;
   loadCurrentGame();
   EXPECT_EQ(nameBuffer(), "fifteen chars!!");
   EXPECT_EQ(g.controlMap[0], 35);
@@ -106,6 +109,7 @@ TEST_F(DirectoryTest, LoadsTheEntryAtThePosition) {
 }
 
 TEST_F(DirectoryTest, PogoshellNameTypeAndLookup) {
+  FrontEndState& f = frontEnd();
   const Bytes kempston = {45, 45, 25, 20, 41, 42, 44, 43, 10, 5};
   append(pogoRecord("<POGOSHELL>", kempston));
   append(pogoRecord("manicminer", {1}));
@@ -135,13 +139,13 @@ TEST_F(DirectoryTest, PogoshellNameTypeAndLookup) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
     pogoStart(0x08123456, c.path);
-    g.entryCount = 0;
+    f.entryCount = 0;
     startCheck();
     EXPECT_EQ(g.pogoSnapshot, 0x08123456u);
     EXPECT_EQ(nameBuffer(), c.shown);
     EXPECT_EQ(g.pogoType, c.type);
     EXPECT_EQ(chosenRecord(), table + 42 * c.record);
-    EXPECT_EQ(g.entryCount, 0);  // no directory in Pogoshell mode
+    EXPECT_EQ(f.entryCount, 0);  // no directory in Pogoshell mode
   }
 }
 

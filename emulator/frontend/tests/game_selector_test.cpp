@@ -1,5 +1,6 @@
 // The game selector: opening and closing slides, paging and the cursor, the
 // preview-then-take of A, and B bringing back the game from before.
+#include "frontend/front_end_state.h"
 #include "frontend/game_selector.h"
 
 #include <algorithm>
@@ -54,7 +55,7 @@ class SelectorTest : public FrontendTest {
     append(Bytes(32, 0));
     for (uint32_t i = 0; i < count; ++i) append(sna(0x8000 + i, static_cast<uint8_t>(i)));
     startCheck();
-    ASSERT_EQ(g.entryCount, count);
+    ASSERT_EQ(frontEnd().entryCount, count);
   }
 
   // The menu on screen: "Load New ROM" selected at `menuRow` of the main menu.
@@ -63,7 +64,7 @@ class SelectorTest : public FrontendTest {
     stack[0] = stack[1] = 0;
     at<uint32_t>(kMenuStack + 8)[0] = 0x08001000;
     *at<uint32_t>(kMenuStack + 12) = menuRow;
-    g.menuStack = kMenuStack + 8;
+    frontEnd().menuStack = kMenuStack + 8;
     g.frontEndMode = kModeMenu;
     panelLog().highlighted[menuRow] = true;
   }
@@ -103,7 +104,7 @@ class SelectorTest : public FrontendTest {
 TEST_F(SelectorTest, OpenDrawsTheListAndKeepsABackup) {
   directory(3);
   menuOpenAt(0);
-  g.row = 1;
+  frontEnd().row = 1;
   openSelector();
   EXPECT_EQ(g.frontEndMode, kModeSelectorOpening);
   EXPECT_EQ(panelLog().title, "Load New ROM");
@@ -118,11 +119,12 @@ TEST_F(SelectorTest, OpenDrawsTheListAndKeepsABackup) {
 }
 
 TEST_F(SelectorTest, SlidesInAndOut) {
+  FrontEndState& f = frontEnd();
   ASSERT_FALSE(std::equal(kStatusLineMap, kStatusLineMap + 32, kStatusLineJoinedRow));
   directory(2);
   menuOpenAt(0);
-  g.page = 0;
-  g.row = 1;
+  f.page = 0;
+  f.row = 1;
   openSelector();
   for (uint32_t s = 0; s < 32; ++s) {
     SCOPED_TRACE(s);
@@ -133,8 +135,8 @@ TEST_F(SelectorTest, SlidesInAndOut) {
     if (s == 0) {
       EXPECT_TRUE(io16(REG_DISPCNT.address) & DISPCNT_BG2);
       EXPECT_EQ(rendererTarget(), kPreviewTarget);
-      EXPECT_EQ(g.selectorSavedPosition, 0x10000u);
-      EXPECT_EQ(g.selectorLoadedPosition, -1);
+      EXPECT_EQ(f.selectorSavedPosition, 0x10000u);
+      EXPECT_EQ(f.selectorLoadedPosition, -1);
       EXPECT_TRUE(statusLineTopRowIs(kStatusLineJoinedRow));
     }
   }
@@ -156,6 +158,7 @@ TEST_F(SelectorTest, SlidesInAndOut) {
 }
 
 TEST_F(SelectorTest, Paging) {
+  FrontEndState& f = frontEnd();
   struct Step {
     uint16_t keys;
     uint16_t page, row;  // after the key
@@ -186,22 +189,22 @@ TEST_F(SelectorTest, Paging) {
     resetPanelLog();
     directory(c.count);
     menuOpenAt(0);
-    g.page = c.page;
-    g.row = c.row;
+    f.page = c.page;
+    f.row = c.row;
     open();
     const std::string before = nameBuffer();
     for (const Step& s : c.steps) {
       SCOPED_TRACE(s.keys);
       press(s.keys);
-      EXPECT_EQ(g.page, s.page);
-      EXPECT_EQ(g.row, s.row);
+      EXPECT_EQ(f.page, s.page);
+      EXPECT_EQ(f.row, s.row);
       EXPECT_EQ(g.frontEndMode, kModeSelector);
       // The list shows the page, the cursor row alone is highlighted.
-      const uint32_t onPage = g.page == g.lastPage ? g.lastPageEntries : 10;
+      const uint32_t onPage = f.page == f.lastPage ? f.lastPageEntries : 10;
       for (uint32_t r = 0; r < 10; ++r) {
-        EXPECT_EQ(panelLog().rows[r], r < onPage ? gameName(g.page * 10 + r) : " ") << r;
+        EXPECT_EQ(panelLog().rows[r], r < onPage ? gameName(f.page * 10 + r) : " ") << r;
       }
-      EXPECT_TRUE(panelLog().highlighted[g.row]);
+      EXPECT_TRUE(panelLog().highlighted[f.row]);
       EXPECT_EQ(highlightedRows(), 1);
     }
     EXPECT_EQ(nameBuffer(), before);  // moving loads nothing
@@ -210,6 +213,7 @@ TEST_F(SelectorTest, Paging) {
 
 // The title counts the pages of a list that has more than one.
 TEST_F(SelectorTest, TheTitleShowsThePageOfALongList) {
+  FrontEndState& f = frontEnd();
   const struct {
     uint32_t count;
     uint16_t page;
@@ -222,8 +226,8 @@ TEST_F(SelectorTest, TheTitleShowsThePageOfALongList) {
     resetPanelLog();
     directory(c.count);
     menuOpenAt(0);
-    g.page = c.page;
-    g.row = 0;
+    f.page = c.page;
+    f.row = 0;
     open();
     EXPECT_EQ(panelLog().title, c.title);
   }
@@ -235,12 +239,13 @@ TEST_F(SelectorTest, TheTitleShowsThePageOfALongList) {
 // name of this initial or of the one before, across pages, small letters
 // and capitals alike.
 TEST_F(SelectorTest, LAndRJumpByInitialLetter) {
+  FrontEndState& f = frontEnd();
   const std::vector<std::string> names = {"Alpha", "apple", "Bravo", "Charlie", "chess", "Cobra", "Delta", "Dune",
                                           "Dizzy", "Dragon", "Elite", "echo", "Zynaps"};
   directory(static_cast<uint32_t>(names.size()), 0, names);
   menuOpenAt(0);
-  g.page = 0;
-  g.row = 1;
+  f.page = 0;
+  f.row = 1;
   open();
   const struct {
     uint16_t key;
@@ -250,15 +255,16 @@ TEST_F(SelectorTest, LAndRJumpByInitialLetter) {
   for (const auto& s : steps) {
     SCOPED_TRACE(s.index);
     press(s.key);
-    EXPECT_EQ(g.page * 10u + g.row, s.index);
-    const uint32_t onPage = g.page == g.lastPage ? g.lastPageEntries : 10;
-    for (uint32_t r = 0; r < onPage; ++r) EXPECT_EQ(panelLog().rows[r], names[g.page * 10 + r]) << r;
-    EXPECT_TRUE(panelLog().highlighted[g.row]);
+    EXPECT_EQ(f.page * 10u + f.row, s.index);
+    const uint32_t onPage = f.page == f.lastPage ? f.lastPageEntries : 10;
+    for (uint32_t r = 0; r < onPage; ++r) EXPECT_EQ(panelLog().rows[r], names[f.page * 10 + r]) << r;
+    EXPECT_TRUE(panelLog().highlighted[f.row]);
     EXPECT_EQ(highlightedRows(), 1);
   }
 }
 
 TEST_F(SelectorTest, ASecondAOnTheSameGameTakesIt) {
+  FrontEndState& f = frontEnd();
   directory(12);
   loadCurrentGame();  // game 0 runs
   menuOpenAt(0);
@@ -270,7 +276,7 @@ TEST_F(SelectorTest, ASecondAOnTheSameGameTakesIt) {
   EXPECT_EQ(nameBuffer(), gameName(3));
   EXPECT_EQ(z.SP, 0x8005u);  // the .SNA loader pops PC
   EXPECT_EQ(g.controlMap[0], 3);
-  EXPECT_EQ(g.selectorLoadedPosition, 0x30000);
+  EXPECT_EQ(f.selectorLoadedPosition, 0x30000);
   EXPECT_EQ(panelLog().statusLineDraws, 1);
 
   z.PC = 0x1234;  // the preview plays on
@@ -283,7 +289,7 @@ TEST_F(SelectorTest, ASecondAOnTheSameGameTakesIt) {
   EXPECT_EQ(nameBuffer(), gameName(3));
   EXPECT_EQ(g.controlMap[9], 3);
   EXPECT_EQ(z80Byte(0x9000), 3);
-  EXPECT_EQ(g.row, 3);
+  EXPECT_EQ(f.row, 3);
 }
 
 TEST_F(SelectorTest, AOnAnotherGamePreviewsThatOne) {
@@ -308,7 +314,7 @@ TEST_F(SelectorTest, AOnAnotherGamePreviewsThatOne) {
   press(KEY_A);  // game 5 again: loaded position was reset on opening
   EXPECT_EQ(g.frontEndMode, kModeSelector);
   press(KEY_RIGHT);  // page 1, row 1 (game 11)
-  EXPECT_EQ(g.row, 1);
+  EXPECT_EQ(frontEnd().row, 1);
   press(KEY_A);
   EXPECT_EQ(g.frontEndMode, kModeSelector);
   EXPECT_EQ(nameBuffer(), gameName(11));
@@ -325,7 +331,7 @@ TEST_F(SelectorTest, BBringsBackA128GameAfterAnyPreviewOrStartsItAgainWhenItsBac
     SCOPED_TRACE(c.label);
     SetUp();
     directory(4, c.preview128 ? 0b1010 : 0b0010);  // game 1 on a 128, game 3 too or a 48K
-    g.row = 1;
+    frontEnd().row = 1;
     loadCurrentGame();
     // The game's own data in pages 1, 3, 4, 6 and 7, or noise that packs to nothing.
     uint32_t noise = 12345;
@@ -363,9 +369,10 @@ TEST_F(SelectorTest, BBringsBackA128GameAfterAnyPreviewOrStartsItAgainWhenItsBac
 }
 
 TEST_F(SelectorTest, BBringsBackTheGameFromBefore) {
+  FrontEndState& f = frontEnd();
   directory(25);
-  g.page = 1;
-  g.row = 2;
+  f.page = 1;
+  f.row = 2;
   loadCurrentGame();  // game 12, then played and redefined
   z.PC = 0x6789;
   z.IX = 0xABCD0000;
@@ -381,7 +388,7 @@ TEST_F(SelectorTest, BBringsBackTheGameFromBefore) {
   ASSERT_EQ(nameBuffer(), gameName(22));
   press(KEY_B);
   EXPECT_EQ(g.frontEndMode, kModeSelectorClosing);
-  EXPECT_EQ(g.selectorLoadedPosition, -1);
+  EXPECT_EQ(f.selectorLoadedPosition, -1);
   EXPECT_EQ(highlightedRows(), 0);
   EXPECT_EQ(panelLog().menuRedraws, 1);
   // The preview goes on until the panel has slid out.
@@ -397,12 +404,13 @@ TEST_F(SelectorTest, BBringsBackTheGameFromBefore) {
   EXPECT_EQ(g.controlMap[0], 30);
   EXPECT_EQ(ButtonActions[0].clear, redefined.clear);
   EXPECT_EQ(ButtonActions[0].target, redefined.target);
-  EXPECT_EQ(g.page, 1);
-  EXPECT_EQ(g.row, 2);
+  EXPECT_EQ(f.page, 1);
+  EXPECT_EQ(f.row, 2);
   EXPECT_EQ(panelLog().statusLineDraws, 1);
 }
 
 TEST_F(SelectorTest, EmptyDirectoryLoadsNothing) {
+  FrontEndState& f = frontEnd();
   directory(0);
   menuOpenAt(0);
   open();
@@ -412,8 +420,8 @@ TEST_F(SelectorTest, EmptyDirectoryLoadsNothing) {
   press(KEY_RIGHT);
   EXPECT_EQ(g.frontEndMode, kModeSelector);
   EXPECT_EQ(nameBuffer(), before);
-  EXPECT_EQ(g.row, 0);
-  EXPECT_EQ(g.page, 0);
+  EXPECT_EQ(f.row, 0);
+  EXPECT_EQ(f.page, 0);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "frontend/exit_to_pogoshell.h"
+#include "frontend/front_end_state.h"
 #include "frontend/menu.h"
 #include "frontend/menu_tree.h"
 #include "gba/host/host_twin.h"
@@ -51,7 +52,7 @@ TEST_F(MenuTest, OpeningSlidesThePanelAndStatusLineInAndTheKeyboardOut) {
     REG_DISPCNT = 0x3700;
     REG_WINOUT = 0x3F;
     g.frontEndMode = kModeMenuOpening;
-    g.menuSlideStep = 0;
+    tmb::frontEnd().menuSlideStep = 0;
     const uint8_t* keyboard = position >= 3 ? kKeyboardBottom : kKeyboardTop;
     for (uint32_t s = 0; s < 31; ++s) {
       frame();
@@ -205,13 +206,13 @@ TEST_F(MenuTest, RepeatKeysForTheSelector) {
   EXPECT_EQ(menuRepeatKeys(KEY_RIGHT | KEY_LEFT), KEY_RIGHT);
   hold(KEY_START);
   EXPECT_EQ(menuRepeatKeys(KEY_RIGHT | KEY_LEFT), 0);
-  EXPECT_EQ(g.keyRepeat, 0);
+  EXPECT_EQ(tmb::frontEnd().keyRepeat, 0);
 }
 
 // ---- drawing and the stack ---------------------------------------------------
 
 TEST_F(MenuTest, TheStackStartsWithASentinelAndTheMainMenu) {
-  EXPECT_EQ(g.menuStack, kMenuStack + 8);
+  EXPECT_EQ(tmb::frontEnd().menuStack, kMenuStack + 8);
   EXPECT_EQ(*at<uint32_t>(kMenuStack), 0u);
   EXPECT_EQ(*at<uint32_t>(kMenuStack + 4), 0u);
   EXPECT_EQ(menuOnScreen(), kMainMenu);
@@ -421,7 +422,7 @@ TEST_F(MenuValueTest, KeysStepThroughTheKeyOrderAndStopAtItsEnds) {
     hold(KEY_A | c.direction);
     frame();
     EXPECT_EQ(g.controlMap[kButtonUp], c.after);
-    EXPECT_EQ(g.keyRepeat, 8);
+    EXPECT_EQ(tmb::frontEnd().keyRepeat, 8);
   }
 }
 
@@ -462,7 +463,7 @@ TEST_F(MenuValueTest, QuickRedefineSetsThePresetAndGoesBack) {
 using Glyphs = std::vector<uint8_t>;
 
 Glyphs glyphs() {
-  const uint8_t* p = globals().valueGlyphs;
+  const uint8_t* p = tmb::frontEnd().valueGlyphs;
   return {p, p + std::strlen(reinterpret_cast<const char*>(p))};
 }
 
@@ -580,7 +581,7 @@ TEST_F(MenuTest, ResetRomLoadsTheGameAgainAndStaysOnTheQuestion) {
   std::vector<uint8_t> sna(27 + 49152, 0x5A);
   std::fill(sna.begin(), sna.begin() + 27, 0);
   rom.insert(rom.end(), sna.begin(), sna.end());
-  g.entryCount = 1;
+  tmb::frontEnd().entryCount = 1;
 
   enter({kRowReset, 0, 1});
   EXPECT_EQ(std::string(at<char>(kNameBuffer)), "Cave");

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "frontend/front_end_state.h"
 #include "frontend/menu.h"
 #include "gba/host/host_twin.h"
 #include "gba/registers.h"
@@ -45,7 +46,7 @@ class MenuFixture : public ::testing::Test {
     initMenuStack();
     drawMenuPanel();
     g.frontEndMode = kModeMenu;
-    g.menuSlideStep = 32;
+    tmb::frontEnd().menuSlideStep = 32;
     std::memset(gba::host::regions().sram, 0xFF, 0x100);  // so a save shows
   }
 
@@ -75,10 +76,10 @@ class MenuFixture : public ::testing::Test {
     }
   }
 
-  uint32_t stackWord(uint32_t i) const { return *gba::at<uint32_t>(g.menuStack + 4 * i); }
+  uint32_t stackWord(uint32_t i) const { return *gba::at<uint32_t>(tmb::frontEnd().menuStack + 4 * i); }
   uint32_t menuOnScreen() const { return stackWord(0); }
   uint32_t selectedRow() const { return stackWord(1); }
-  uint32_t depth() const { return (g.menuStack - kMenuStack) / 8; }
+  uint32_t depth() const { return (tmb::frontEnd().menuStack - kMenuStack) / 8; }
 
   uint16_t cell(uint32_t line, uint32_t column) const {
     return *gba::at<uint16_t>(kMenuPanelMapBase + 2 * (line * 32 + column));

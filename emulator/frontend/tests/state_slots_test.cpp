@@ -1,5 +1,6 @@
 // SavedStates: save and load round trips for every slot, the names the menu
 // shows, empty and damaged slots, and the SRAM slot across builds.
+#include "frontend/front_end_state.h"
 #include "frontend/state_slots.h"
 
 #include <cstring>
@@ -368,7 +369,7 @@ TEST_F(State128Test, RoundTripThroughEverySlotIntoA128OrA48K) {
       ASSERT_TRUE(saveStateIn(c.address));
       EXPECT_EQ(nameOf(c.address), "Music Game");
       if (c.address == kSelectorBackupState) {
-        EXPECT_EQ(g.backupMachine, kMachine128);
+        EXPECT_EQ(frontEnd().backupMachine, kMachine128);
       }
 
       // Play on: other pages, another page at 0xC000, the port locked, or a 48K game.
@@ -415,7 +416,7 @@ TEST_F(State128Test, SlotsShareThePoolAndAFullOneRefusesWithoutWriting) {
 
   // Nor does the backup between them: noted, so the selector starts the game again.
   EXPECT_FALSE(saveStateIn(kSelectorBackupState));
-  EXPECT_EQ(g.backupMachine, kBackupLost);
+  EXPECT_EQ(frontEnd().backupMachine, kBackupLost);
   EXPECT_FALSE(loadStateFrom(kSelectorBackupState));
   EXPECT_EQ(nameOf(kStateSlot2), "two");
   ASSERT_TRUE(loadStateFrom(kStateSlot1));

@@ -121,13 +121,13 @@ TEST(Boot, IntroCountsDownThenTheFirstGameLoadsUnderTheMenu) {
   Gba gba;
   start(gba, cartridge({{"First", snapshot(kHaltedProgram)}}), Bytes(harness::kSram64K, 0xFF));
   gba.runFrames(60);
-  const uint32_t countdown = gba.read32(kGlobals + 0xFC);
+  const uint32_t countdown = gba.read32(kIntroCountdown);
   EXPECT_LT(countdown, 2656u);
   EXPECT_GT(countdown, 2656u - 60) << "one step per emulated frame, about 50 a second";
   EXPECT_EQ(gba.read8(kNameBuffer), 0) << "no game before the intro ends";
   // 2,656 frames at 50.03 per second, about 3,170 GBA frames.
   ASSERT_TRUE(gba.runUntil([](Gba& g) { return g.read8(kFrontEndMode) != 7; }, 3300));
-  EXPECT_EQ(gba.read32(kGlobals + 0xFC), 0u);
+  EXPECT_EQ(gba.read32(kIntroCountdown), 0u);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(gba.read(kNameBuffer, 6).data())), "First");
 }
 
@@ -150,7 +150,7 @@ TEST(Boot, AButtonEndsTheIntroWithinAFrameAsItsEndWould) {
     ASSERT_TRUE(gba.runUntil([](Gba& g) { return g.read8(kFrontEndMode) != 7; }, 2));
     gba.setKeys(0);
     EXPECT_EQ(gba.read8(kFrontEndMode), 1) << "the menu slides open";
-    EXPECT_EQ(gba.read32(kGlobals + 0xFC), 0u);
+    EXPECT_EQ(gba.read32(kIntroCountdown), 0u);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(gba.read(kNameBuffer, 6).data())), "First");
     ASSERT_TRUE(gba.runUntil([](Gba& g) { return g.read8(kFrontEndMode) == 2; }, 60)) << "the menu is open";
     gba.runFrames(10);

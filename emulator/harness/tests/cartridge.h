@@ -29,6 +29,13 @@ constexpr uint32_t kNameBuffer = 0x02012700;
 constexpr uint32_t kFrontEndMode = kGlobals + 0x64;
 constexpr uint32_t kFrameCounter = kGlobals + 0x8C;
 constexpr uint32_t kControlMap = kGlobals + 0x50;
+// The front end's own state (frontend/front_end_state.h).
+constexpr uint32_t kFrontEndState = 0x020129C0;
+constexpr uint32_t kMenuStackTop = kFrontEndState + 0x00;
+constexpr uint32_t kMenuSlideStep = kFrontEndState + 0x05;
+constexpr uint32_t kSelectorSlideStep = kFrontEndState + 0x16;
+constexpr uint32_t kSelectorRow = kFrontEndState + 0x22;
+constexpr uint32_t kIntroCountdown = kFrontEndState + 0x2C;
 
 inline Bytes readFile(const std::string& path) {
   std::ifstream f(path, std::ios::binary);

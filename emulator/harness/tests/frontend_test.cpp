@@ -7,7 +7,6 @@ namespace tmb::test {
 namespace {
 
 constexpr uint32_t kSram = 0x0E000000;
-constexpr uint32_t kMenuSlideStep = kGlobals + 0x66;
 
 Bytes ram(Gba& gba) { return gba.read(kZ80 + 0x4000, 0xC000); }
 std::string name(Gba& gba) { return reinterpret_cast<const char*>(gba.read(kNameBuffer, 32).data()); }
@@ -252,7 +251,7 @@ TEST(FrontEnd, SelectorPreviewsTakesAndCancels) {
   frameEnds(gba);  // the mode turns before the backup is back: let that frame end finish
   EXPECT_EQ(name(gba).substr(0, 4), "Beta");
   EXPECT_EQ(gba.read8(kControlMap), 45);
-  EXPECT_EQ(gba.read16(kGlobals + 0x76), 1) << "the list position from before";
+  EXPECT_EQ(gba.read16(kSelectorRow), 1) << "the list position from before";
   closeMenu(gba);
 }
 

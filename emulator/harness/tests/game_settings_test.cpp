@@ -52,7 +52,7 @@ void takeFromSelector(Gba& gba, uint32_t row) {
   openMenu(gba);
   enter(gba, kLoadNewRom);
   ASSERT_TRUE(gba.runUntil([](Gba& g) { return g.read8(kFrontEndMode) == 5; }, 60));
-  while (gba.read16(kGlobals + 0x76) != row) press(gba, gba.read16(kGlobals + 0x76) < row ? kKeyDown : kKeyUp);
+  while (gba.read16(kSelectorRow) != row) press(gba, gba.read16(kSelectorRow) < row ? kKeyDown : kKeyUp);
   press(gba, kKeyA);
   press(gba, kKeyA);
   ASSERT_TRUE(gba.runUntil([](Gba& g) { return g.read8(kFrontEndMode) == 2; }, 60));

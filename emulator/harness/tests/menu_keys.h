@@ -52,7 +52,7 @@ enum MainRow { kLoadNewRom, kReset, kSave, kLoad, kVideo, kAudio, kEmulation, kC
 
 // The selected row of the menu on screen: the top MenuStack entry holds the
 // menu's address and its row.
-inline uint32_t currentRow(Gba& gba) { return gba.read32(gba.read32(kGlobals + 0x60) + 4); }
+inline uint32_t currentRow(Gba& gba) { return gba.read32(gba.read32(kMenuStackTop) + 4); }
 
 // Moves the highlight to `row` of the menu on screen and presses A there.
 inline void enter(Gba& gba, uint32_t row) {

@@ -18,7 +18,6 @@ constexpr uint16_t kScratch = 0x9000;
 constexpr uint32_t kObjTiles = 0x06010000;
 constexpr uint32_t kSamplePosition = kGlobals + 0xB8;
 constexpr uint32_t kFrameTick = kGlobals + 0xBB;
-constexpr uint32_t kSelectorSlideStep = kGlobals + 0x88;
 constexpr uint64_t kFrameCycles = 4 * harness::kCyclesPerFrame;
 
 // 768 4-bit tiles, tile 32 r + c for cell (r, c), pixel 0 in the low nibble.

@@ -87,6 +87,10 @@ int main(int argc, char** argv) {
   std::vector<char> data(kSnaSize);
   for (int g = 0; g < kGames; ++g) {
     for (std::size_t i = 0; i < kSnaSize; ++i) data[i] = static_cast<char>(g * 31 + i);
+    // Interrupt mode 1 and a white border, as any .SNA has: a header of printable bytes alone
+    // (some of these patterns) is text, which the build refuses.
+    data[25] = 1;
+    data[26] = 7;
     const fs::path p = dir / "games" / ("game" + std::to_string(g) + ".sna");
     std::ofstream(p, std::ios::binary).write(data.data(), static_cast<std::streamsize>(data.size()));
     files.push_back(p.string());

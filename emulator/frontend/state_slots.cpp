@@ -38,6 +38,11 @@ static_assert(kSramStateSlot + kSlotSize == 0x0E00C1C8 && kSramStateSlot + kSlot
               "the SRAM slot ends before the per-game table of a 64 KB SRAM");
 static_assert(kNameOffset + kNameBufferSize == kGlobalsOffset, "name field");
 static_assert(kGlobalsKept == offsetof(GlobalsBlock, spare5A) + 2, "the kept globals end with the spare bytes");
+// The state's format version, in the first of those spare bytes: 0 in every
+// state written before versions (the same format), which still loads; a
+// version this build does not know is not loaded.
+constexpr uint32_t kVersionOffset = kGlobalsOffset + offsetof(GlobalsBlock, spare5A);
+constexpr uint8_t kStateVersion = 1;
 
 constexpr char kEmptyName[] = "* Empty *";
 constexpr char kDamagedName[] = "* Damaged *";
@@ -99,6 +104,8 @@ void copyRamFrom(uint32_t slot) {
 
 bool running128() { return globals().machine == kMachine128; }
 
+bool versionKnown(uint32_t at) { return readByte(at + kVersionOffset) <= kStateVersion; }
+
 // ---- the parts both forms share: name, kept globals, tape --------------------
 
 void saveCommon(uint32_t slot, uint32_t tapeOffset) {
@@ -106,6 +113,7 @@ void saveCommon(uint32_t slot, uint32_t tapeOffset) {
   copyName(kNameBuffer, slot + kNameOffset);
   const uint8_t* g = globalsBytes();
   for (uint32_t i = 0; i < kGlobalsKept; ++i) writeByte(slot + kGlobalsOffset + i, isMachineWord(i) ? 0 : g[i]);
+  writeByte(slot + kVersionOffset, kStateVersion);
   uint8_t tape[kTapeStateSize];
   tapeDeckSave(tape, imageLayout().imageEnd);
   for (uint32_t i = 0; i < kTapeStateSize; ++i) writeByte(slot + tapeOffset + i, tape[i]);
@@ -115,7 +123,7 @@ void loadCommon(uint32_t slot, uint32_t tapeOffset) {
   copyName(slot + kNameOffset, kNameBuffer);
   uint8_t* g = globalsBytes();
   for (uint32_t i = 0; i < kGlobalsKept; ++i) {
-    if (!isMachineWord(i)) g[i] = readByte(slot + kGlobalsOffset + i);
+    if (!isMachineWord(i) && kGlobalsOffset + i != kVersionOffset) g[i] = readByte(slot + kGlobalsOffset + i);
   }
   // A counter far out of a line's range would hold off the next line end for
   // minutes; a parked core never has more than one line to run.
@@ -171,16 +179,31 @@ Place packedPlace(uint32_t slot) {
 
 // The slot's 48K form counts unless its place holds a 128's pages now; the
 // backup's form is the one of the machine it was saved from.
-bool has48KForm(uint32_t slot) {
-  if (slot == kSelectorBackupState) return frontEnd().backupMachine == kMachine48 && signatureAt(slot);
-  if (!inSram(slot) && running128()) return false;
+bool signed48K(uint32_t slot) {
+  if (slot == kSelectorBackupState && frontEnd().backupMachine != kMachine48) return false;
+  if (slot != kSelectorBackupState && !inSram(slot) && running128()) return false;
   return signatureAt(slot);
 }
 
-bool hasPackedForm(uint32_t slot) {
-  if (slot == kSelectorBackupState && frontEnd().backupMachine != kMachine128) return false;
+bool has48KForm(uint32_t slot) { return signed48K(slot) && versionKnown(slot); }
+
+// Where the slot's intact packed state begins, whatever its version; 0: none.
+uint32_t packedStateIn(uint32_t slot) {
+  if (slot == kSelectorBackupState && frontEnd().backupMachine != kMachine128) return 0;
   const Place place = packedPlace(slot);
-  return place.at != 0 && packedStateIntact(place.at, place.limit, placeOf(slot));
+  return place.at != 0 && packedStateIntact(place.at, place.limit, placeOf(slot)) ? place.at : 0;
+}
+
+bool hasPackedForm(uint32_t slot) {
+  const uint32_t at = packedStateIn(slot);
+  return at != 0 && versionKnown(at);
+}
+
+// A state a later build wrote, in a format this one does not know.
+bool holdsNewerState(uint32_t slot) {
+  if (signed48K(slot) && !versionKnown(slot)) return true;
+  const uint32_t at = packedStateIn(slot);
+  return at != 0 && !versionKnown(at);
 }
 
 // Whether a slot without an intact state holds a damaged 128 state rather
@@ -337,6 +360,7 @@ void load128(uint32_t at) {
 }
 
 constexpr char kNotLoaded[] = "State damaged: not loaded";
+constexpr char kNewer[] = "State of a newer version: not loaded";
 
 }  // namespace
 
@@ -370,7 +394,11 @@ bool loadStateFrom(uint32_t slot) {
     load128(packedPlace(slot).at);
   } else {
     // The running game goes on as it was.
-    if (holdsDamagedState(slot)) drawStatusMessage(kNotLoaded);
+    if (holdsNewerState(slot)) {
+      drawStatusMessage(kNewer);
+    } else if (holdsDamagedState(slot)) {
+      drawStatusMessage(kNotLoaded);
+    }
     return false;
   }
   syncRomTrap();
@@ -380,9 +408,9 @@ bool loadStateFrom(uint32_t slot) {
 }
 
 bool loadStateAt(uint32_t at, uint32_t length) {
-  if (length >= kSlotSize && signatureAt(at)) {
+  if (length >= kSlotSize && signatureAt(at) && versionKnown(at)) {
     load48K(at);
-  } else if (packedStateIntact(at, at + length, kPackedInTape)) {
+  } else if (packedStateIntact(at, at + length, kPackedInTape) && versionKnown(at)) {
     load128(at);
   } else {
     return false;

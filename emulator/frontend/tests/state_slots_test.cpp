@@ -108,7 +108,8 @@ class StateSlotTest : public FrontendTest {
   void expectMachine(const Snapshot& s) {
     const uint8_t* now = reinterpret_cast<const uint8_t*>(&g);
     for (uint32_t i = 0; i < sizeof s.globals; ++i) {
-      if ((i >= 0x24 && i < 0x28) || (i >= 0x2C && i < 0x30) || (i >= 0x4C && i < 0x50)) continue;
+      // The machine words, and the spare byte whose place in a state holds the format's version.
+      if ((i >= 0x24 && i < 0x28) || (i >= 0x2C && i < 0x30) || (i >= 0x4C && i < 0x50) || i == 0x5A) continue;
       EXPECT_EQ(now[i], s.globals[i]) << "GlobalsBlock byte 0x" << std::hex << i;
     }
     EXPECT_TRUE(std::equal(s.ram.begin(), s.ram.end(), z80Memory() + kRam)) << "Z80 RAM";
@@ -207,6 +208,7 @@ TEST_F(StateSlotTest, SavedStateLayout) {
   EXPECT_EQ(globalsPart[0x20], z.R);
   EXPECT_EQ(globalsPart[0x48] | globalsPart[0x49] << 8, 0x8005);
   EXPECT_EQ(globalsPart[0x50], g.controlMap[0]);
+  EXPECT_EQ(globalsPart[0x5A], 1) << "the format's version";
   EXPECT_EQ(globalsPart[0x5B], g.spare5A[1]);
   for (uint32_t i : {0x24u, 0x2Cu, 0x4Cu}) {
     EXPECT_EQ(globalsPart[i] | globalsPart[i + 1] | globalsPart[i + 2] | globalsPart[i + 3], 0) << i;
@@ -517,6 +519,55 @@ TEST_F(State128Test, ADamagedStateIsRefusedAndTheGameRunsOn) {
       const bool tells = slot.address == kSramStateSlot || c.headerHolds;
       EXPECT_EQ(panelLog().statusMessage, tells ? "State damaged: not loaded" : "");
       EXPECT_EQ(nameOf(slot.address), tells ? "* Damaged *" : "* Empty *");
+    }
+  }
+}
+
+// A state carries its format's version (byte 44 + 0x5A). Version 0, which
+// every state had before versions, loads as ever; a version this build does
+// not know is not loaded, says so, and the game runs on.
+TEST_F(State128Test, AStateOfAnOlderVersionLoadsAndOneOfANewerIsRefused) {
+  constexpr uint32_t kVersionAt = 44 + 0x5A;
+  for (const bool is128 : {false, true}) {
+    for (const uint32_t slot : {kSramStateSlot, kStateSlot1}) {
+      for (const uint8_t version : {uint8_t{0}, uint8_t{1}, uint8_t{2}}) {
+        SCOPED_TRACE(std::string(is128 ? "128, " : "48K, ") + (slot == kSramStateSlot ? "SRAM, " : "slot 1, ") +
+                     "version " + std::to_string(version));
+        SetUp();
+        if (is128) {
+          machine128(kPaging48Mode | 3, 5, "Saved");
+        } else {
+          machine(5, "Saved");
+        }
+        const State128 saved = is128 ? state128() : State128{snapshot(), 0, {}, {}, 0};
+        ASSERT_TRUE(saveStateIn(slot));
+        const uint32_t at = is128 && slot == kStateSlot1 ? kPackedStatePool : slot;
+        uint8_t& stored = *gba::at<uint8_t>(at + kVersionAt);
+        EXPECT_EQ(stored, 1) << "a state written now";
+        stored = version;
+        if (is128) {
+          const uint32_t size = packedStateSize(at, at + 0x10000, slot == kSramStateSlot ? kPackedInSram : kPackedInSlot1);
+          sealPackedState(at, size);  // as the build that wrote it would have
+        }
+        if (is128) {
+          machine128(kPagingScreen7 | 6, 8, "Running");
+        } else {
+          machine(8, "Running");
+        }
+        const Snapshot running = snapshot();
+        resetPanelLog();
+        EXPECT_EQ(loadStateFrom(slot), version <= 1);
+        if (version <= 1) {
+          if (is128) {
+            expect128(saved);
+          } else {
+            expectMachine(saved.kept);
+          }
+        } else {
+          expectMachine(running);
+          EXPECT_EQ(panelLog().statusMessage, "State of a newer version: not loaded");
+        }
+      }
     }
   }
 }

@@ -45,6 +45,7 @@ struct GameSettingsState {
 static_assert(kGameSettingsState + sizeof(GameSettingsState) <= kFrontEndState &&
                   kFrontEndState + kFrontEndStateSize <= kScreenMarks,
               "the state ends before the front end's, which ends before the screen marks");
+static_assert(kKeyboardState + kKeyboardStateSize <= kScreenMarks, "the keyboard's state ends before the screen marks");
 
 // The directory entry at `entry` was loaded (its ControlMap taken): its record's
 // values replace the globals', else the global ones (and `builderMode`, the

@@ -29,7 +29,7 @@ __attribute__((always_inline)) inline void sampleButtonsFrom(uint32_t keyinput, 
   if (g.virtualKeyboardPosition != 0) {
     // Each step replaces a whole half-row, so on one row the later step wins.
     if (!(keyinput & KEY_A)) {
-      const VirtualKey& k = VirtualKeyTable[g.virtualKeyboardState[kSelectedKeyByte]];
+      const VirtualKey& k = VirtualKeyTable[keyboardState().selected];
       g.keyboardRows[k.halfRow] = k.rowMask;
     }
     if (!(keyinput & KEY_B)) g.keyboardRows[kRowA14] = 0xFE;  // ENTER

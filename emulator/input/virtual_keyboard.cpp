@@ -139,9 +139,8 @@ VirtualKeyboardPlacement virtualKeyboardPlacement(uint8_t position) {
 }
 
 void virtualKeyboardFrame() {
-  GlobalsBlock& g = globals();
-  uint8_t& selected = g.virtualKeyboardState[kSelectedKeyByte];
-  uint8_t& countdown = g.virtualKeyboardState[kRepeatCountdownByte];
+  uint8_t& selected = keyboardState().selected;
+  uint8_t& countdown = keyboardState().repeatCountdown;
   const uint32_t held = ~static_cast<uint32_t>(keyInput());
   constexpr uint32_t kMoveKeys = KEY_A | KEY_B | KEY_RIGHT | KEY_LEFT | KEY_UP | KEY_DOWN;
   if (!(held & kMoveKeys)) {

@@ -6,6 +6,8 @@
 #include <stdint.h>
 
 #include "gba/attributes.h"
+#include "gba/memory.h"
+#include "system/memory_map.h"
 
 namespace tmb {
 
@@ -52,9 +54,14 @@ struct VirtualKeyboardPlacement {
 };
 VirtualKeyboardPlacement virtualKeyboardPlacement(uint8_t position);
 
-// GlobalsBlock 0xCD: the selected key, then the repeat countdown.
-constexpr uint32_t kSelectedKeyByte = 0;
-constexpr uint32_t kRepeatCountdownByte = 1;
+// The keyboard's own state, in EWRAM (system/memory_map.h, kKeyboardState);
+// whether it is shown is the "Virtual Keyboard" setting.
+struct KeyboardState {
+  uint8_t selected;         // the highlighted key (VirtualKeyTable)
+  uint8_t repeatCountdown;  // frames until a held direction moves it again
+};
+static_assert(sizeof(KeyboardState) <= kKeyboardStateSize, "the keyboard's state fits its block");
+inline KeyboardState& keyboardState() { return *gba::at<KeyboardState>(kKeyboardState); }
 constexpr int kRepeatFrames = 24;
 
 // Frame end, position 1-4, in every front-end mode: moves the highlight on a

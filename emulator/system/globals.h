@@ -92,7 +92,7 @@ struct GlobalsBlock {
   uint8_t kempston;                 // 0xC8
   uint8_t reservedC9[3];            // 0xC9
   uint8_t virtualKeyboardPosition;  // 0xCC
-  uint8_t virtualKeyboardState[2];  // 0xCD
+  uint8_t reservedCD[2];            // 0xCD  (the virtual keyboard's state is its own: input/virtual_keyboard.h)
   uint8_t reservedCF;               // 0xCF
   uint32_t pogoSnapshot;            // 0xD0  0 in a standalone image
   uint32_t pogoControlMap;          // 0xD4
@@ -157,7 +157,6 @@ TMB_GLOBAL_AT(paging, 0xF1);
 TMB_GLOBAL_AT(ayActive, 0xF2);
 TMB_GLOBAL_AT(ayOn48, 0xF3);
 TMB_GLOBAL_AT(pagedCore, 0xF7);
-TMB_GLOBAL_AT(virtualKeyboardState, 0xCD);
 TMB_GLOBAL_AT(pogoSnapshot, 0xD0);
 TMB_GLOBAL_AT(pogoControlMap, 0xD4);
 TMB_GLOBAL_AT(pogoType, 0xD8);

@@ -30,7 +30,11 @@ constexpr uint32_t kCheatState = 0x02012720;  // the running game's cheats and t
 constexpr uint32_t kGameSettingsState = 0x02012920;  // the running game's record in the per-game table
 // The menu's, the game selector's and the intro's state (frontend/front_end_state.h).
 constexpr uint32_t kFrontEndState = 0x020129C0;
-constexpr uint32_t kFrontEndStateSize = 0x40;
+constexpr uint32_t kFrontEndStateSize = 0x30;
+// The virtual keyboard's (input/virtual_keyboard.h).
+constexpr uint32_t kKeyboardState = 0x020129F0;
+constexpr uint32_t kKeyboardStateSize = 0x10;
+static_assert(kFrontEndState + kFrontEndStateSize <= kKeyboardState, "the keyboard's state follows the front end's");
 // The game screen renderer's notes on the Spectrum screen (machine/screen.h).
 // The core marks a write to Z80 address a at kZ80Memory + 0x10000 + a / 8,
 // so the marks of 0x4000-0x5AFF start here.

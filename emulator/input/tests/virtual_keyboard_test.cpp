@@ -37,8 +37,8 @@ class VirtualKeyboardTest : public InputTest {
     std::memcpy(gba::host::bytes(kVirtualKeyboardMapBase, sizeof KeyboardPictureMap), KeyboardPictureMap,
                 sizeof KeyboardPictureMap);
   }
-  uint8_t selected() const { return g.virtualKeyboardState[kSelectedKeyByte]; }
-  void select(const char* name) { g.virtualKeyboardState[kSelectedKeyByte] = static_cast<uint8_t>(keyIndex(name)); }
+  uint8_t selected() const { return keyboardState().selected; }
+  void select(const char* name) { keyboardState().selected = static_cast<uint8_t>(keyIndex(name)); }
   // One frame end with `buttons` held.
   void frame(uint16_t buttons) {
     hold(buttons);
@@ -117,7 +117,7 @@ TEST_F(VirtualKeyboardTest, NeighboursFromTheEdges) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.from) + " -> " + c.to);
     select(c.from);
-    g.virtualKeyboardState[kRepeatCountdownByte] = 0;
+    keyboardState().repeatCountdown = 0;
     frame(c.held);
     EXPECT_EQ(selected(), keyIndex(c.to));
   }
@@ -134,7 +134,7 @@ TEST_F(VirtualKeyboardTest, HeldDirectionRepeatsEvery24Frames) {
   frame(KEY_RIGHT);      // ... so this is a new press
   EXPECT_EQ(selected(), keyIndex("4"));
   frame(KEY_A);  // A keeps the countdown running without moving
-  EXPECT_EQ(g.virtualKeyboardState[kRepeatCountdownByte], kRepeatFrames - 1);
+  EXPECT_EQ(keyboardState().repeatCountdown, kRepeatFrames - 1);
 }
 
 TEST_F(VirtualKeyboardTest, HighlightFollowsTheSelection) {
@@ -142,7 +142,7 @@ TEST_F(VirtualKeyboardTest, HighlightFollowsTheSelection) {
   frame(KEY_DOWN);  // 1 -> Q
   EXPECT_EQ(paletteOf(static_cast<uint8_t>(keyIndex("Q"))), kHighlightPalette);
   EXPECT_EQ(paletteOf(static_cast<uint8_t>(keyIndex("1"))), kKeyPalette);
-  g.virtualKeyboardState[kRepeatCountdownByte] = 0;
+  keyboardState().repeatCountdown = 0;
   select("L");
   // L's highlight is not painted (selected by hand); moving to ENTER paints all three of its tiles.
   frame(KEY_RIGHT);

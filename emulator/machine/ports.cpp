@@ -66,14 +66,14 @@ alignas(4) uint8_t KeyTable[256];
 // that finds the edge those turns stopped short of, which only leaves the
 // loop (EdgeLoopCache::leavesAt). Only a tape game's INs go there.
 static_assert(sizeof(EdgeLoopRegisters) == 28, "the stub pushes seven registers");
-static_assert(offsetof(GlobalsBlock, portSlowPath) == 0x5E && kSlowPathTape == 1, "the stub tests bit 0 of 0x5E");
+static_assert(kSlowPathTape == 1, "the stub tests bit 0 of portSlowPath");
 extern "C" __attribute__((naked, section(".iwram.text"), target("arm"))) void tmbPortReadSlowKeeping() {
   asm volatile(
       "push {r1-r8, r10, r11, ip, lr}\n\t"
       "mov r1, r11\n\t"
       "bl %c0\n\t"
-      "mov r1, #0x03000000\n\t"
-      "ldrb r1, [r1, #0x5E]\n\t"  // portSlowPath
+      "mov r1, #%c4\n\t"
+      "ldrb r1, [r1, #%c5]\n\t"  // portSlowPath
       "tst r1, #1\n\t"
       "beq 2f\n\t"
       "ldr r1, 3f\n\t"  // EdgeLoopCache::leavesAt
@@ -94,19 +94,19 @@ extern "C" __attribute__((naked, section(".iwram.text"), target("arm"))) void tm
       "1: .word %c1\n"
       "3: .word %c2" ::"i"(portReadSlow),
       "i"(edgeLoopAccelerate), "i"(kEdgeLoopCacheState + offsetof(EdgeLoopCache, leavesAt)),
-      "i"(kTapeDeck + offsetof(TapeDeck, playing) - kEdgeLoopCacheState - offsetof(EdgeLoopCache, leavesAt)));
+      "i"(kTapeDeck + offsetof(TapeDeck, playing) - kEdgeLoopCacheState - offsetof(EdgeLoopCache, leavesAt)),
+      "i"(kGlobalsBlock), "i"(offsetof(GlobalsBlock, portSlowPath)));
 }
 // This one keeps every register but lr: KEYINPUT against KeyInputSampled,
 // and buttonsChanged() (Thumb, in ROM) when they differ.
 extern "C" __attribute__((naked, section(".iwram.text"), target("arm"))) void tmbSampleButtonsKeeping() {
-  static_assert(offsetof(GlobalsBlock, keyInputSampled) == 0x5C, "the stub reads KeyInputSampled at 0x5C");
   asm volatile(
       "push {r0, r1}\n\t"
       "mov r0, #%c1\n\t"
       "add r0, r0, #%c2\n\t"
       "ldrh r0, [r0]\n\t"  // KEYINPUT
-      "mov r1, #0x03000000\n\t"
-      "ldrh r1, [r1, #0x5C]\n\t"
+      "mov r1, #%c3\n\t"
+      "ldrh r1, [r1, #%c4]\n\t"  // keyInputSampled
       "cmp r0, r1\n\t"
       "popeq {r0, r1}\n\t"
       "bxeq lr\n\t"
@@ -118,7 +118,7 @@ extern "C" __attribute__((naked, section(".iwram.text"), target("arm"))) void tm
       "pop {r0, r1}\n\t"
       "bx lr\n"
       "1: .word %c0" ::"i"(buttonsChanged),
-      "i"(gba::kIoBase), "i"(gba::kKeyInputOffset));
+      "i"(gba::kIoBase), "i"(gba::kKeyInputOffset), "i"(kGlobalsBlock), "i"(offsetof(GlobalsBlock, keyInputSampled)));
 }
 #endif
 

@@ -22,6 +22,7 @@ using namespace gba;
 namespace {
 
 constexpr char kTitle[] = "Load New ROM";
+constexpr char kPagedTitle[] = "Load ROM";
 constexpr uint8_t kTitleIcon = 2;
 constexpr char kBlankRow[] = " ";
 constexpr uint32_t kPanelRows = 10;
@@ -77,19 +78,22 @@ char* appendNumber(char* out, uint32_t n) {
   return out;
 }
 
-// "Load New ROM", and "Load New ROM 2/3" on the second of three pages: a
-// collection's list says it has more.
+// "Load New ROM", and "Load ROM 2/3" on the second of three pages: a
+// collection's list says it has more (the longer title with its pages would
+// run under the panel's stripe).
 void drawTitle() {
   const FrontEndState& f = frontEnd();
-  char title[sizeof kTitle + 12];
-  char* end = title;
-  for (const char* c = kTitle; *c != 0; ++c) *end++ = *c;
-  if (f.lastPage > 0) {
-    *end++ = ' ';
-    end = appendNumber(end, f.page + 1u);
-    *end++ = '/';
-    end = appendNumber(end, f.lastPage + 1u);
+  if (f.lastPage == 0) {
+    drawPanelTitle(kTitle, kTitleIcon);
+    return;
   }
+  char title[sizeof kPagedTitle + 12];
+  char* end = title;
+  for (const char* c = kPagedTitle; *c != 0; ++c) *end++ = *c;
+  *end++ = ' ';
+  end = appendNumber(end, f.page + 1u);
+  *end++ = '/';
+  end = appendNumber(end, f.lastPage + 1u);
   *end = 0;
   drawPanelTitle(title, kTitleIcon);
 }

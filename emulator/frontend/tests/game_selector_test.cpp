@@ -218,8 +218,7 @@ TEST_F(SelectorTest, TheTitleShowsThePageOfALongList) {
     uint32_t count;
     uint16_t page;
     const char* title;
-  } cases[] = {{10, 0, "Load New ROM"}, {11, 0, "Load New ROM 1/2"}, {25, 2, "Load New ROM 3/3"},
-               {250, 11, "Load New ROM 12/25"}};
+  } cases[] = {{10, 0, "Load New ROM"}, {11, 0, "Load ROM 1/2"}, {25, 2, "Load ROM 3/3"}, {250, 11, "Load ROM 12/25"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.count);
     gba::host::regions().rom.resize(kImageSize);
@@ -232,7 +231,7 @@ TEST_F(SelectorTest, TheTitleShowsThePageOfALongList) {
     EXPECT_EQ(panelLog().title, c.title);
   }
   press(KEY_LEFT);
-  EXPECT_EQ(panelLog().title, "Load New ROM 11/25") << "turning the page";
+  EXPECT_EQ(panelLog().title, "Load ROM 11/25") << "turning the page";
 }
 
 // R goes to the next name with another initial letter, L back to the first

@@ -34,6 +34,7 @@ constexpr uint32_t kFrontEndState = 0x020129C0;
 constexpr uint32_t kMenuStackTop = kFrontEndState + 0x00;
 constexpr uint32_t kMenuSlideStep = kFrontEndState + 0x05;
 constexpr uint32_t kSelectorSlideStep = kFrontEndState + 0x16;
+constexpr uint32_t kSelectorPage = kFrontEndState + 0x20;
 constexpr uint32_t kSelectorRow = kFrontEndState + 0x22;
 constexpr uint32_t kIntroCountdown = kFrontEndState + 0x2C;
 

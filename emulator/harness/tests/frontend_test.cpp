@@ -255,5 +255,42 @@ TEST(FrontEnd, SelectorPreviewsTakesAndCancels) {
   closeMenu(gba);
 }
 
+// A collection of 125 games: Down goes on across the pages, R jumps to the
+// next initial letter; the title counts the pages (selector-collection*.png).
+TEST(FrontEnd, TheSelectorOfACollectionGoesAcrossPagesAndByInitial) {
+  const Bytes mover = readFile(TMB_SAMPLES_DIR "/mover.sna");
+  const char* const names[] = {"Acorn", "Amber", "Atlas", "Beacon", "Bramble", "Cinder", "Comet", "Crystal",
+                               "Dune", "Dynamo", "Echo", "Ember", "Falcon", "Fjord", "Garnet", "Glacier",
+                               "Harbour", "Heron", "Iris", "Juniper", "Kestrel", "Lantern", "Meadow", "Nebula",
+                               "Orchid"};
+  std::vector<Game> games;
+  for (const char* n : names) games.push_back({n, mover, 0, {}});
+  for (int i = 0; i < 100; ++i) games.push_back({"Zebra " + std::to_string(i), mover, 0, {}});  // 13 pages
+  Gba gba;
+  start(gba, cartridge(games), settingsSram({{kSramShowIntro, 0}}));
+  runToGame(gba);
+  openMenu(gba);
+  enter(gba, kLoadNewRom);
+  ASSERT_TRUE(gba.runUntil([](Gba& g) { return g.read8(kFrontEndMode) == 5; }, 60));
+  for (int i = 0; i < 10; ++i) press(gba, kKeyDown);
+  EXPECT_EQ(gba.read16(kSelectorPage), 1) << "Down on the last row: the next page";
+  EXPECT_EQ(gba.read16(kSelectorRow), 0);
+  press(gba, harness::kKeyR);  // from "Echo" past "Ember" to "Falcon"
+  EXPECT_EQ(gba.read16(kSelectorPage), 1);
+  EXPECT_EQ(gba.read16(kSelectorRow), 2);
+  gba.runFrames(10);
+  gba.writePng(TMB_TEST_OUTPUT "/selector-collection.png", nullptr);
+  press(gba, harness::kKeyLeft);
+  for (int i = 0; i < 12; ++i) press(gba, harness::kKeyRight);
+  EXPECT_EQ(gba.read16(kSelectorPage), 12) << "the last page";
+  gba.runFrames(10);
+  gba.writePng(TMB_TEST_OUTPUT "/selector-collection-last.png", nullptr);
+  for (int i = 0; i < 11; ++i) press(gba, harness::kKeyLeft);  // page 2 again, on "Falcon"
+  press(gba, harness::kKeyL);
+  press(gba, harness::kKeyL);  // back to "Echo", then to the first of the D's: "Dune"
+  EXPECT_EQ(gba.read16(kSelectorPage), 0);
+  EXPECT_EQ(gba.read16(kSelectorRow), 8);
+}
+
 }  // namespace
 }  // namespace tmb::test

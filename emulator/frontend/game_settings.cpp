@@ -32,11 +32,17 @@ Table table() {
   return !sramIs64K() ? Table{kGameSettings32K, kGameRecordsIn32K} : Table{kGameSettings64K, kGameRecordsIn64K};
 }
 
-bool tableExists(const Table& t) {
+// The table's mark and shape, whatever its version.
+bool tableMarked(const Table& t) {
   for (uint32_t i = 0; i < kMarkSize; ++i)
     if (readByte(t.base + i) != static_cast<uint8_t>(kTableMark[i])) return false;
   return readByte(t.base + 8) == (t.count & 0xFF) && readByte(t.base + 9) == (t.count >> 8) &&
          readByte(t.base + 10) == kGameRecordSize;
+}
+
+// A table in a format this build reads.
+bool tableExists(const Table& t) {
+  return tableMarked(t) && readByte(t.base + kGameTableVersionOffset) <= kGameTableVersion;
 }
 
 // The header, and every record marked never used: whatever the SRAM held there before goes.
@@ -46,6 +52,7 @@ void makeTable(const Table& t) {
   writeByte(t.base + 9, static_cast<uint8_t>(t.count >> 8));
   writeByte(t.base + 10, kGameRecordSize);
   for (uint32_t i = 11; i < kGameTableHeader; ++i) writeByte(t.base + i, 0);
+  writeByte(t.base + kGameTableVersionOffset, kGameTableVersion);
   for (uint32_t r = 0; r < t.count; ++r) writeByte(t.base + kGameTableHeader + r * kGameRecordSize + kFlag, kNeverUsed);
 }
 
@@ -61,7 +68,8 @@ bool nameMatches(uint32_t record, const char* name) {
 uint32_t findRecord(const char* name, bool make) {
   const Table t = table();
   if (!tableExists(t)) {
-    if (!make) return 0;
+    // A later build's table is left as it is: its games keep their settings there.
+    if (!make || tableMarked(t)) return 0;
     makeTable(t);
   }
   uint32_t freeRecord = 0;

@@ -4,7 +4,9 @@
 // own start with the global settings (and the builder's video mode for them).
 //
 // The table, at kGameSettings64K or kGameSettings32K by the SRAM's size:
-//   0   8  "TMBGAMES"        8  2  record count   10  2  record size (40)   12  4  0
+//   0   8  "TMBGAMES"        8  2  record count   10  2  record size (40)
+//   12  1  the format's version (kGameTableVersion; 0 in tables made before versions, the same
+//          format)   13  3  0
 //   16  40 x count records:
 //     0  15  game name as the directory has it    15  1  0xFF never used, 0 free, 1 used
 //     16  24 GameFields (system/settings.h): the settings kept per game, then the ControlMap
@@ -22,6 +24,8 @@
 namespace tmb {
 
 constexpr uint32_t kGameTableHeader = 16;
+constexpr uint32_t kGameTableVersionOffset = 12;
+constexpr uint8_t kGameTableVersion = 1;
 constexpr uint32_t kGameRecordSize = 40;
 constexpr uint32_t kGameRecordsIn64K = (kGameSettings64KEnd - kGameSettings64K - kGameTableHeader) / kGameRecordSize;
 constexpr uint32_t kGameRecordsIn32K = (kGameSettings32KEnd - kGameSettings32K - kGameTableHeader) / kGameRecordSize;

@@ -33,9 +33,19 @@ void writeSignatureAt(uint32_t address) {
   for (uint32_t i = 0; i < kSettingsSignatureSize; ++i) s[i] = static_cast<uint8_t>(kSettingsSignature[i]);
 }
 
+namespace {
+
+// The block's signature and the version of the format that writes it.
+void markSettingsBlock() {
+  writeSignatureAt(kSettingsBlock);
+  sram()[offsetof(SettingsBlock, version)] = kSettingsVersion;
+}
+
+}  // namespace
+
 void loadSettings() {
   if (!signatureAt(kSettingsBlock)) {
-    writeSignatureAt(kSettingsBlock);
+    markSettingsBlock();
     for (const SettingEntry& e : kSettings) writeSetting(e, e.defaultValue);
   }
   volatile uint8_t* s = sram();
@@ -50,7 +60,7 @@ void loadSettings() {
 }
 
 void saveSettings(bool keepGameFields) {
-  writeSignatureAt(kSettingsBlock);
+  markSettingsBlock();
   volatile uint8_t* s = sram();
   const uint8_t* g = globalsBytes();
   for (const SettingEntry& e : kSettings) {

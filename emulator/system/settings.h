@@ -16,16 +16,19 @@ namespace tmb {
 
 constexpr char kSettingsSignature[] = "Tamberlin!!!";
 constexpr uint32_t kSettingsSignatureSize = 12;
+constexpr uint8_t kSettingsVersion = 1;
 
 // The SettingsBlock at kSettingsBlock: the signature, then one byte (or a
 // little-endian pair) per setting. The SRAM bus is 8 bits wide, so the block
 // is read and written a byte at a time and never as this struct, which only
 // names the offsets. Older blocks end early: a byte past their end reads as
-// whatever the SRAM held.
+// whatever the SRAM held. The block grows only at its end, and its version
+// byte says which format wrote it last (before versions it held whatever the
+// SRAM held, as the spare byte it was).
 struct SettingsBlock {
   char signature[kSettingsSignatureSize];  // 0x00
   uint8_t videoMode;                       // 0x0C
-  uint8_t spare0D;                         // 0x0D  never written
+  uint8_t version;                         // 0x0D  kSettingsVersion
   ScreenGeometry customGeometry;           // 0x0E
   uint8_t blackAndWhite;                   // 0x1A
   uint8_t fakeScanlines;                   // 0x1B

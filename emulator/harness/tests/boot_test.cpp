@@ -51,7 +51,7 @@ TEST(Boot, NewSramGetsSignatureAndDefaultsAndTheIntroRuns) {
     if (i == 0x0D) continue;
     EXPECT_EQ(s[i], defaults[i]) << "SRAM byte " << i;
   }
-  EXPECT_EQ(s[0x0D], 0xFF) << "the spare byte is never written";
+  EXPECT_EQ(s[0x0D], 1) << "the block's format version";
   EXPECT_EQ(s[0x28], 1) << "Tape Sound defaults to on";
   EXPECT_EQ(s[0x29], 0) << "the Tape menu's Start defaults to the loaded state";
   for (uint32_t i = 0x27; i < 0x100; ++i) {

@@ -155,6 +155,7 @@ TEST(GameSettings, SramOfTheLayoutBeforeIsReadAndKept) {
     Bytes block(old.begin(), old.begin() + 0x100);
     block[kSramTapeSound] = 1;
     block[0x29] = 0;  // nor the Tape menu's Start: its 0xFF reads as Loaded and is stored as 0
+    block[0x0D] = 1;  // the block's version, where the layout before left the byte as it found it
     EXPECT_EQ(Bytes(now.begin(), now.begin() + 0x100), block) << "the settings block as it was";
     const size_t table = size == harness::kSram64K ? kTable64K : kTable32K;
     if (size == harness::kSram64K) {
@@ -162,8 +163,33 @@ TEST(GameSettings, SramOfTheLayoutBeforeIsReadAndKept) {
           << "the SRAM slot as it was";
     }
     EXPECT_EQ(std::string(now.begin() + table, now.begin() + table + 8), "TMBGAMES");
+    EXPECT_EQ(now[table + 12], 1) << "the table's version";
     EXPECT_EQ(now[table + 16 + 16], 3);
   }
+}
+
+// A table a later build made in a format of its own (version 2) is neither read nor written
+// over: the games keep their settings there, and the choices made here go to the global settings.
+TEST(GameSettings, ATableOfALaterFormatIsLeftAsItIs) {
+  Bytes sram = settingsSram({{kSramShowIntro, 0}});
+  sram.resize(harness::kSram64K, 0xFF);
+  const Bytes header = {'T', 'M', 'B', 'G', 'A', 'M', 'E', 'S', 0x8C, 0x01, 40, 0, 2, 0, 0, 0};
+  std::copy(header.begin(), header.end(), sram.begin() + kTable64K);
+  const size_t record = kTable64K + 16;
+  const std::string alpha = "Alpha";
+  std::fill(sram.begin() + record, sram.begin() + record + 40, 0);
+  std::copy(alpha.begin(), alpha.end(), sram.begin() + record);
+  sram[record + 15] = 1;  // used
+  sram[record + 16] = 5;  // a video mode, in that format or not
+  Gba gba;
+  start(gba, cart(), sram);
+  runToGame(gba);
+  ASSERT_EQ(name(gba).substr(0, 5), "Alpha");
+  EXPECT_EQ(gba.read8(kVideoMode), 0) << "the record is not read";
+  chooseForTheRunningGame(gba);
+  const Bytes now = gba.sram();
+  EXPECT_TRUE(std::equal(sram.begin() + kTable64K, sram.end(), now.begin() + kTable64K)) << "the table as it was";
+  EXPECT_EQ(now[kSramVideoMode], 3) << "the choice kept as a global setting";
 }
 
 }  // namespace

@@ -81,7 +81,11 @@ TEST(SramFromRelease, LoadsToTheSameSettingsAndRecords) {
   ASSERT_EQ(std::string(reinterpret_cast<const char*>(gba.read(kNameBuffer, 5).data()), 5), "Alpha");
   SCOPED_TRACE("Alpha, with its record");
   expectSettings(gba, kAlphaOwn, {30, 31, 32, 33, 34, 35, 36, 37, 38, 39});
-  EXPECT_EQ(gba.sram(), image) << "loading writes nothing";
+  // The first game starts under the menu; its closing writes the settings block back, marked
+  // with the block's version where the release left the byte as it found it.
+  Bytes marked = image;
+  marked[0x0D] = 1;
+  EXPECT_EQ(gba.sram(), marked) << "loading writes nothing but the block's version";
 
   // Beta has no record: the block's own video mode, geometry and frameskip.
   openMenu(gba);
@@ -95,7 +99,7 @@ TEST(SramFromRelease, LoadsToTheSameSettingsAndRecords) {
   ASSERT_EQ(std::string(reinterpret_cast<const char*>(gba.read(kNameBuffer, 4).data()), 4), "Beta");
   SCOPED_TRACE("Beta, with the global values");
   expectSettings(gba, kGlobalFields, Bytes(kBetaKeys.begin(), kBetaKeys.end()));
-  EXPECT_EQ(gba.sram(), image) << "closing the menu unchanged writes the same bytes";
+  EXPECT_EQ(gba.sram(), marked) << "closing the menu unchanged writes the same bytes and the block's version";
 }
 
 }  // namespace

@@ -98,10 +98,10 @@ struct SampleGame : ::testing::Test {
 // The cartridge of every sample, the game set up as ./build.sh sets it: a Spectrum 128 with the
 // Kempston preset, so the D-pad moves and A starts.
 TEST_F(SampleGame, TheSampleCartridgeStartsWithAGameThatPlaysThroughItsFirstLevel) {
-  boot("--preset Kempston --machine 128K",
+  boot("--name 'Apple Catch' --preset Kempston --machine 128K",
        "'" TMB_SAMPLES_DIR "'/*.sna '" TMB_SAMPLES_DIR "'/*.z80 '" TMB_SAMPLES_DIR "'/*.tzx");
   const Bytes name = gba.read(kNameBuffer, 11);
-  EXPECT_EQ(std::string(name.begin(), name.end()), "applecatch ") << "the first game";
+  EXPECT_EQ(std::string(name.begin(), name.end()), "Apple Catch") << "the first game";
   EXPECT_EQ(z80Byte(gba, kIs128), 1) << "found the 128 by its paging";
   gba.clearAudio();
   gba.runFrames(120);
@@ -122,6 +122,7 @@ TEST_F(SampleGame, TheSampleCartridgeStartsWithAGameThatPlaysThroughItsFirstLeve
   EXPECT_EQ(z80Byte(gba, kLives), 2) << "a missed apple costs a life";
   ASSERT_TRUE(gba.runUntil([](Gba& g) { return z80Byte(g, kState) == 3; }, 3000)) << "the game ends";
   EXPECT_EQ(z80Byte(gba, kLives), 0);
+  gba.runFrames(30);
   gba.writePng(TMB_TEST_OUTPUT "/applecatch-over.png", nullptr);
   const uint16_t score = z80Word(gba, kScore);
   EXPECT_GE(score, 10 * kApplesPerLevel);

@@ -23,7 +23,7 @@
 
 NAPPLES         equ     4
 PER_LEVEL       equ     10              ; apples to catch for the next level
-TOP_Y           equ     8               ; an apple starts below the status line
+TOP_Y           equ     16              ; an apple starts below the leaves (row 1)
 LAND_Y          equ     136             ; and lands on the basket's row (18) from here
 BASKET_ROW      equ     18
 MSG_ROW         equ     8
@@ -32,7 +32,7 @@ TEMPO           equ     8               ; frames a step of the tune
 ATTR_STATUS     equ     0x4F            ; bright white on blue
 ATTR_FIELD      equ     0x42            ; bright red on black: the apples
 ATTR_BASKET     equ     0x46            ; bright yellow on black
-ATTR_GRASS      equ     0x44
+ATTR_GRASS      equ     0x44            ; bright green on black, as the leaves
 ATTR_EARTH      equ     0x20
 ATTR_TEXT       equ     0x47
 ATTR_TITLE      equ     0x46
@@ -696,26 +696,37 @@ ep_1:   push    bc
         ld      a,b
         cp      24
         jr      c,ep_1
-        ld      bc,19 * 256 + 0         ; tufts of grass
-        call    cell_addr
+        ld      b,1
+        ld      a,ATTR_GRASS
+        call    fill_attr_row
+        ld      b,1
+        ld      de,leaves_gfx
+        call    pattern_row
+        ld      b,19
         ld      de,grass_gfx
-        ld      c,8
-dp_1:   ld      a,(de)
-        ld      b,32
-        push    hl
-dp_2:   ld      (hl),a
-        inc     l
-        djnz    dp_2
-        pop     hl
-        inc     h
-        inc     de
-        dec     c
-        jr      nz,dp_1
+        call    pattern_row
         ld      bc,0 * 256 + 1
         ld      hl,msg_status
         call    print_str
         call    show_status
         jp      draw_basket
+
+pattern_row:                            ; row B: every cell the 8 bytes at DE
+        ld      c,0
+        call    cell_addr
+        ld      c,8
+pr_1:   ld      a,(de)
+        ld      b,32
+        push    hl
+pr_2:   ld      (hl),a
+        inc     l
+        djnz    pr_2
+        pop     hl
+        inc     h
+        inc     de
+        dec     c
+        jr      nz,pr_1
+        ret
 
 show_status:
         ld      bc,0 * 256 + 7
@@ -987,6 +998,8 @@ basket_gfx:                             ; two cells wide
         db      0x00, 0x00
 blank_gfx:
         ds      16
+leaves_gfx:
+        db      0x6C, 0xFE, 0xFF, 0x7F, 0xFE, 0x7C, 0x38, 0x10
 grass_gfx:
         db      0x22, 0x77, 0xFF, 0xFF, 0xDD, 0xFF, 0x77, 0xFF
 

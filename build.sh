@@ -72,7 +72,11 @@ case "$job" in
     mkdir -p build/out
     # The shipped settings are the starting point; later runs keep what the builder saved.
     [ -f build/out/TMB.INI ] || cp builder/data/TMB.INI build/out/TMB.INI
-    (cd build/out && ../bin/tmb create --yes ../samples/*.sna ../samples/*.z80 ../samples/*.tzx)
+    # Apple Catch, the first game (games are sorted by name), runs on a 128 for its music, its
+    # D-pad and A on the Kempston joystick, B on SPACE.
+    (cd build/out && ../bin/tmb config ../samples/applecatch.tzx --name "Apple Catch" --preset Kempston \
+      --machine 128K >/dev/null &&
+      ../bin/tmb create --yes ../samples/*.sna ../samples/*.z80 ../samples/*.tzx)
     echo "Wrote $(pwd)/build/out/tmb.gba"
     if [ -f build/bin/TMB.exe ]; then
       echo "Windows builder: $(pwd)/build/bin/TMB.exe (on Linux: cd build/out && wine ../bin/TMB.exe)"

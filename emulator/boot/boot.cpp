@@ -42,6 +42,7 @@ void clearMemory() {
   zero32(kCheatState, kCheatState + sizeof(CheatState));
   zero32(kGameSettingsState, kGameSettingsState + sizeof(GameSettingsState));
   zero32(kFrontEndState, kFrontEndState + kFrontEndStateSize);
+  zero32(kInputWatch, kInputWatch + kInputWatchSize);
 }
 
 void copyOverlays() {

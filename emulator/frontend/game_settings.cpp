@@ -221,6 +221,7 @@ void restoreGameSettings() {
   s.running = s.kept;
   useFields(s.keptNow);  // the ControlMap came back with the machine: the same
   applyVideoMode();
+  if (!s.running.autoControls) stopInputWatch();  // one a game looked at in the selector began
 }
 
 void forgetGameSettings() {

@@ -81,6 +81,7 @@ TEST(AutoControls, KeysTheUserSetsWinUntilAutoIsChosenAgain) {
 
   openMenu(gba);
   enter(gba, kControl);
+  gba.writePng(TMB_TEST_OUTPUT "/menu-control-auto.png", nullptr);  // "Controls: Auto (Sinclair 1)"
   enter(gba, 1);  // Quick Redefine
   enter(gba, 1);  // Cursor
   closeMenu(gba);

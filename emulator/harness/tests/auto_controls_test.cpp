@@ -109,6 +109,19 @@ TEST(AutoControls, KeysTheUserSetsWinUntilAutoIsChosenAgain) {
   // Auto sets the pad, A and B; Select, Start and the shoulders keep Cursor's.
   EXPECT_EQ(keys(gba), (Bytes{20, 5, 25, 20, 17, 16, 19, 18, 10, 5}));
   EXPECT_EQ(gba.read8(kFirstRecordFlag), 2) << "the game's record: Auto";
+
+  // Keys by hand again, then "Forget Game Settings": the record goes, the entry's Auto comes back.
+  openMenu(gba);
+  enter(gba, kControl);
+  enter(gba, 1);  // Quick Redefine
+  enter(gba, 0);  // Kempston
+  press(gba, kKeyB);
+  enter(gba, kEmulation);
+  enter(gba, 8);  // Forget Game Settings
+  closeMenu(gba);
+  EXPECT_EQ(gba.read8(kFirstRecordFlag), 0) << "the record is free";
+  watchToItsEnd(gba);
+  EXPECT_EQ(keys(gba), kSinclair1Keys);
 }
 
 // An entry without the bit (every cartridge built before): its keys, no watch.

@@ -9,8 +9,10 @@
 //                                                 "Video Mode"; 0: the global one), bit 7 set: a
 //                                                 Spectrum 128; bit 4 set: a tape
 //                                                 starts "From the tape" even when its
-//                                                 image carries a loaded state; bits
-//                                                 5-6 are 0
+//                                                 image carries a loaded state; bit 5
+//                                                 set: the controls are "Auto" (the
+//                                                 ControlMap is where they start); bit
+//                                                 6 is 0
 //                                         22  10  ControlMap
 //
 // A Spectrum 128 snapshot always has the machine bit; a 48K snapshot has it when its game is set
@@ -40,6 +42,7 @@ constexpr uint8_t kRomEntryTypeZ80 = 1;
 constexpr uint8_t kRomEntryVideoModeMask = 0x0F;
 constexpr uint8_t kRomEntryMachine128 = 0x80;
 constexpr uint8_t kRomEntryFromTheTape = 0x10;
+constexpr uint8_t kRomEntryAutoControls = 0x20;  // builders before it wrote 0 here
 
 // The machine as the builder names it; byte 21 carries kMachine128K as kRomEntryMachine128.
 constexpr uint8_t kMachine48K = 0;
@@ -51,7 +54,8 @@ static_assert(kRomEntryControlMap == 22 && kRomEntryControlMap + kRomEntryContro
               "the ControlMap ends the entry");
 static_assert(kRomEntrySize == 32, "RomEntry is 32 bytes");
 static_assert((kRomEntryVideoModeMask & kRomEntryMachine128) == 0 && (kRomEntryVideoModeMask & kRomEntryFromTheTape) == 0 &&
-                  (kRomEntryFromTheTape & kRomEntryMachine128) == 0,
+                  (kRomEntryFromTheTape & kRomEntryMachine128) == 0 &&
+                  ((kRomEntryVideoModeMask | kRomEntryMachine128 | kRomEntryFromTheTape) & kRomEntryAutoControls) == 0,
               "the options of byte 21 stay apart");
 
 }  // namespace tmb

@@ -90,6 +90,8 @@ bool writeImage(const std::vector<RomListEntry>& rows, const std::vector<Bytes>&
                    static_cast<std::uint8_t>(machine));
     if (type == SnapshotType::Tape && gameTapeStart(settings, rows[i].gameKey()) == TapeStart::FromTheTape)
       directory[directory.size() - kRomEntrySize + kRomEntryOptions] |= kRomEntryFromTheTape;
+    if (gameControlIsAuto(settings, rows[i].gameKey()))
+      directory[directory.size() - kRomEntrySize + kRomEntryOptions] |= kRomEntryAutoControls;
     offset += contents[i].size();
   }
   // The terminator entry says where the last file ends, so its length is known as every other's.

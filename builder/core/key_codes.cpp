@@ -52,6 +52,10 @@ std::string gameControl(const SettingsFile& settings, const std::string& gameKey
   return control.empty() ? settings.readString("Control Defaults", "Default0n", "Kempston") : control;
 }
 
+bool gameControlIsAuto(const SettingsFile& settings, const std::string& gameKey) {
+  return gameControl(settings, gameKey) == kAutoPreset;
+}
+
 ControlMap presetControlMap(const SettingsFile& settings, const std::string& preset) {
   // A preset the settings lack (a TMB.INI written without the shipped presets) has its
   // shipped keys, never an empty map.

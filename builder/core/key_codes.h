@@ -36,6 +36,11 @@ ControlMap readControlMap(const SettingsFile& settings, const std::string& secti
 // Add would have given it.
 std::string gameControl(const SettingsFile& settings, const std::string& gameKey);
 
+// The preset whose keys are only where the cartridge starts: it watches which joystick the game
+// reads and puts that on the pad (the directory entry says so, layout/rom_entry.h).
+constexpr const char* kAutoPreset = "Auto";
+bool gameControlIsAuto(const SettingsFile& settings, const std::string& gameKey);
+
 // A preset's map: its section "Control_" + name, or the builder's shipped keys of that preset
 // when the settings lack the section (shipped_settings.h); zeros for a preset no one holds.
 ControlMap presetControlMap(const SettingsFile& settings, const std::string& preset);

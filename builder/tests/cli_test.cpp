@@ -11,6 +11,7 @@
 #include <iterator>
 
 #include "core/bytes.h"
+#include "layout/rom_entry.h"
 #include "cli_fixture.h"
 #include "data/embedded.h"
 #include "test_support.h"
@@ -32,13 +33,14 @@ TEST_F(Cli, CreateWritesImageDirectoryAndSnapshotsAndSavesTheSettings) {
   const Bytes f = readFile(dir / "tmb.gba");
   ASSERT_EQ(f.size(), L + 3 * 32 + 49179 + 3000);
   EXPECT_TRUE(std::equal(emulator.begin(), emulator.end(), f.begin())) << "the image starts with the emulator";
-  // Sorted by ROM name: blocks before cave. Both got the shipped default preset, Kempston.
+  // Sorted by ROM name: blocks before cave. Both got the shipped default preset, Auto: its keys
+  // (Kempston's) and the bit that has the cartridge find the game's joystick.
   const Bytes kempston{45, 5, 25, 10, 41, 42, 44, 43, 11, 2};
   const Bytes blocks(f.begin() + L, f.begin() + L + 32), cave(f.begin() + L + 32, f.begin() + L + 64);
   EXPECT_EQ(std::string(blocks.begin(), blocks.begin() + 16), std::string("blocks         ") + '\0');
-  EXPECT_EQ(Bytes(blocks.begin() + 16, blocks.begin() + 22), (Bytes{96, 0, 0, 0, 1, 0}));
+  EXPECT_EQ(Bytes(blocks.begin() + 16, blocks.begin() + 22), (Bytes{96, 0, 0, 0, 1, kRomEntryAutoControls}));
   EXPECT_EQ(Bytes(blocks.begin() + 22, blocks.end()), kempston);
-  EXPECT_EQ(Bytes(cave.begin() + 16, cave.begin() + 22), (Bytes{3096 & 0xFF, 3096 >> 8, 0, 0, 0, 0}));
+  EXPECT_EQ(Bytes(cave.begin() + 16, cave.begin() + 22), (Bytes{3096 & 0xFF, 3096 >> 8, 0, 0, 0, kRomEntryAutoControls}));
   // The terminator: zero but for the data end in bytes 16-19, behind cave's 49,179 bytes.
   Bytes terminator(32, 0);
   const std::uint32_t dataEnd = 3096 + 49179;
@@ -48,7 +50,7 @@ TEST_F(Cli, CreateWritesImageDirectoryAndSnapshotsAndSavesTheSettings) {
   EXPECT_EQ(Bytes(f.begin() + L + 3096, f.end()), patterned(49179, 1));
 
   const std::string ini = readText(dir / "TMB.INI");
-  EXPECT_NE(ini.find("[cave]\r\nFilename=cave\r\nControl=Kempston\r\n"), std::string::npos) << ini;
+  EXPECT_NE(ini.find("[cave]\r\nFilename=cave\r\nControl=Auto\r\n"), std::string::npos) << ini;
   EXPECT_NE(ini.find("LastDir=" + (dir / "games").string() + "/\r\n"), std::string::npos) << ini;
   EXPECT_EQ(ini.find(';'), std::string::npos) << "saved whole, without the comments";
 }
@@ -74,7 +76,7 @@ TEST_F(Cli, OutFolderAndSettingsFile) {
   EXPECT_EQ(readText(dir / "games" / "my.ini").find("TMBBinary"), std::string::npos) << "--out is for one run";
 
   ASSERT_EQ(tmb("list --settings games/my.ini"), 0);
-  EXPECT_NE(out.find("cave             Kempston      48K      cave"), std::string::npos) << out;
+  EXPECT_NE(out.find("cave             Auto          48K      cave"), std::string::npos) << out;
   EXPECT_NE(out.find("Sinclair"), std::string::npos) << out;
 }
 

@@ -58,11 +58,12 @@ TEST(ControlConfigOld, SettingsWithoutPresetsShowTheShippedOnes) {
   SettingsFile settings = SettingsFile::parse("[cave]\nFilename=Cave\nControl=Cursor\n");
   RomListEntry row{"Cave", "Cursor", "cave.sna", "/g/", ""};
   ControlConfig dialog(settings, row);
-  EXPECT_EQ(dialog.choices(), (std::vector<std::string>{"Kempston", "Cursor", "QAOP", "Sinclair", "Custom"}));
+  EXPECT_EQ(dialog.choices(),
+            (std::vector<std::string>{"Kempston", "Cursor", "QAOP", "Sinclair", "Auto", "Custom"}));
   EXPECT_EQ(dialog.choice(), 1);
   EXPECT_EQ(shown(dialog, "DPad Up"), "7");
   EXPECT_EQ(shown(dialog, "Button A"), "0");
-  dialog.choose(4);  // Custom
+  dialog.choose(5);  // Custom
   EXPECT_EQ(settings.readString("cave", "DPad Up", ""), "7");
   EXPECT_EQ(resolveControlMap(settings, "cave"), presetControlMap(SettingsFile(), "Cursor"));
 }

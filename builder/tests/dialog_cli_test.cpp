@@ -5,6 +5,7 @@
 
 #include "cli_fixture.h"
 #include "core/settings_file.h"
+#include "layout/rom_entry.h"
 #include "tape_writer.h"
 #include "test_support.h"
 
@@ -84,7 +85,7 @@ TEST_F(DialogCli, ConfigWritesWhatTheDialogWrites) {
   EXPECT_EQ(err, "TMB Error: ROM Name cannot be blank. Enter a valid ROM name.\n");
   EXPECT_EQ(readText(dir / "TMB.INI"), before);
   EXPECT_EQ(tmb("config cave --preset Nope"), 2);
-  EXPECT_NE(err.find("Kempston, Cursor, QAOP, Sinclair, Custom"), std::string::npos) << err;
+  EXPECT_NE(err.find("Kempston, Cursor, QAOP, Sinclair, Auto, Custom"), std::string::npos) << err;
   EXPECT_EQ(tmb("config cave --key X=Q"), 2);
   EXPECT_EQ(tmb("config cave --key A=F1"), 2);
   EXPECT_EQ(tmb("config cave --preset QAOP --key A=Q"), 2);
@@ -129,13 +130,14 @@ TEST_F(DialogCli, ConfigSetsTheMachine) {
   EXPECT_NE(out.find("Machine"), std::string::npos) << out;
   EXPECT_NE(out.find("128K     cave\n"), std::string::npos) << out;
 
-  // RomEntry byte 21 holds the machine (bit 7) beside the video mode + 1.
+  // RomEntry byte 21 holds the machine (bit 7) beside the video mode + 1 (and bit 5: both have
+  // the default preset, Auto).
   ASSERT_EQ(tmb("config cave --video-mode 'scale x & y'"), 0) << err;
   ASSERT_EQ(tmb("create --yes games/cave.sna games/tune.sna"), 0) << err;
   const std::size_t L = readFile(TMB_GBA_IMAGE).size();
   const Bytes image = readFile(dir / "tmb.gba");
-  EXPECT_EQ(image[L + 21], 0x84) << "cave: the 128, mode 3 + 1";
-  EXPECT_EQ(image[L + 32 + 21], 0x80) << "tune: the 128, the global mode";
+  EXPECT_EQ(image[L + 21], 0x84 | kRomEntryAutoControls) << "cave: the 128, mode 3 + 1";
+  EXPECT_EQ(image[L + 32 + 21], 0x80 | kRomEntryAutoControls) << "tune: the 128, the global mode";
 }
 
 TEST_F(DialogCli, ConfigGivesAGameTheCheatsOfACheckedPokFile) {
@@ -164,14 +166,14 @@ TEST_F(DialogCli, ConfigSetsTheVideoModeAGameStartsIn) {
   EXPECT_NE(out.find("Video Mode  Scale X & Y"), std::string::npos) << out;
   ASSERT_EQ(tmb("create --yes games/cave.sna"), 0) << err;
   const std::size_t L = readFile(TMB_GBA_IMAGE).size();
-  EXPECT_EQ(readFile(dir / "tmb.gba")[L + 21], 4) << "RomEntry byte 21: mode 3 + 1";
+  EXPECT_EQ(readFile(dir / "tmb.gba")[L + 21], 4 | kRomEntryAutoControls) << "RomEntry byte 21: mode 3 + 1, Auto";
 
   EXPECT_EQ(tmb("config cave --video-mode Widescreen"), 2);
   EXPECT_NE(err.find("no video mode \"Widescreen\""), std::string::npos) << err;
   ASSERT_EQ(tmb("config cave --video-mode default"), 0) << err;
   EXPECT_EQ(settings().readString("cave", "Video Mode", "(gone)"), "(gone)");
   ASSERT_EQ(tmb("create --yes games/cave.sna"), 0) << err;
-  EXPECT_EQ(readFile(dir / "tmb.gba")[L + 21], 0) << "the cartridge's global mode";
+  EXPECT_EQ(readFile(dir / "tmb.gba")[L + 21], kRomEntryAutoControls) << "the cartridge's global mode";
 }
 
 TEST_F(DialogCli, SettingsCheckThePogoshellFolder) {
@@ -208,6 +210,56 @@ TEST_F(DialogCli, SettingsCheckThePogoshellFolder) {
   ASSERT_EQ(tmb("settings --binary out"), 0) << err;
   EXPECT_EQ(settings().readString("Settings", "Pogoshell", "(none)"), "(none)");
   EXPECT_EQ(tmb("settings --theme Nope"), 2);
+}
+
+// "Auto": the default preset of new games; its keys go into the entry as any preset's, and bit 5
+// of byte 21 has the cartridge find the game's joystick. Any other control clears it, Custom too.
+TEST_F(DialogCli, AutoPresetMarksTheEntryAndOtherControlsDoNot) {
+  writeFile(dir / "games" / "cave.sna", Bytes(49179, 0));
+  const std::size_t L = readFile(TMB_GBA_IMAGE).size();
+  const Bytes kempstonKeys{45, 5, 25, 10, 41, 42, 44, 43, 11, 2};
+  struct Step {
+    const char* config;  // nothing: the game as create added it
+    const char* control;
+    bool autoBit;
+  };
+  const Step steps[] = {
+      {"", "Auto", true},
+      {"config cave --preset Kempston", "Kempston", false},
+      {"config cave --preset Auto", "Auto", true},
+      {"config cave --key L=Z", "Custom", false},
+      {"config cave --preset Auto", "Auto", true},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.config);
+    if (*step.config != 0) ASSERT_EQ(tmb(step.config), 0) << err;
+    ASSERT_EQ(tmb("create --yes games/cave.sna"), 0) << err;
+    EXPECT_EQ(settings().readString("cave", "Control", ""), step.control);
+    const Bytes image = readFile(dir / "tmb.gba");
+    EXPECT_EQ((image[L + 21] & kRomEntryAutoControls) != 0, step.autoBit);
+    if (std::string(step.control) != "Custom")
+      EXPECT_EQ(Bytes(image.begin() + L + 22, image.begin() + L + 32), kempstonKeys) << "Auto starts as Kempston";
+  }
+  ASSERT_EQ(tmb("config cave"), 0) << err;
+  EXPECT_NE(out.find("Auto"), std::string::npos) << out;
+  ASSERT_EQ(tmb("list"), 0) << err;
+  EXPECT_NE(out.find("Presets (new games get Auto)"), std::string::npos) << out;
+}
+
+// A TMB.INI of its own keeps its list and default: Auto is not pushed into it, and a game there
+// that names Auto still gets its keys and its bit.
+TEST_F(DialogCli, SettingsOfTheirOwnKeepTheirDefault) {
+  writeFile(dir / "games" / "cave.sna", Bytes(49179, 0));
+  writeFile(dir / "games" / "blocks.sna", Bytes(49179, 0));
+  writeFile(dir / "TMB.INI", test::bytesOf("[Control Defaults]\nDefault0n=Kempston\nDefault0=Kempston\n"
+                                           "[blocks]\nFilename=blocks\nControl=Auto\n"));
+  ASSERT_EQ(tmb("create --yes games/cave.sna games/blocks.sna"), 0) << err;
+  EXPECT_EQ(settings().readString("cave", "Control", ""), "Kempston");
+  const std::size_t L = readFile(TMB_GBA_IMAGE).size();
+  const Bytes image = readFile(dir / "tmb.gba");
+  EXPECT_EQ(image[L + 21] & kRomEntryAutoControls, kRomEntryAutoControls) << "blocks";
+  EXPECT_EQ(image[L + 32 + 21] & kRomEntryAutoControls, 0) << "cave";
+  EXPECT_EQ(image[L + 22], 45) << "blocks: the shipped Auto keys, A on JOY FIRE";
 }
 
 }  // namespace

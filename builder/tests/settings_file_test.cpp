@@ -77,9 +77,9 @@ TEST(SettingsFile, FirstStartWithoutFileWritesTheShippedSettings) {
   auto s = SettingsFile::load(fs, settingsPath("/games"));
   EXPECT_TRUE(s.sectionNames().empty());
   const auto values = startUp(s);
-  EXPECT_EQ(values.defaultPreset, "Kempston");
+  EXPECT_EQ(values.defaultPreset, "Auto");
   EXPECT_EQ(values.homepage, "https://tamberlin.example/");
-  EXPECT_EQ(values.presets, (std::vector<std::string>{"Kempston", "Cursor", "QAOP", "Sinclair"}));
+  EXPECT_EQ(values.presets, (std::vector<std::string>{"Kempston", "Cursor", "QAOP", "Sinclair", "Auto"}));
   s.save(fs);
   const Bytes* saved = fs.find("/games/TMB.INI");
   ASSERT_NE(saved, nullptr);

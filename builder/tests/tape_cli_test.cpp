@@ -165,7 +165,7 @@ TEST_F(Cli, StartTapesFromTheTapeAsTheGameOrTheSettingsSayAndBack) {
     bool fromTheTape;
   };
   const Step steps[] = {
-      {"config games/multi.tap --tape-start tape", "[multi]\r\nFilename=multi\r\nControl=Kempston\r\nStart Tapes=From the tape\r\n", true},
+      {"config games/multi.tap --tape-start tape", "[multi]\r\nFilename=multi\r\nControl=Auto\r\nStart Tapes=From the tape\r\n", true},
       {"config games/multi.tap --tape-start loaded", "Start Tapes=Loaded\r\n", false},
       {"settings --tape-start tape", "Start Tapes=From the tape\r\n", false},  // the game's own choice wins
   };
@@ -198,7 +198,7 @@ TEST_F(Cli, ATapeThatWritesThe128sPortsOnA48KBecomesA128GameUnlessTheUserChoseIt
       << out;
   EXPECT_EQ(out.find("\"tune48\" (" + (dir / "games" / "tune48.tzx").string() + "): needs"), std::string::npos)
       << "its tape names the 48K: " << out;
-  EXPECT_NE(readText(dir / "TMB.INI").find("[tune]\r\nFilename=tune\r\nControl=Kempston\r\nMachine=128K\r\n"),
+  EXPECT_NE(readText(dir / "TMB.INI").find("[tune]\r\nFilename=tune\r\nControl=Auto\r\nMachine=128K\r\n"),
             std::string::npos)
       << readText(dir / "TMB.INI");
   Bytes cart = readFile(dir / "tmb.gba");

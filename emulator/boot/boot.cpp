@@ -43,6 +43,7 @@ void clearMemory() {
   zero32(kGameSettingsState, kGameSettingsState + sizeof(GameSettingsState));
   zero32(kFrontEndState, kFrontEndState + kFrontEndStateSize);
   zero32(kKeyboardState, kKeyboardState + kKeyboardStateSize);
+  zero32(kInputWatch, kInputWatch + kInputWatchSize);
 }
 
 void copyOverlays() {

@@ -1,7 +1,10 @@
 #include "frontend/game_settings.h"
 
 #include "frontend/game_directory.h"
+#include "input/auto_controls.h"
 #include "input/button_actions.h"
+#include "layout/rom_entry.h"
+#include "machine/front_end_hook.h"
 #include "machine/video.h"
 #include "system/settings.h"
 
@@ -14,7 +17,7 @@ constexpr uint32_t kMarkSize = 8;
 constexpr uint32_t kNameBytes = kRomEntryNameLength;
 constexpr uint32_t kFlag = 15;
 constexpr uint32_t kFields = 16;  // the GameFields
-constexpr uint8_t kNeverUsed = 0xFF, kFree = 0, kUsed = 1;
+constexpr uint8_t kNeverUsed = 0xFF, kFree = 0, kUsed = 1, kUsedAuto = 2;
 static_assert(kFields + sizeof(GameFields) == kGameRecordSize, "a record ends with its GameFields");
 static_assert(setting::videoMode.highest + 1 == kVideoModes, "every video mode is a value of the setting");
 
@@ -76,8 +79,9 @@ uint32_t findRecord(const char* name, bool make) {
   for (uint32_t r = 0; r < t.count; ++r) {
     const uint32_t record = recordAt(t, r);
     const uint8_t flag = readByte(record + kFlag);
-    if (flag == kUsed && nameMatches(record, name)) return record;
-    if (flag != kUsed && freeRecord == 0) freeRecord = record;
+    const bool used = flag == kUsed || flag == kUsedAuto;
+    if (used && nameMatches(record, name)) return record;
+    if (!used && freeRecord == 0) freeRecord = record;
     if (flag == kNeverUsed) break;  // records are taken first come: none used beyond
   }
   if (!make || freeRecord == 0) return 0;
@@ -143,6 +147,30 @@ void apply() {
   state().applied = current();
 }
 
+bool sameMap(const uint8_t* a, const uint8_t* b) {
+  for (uint32_t i = 0; i < kButtonCount; ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
+
+// The keys in force are Auto's: what the next watch starts from.
+void takeAutoMap(RunningGame& s) {
+  for (uint32_t i = 0; i < kButtonCount; ++i) s.autoMap[i] = s.applied.controlMap[i] = globals().controlMap[i];
+}
+
+// `on`: the controls are Auto, as the record or the entry says; the watch starts.
+void beginAuto(RunningGame& s, bool on) {
+  s.autoControls = s.appliedAuto = on;
+  s.autoFound = kSchemeNone;
+  takeAutoMap(s);
+  if (on)
+    startInputWatch();
+  else
+    stopInputWatch();
+}
+
+bool entryIsAuto(uint32_t entry) { return (gba::at<const uint8_t>(entry)[kRomEntryOptions] & kRomEntryAutoControls) != 0; }
+
 }  // namespace
 
 void gameLoaded(uint32_t entry, uint8_t builderMode) {
@@ -161,6 +189,7 @@ void gameLoaded(uint32_t entry, uint8_t builderMode) {
     useDefaults(builderMode);
   }
   apply();
+  beginAuto(s, s.record != 0 ? readByte(s.record + kFlag) == kUsedAuto : entryIsAuto(entry));
 }
 
 void gameLoadedWithoutName() {
@@ -168,17 +197,24 @@ void gameLoadedWithoutName() {
   s.entry = 0;
   s.record = 0;
   s.applied = current();
+  beginAuto(s, false);
 }
 
 bool rememberGameSettings() {
   RunningGame& s = state();
   if (s.entry == 0) return false;
   const GameFields now = current();
-  if (same(now, s.applied)) return s.record != 0 || s.builderMode != 0;
+  if (s.autoControls && !sameMap(now.controlMap, s.autoMap)) {  // keys the user set win
+    s.autoControls = 0;
+    stopInputWatch();
+  }
+  if (same(now, s.applied) && s.autoControls == s.appliedAuto) return s.record != 0 || s.builderMode != 0;
   if (s.record == 0) s.record = findRecord(s.name, true);
   if (s.record == 0) return s.builderMode != 0;  // the table is full: the change is global, as before
   writeFields(s.record, now);
+  writeByte(s.record + kFlag, s.autoControls ? kUsedAuto : kUsed);
   s.applied = now;
+  s.appliedAuto = s.autoControls;
   return true;
 }
 
@@ -193,6 +229,7 @@ void restoreGameSettings() {
   s.running = s.kept;
   useFields(s.keptNow);  // the ControlMap came back with the machine: the same
   applyVideoMode();
+  if (!s.running.autoControls) stopInputWatch();  // one a game looked at in the selector began
 }
 
 void forgetGameSettings() {
@@ -205,6 +242,54 @@ void forgetGameSettings() {
   for (uint32_t i = 0; i < 10; ++i) map[i] = e[kRomEntryControlMap + i];
   useDefaults(e[kRomEntryVideoMode] & kRomEntryVideoModeMask);
   apply();
+  beginAuto(s, entryIsAuto(s.entry));
+}
+
+void autoControlsMenuClosed() {
+  if (state().autoControls) startInputWatch();
+}
+
+void chooseAutoControls() {
+  RunningGame& s = state();
+  if (s.entry == 0) return;  // a Pogoshell start keeps no record to say so
+  if (!s.autoControls) {
+    s.autoControls = 1;
+    s.autoFound = kSchemeNone;
+  }
+  for (uint32_t i = 0; i < kButtonCount; ++i) s.autoMap[i] = globals().controlMap[i];
+}
+
+void controlMapLoaded() {
+  RunningGame& s = state();
+  if (s.autoControls) takeAutoMap(s);
+}
+
+const char* controlsText() {
+  const RunningGame& s = state();
+  // Keys set in this menu end Auto when it closes: shown so already.
+  if (!s.autoControls || !sameMap(globals().controlMap, s.autoMap)) return "Controls: set by hand";
+  switch (s.autoFound) {
+    case kSchemeKempston: return "Controls: Auto (Kempston)";
+    case kSchemeSinclair1: return "Controls: Auto (Sinclair 1)";
+    case kSchemeSinclair2: return "Controls: Auto (Sinclair 2)";
+    case kSchemeCursor: return "Controls: Auto (Cursor)";
+    case kSchemeQaop: return "Controls: Auto (QAOP)";
+    default: return "Controls: Auto (none yet)";
+  }
+}
+
+// The watch of a game with Auto controls has ended. Its answer is taken only
+// while the game has the buttons: with the menu up the user may be setting
+// keys, and its close starts a new watch.
+void inputWatchEnded() {
+  RunningGame& s = state();
+  if (!s.autoControls || globals().frontEndMode != kModeRunning) return;
+  const uint8_t scheme = chooseScheme(inputWatch().reads);
+  if (scheme == kSchemeNone) return;  // the keys stay as they were
+  s.autoFound = scheme;
+  schemeControlMap(scheme, globals().controlMap);
+  takeAutoMap(s);
+  applyControlMap();
 }
 
 }  // namespace tmb

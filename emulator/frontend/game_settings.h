@@ -8,10 +8,19 @@
 //   12  1  the format's version (kGameTableVersion; 0 in tables made before versions, the same
 //          format)   13  3  0
 //   16  40 x count records:
-//     0  15  game name as the directory has it    15  1  0xFF never used, 0 free, 1 used
+//     0  15  game name as the directory has it    15  1  0xFF never used, 0 free, 1 used,
+//                                                         2 used, the controls "Auto"
 //     16  24 GameFields (system/settings.h): the settings kept per game, then the ControlMap
 // A cartridge whose SRAM has no table (the layout before per-game settings)
 // starts without per-game settings; the table is made at the first record.
+//
+// "Auto" controls (input/auto_controls.h): a game whose directory entry has
+// kRomEntryAutoControls, or whose record is marked 2, starts with the entry's
+// (or the record's) keys and watches its INs in its first seconds and after
+// every close of the menu; the pad then gets the joystick the game read most.
+// Keys the user sets in the menu end that for the game (its record is marked
+// 1); "Auto" in "Quick Redefine" brings it back. A cartridge from before
+// takes a record marked 2 for a free one.
 #ifndef TAMBERLIN_FRONTEND_GAME_SETTINGS_H
 #define TAMBERLIN_FRONTEND_GAME_SETTINGS_H
 
@@ -39,6 +48,10 @@ struct RunningGame {
   uint32_t record;      // SRAM address of its record; 0: none
   uint32_t builderMode; // the entry's video mode + 1; 0: none
   GameFields applied;   // the values in effect since the load or the last save
+  uint8_t autoControls; // the controls are "Auto"
+  uint8_t appliedAuto;  // ... as the record (or the entry) has it
+  uint8_t autoFound;    // the Scheme the last watch found (kSchemeNone: none yet)
+  uint8_t autoMap[10];  // the keys Auto set last: other keys are the user's
 };
 
 struct GameSettingsState {
@@ -69,8 +82,22 @@ void keepGameSettings();
 void restoreGameSettings();
 
 // "Forget Game Settings": the record goes; the global values and the
-// directory's ControlMap come back.
+// directory's ControlMap (and its "Auto") come back.
 void forgetGameSettings();
+
+// The menu has closed: a game with "Auto" controls watches its INs again.
+void autoControlsMenuClosed();
+
+// "Auto" of "Quick Redefine": the running game's controls find themselves again.
+void chooseAutoControls();
+
+// A state slot's load brought its ControlMap: for a game with "Auto" controls
+// they are the ones Auto set, no keys of the user's.
+void controlMapLoaded();
+
+// What the Control Menu shows: "Controls: Auto (Sinclair 1)", "Controls: Auto
+// (none yet)" or "Controls: set by hand".
+const char* controlsText();
 
 }  // namespace tmb
 

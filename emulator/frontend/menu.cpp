@@ -136,6 +136,12 @@ void quickPreset(const QuickPreset& preset) {
 }
 void quickKempston(uint32_t) { quickPreset(QuickPresets[0]); }
 void quickCursor(uint32_t) { quickPreset(QuickPresets[1]); }
+void quickAuto(uint32_t) {
+  chooseAutoControls();
+  back();
+}
+// The Control Menu and its own menus show how the controls were set.
+void controlEntered(uint32_t) { drawStatusMessage(controlsText()); }
 
 void pokeValues(uint32_t) {
   clampPoke();
@@ -177,6 +183,8 @@ void (*const kRoutines[kRoutineCount])(uint32_t) = {
     cheatRow,
     forgetGame,
     tapeStartChoice,
+    quickAuto,
+    controlEntered,
 };
 
 void runRoutine(uint32_t id, uint32_t argument) {
@@ -262,8 +270,14 @@ void back() {
   FrontEndState& f = frontEnd();
   if (f.menuStack > kMenuStack + sizeof(MenuStackEntry)) {
     setRowHighlight(top().row, false);
+    const uint32_t left = top().menu;
     f.menuStack -= sizeof(MenuStackEntry);
     redrawCurrentMenu();
+    if (left == kControlMenu) {
+      drawStatusLine();  // the controls' line goes with their menu
+    } else if (left == kRedefineControlsMenu || left == kQuickRedefineMenu) {
+      drawStatusMessage(controlsText());
+    }
     return;
   }
   // At the main menu: the menu closes and the keyboard slides back in.
@@ -420,6 +434,7 @@ void closingStep() {
   saveSettings(rememberGameSettings());
   g.frontEndMode = kModeRunning;
   applyControlMap();
+  autoControlsMenuClosed();
 }
 
 }  // namespace

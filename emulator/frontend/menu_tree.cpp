@@ -90,7 +90,7 @@ constexpr MenuItem kLoad = submenu("Load", kLoadMenu);
 constexpr MenuItem kVideo = submenu("Video", kVideoMenu);
 constexpr MenuItem kAudio = submenu("Audio", kAudioMenu);
 constexpr MenuItem kEmulation = submenu("Emulation", kEmulationMenu);
-constexpr MenuItem kControl = submenu("Control", kControlMenu);
+constexpr MenuItem kControl = submenu("Control", kControlMenu, kRoutineControlEntered);
 constexpr MenuItem kCheats = submenu("Cheats", kCheatMenu);
 
 constexpr auto kMain = menu("Main Menu", 1, item("Load New ROM", kItemGameList), kReset, kSave, kLoad, kVideo,
@@ -188,14 +188,15 @@ static_assert(offersEachValue(kRRegister, setting::rRegisterMode), "R-Register")
 static_assert(offersEachValue(kRenderer, setting::renderer), "Renderer");
 
 constexpr auto kControlM =
-    menu("Control Menu", 9, submenu("Redefine", kRedefineControlsMenu), submenu("Quick Redefine", kQuickRedefineMenu),
+    menu("Control Menu", 9, submenu("Redefine", kRedefineControlsMenu, kRoutineControlEntered),
+         submenu("Quick Redefine", kQuickRedefineMenu, kRoutineControlEntered),
          submenu("Virtual Keyboard", kVirtualKeyboardMenu));
 constexpr auto kRedefineControls =
     menu("Redefine Controls", 9, keyItem("Up", kButtonUp), keyItem("Down", kButtonDown), keyItem("Left", kButtonLeft),
          keyItem("Right", kButtonRight), keyItem("A", kButtonA), keyItem("B", kButtonB), keyItem("Select", kButtonSelect),
          keyItem("Start", kButtonStart), keyItem("R Shoulder", kButtonR), keyItem("L Shoulder", kButtonL));
 constexpr auto kQuickRedefine = menu("Quick Redefine", 9, action("Kempston", kRoutineQuickKempston),
-                                     action("Cursor", kRoutineQuickCursor));
+                                     action("Cursor", kRoutineQuickCursor), action("Auto", kRoutineQuickAuto));
 constexpr auto kVirtualKeyboard =
     menu("Virtual Keyboard", 9, choice("Disable", setting::virtualKeyboardPosition),
          choice("Top Left", setting::virtualKeyboardPosition), choice("Top Right", setting::virtualKeyboardPosition),

@@ -122,6 +122,8 @@ enum RoutineId : uint8_t {
   kRoutineCheatTicked,
   kRoutineForgetGameSettings,
   kRoutineTapeStart,
+  kRoutineQuickAuto,
+  kRoutineControlEntered,
   kRoutineCount
 };
 

@@ -1,4 +1,5 @@
 #include "frontend/state_slots.h"
+#include "frontend/game_settings.h"
 
 #include "frontend/front_end_state.h"
 #include "frontend/menu.h"
@@ -403,6 +404,7 @@ bool loadStateFrom(uint32_t slot) {
   }
   syncRomTrap();
   drawStatusLine();
+  controlMapLoaded();
   applyControlMap();
   return true;
 }

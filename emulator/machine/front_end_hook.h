@@ -11,6 +11,10 @@ namespace tmb {
 
 TMB_LONG_CALL void frontEndFrame(uint8_t mode);
 
+// The "Auto" controls' watch has ended (machine/input_watch.h): its counts
+// are in the InputWatch.
+TMB_LONG_CALL void inputWatchEnded();
+
 }  // namespace tmb
 
 #endif  // TAMBERLIN_MACHINE_FRONT_END_HOOK_H

@@ -5,6 +5,7 @@
 #include "gba/io.h"
 #include "machine/tape/edge_loop.h"
 #include "machine/input_hooks.h"
+#include "machine/input_watch.h"
 #include "machine/tape/load_typing.h"
 #include "machine/port_writes.h"
 #include "machine/tape/tape_deck.h"
@@ -122,12 +123,27 @@ extern "C" __attribute__((naked, section(".iwram.text"), target("arm"))) void tm
 }
 #endif
 
-TMB_IWRAM_CODE uint8_t portReadSlow(uint32_t port, int32_t counter) {
-  // A tape game: bit 6 from the tape at the IN's T-state (see ports.h).
+namespace {
+
+// A tape game: bit 6 from the tape at the IN's T-state (see ports.h).
+__attribute__((always_inline)) inline uint8_t slowValue(uint32_t port, int32_t counter) {
   const GlobalsBlock& g = globals();
   if (g.ayActive && isAySelectPort(port)) return ayRead(ayChip());
   if (port & 1) return g.kempston;
   return tapeEarAt(g.samplePosition, counter, KeyTable[(port >> 8) & 0xFF]);
+}
+
+}  // namespace
+
+TMB_IWRAM_CODE uint8_t portReadSlow(uint32_t port, int32_t counter) {
+  // The watch's reads are counted and answered in ROM: IWRAM keeps one tail call.
+  if (globals().portSlowPath & kSlowPathWatch) return watchedPortRead(port, counter);
+  return slowValue(port, counter);
+}
+
+uint8_t watchedPortRead(uint32_t port, int32_t counter) {
+  watchRead(port);
+  return slowValue(port, counter);
 }
 
 void buttonsChanged(uint32_t keyinput) {
@@ -139,6 +155,7 @@ void buttonsChanged(uint32_t keyinput) {
 
 void buttonsFrameEnd() {
   GlobalsBlock& g = globals();
+  if (g.portSlowPath & kSlowPathWatch) inputWatchFrame();
   const uint32_t keyinput = gba::keyInput();  // a program that halts runs few line ends
   if (keyinput != g.keyInputSampled) buttonsChanged(keyinput);
   const uint32_t seen = g.buttonsThisFrame | g.buttonsLastFrame;

@@ -54,6 +54,9 @@ extern uint8_t KeyTable[256];
 // before the IN is charged. On the GBA the stub then lets a loader's edge
 // loop run on (edge_loop.h).
 uint8_t portReadSlow(uint32_t port, int32_t counter);
+// The same while the "Auto" controls watch the INs (machine/input_watch.h):
+// counted first; in ROM.
+TMB_LONG_CALL uint8_t watchedPortRead(uint32_t port, int32_t counter);
 
 // The core's call of the slow path. An ordinary call would let GCC keep
 // nothing in r0-r3 and ip across it, and it then spills the memory base to
@@ -72,8 +75,9 @@ inline uint8_t callPortReadSlow(uint32_t port, int32_t counter) { return portRea
 #endif
 
 // Sets and clears owners' bits of PortSlowPath (kSlowPathTape,
-// kSlowPathAy) and makes the PortSlowTest the core applies to every IN from
-// them: a tape wants every read, the sound chip only those of its own ports
+// kSlowPathAy, kSlowPathWatch) and makes the PortSlowTest the core applies to
+// every IN from them: a tape and the watch want every read, the sound chip
+// only those of its own ports
 // (A15 and A14 high, A1 low), so a 128's keyboard and joystick reads stay on
 // the fast path.
 inline void setPortSlowPath(uint8_t set, uint8_t clear) {
@@ -81,7 +85,7 @@ inline void setPortSlowPath(uint8_t set, uint8_t clear) {
   const uint8_t bits = static_cast<uint8_t>((g.portSlowPath & ~clear) | set);
   g.portSlowPath = bits;
   uint32_t mask = 0, value = 1;  // no 16-bit port has a bit outside the mask set: none
-  if (bits & kSlowPathTape) {
+  if (bits & (kSlowPathTape | kSlowPathWatch)) {
     mask = value = 0;  // all
   } else if (bits & kSlowPathAy) {
     mask = 0xC002;

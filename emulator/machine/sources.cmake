@@ -3,6 +3,7 @@
 set(TMB_MACHINE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/ay_chip.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tape/edge_loop.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/input_watch.cpp
   ${CMAKE_CURRENT_LIST_DIR}/frame_loop.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tape/load_typing.cpp
   ${CMAKE_CURRENT_LIST_DIR}/game_screen_renderer.cpp

@@ -46,6 +46,7 @@ enum : uint8_t {
 enum : uint8_t {
   kSlowPathTape = 0x01,
   kSlowPathAy = 0x02,
+  kSlowPathWatch = 0x04,  // the "Auto" controls count every IN (machine/input_watch.h)
 };
 
 struct GlobalsBlock {

@@ -21,9 +21,13 @@ constexpr uint32_t kSamplesPerFrame = 320;
 constexpr uint32_t kPagingTime = 0x02012580;
 constexpr uint32_t kPagingTimeSize = 0x20;
 constexpr uint32_t kSampleTimerCycles = 1048;  // timer 0's period: 16,008.8 samples per second
+// The "Auto" controls' watch of the game's INs (machine/input_watch.h).
+constexpr uint32_t kInputWatch = 0x020125A0;
+constexpr uint32_t kInputWatchSize = 0x20;
 constexpr uint32_t kMenuStack = 0x02012600;
-static_assert(kSampleBuffer1 + kSamplesPerFrame <= kPagingTime && kPagingTime + kPagingTimeSize <= kMenuStack,
-              "the paging times lie between the sample buffers and the menu stack");
+static_assert(kSampleBuffer1 + kSamplesPerFrame <= kPagingTime && kPagingTime + kPagingTimeSize <= kInputWatch &&
+                  kInputWatch + kInputWatchSize <= kMenuStack,
+              "the paging times and the watch lie between the sample buffers and the menu stack");
 constexpr uint32_t kNameBuffer = 0x02012700;
 constexpr uint32_t kNameBufferSize = 32;
 constexpr uint32_t kCheatState = 0x02012720;  // the running game's cheats and the Cheat Database menu

@@ -103,7 +103,7 @@ const std::vector<ExpectedMenu>& expectedTree() {
       {kRedefineControlsMenu, "Redefine Controls", 9,
        {{"Up", kKey, 6}, {"Down", kKey, 7}, {"Left", kKey, 5}, {"Right", kKey, 4}, {"A", kKey, 0}, {"B", kKey, 1},
         {"Select", kKey, 2}, {"Start", kKey, 3}, {"R Shoulder", kKey, 8}, {"L Shoulder", kKey, 9}}},
-      {kQuickRedefineMenu, "Quick Redefine", 9, {{"Kempston", kAction}, {"Cursor", kAction}}},
+      {kQuickRedefineMenu, "Quick Redefine", 9, {{"Kempston", kAction}, {"Cursor", kAction}, {"Auto", kAction}}},
       {kVirtualKeyboardMenu, "Virtual Keyboard", 9,
        {{"Disable", kChoice, 0xCC}, {"Top Left", kChoice, 0xCC}, {"Top Right", kChoice, 0xCC},
         {"Bottom Left", kChoice, 0xCC}, {"Bottom Right", kChoice, 0xCC}}},

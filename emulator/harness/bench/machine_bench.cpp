@@ -38,13 +38,14 @@ struct Screen {
 // Spectrum frames per emulated second over `seconds`, after `warmUp` frames.
 // On a 128 when `on128`: the directory sends the 48K snapshot to one.
 double framesPerSecond(const Bytes& program, uint8_t frameskip, double seconds, int warmUp, Screen screen,
-                       bool on128 = false) {
+                       bool on128 = false, bool autoControls = false) {
   Bytes sna = snapshot(program);
   std::fill(sna.begin() + 27, sna.begin() + 27 + 0x1800, screen.pixels);
   for (int i = 0; screen.mixedColours && i < 768; ++i) sna[27 + 0x1800 + i] = static_cast<uint8_t>((i * 0x1D) & 0x7F);
   Gba gba;
   Bytes image = cartridge({{"Bench", sna}});
   if (on128) image[emulatorImage().size() + 21] |= 0x80;  // RomEntry byte 21, bit 7: a Spectrum 128
+  if (autoControls) image[emulatorImage().size() + 21] |= 0x20;  // bit 5: Auto, watched after the menu's close
   start(gba, std::move(image), settingsSram({{kSramShowIntro, 0}, {kSramThrottle, 0}, {kSramFrameskip, frameskip}}));
   runToGame(gba);
   gba.runFrames(warmUp);
@@ -90,7 +91,7 @@ Paced pacedRates(const Bytes& program, double seconds) {
 // port 0x7FFD is `paging` while they run: 0x10 keeps page 0, in the view, for
 // the flat core; 0x11 selects page 1 for the paged core, for 2 and 6 runs, so
 // that page 1 is selected for under half a frame and never becomes resident.
-double cyclesPerInstruction(const Bytes& instruction, uint8_t paging = 0, uint16_t bc = 0xFEFE) {
+double cyclesPerInstruction(const Bytes& instruction, uint8_t paging = 0, uint16_t bc = 0xFEFE, bool watched = false) {
   auto program = [&](uint8_t blocks) {
     // DI; LD BC,7FFDh; LD A,paging; OUT (C),A; LD BC,bc; LD A,FFh; LD D,blocks
     Bytes p = {0xF3, 0x01, 0xFD, 0x7F, 0x3E, paging != 0 ? paging : uint8_t{0x10}, 0xED, 0x79,
@@ -106,8 +107,11 @@ double cyclesPerInstruction(const Bytes& instruction, uint8_t paging = 0, uint16
   };
   const bool on128 = paging != 0;
   const uint8_t fewRuns = paging == 0x11 ? 2 : 4, manyRuns = paging == 0x11 ? 6 : 16;
-  const double few = framesPerSecond(program(fewRuns), 0, 3, 10, {}, on128);
-  const double many = framesPerSecond(program(manyRuns), 0, 3, 10, {}, on128);
+  // The Auto controls' watch lasts 200 Spectrum frames from the menu's close: measured within.
+  const double seconds = watched ? 0.5 : 3;
+  const int warmUp = watched ? 2 : 10;
+  const double few = framesPerSecond(program(fewRuns), 0, seconds, warmUp, {}, on128, watched);
+  const double many = framesPerSecond(program(manyRuns), 0, seconds, warmUp, {}, on128, watched);
   return (kGbaHz / many - kGbaHz / few) / ((manyRuns - fewRuns) * 256);
 }
 
@@ -201,6 +205,7 @@ void spectrum128Figures() {
   const Bytes inFe = {0xDB, 0xFE}, inC = {0xED, 0x78};
   std::printf("  %-45s %7.1f GBA cycles (aim: 45 or less)\n", "IN A,(0FEh), flat core", cyclesPerInstruction(inFe, 0x10));
   std::printf("  %-45s %7.1f GBA cycles (aim: 45 or less)\n", "IN A,(0FEh), paged core", cyclesPerInstruction(inFe, 0x11));
+  std::printf("  %-45s %7.1f GBA cycles\n", "IN A,(0FEh), flat core, while Auto watches", cyclesPerInstruction(inFe, 0x10, 0xFEFE, true));
   // A is 0xFF: IN A,(0FDh) reads port FFFDh, the chip's selected register.
   const Bytes inFd = {0xDB, 0xFD};
   std::printf("  %-45s %7.1f GBA cycles (aim: 45 or less)\n", "IN A,(0FDh) of the sound chip, flat core",

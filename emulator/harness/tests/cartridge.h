@@ -72,6 +72,7 @@ struct Game {
   Bytes file;
   uint8_t type = 0;  // 0 .SNA, 1 .Z80
   std::array<uint8_t, 10> controls{};
+  uint8_t options = 0;  // RomEntry byte 21 (layout/rom_entry.h)
 };
 
 // The image, the 32-byte entries, the zero terminator and the files.
@@ -85,6 +86,7 @@ inline Bytes cartridge(const std::vector<Game>& games) {
     for (size_t i = 0; i < g.name.size() && i < 15; ++i) entry[i] = static_cast<uint8_t>(g.name[i]);
     for (int i = 0; i < 4; ++i) entry[16 + i] = static_cast<uint8_t>((offset + data.size()) >> (8 * i));
     entry[20] = g.type;
+    entry[21] = g.options;
     for (int i = 0; i < 10; ++i) entry[22 + i] = g.controls[i];
     out.insert(out.end(), entry.begin(), entry.end());
     data.insert(data.end(), g.file.begin(), g.file.end());

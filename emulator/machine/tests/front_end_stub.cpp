@@ -8,4 +8,6 @@ void frontEndFrame(uint8_t mode) {
   if (test::frontEndHandler) test::frontEndHandler(mode);
 }
 
+void inputWatchEnded() {}
+
 }  // namespace tmb

@@ -146,8 +146,8 @@ void mainWindow() {
   app.answer("Warning", "This file cannot be a game and was not added:", IDOK);
   using Rows = std::vector<std::vector<std::string>>;
   const Rows wanted = {{"Aardvark", "Custom", "zeta.sna", games},
-                       {"mid", "Kempston", "mid.sna", games},
-                       {"Zebra Run", "Kempston", "alpha.z80", games}};
+                       {"mid", "Auto", "mid.sna", games},
+                       {"Zebra Run", "Auto", "alpha.z80", games}};
   EXPECT(list.rows() == wanted, "three rows sorted by ROM name with control, file name and folder");
   app.shot(main, "main_three_games.png");
 
@@ -426,7 +426,8 @@ void controlDialog() {
     if (!config) return;
     HWND quick = child(config, ids::kQuickConfig);
     EXPECT_EQ_TEXT(text(child(config, ids::kRomName)), "alpha");
-    EXPECT_EQ_TEXT(comboText(quick), "Kempston");
+    // New games get Auto: the keys it starts from (Kempston's) until the cartridge has watched.
+    EXPECT_EQ_TEXT(comboText(quick), "Auto");
     EXPECT_EQ_TEXT(comboText(buttonBox(config, "Button A")), "JOY FIRE");
     EXPECT(allBoxesEnabled(config, false), "a preset: the ten boxes are disabled");
     app.shot(config, "config_preset.png");

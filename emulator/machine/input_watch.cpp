@@ -1,0 +1,50 @@
+#include "machine/input_watch.h"
+
+#include "machine/front_end_hook.h"
+#include "machine/gba_pointer.h"
+#include "machine/ports.h"
+#include "system/globals.h"
+
+namespace tmb {
+
+InputWatch& inputWatch() { return *block<InputWatch>(kInputWatch, sizeof(InputWatch)); }
+
+void watchRead(uint32_t port) {
+  uint32_t slot;
+  if (port & 1) {
+    if (port & 0x20) return;
+    slot = 0;
+  } else {
+    const uint32_t low = ~(port >> 8) & 0xFF;  // the address lines A8-A15 that are low
+    if (low == 0 || (low & (low - 1)) != 0) return;
+    slot = 8 - static_cast<uint32_t>(__builtin_ctz(low));  // A8 is KeyboardRows index 7
+  }
+  uint16_t& count = inputWatch().reads[slot];
+  if (count != 0xFFFF) ++count;
+}
+
+void startInputWatch() {
+  InputWatch& w = inputWatch();
+  for (uint16_t& count : w.reads) count = 0;
+  w.framesLeft = kWatchFrames;
+  setPortSlowPath(kSlowPathWatch, 0);
+}
+
+void stopInputWatch() {
+  inputWatch().framesLeft = 0;
+  setPortSlowPath(0, kSlowPathWatch);
+}
+
+bool inputWatchRunning() { return (globals().portSlowPath & kSlowPathWatch) != 0; }
+
+void inputWatchFrame() {
+  InputWatch& w = inputWatch();
+  if (w.framesLeft > 1) {
+    --w.framesLeft;
+    return;
+  }
+  stopInputWatch();
+  inputWatchEnded();
+}
+
+}  // namespace tmb

@@ -49,7 +49,7 @@ class SelectorTest : public FrontendTest {
       put16(e, 16, dirSize + i * kSnaSize);
       put16(e, 18, (dirSize + i * kSnaSize) >> 16);
       for (uint32_t b = 0; b < 10; ++b) e[22 + b] = static_cast<uint8_t>(i % 46);
-      if (on128 >> i & 1) e[21] = kRomEntryMachine128;
+      if (i < 64 && (on128 >> i & 1)) e[21] = kRomEntryMachine128;
       append(e);
     }
     append(Bytes(32, 0));

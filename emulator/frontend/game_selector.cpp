@@ -6,6 +6,7 @@
 #include "frontend/game_settings.h"
 #include "frontend/menu.h"
 #include "frontend/state_slots.h"
+#include "frontend/text_renderer.h"
 #include "gba/memory.h"
 #include "gba/io.h"
 #include "machine/paging.h"
@@ -66,18 +67,6 @@ uint32_t entriesOnPage() {
 
 uint32_t entryAddress(uint32_t index) { return imageLayout().imageEnd + kRomEntrySize * index; }
 
-// Appends n in decimal at `out`; returns the end.
-char* appendNumber(char* out, uint32_t n) {
-  char digits[10];
-  uint32_t count = 0;
-  do {
-    digits[count++] = static_cast<char>('0' + n % 10);
-    n /= 10;
-  } while (n != 0);
-  while (count != 0) *out++ = digits[--count];
-  return out;
-}
-
 // "Load New ROM", and "Load ROM 2/3" on the second of three pages: a
 // collection's list says it has more (the longer title with its pages would
 // run under the panel's stripe).
@@ -91,9 +80,9 @@ void drawTitle() {
   char* end = title;
   for (const char* c = kPagedTitle; *c != 0; ++c) *end++ = *c;
   *end++ = ' ';
-  end = appendNumber(end, f.page + 1u);
+  end = appendDecimal(end, f.page + 1u);
   *end++ = '/';
-  end = appendNumber(end, f.lastPage + 1u);
+  end = appendDecimal(end, f.lastPage + 1u);
   *end = 0;
   drawPanelTitle(title, kTitleIcon);
 }

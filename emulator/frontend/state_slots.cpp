@@ -4,6 +4,7 @@
 #include "frontend/front_end_state.h"
 #include "frontend/menu.h"
 #include "frontend/packed_state.h"
+#include "frontend/text_renderer.h"
 #include "gba/dma.h"
 #include "gba/memory.h"
 #include "input/button_actions.h"
@@ -254,14 +255,7 @@ constexpr uint32_t kMessageSize = 40;
 void withKilobytes(const char* text, uint32_t bytes, char out[kMessageSize]) {
   uint32_t n = 0;
   for (; text[n] != 0 && n < kMessageSize - 16; ++n) out[n] = text[n];
-  uint32_t kb = (bytes + 1023) / 1024;
-  char digits[10];
-  uint32_t d = 0;
-  do {
-    digits[d++] = static_cast<char>('0' + kb % 10);
-    kb /= 10;
-  } while (kb != 0);
-  while (d != 0) out[n++] = digits[--d];
+  n = static_cast<uint32_t>(appendDecimal(out + n, (bytes + 1023) / 1024) - out);
   out[n++] = ' ';
   out[n++] = 'K';
   out[n++] = 'B';

@@ -1,6 +1,7 @@
 #include "frontend/tape_menu.h"
 
 #include "frontend/menu.h"
+#include "frontend/text_renderer.h"
 #include "layout/tape_image.h"
 #include "machine/tape/tape_deck.h"
 #include "system/globals.h"
@@ -24,12 +25,8 @@ struct Text {
   }
   void number(uint32_t v) {
     char digits[10];
-    uint32_t k = 0;
-    do {
-      digits[k++] = static_cast<char>('0' + v % 10);
-      v /= 10;
-    } while (v != 0);
-    while (k) put(digits[--k]);
+    const char* const end = appendDecimal(digits, v);
+    for (const char* d = digits; d != end; ++d) put(*d);
   }
   void end() {
     out[n] = 0;

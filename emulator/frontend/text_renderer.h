@@ -15,6 +15,18 @@ constexpr uint32_t kTextColour = 6;
 // is wider). Touches no map.
 void drawText(const char* text, uint32_t destination, uint32_t tilesToClear, uint32_t colour);
 
+// Writes `n` in decimal at `out` (at most 10 characters, no NUL); returns the end.
+inline char* appendDecimal(char* out, uint32_t n) {
+  char digits[10];
+  uint32_t count = 0;
+  do {
+    digits[count++] = static_cast<char>('0' + n % 10);
+    n /= 10;
+  } while (n != 0);
+  while (count != 0) *out++ = digits[--count];
+  return out;
+}
+
 }  // namespace tmb
 
 #endif  // TAMBERLIN_FRONTEND_TEXT_RENDERER_H

@@ -3,6 +3,7 @@
 #include "machine/front_end_hook.h"
 #include "machine/gba_pointer.h"
 #include "machine/ports.h"
+#include "machine/tape/tape_deck.h"
 #include "system/globals.h"
 
 namespace tmb {
@@ -39,6 +40,7 @@ bool inputWatchRunning() { return (globals().portSlowPath & kSlowPathWatch) != 0
 
 void inputWatchFrame() {
   InputWatch& w = inputWatch();
+  if (tapeDeck().playing) return;  // the watch is for the game, which comes after its load
   if (w.framesLeft > 1) {
     --w.framesLeft;
     return;

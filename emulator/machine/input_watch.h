@@ -1,9 +1,11 @@
 // The watch behind the "Auto" controls: for a few seconds every IN goes
 // through portReadSlow (owner bit kSlowPathWatch of PortSlowPath), which
 // counts it here by what it reads: the Kempston port or one keyboard
-// half-row. At the watch's end the bit is cleared, so a game pays nothing
-// outside it, and the front end is told (inputWatchEnded) to map the pad to
-// the joystick the game read most (input/auto_controls.h).
+// half-row. While a tape plays it neither counts nor runs down: a loader's
+// reads say nothing of the game's controls. At the watch's end the bit is
+// cleared, so a game pays nothing outside it, and the front end is told
+// (inputWatchEnded) to map the pad to the joystick the game read most
+// (input/auto_controls.h).
 #ifndef TAMBERLIN_MACHINE_INPUT_WATCH_H
 #define TAMBERLIN_MACHINE_INPUT_WATCH_H
 

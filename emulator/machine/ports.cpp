@@ -137,7 +137,8 @@ __attribute__((always_inline)) inline uint8_t slowValue(uint32_t port, int32_t c
 
 TMB_IWRAM_CODE uint8_t portReadSlow(uint32_t port, int32_t counter) {
   // The watch's reads are counted and answered in ROM: IWRAM keeps one tail call.
-  if (globals().portSlowPath & kSlowPathWatch) return watchedPortRead(port, counter);
+  // A loader's reads while the tape plays say nothing of the game's controls.
+  if ((globals().portSlowPath & kSlowPathWatch) && !tapeDeck().playing) return watchedPortRead(port, counter);
   return slowValue(port, counter);
 }
 

@@ -7,6 +7,7 @@
 #include "input_fixture.h"
 #include "machine/front_end_hook.h"
 #include "machine/input_watch.h"
+#include "machine/tape/tape_deck.h"
 
 namespace tmb {
 namespace test {
@@ -147,6 +148,26 @@ TEST_F(InputTest, WatchEndsAfterItsFrames) {
   EXPECT_FALSE(inputWatchRunning());
   buttonsFrameEnd();
   EXPECT_EQ(watchEnds, 1);
+}
+
+// A loader's reads while the tape plays are not the game's choice of
+// controls: the watch neither counts them nor runs down meanwhile.
+TEST_F(InputTest, WatchWaitsWhileTheTapePlays) {
+  startInputWatch();
+  watchEnds = 0;
+  TapeDeck& d = tapeDeck();
+  const TapeDeck before = d;
+  d.playing = 1;
+  d.untilEdge = 0x7FFFFFFF;  // no edge comes: the level stands
+  for (uint32_t i = 0; i < 5; ++i) in(0x7FFE);
+  for (uint32_t frame = 0; frame < 2 * kWatchFrames; ++frame) buttonsFrameEnd();
+  EXPECT_EQ(inputWatch().reads[1], 0);
+  EXPECT_EQ(watchEnds, 0);
+  EXPECT_TRUE(inputWatchRunning());
+  d = before;
+  in(0x7FFE);
+  EXPECT_EQ(inputWatch().reads[1], 1) << "counted again once the tape stops";
+  stopInputWatch();
 }
 #endif
 

@@ -2,6 +2,7 @@
 
 #include "gba/memory.h"
 #include "gba/io.h"
+#include "machine/ports.h"
 #include "machine/sound.h"
 #include "machine/tape/tape_deck.h"
 #include "system/globals.h"
@@ -523,6 +524,24 @@ TMB_EDGE_INLINE uint32_t turnsOf(const EdgeLoopPlan& plan, const EdgeLoopRegiste
   return turns;
 }
 
+// Whether one turn more than `turns` (those before the edge) may be taken as
+// well: the one whose read finds the edge. It must fit the same line ends
+// and stop short of the count's wrap as the others.
+TMB_EDGE_INLINE bool landsOf(const EdgeLoopPlan& plan, const EdgeLoopRegisters& r, int32_t untilEdge,
+                             uint32_t lineEnds, uint32_t turns) {
+  if (plan.kind != kEdgeLoopTurns || untilEdge <= 0 || r.counter <= 0) return false;
+  const uint32_t land = turns + 1, spent = land * plan.cost;
+  if (spent < static_cast<uint32_t>(untilEdge)) return false;  // stopped short by something else
+  if (spent > 0xFFFF || spent > static_cast<uint32_t>(r.counter - 1) + lineEnds * kTStatesPerLine) return false;
+  if (plan.count != kRegNone && (plan.rule & kRuleWrapEnds)) {
+    const uint32_t c = regOf(r, plan.count);
+    uint32_t toEnd = (plan.step > 0 ? 256 - c : c) & 0xFF;
+    if (toEnd == 0) toEnd = 256;
+    if (land > toEnd - 1) return false;
+  }
+  return true;
+}
+
 TMB_EDGE_INLINE uint32_t skip(const EdgeLoopPlan& plan, EdgeLoopRegisters& r, uint32_t turns, uint8_t& rCount) {
   if (turns == 0) return 0;
   // The registers a turn writes take the plan's values, the rest stay; the
@@ -607,6 +626,11 @@ uint32_t edgeLoopTurns(const EdgeLoopPlan& plan, const EdgeLoopRegisters& r, int
   return turnsOf(plan, r, untilEdge, lineEnds);
 }
 
+bool edgeLoopLands(const EdgeLoopPlan& plan, const EdgeLoopRegisters& r, int32_t untilEdge, uint32_t lineEnds,
+                   uint32_t turns) {
+  return landsOf(plan, r, untilEdge, lineEnds, turns);
+}
+
 uint32_t edgeLoopSkip(const EdgeLoopPlan& plan, EdgeLoopRegisters& r, uint32_t turns, uint8_t& rCount) {
   return skip(plan, r, turns, rCount);
 }
@@ -646,10 +670,17 @@ uint32_t edgeLoopAccelerate(uint32_t value, EdgeLoopRegisters& r) {
   uint32_t stop = kSamplesPerFrame;
   if (gba::keyInput() != g.keyInputSampled && (line | 15) + 1 < stop) stop = (line | 15) + 1;
   const int32_t untilEdge = d.untilEdge - elapsed;
-  const uint32_t turns = turnsOf(plan, r, untilEdge, stop - 1 - line);
+  const uint32_t lines = stop - 1 - line;
+  uint32_t turns = turnsOf(plan, r, untilEdge, lines);
+  // The turn whose read finds the edge is taken too where it may be: the
+  // read then answers the new level here, and the loop leaves at once
+  // instead of running that turn and asking the deck again.
+  const bool lands = landsOf(plan, r, untilEdge, lines, turns);
+  turns += lands;
   // When the edge is what stops the turns, the next read here finds it and
   // leaves the loop: the stub need not ask again (ports.cpp).
-  if ((plan.rule & kRuleOtherLeaves) && static_cast<int32_t>((turns + 1) * plan.cost) >= untilEdge) cache.leavesAt = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(r.pc));
+  if (!lands && (plan.rule & kRuleOtherLeaves) && static_cast<int32_t>((turns + 1) * plan.cost) >= untilEdge)
+    cache.leavesAt = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(r.pc));
   uint8_t counted = 0;
   const uint32_t lineEnds = skip(plan, r, turns, counted);
   if (lineEnds > 0) {
@@ -660,7 +691,13 @@ uint32_t edgeLoopAccelerate(uint32_t value, EdgeLoopRegisters& r) {
   g.samplePosition = static_cast<uint16_t>(line);
   g.z80.R = static_cast<uint8_t>((g.z80.R & 0x80) | ((g.z80.R + counted) & 0x7F));
   d.readsThisFrame = static_cast<uint16_t>(d.readsThisFrame + turns);
-  return value;
+  if (!lands) return value;
+  // The landing turn's read, as tapeEarAt makes it: the keys of its port
+  // (the row in A, or in B for IN r,(C), as the turns left them), the tape
+  // at its T-state (the level of the edge that stops it, too).
+  const uint32_t row = memory[in] == 0xDB ? r.a >> 24 : r.bc >> 24;
+  tapeAdvanceTo(static_cast<int32_t>(line + 1) * kTStatesPerLine - r.counter);
+  return static_cast<uint8_t>((KeyTable[row & 0xFF] & ~kEarBit) | d.ear);
 }
 
 }  // namespace tmb

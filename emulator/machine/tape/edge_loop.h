@@ -107,6 +107,12 @@ bool edgeLoopPlanHolds(EdgeLoopPlan& plan, const uint8_t* memory, uint32_t in, u
 // passing at most `lineEnds` line ends. No division.
 uint32_t edgeLoopTurns(const EdgeLoopPlan& plan, const EdgeLoopRegisters& r, int32_t untilEdge, uint32_t lineEnds);
 
+// Whether the turn after those `turns` (edgeLoopTurns's answer) may be
+// taken too: the one whose read finds the edge, within the same line ends
+// and short of the count's wrap.
+bool edgeLoopLands(const EdgeLoopPlan& plan, const EdgeLoopRegisters& r, int32_t untilEdge, uint32_t lineEnds,
+                   uint32_t turns);
+
 // Takes `turns` turns: the registers at that later turn's IN, the counter as
 // the line ends on the way leave it. Returns how many line ends that is (the
 // caller runs them) and adds the turns' M1 cycles to `rCount`.
@@ -138,7 +144,9 @@ const EdgeLoopPlan& edgeLoopPlanFor(EdgeLoopCache& cache, const uint8_t* memory,
 
 // The slow port read's last step on the GBA, `value` read at this IN A,(n)
 // or IN r,(C): while the tape plays, finds the loop at r.pc and skips what
-// it may, counting the skipped reads as the deck's; returns `value`. ROM,
+// it may, counting the skipped reads as the deck's; returns what the read
+// answers: `value`, or the new level where the turns end on the read that
+// finds the edge (edgeLoopLands). ROM,
 // Thumb: it runs only for tape games.
 TMB_LONG_CALL uint32_t edgeLoopAccelerate(uint32_t value, EdgeLoopRegisters& r);
 

@@ -197,20 +197,29 @@ TEST(EdgeLoop, StopsShortOfTheEdgeTheLineEndAndTheLoopsEnd) {
     ASSERT_EQ(plan.kind, kEdgeLoopTurns) << s.name;
     EXPECT_EQ(plan.cost, cost) << s.name;
     const uint32_t toEnd = s.turnsToEnd ? s.turnsToEnd - 2 : 0xFFFFFF;
+    // lands: the turn after those, whose read finds the edge, may be taken too.
     struct Case {
       const char* what;
       int32_t counter, untilEdge;
       uint32_t lineEnds, turns;
+      bool lands;
     } cases[] = {
-        {"edge right after a turn's read", 100000, 3 * cost, 0, 2},
-        {"edge just after a turn's read", 100000, 3 * cost + 1, 0, 3},
-        {"line end at a turn's read", 4 * cost, 100000, 0, 3},
-        {"line end just before it", 4 * cost + 1, 100000, 0, 4},
-        {"one line end on the way", 8 * cost + 1 - kTStatesPerLine, 100000, 1, 8},
-        {"edge at this read", 100000, 0, 0, 0},
+        {"edge right after a turn's read", 100000, 3 * cost, 0, 2, true},
+        {"edge just after a turn's read", 100000, 3 * cost + 1, 0, 3, true},
+        {"edge within the first turn", 100000, 1, 0, 0, true},
+        {"line end at a turn's read", 4 * cost, 100000, 0, 3, false},
+        {"line end just before it", 4 * cost + 1, 100000, 0, 4, false},
+        {"edge and line end at the same read", 3 * cost + 1, 3 * cost + 1, 0, 3, false},
+        {"edge one line end on", 3 * cost + 1, 3 * cost + 1, 1, 3, true},
+        {"one line end on the way", 8 * cost + 1 - kTStatesPerLine, 100000, 1, 8, false},
+        {"edge at this read", 100000, 0, 0, 0, false},
     };
     for (const Case& c : cases) {
-      EXPECT_EQ(edgeLoopTurns(plan, registersAt(at, c.counter), c.untilEdge, c.lineEnds), std::min(c.turns, toEnd))
+      const EdgeLoopRegisters r = registersAt(at, c.counter);
+      const uint32_t turns = edgeLoopTurns(plan, r, c.untilEdge, c.lineEnds);
+      EXPECT_EQ(turns, std::min(c.turns, toEnd)) << s.name << ": " << c.what;
+      // Landing never steps the count to its wrap: that turn leaves the loop before its read.
+      EXPECT_EQ(edgeLoopLands(plan, r, c.untilEdge, c.lineEnds, turns), c.lands && turns + 1 < toEnd + 1)
           << s.name << ": " << c.what;
     }
     if (s.turnsToEnd) {

@@ -65,12 +65,13 @@ alignas(4) uint8_t KeyTable[256];
 // order) go to edgeLoopAccelerate() and come back as it leaves them: a
 // loader's edge loop moved on by whole turns (edge_loop.h); not the read
 // that finds the edge those turns stopped short of, which only leaves the
-// loop (EdgeLoopCache::leavesAt). Only a tape game's INs go there.
+// loop (EdgeLoopCache::leavesAt), nor one where this frame found no loop it
+// knows (TapeDeck::noEdgeLoopAt). Only a tape game's INs go there.
 static_assert(sizeof(EdgeLoopRegisters) == 28, "the stub pushes seven registers");
 static_assert(kSlowPathTape == 1, "the stub tests bit 0 of portSlowPath");
 extern "C" __attribute__((naked, section(".iwram.text"), target("arm"))) void tmbPortReadSlowKeeping() {
   asm volatile(
-      "push {r1-r8, r10, r11, ip, lr}\n\t"
+      "push {r1-r3, ip, lr}\n\t"
       "mov r1, r11\n\t"
       "bl %c0\n\t"
       "mov r1, #%c4\n\t"
@@ -86,17 +87,23 @@ extern "C" __attribute__((naked, section(".iwram.text"), target("arm"))) void tm
       "moveq r2, #0\n\t"
       "streq r2, [r1]\n\t"
       "beq 2f\n\t"
-      "add r1, sp, #12\n\t"
+      "ldr r2, [r1, #%c6]\n\t"  // TapeDeck::noEdgeLoopAt: no loop to skip here this frame
+      "cmp r2, r10\n\t"
+      "beq 2f\n\t"
+      "push {r4-r8, r10, r11}\n\t"  // only now: most reads here call nothing more
+      "mov r1, sp\n\t"
       "ldr ip, 1f\n\t"
       "mov lr, pc\n\t"
-      "bx ip\n"
-      "2: pop {r1-r8, r10, r11, ip, lr}\n\t"
+      "bx ip\n\t"
+      "pop {r4-r8, r10, r11}\n"
+      "2: pop {r1-r3, ip, lr}\n\t"
       "bx lr\n"
       "1: .word %c1\n"
       "3: .word %c2" ::"i"(portReadSlow),
       "i"(edgeLoopAccelerate), "i"(kEdgeLoopCacheState + offsetof(EdgeLoopCache, leavesAt)),
       "i"(kTapeDeck + offsetof(TapeDeck, playing) - kEdgeLoopCacheState - offsetof(EdgeLoopCache, leavesAt)),
-      "i"(kGlobalsBlock), "i"(offsetof(GlobalsBlock, portSlowPath)));
+      "i"(kGlobalsBlock), "i"(offsetof(GlobalsBlock, portSlowPath)),
+      "i"(kTapeDeck + offsetof(TapeDeck, noEdgeLoopAt) - kEdgeLoopCacheState - offsetof(EdgeLoopCache, leavesAt)));
 }
 // This one keeps every register but lr: KEYINPUT against KeyInputSampled,
 // and buttonsChanged() (Thumb, in ROM) when they differ.

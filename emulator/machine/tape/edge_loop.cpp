@@ -655,6 +655,7 @@ uint32_t edgeLoopAccelerate(uint32_t value, EdgeLoopRegisters& r) {
   const int32_t elapsed = static_cast<int32_t>(line + 1) * kTStatesPerLine - r.counter;
   EdgeLoopCache& cache = *gba::at<EdgeLoopCache>(kEdgeLoopCacheState);
   const EdgeLoopPlan& found = planFor(cache, memory, in, value, r, g.frameCounter);
+  if (found.kind == kEdgeLoopNone) d.noEdgeLoopAt = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(r.pc));
   if (found.kind != kEdgeLoopTurns) return value;
   const EdgeLoopPlan& plan = found;
   if (plan.rule & kRulePortVaries) {

@@ -334,6 +334,7 @@ void tapeFrameEnd() {
   }
   d.readsThisFrame = 0;
   d.trapped = 0;
+  d.noEdgeLoopAt = 0;  // its code is compared again next frame
 }
 
 void tapeTrap() {

@@ -65,7 +65,13 @@ struct TapeDeck {
     uint8_t reserved;
   } fast;
   uint8_t lastFrameLoading;  // 0x5C  the frame that ended last was a loading frame
+  uint8_t reserved5D[3];     // 0x5D
+  // 0x60  just after an IN found this frame to be in no edge loop the accelerator knows,
+  // as the core's PC pointer (a GBA address): the port read stub does not ask again there
+  // until the frame ends (edge_loop.h).
+  uint32_t noEdgeLoopAt;
 };
+static_assert(__builtin_offsetof(TapeDeck, noEdgeLoopAt) == 0x60, "the stub's offset");
 static_assert(sizeof(TapeDeck) <= kTapeDeckSize, "TapeDeck fits its block");
 
 inline TapeDeck& tapeDeck() { return *gba::at<TapeDeck>(kTapeDeck); }

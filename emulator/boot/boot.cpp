@@ -44,6 +44,7 @@ void clearMemory() {
   zero32(kFrontEndState, kFrontEndState + kFrontEndStateSize);
   zero32(kKeyboardState, kKeyboardState + kKeyboardStateSize);
   zero32(kInputWatch, kInputWatch + kInputWatchSize);
+  zero32(kButtonActions, kButtonActions + kButtonActionsSize);  // all zero: no button does anything yet
 }
 
 void copyOverlays() {

@@ -76,6 +76,24 @@ struct Gba::State {
 Gba::Gba() : s_(new State) {}
 
 Gba::~Gba() {
+  if (s_->core && read32(0x080000A0) == 0x626D6154) {  // "Tamb": the emulator's own image
+    // The stack lies between the IWRAM the boot clears and 0x03007F00; mGBA
+    // starts that memory as zeros, so the lowest word written is how deep it
+    // went. A run that came within a quarter of a kilobyte of the IWRAM
+    // contents is a fault of the program, whatever the test looked at.
+    constexpr uint32_t kClearEnd = 0x03007B00, kStackTop = 0x03007F00, kMargin = 0x100;
+    uint32_t low = kStackTop;
+    for (uint32_t a = kClearEnd; a < kStackTop; a += 4)
+      if (read32(a) != 0) {
+        low = a;
+        break;
+      }
+    if (low < kClearEnd + kMargin) {
+      std::fprintf(stderr, "the GBA program's stack reached %08x, within %u bytes of its floor %08x\n",
+                   static_cast<unsigned>(low), static_cast<unsigned>(low - kClearEnd), static_cast<unsigned>(kClearEnd));
+      std::abort();
+    }
+  }
   if (s_->core) {
     // The config mCoreInitConfig made is the front end's to free; deinit leaves it.
     if (s_->configured) mCoreConfigDeinit(&s_->core->config);

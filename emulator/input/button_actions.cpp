@@ -2,13 +2,9 @@
 
 #include <stddef.h>
 
-#include "gba/attributes.h"
 #include "system/globals.h"
 
 namespace tmb {
-
-// Beside the port read in IWRAM: it is read on every IN.
-TMB_IWRAM_DATA ButtonAction ButtonActions[kButtonCount];
 
 namespace {
 constexpr uint8_t kRowsOffset = offsetof(GlobalsBlock, keyboardRows);
@@ -29,7 +25,7 @@ ButtonAction actionForKey(uint8_t code) {
 
 void applyControlMap() {
   const GlobalsBlock& g = globals();
-  for (uint32_t i = 0; i < kButtonCount; ++i) ButtonActions[i] = actionForKey(g.controlMap[i]);
+  for (uint32_t i = 0; i < kButtonCount; ++i) buttonActions()[i] = actionForKey(g.controlMap[i]);
 }
 
 }  // namespace tmb

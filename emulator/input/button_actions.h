@@ -1,4 +1,4 @@
-// The ten ButtonActions: what each GBA button does to the KeyboardRows and the
+// The ten button actions: what each GBA button does to the KeyboardRows and the
 // KempstonState, decided once per ControlMap so that a port read only has to
 // test the held buttons.
 #ifndef TAMBERLIN_INPUT_BUTTON_ACTIONS_H
@@ -6,14 +6,16 @@
 
 #include <stdint.h>
 
+#include "gba/memory.h"
 #include "input/spectrum_keys.h"
+#include "system/memory_map.h"
 
 namespace tmb {
 
 // One held button: byte = (byte & ~clear) | set, at GlobalsBlock offset
 // `target` (a KeyboardRows byte or the Kempston byte). A key clears its row
 // bit, a joystick direction sets its Kempston bit, no key does neither. An
-// all-zero action (the IWRAM copy before the first apply) changes nothing.
+// all-zero action (as the boot clears them) changes nothing.
 struct alignas(4) ButtonAction {
   uint8_t target;
   uint8_t clear;
@@ -22,8 +24,9 @@ struct alignas(4) ButtonAction {
 };
 static_assert(sizeof(ButtonAction) == 4, "one word per action: a port read loads it in one go");
 
-// Filled by applyControlMap(); read by every port read in front-end mode 0.
-extern ButtonAction ButtonActions[kButtonCount];
+// Filled by applyControlMap(); read when the buttons change (sampleButtons).
+// In EWRAM beside the watch: only ROM code reads them.
+inline ButtonAction* buttonActions() { return gba::at<ButtonAction>(kButtonActions); }
 
 // The action of one SpectrumKeyCode. Codes above 45 never come from the
 // builder; they press nothing.

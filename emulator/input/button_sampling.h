@@ -38,7 +38,7 @@ __attribute__((always_inline)) inline void sampleButtonsFrom(uint32_t keyinput, 
     return;
   }
   uint8_t* block = reinterpret_cast<uint8_t*>(&g);
-  const ButtonAction* a = ButtonActions;
+  const ButtonAction* a = buttonActions();
   if (!(keyinput & KEY_A)) detail::perform(block, a[kButtonA]);
   if (!(keyinput & KEY_B)) detail::perform(block, a[kButtonB]);
   if (!(keyinput & KEY_SELECT)) detail::perform(block, a[kButtonSelect]);

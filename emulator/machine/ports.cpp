@@ -36,7 +36,7 @@ void buildKeyTable(const uint8_t rows[8]) {
     const uint32_t h = high[n] * 0x01010101u;
     uint32_t words[4];
     for (uint32_t i = 0; i < 4; ++i) words[i] = lowWords[i] & h;
-    __builtin_memcpy(&KeyTable[16 * n], words, sizeof words);
+    __builtin_memcpy(&keyTable()[16 * n], words, sizeof words);
   }
 }
 
@@ -55,8 +55,6 @@ void buildKeys() {
 }
 
 }  // namespace
-
-alignas(4) uint8_t KeyTable[256];
 
 #if defined(__arm__) && !defined(TMB_HOST)
 // The core's stubs (ports.h). This one: r0 the port and the result, the
@@ -100,7 +98,7 @@ extern "C" __attribute__((naked, section(".iwram.text"), target("arm"))) void tm
       "bx lr\n"
       "1: .word %c1\n"
       "3: .word %c2" ::"i"(portReadSlow),
-      "i"(edgeLoopAccelerate), "i"(kEdgeLoopCacheState + offsetof(EdgeLoopCache, leavesAt)),
+      "i"(edgeLoopAccelerateFast), "i"(kEdgeLoopCacheState + offsetof(EdgeLoopCache, leavesAt)),
       "i"(kTapeDeck + offsetof(TapeDeck, playing) - kEdgeLoopCacheState - offsetof(EdgeLoopCache, leavesAt)),
       "i"(kGlobalsBlock), "i"(offsetof(GlobalsBlock, portSlowPath)),
       "i"(kTapeDeck + offsetof(TapeDeck, noEdgeLoopAt) - kEdgeLoopCacheState - offsetof(EdgeLoopCache, leavesAt)));
@@ -137,7 +135,7 @@ __attribute__((always_inline)) inline uint8_t slowValue(uint32_t port, int32_t c
   const GlobalsBlock& g = globals();
   if (g.ayActive && isAySelectPort(port)) return ayRead(ayChip());
   if (port & 1) return g.kempston;
-  return tapeEarAt(g.samplePosition, counter, KeyTable[(port >> 8) & 0xFF]);
+  return tapeEarAt(g.samplePosition, counter, keyTable()[(port >> 8) & 0xFF]);
 }
 
 }  // namespace

@@ -47,8 +47,9 @@ inline uint8_t decodePort(uint32_t port, const uint8_t rows[8], uint8_t kempston
 }
 
 // decodePort of an even port, for every high byte of its address, from the
-// KeyboardRows; in IWRAM.
-extern uint8_t KeyTable[256];
+// KeyboardRows: the KeyTable, in EWRAM (system/memory_map.h; IWRAM has no
+// room, and a keyboard read costs two cycles more there).
+inline uint8_t* keyTable() { return gba::at<uint8_t>(kKeyTable); }
 
 // Every IN: port is the 16-bit address, counter the core's TStateCounter
 // before the IN is charged. On the GBA the stub then lets a loader's edge
@@ -103,7 +104,7 @@ __attribute__((always_inline)) inline uint8_t portRead(uint32_t port, int32_t co
     return callPortReadSlow(port, counter);
   }
   if (port & 1) return g.kempston;
-  return KeyTable[(port >> 8) & 0xFF];
+  return keyTable()[(port >> 8) & 0xFF];
 }
 
 // KEYINPUT value that never comes from the hardware (its top bits read 0):

@@ -71,7 +71,7 @@ void screenMemoryChanged() {
   for (uint32_t i = 0; i < kMarkWords; ++i) marks[i] = kMarkWritten * 0x01010101u;
 }
 
-TMB_IWRAM_CODE void noteScreenWrite(uint32_t address) {
+void noteScreenWrite(uint32_t address) {  // the core marks its own writes: this is for the rest
   if (address < 0x4000 || address >= kScreenEnd) return;
   uint8_t* marks = block<uint8_t>(kScreenMarks, sizeof(ScreenMarks));
   marks[(address - 0x4000) >> 3] = kMarkWritten;

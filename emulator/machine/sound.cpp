@@ -23,7 +23,12 @@ void applyAudioSetting() {
   setSoundMaster(static_cast<uint16_t>(globals().audioEnabled ? SOUNDCNT_X_ENABLE : 0));
 }
 
-TMB_IWRAM_CODE void frameTickInterrupt() {
+// ARM, for the BIOS enters the handler in that state; from ROM, for it runs
+// once a frame and IWRAM is the tape accelerator's.
+#if defined(__arm__) && !defined(TMB_HOST)
+__attribute__((target("arm"), noipa))
+#endif
+void frameTickInterrupt() {
   const uint16_t pending = pendingInterrupts();
   if (pending & IRQ_TIMER1) {
     GlobalsBlock& g = globals();

@@ -24,10 +24,13 @@ constexpr uint32_t kSampleTimerCycles = 1048;  // timer 0's period: 16,008.8 sam
 // The "Auto" controls' watch of the game's INs (machine/input_watch.h).
 constexpr uint32_t kInputWatch = 0x020125A0;
 constexpr uint32_t kInputWatchSize = 0x20;
+// What each button does to the keys (input/button_actions.h): ten words.
+constexpr uint32_t kButtonActions = 0x020125C0;
+constexpr uint32_t kButtonActionsSize = 0x28;
 constexpr uint32_t kMenuStack = 0x02012600;
 static_assert(kSampleBuffer1 + kSamplesPerFrame <= kPagingTime && kPagingTime + kPagingTimeSize <= kInputWatch &&
-                  kInputWatch + kInputWatchSize <= kMenuStack,
-              "the paging times and the watch lie between the sample buffers and the menu stack");
+                  kInputWatch + kInputWatchSize <= kButtonActions && kButtonActions + kButtonActionsSize <= kMenuStack,
+              "the paging times, the watch and the button actions lie between the sample buffers and the menu stack");
 constexpr uint32_t kNameBuffer = 0x02012700;
 constexpr uint32_t kNameBufferSize = 32;
 constexpr uint32_t kCheatState = 0x02012720;  // the running game's cheats and the Cheat Database menu
@@ -45,7 +48,12 @@ static_assert(kFrontEndState + kFrontEndStateSize <= kKeyboardState, "the keyboa
 constexpr uint32_t kScreenMarks = 0x02012A00;
 constexpr uint32_t kScreenMarksSize = 0x400;
 static_assert(kScreenMarks == kZ80Memory + 0x10000 + 0x4000 / 8, "screen marks follow the core's write marks");
+// The keyboard byte for every high byte of an even port (machine/ports.h).
+constexpr uint32_t kKeyTable = 0x02012E00;
+constexpr uint32_t kKeyTableSize = 0x100;
+static_assert(kScreenMarks + kScreenMarksSize <= kKeyTable, "the key table follows the screen marks");
 constexpr uint32_t kTextScratch = 0x02013000;
+static_assert(kKeyTable + kKeyTableSize <= kTextScratch, "the key table ends before the text scratch");
 constexpr uint32_t kStateSlot1 = 0x02014000;
 constexpr uint32_t kStateSlot2 = 0x02021000;
 constexpr uint32_t kSelectorBackupState = 0x0202E000;
@@ -90,7 +98,7 @@ constexpr uint32_t kGlobalsBlock = 0x03000000;
 constexpr uint32_t kGlobalsBlockSize = 0x100;
 constexpr uint32_t kCoreOverlay = 0x03000100;
 // The boot clears IWRAM up to here; the stack lives above it.
-constexpr uint32_t kIwramClearEnd = 0x03007900;
+constexpr uint32_t kIwramClearEnd = 0x03007B00;
 constexpr uint32_t kStackTop = 0x03007F00;
 
 // VRAM

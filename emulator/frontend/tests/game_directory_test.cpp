@@ -94,7 +94,7 @@ TEST_F(DirectoryTest, LoadsTheEntryAtThePosition) {
   loadCurrentGame();
   EXPECT_EQ(nameBuffer(), "game0          ");  // blank-filled as the builder writes it
   EXPECT_EQ(g.controlMap[0], 30);
-  EXPECT_EQ(ButtonActions[0].clear, 0x01);  // applied: Q on A10 bit 0
+  EXPECT_EQ(buttonActions()[0].clear, 0x01);  // applied: Q on A10 bit 0
   EXPECT_EQ(z.SP, 0x8002u);                 // the .SNA loader ran
   EXPECT_EQ(g.keyboardRows[2], 0xF0);
 
@@ -104,7 +104,7 @@ TEST_F(DirectoryTest, LoadsTheEntryAtThePosition) {
   EXPECT_EQ(nameBuffer(), "fifteen chars!!");
   EXPECT_EQ(g.controlMap[0], 35);
   EXPECT_EQ(g.controlMap[9], 45);
-  EXPECT_EQ(ButtonActions[9].set, 0x10);  // JOY FIRE
+  EXPECT_EQ(buttonActions()[9].set, 0x10);  // JOY FIRE
   EXPECT_EQ(z.PC, 0x7777u);               // the .Z80 loader ran
 }
 
@@ -174,7 +174,7 @@ TEST_F(DirectoryTest, PogoshellLoadsItsFileWithItsRecord) {
   loadCurrentGame();
   EXPECT_EQ(g.controlMap[0], 0);
   EXPECT_EQ(g.controlMap[1], 35);
-  EXPECT_EQ(ButtonActions[1].clear, 0x01);  // A on A9 bit 0
+  EXPECT_EQ(buttonActions()[1].clear, 0x01);  // A on A9 bit 0
   EXPECT_EQ(z.PC, 0x8123u);
   EXPECT_EQ(nameBuffer(), "Mover.z80");
 

@@ -378,7 +378,7 @@ TEST_F(SelectorTest, BBringsBackTheGameFromBefore) {
   z80Memory()[0xC000] = 0xEE;
   g.controlMap[0] = 30;
   applyControlMap();
-  const ButtonAction redefined = ButtonActions[0];
+  const ButtonAction redefined = buttonActions()[0];
   menuOpenAt(3);
 
   open();
@@ -401,8 +401,8 @@ TEST_F(SelectorTest, BBringsBackTheGameFromBefore) {
   EXPECT_EQ(z80Byte(0xC000), 0xEE);
   EXPECT_EQ(z80Byte(0x9000), 12);
   EXPECT_EQ(g.controlMap[0], 30);
-  EXPECT_EQ(ButtonActions[0].clear, redefined.clear);
-  EXPECT_EQ(ButtonActions[0].target, redefined.target);
+  EXPECT_EQ(buttonActions()[0].clear, redefined.clear);
+  EXPECT_EQ(buttonActions()[0].target, redefined.target);
   EXPECT_EQ(f.page, 1);
   EXPECT_EQ(f.row, 2);
   EXPECT_EQ(panelLog().statusLineDraws, 1);

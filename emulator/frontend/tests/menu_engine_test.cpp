@@ -105,7 +105,7 @@ TEST_F(MenuTest, BAtTheMainMenuClosesItAndSavesTheSettingsAtTheEnd) {
       EXPECT_EQ(io16(0x0400001A), c.keyboard[s]) << s;
     }
     EXPECT_EQ(host::regions().sram[0], 0xFF) << "saved before the end";
-    EXPECT_EQ(ButtonActions[0].clear, 0) << "applied before the end";
+    EXPECT_EQ(buttonActions()[0].clear, 0) << "applied before the end";
     frame();
     EXPECT_EQ(g.frontEndMode, kModeRunning);
     EXPECT_EQ(io16(0x04000012), 164);
@@ -116,8 +116,8 @@ TEST_F(MenuTest, BAtTheMainMenuClosesItAndSavesTheSettingsAtTheEnd) {
     for (const SettingEntry& e : kSettings) {
       EXPECT_EQ(host::regions().sram[e.sramOffset], reinterpret_cast<uint8_t*>(&g)[e.globalsOffset]);
     }
-    EXPECT_EQ(ButtonActions[0].target, actionForKey(key::Q).target);
-    EXPECT_EQ(ButtonActions[0].clear, actionForKey(key::Q).clear);
+    EXPECT_EQ(buttonActions()[0].target, actionForKey(key::Q).target);
+    EXPECT_EQ(buttonActions()[0].clear, actionForKey(key::Q).clear);
   }
 }
 

@@ -41,7 +41,7 @@ class MenuFixture : public ::testing::Test {
     setImageLayout(layout);
     gba::host::regions().rom.assign(kImageSize, 0xA5);
     loadSettings();  // SRAM of a new cartridge: the defaults
-    std::memset(ButtonActions, 0, sizeof ButtonActions);
+    std::memset(buttonActions(), 0, kButtonCount * sizeof(ButtonAction));
     release();
     initMenuStack();
     drawMenuPanel();

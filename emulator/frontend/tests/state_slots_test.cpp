@@ -133,9 +133,9 @@ TEST_F(StateSlotTest, SaveThenLoadBringsBackTheSavedInstant) {
     loadState(c.address);
 
     expectMachine(saved);
-    EXPECT_EQ(ButtonActions[0].target, actionForKey(saved.globals[0x50]).target);
-    EXPECT_EQ(ButtonActions[9].clear, actionForKey(saved.globals[0x59]).clear);
-    EXPECT_EQ(ButtonActions[9].set, actionForKey(saved.globals[0x59]).set);
+    EXPECT_EQ(buttonActions()[0].target, actionForKey(saved.globals[0x50]).target);
+    EXPECT_EQ(buttonActions()[9].clear, actionForKey(saved.globals[0x59]).clear);
+    EXPECT_EQ(buttonActions()[9].set, actionForKey(saved.globals[0x59]).set);
     EXPECT_EQ(panelLog().statusLineDraws, 1);
     // The running build's machine words stay.
     EXPECT_EQ(z.szpTable, 0x03001000u);

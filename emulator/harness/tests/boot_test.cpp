@@ -113,8 +113,9 @@ TEST(Boot, DisplayTimersSoundAndInterruptAreSetUp) {
       << "the two sample buffers";
   EXPECT_EQ(gba.read16(0x05000000 + 5 * 32 + 2), 0x001F) << "bank 5: the virtual keyboard's selected key";
   const uint32_t vector = gba.read32(0x03007FFC);
-  EXPECT_GE(vector, 0x03000100u) << "interrupt handler in IWRAM";
-  EXPECT_LT(vector, 0x03008000u);
+  EXPECT_EQ(vector & 3, 0u) << "the BIOS enters the interrupt handler as ARM code";
+  EXPECT_GE(vector, 0x08000000u) << "in the cartridge's ROM: it runs once a frame";
+  EXPECT_LT(vector, 0x0A000000u);
 }
 
 TEST(Boot, IntroCountsDownThenTheFirstGameLoadsUnderTheMenu) {

@@ -1,4 +1,4 @@
-// Port values under held buttons, through the ButtonActions of a ControlMap.
+// Port values under held buttons, through the button actions of a ControlMap.
 #include <cstddef>
 #include <cstring>
 #include <string>
@@ -119,7 +119,7 @@ TEST_F(InputTest, OnlyARunningGameSeesTheButtons) {
 }
 
 TEST_F(InputTest, ActionsBeforeTheFirstApplyPressNothing) {
-  for (ButtonAction& a : ButtonActions) a = ButtonAction{};  // as the boot's IWRAM copy leaves them
+  for (uint32_t i = 0; i < kButtonCount; ++i) buttonActions()[i] = ButtonAction{};  // as the boot clears them
   uint8_t before[256];
   std::memcpy(before, &g, 256);
   hold(0x03FF);

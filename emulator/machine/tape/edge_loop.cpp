@@ -622,6 +622,51 @@ TMB_EDGE_INLINE const EdgeLoopPlan& planFor(EdgeLoopCache& cache, const uint8_t*
 
 }  // namespace
 
+namespace {
+
+#if defined(__arm__) && !defined(TMB_HOST)
+// quotient() for the fast path, out of line there and in IWRAM with it.
+__attribute__((section(".iwram.text"), target("thumb"), noinline, optimize("Os"))) uint32_t quotientFast(uint32_t x,
+                                                                                                        uint32_t c) {
+  return quotient(x, c);
+}
+#else
+uint32_t quotientFast(uint32_t x, uint32_t c) { return quotient(x, c); }
+#endif
+
+// turnsOf and landsOf in one, with two divisions by multiplication and no
+// more: the turns to the read that finds the edge (E + 1), taken where the
+// line ends and the count's wrap allow them all, else as many as they do.
+// For the fast path, whose size counts (IWRAM).
+TMB_EDGE_INLINE uint32_t stepOf(const EdgeLoopPlan& plan, const EdgeLoopRegisters& r, int32_t untilEdge,
+                                uint32_t lineEnds, bool& lands) {
+  lands = false;
+  if (untilEdge <= 0 || r.counter <= 0) return 0;
+  uint32_t budget = static_cast<uint32_t>(r.counter - 1) + lineEnds * kTStatesPerLine;
+  if (budget > 0xFFFF) budget = 0xFFFF;
+  uint32_t most = quotientFast(budget, plan.cost);
+  if (plan.rule & kRuleWrapEnds) {
+    const uint32_t c = regOf(r, plan.count);
+    const uint32_t toEnd = ((plan.step > 0 ? 256 - c : c) - 1) & 0xFF;  // 0 -> 255
+    if (most > toEnd) most = toEnd;
+  }
+  uint32_t before = static_cast<uint32_t>(untilEdge - 1);
+  if (before > 0xFFFF) before = 0xFFFF;
+  const uint32_t edge = quotientFast(before, plan.cost);
+  if (edge < most) {
+    lands = true;
+    return edge + 1;
+  }
+  return most;
+}
+
+}  // namespace
+
+uint32_t edgeLoopStep(const EdgeLoopPlan& plan, const EdgeLoopRegisters& r, int32_t untilEdge, uint32_t lineEnds,
+                      bool& lands) {
+  return stepOf(plan, r, untilEdge, lineEnds, lands);
+}
+
 uint32_t edgeLoopTurns(const EdgeLoopPlan& plan, const EdgeLoopRegisters& r, int32_t untilEdge, uint32_t lineEnds) {
   return turnsOf(plan, r, untilEdge, lineEnds);
 }
@@ -640,30 +685,23 @@ const EdgeLoopPlan& edgeLoopPlanFor(EdgeLoopCache& cache, const uint8_t* memory,
   return planFor(cache, memory, in, value, r, frame);
 }
 
-uint32_t edgeLoopAccelerate(uint32_t value, EdgeLoopRegisters& r) {
-  TapeDeck& d = tapeDeck();
-  if (!d.playing) return value;
-  const uint8_t* memory = gba::at<uint8_t>(kZ80Memory);
-  const uint32_t in = static_cast<uint32_t>(r.pc - memory) - 2;
-  if (in >= 0x10000) return value;  // a 128's page at 0xC000 other than the one in the view
-  const uint32_t port = memory[in] == 0xDB ? memory[in + 1] : (r.bc >> 16) & 0xFF;
-  if (port & 1) return value;  // an odd port is the joystick
+namespace {
+
+// The turns a found plan lets skip at this read, taken: edgeLoopAccelerate's
+// and edgeLoopAccelerateFast's common end. `line` is the sample position,
+// below the frame's last.
+TMB_EDGE_INLINE uint32_t takeTurns(const EdgeLoopPlan& plan, uint32_t value, EdgeLoopRegisters& r, uint32_t in,
+                                   uint32_t line) {
   GlobalsBlock& g = globals();
-  uint32_t line = g.samplePosition;
-  if (line >= kSamplesPerFrame) return value;
-  // The read's T-state in the frame, as tapeEarAt() took it.
-  const int32_t elapsed = static_cast<int32_t>(line + 1) * kTStatesPerLine - r.counter;
-  EdgeLoopCache& cache = *gba::at<EdgeLoopCache>(kEdgeLoopCacheState);
-  const EdgeLoopPlan& found = planFor(cache, memory, in, value, r, g.frameCounter);
-  if (found.kind == kEdgeLoopNone) d.noEdgeLoopAt = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(r.pc));
-  if (found.kind != kEdgeLoopTurns) return value;
-  const EdgeLoopPlan& plan = found;
+  TapeDeck& d = tapeDeck();
   if (plan.rule & kRulePortVaries) {
     // Each turn reads other rows of keys: skip only while none is held.
     uint32_t rows[2];
     __builtin_memcpy(rows, g.keyboardRows, sizeof rows);
     if ((rows[0] & rows[1]) != 0xFFFFFFFFu) return value;
   }
+  // The read's T-state in the frame, as tapeEarAt() took it.
+  const int32_t elapsed = static_cast<int32_t>(line + 1) * kTStatesPerLine - r.counter;
   // Line ends that only record the beeper's level (which the loop leaves
   // as it is), up to the frame's last. Every 16th looks at the buttons too:
   // as they are now, it finds nothing new, so it only records as well;
@@ -681,7 +719,7 @@ uint32_t edgeLoopAccelerate(uint32_t value, EdgeLoopRegisters& r) {
   // When the edge is what stops the turns, the next read here finds it and
   // leaves the loop: the stub need not ask again (ports.cpp).
   if (!lands && (plan.rule & kRuleOtherLeaves) && static_cast<int32_t>((turns + 1) * plan.cost) >= untilEdge)
-    cache.leavesAt = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(r.pc));
+    gba::at<EdgeLoopCache>(kEdgeLoopCacheState)->leavesAt = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(r.pc));
   uint8_t counted = 0;
   const uint32_t lineEnds = skip(plan, r, turns, counted);
   if (lineEnds > 0) {
@@ -696,9 +734,104 @@ uint32_t edgeLoopAccelerate(uint32_t value, EdgeLoopRegisters& r) {
   // The landing turn's read, as tapeEarAt makes it: the keys of its port
   // (the row in A, or in B for IN r,(C), as the turns left them), the tape
   // at its T-state (the level of the edge that stops it, too).
+  const uint8_t* memory = gba::at<uint8_t>(kZ80Memory);
   const uint32_t row = memory[in] == 0xDB ? r.a >> 24 : r.bc >> 24;
   tapeAdvanceTo(static_cast<int32_t>(line + 1) * kTStatesPerLine - r.counter);
-  return static_cast<uint8_t>((KeyTable[row & 0xFF] & ~kEarBit) | d.ear);
+  return static_cast<uint8_t>((keyTable()[row & 0xFF] & ~kEarBit) | d.ear);
 }
+
+}  // namespace
+
+uint32_t edgeLoopAccelerate(uint32_t value, EdgeLoopRegisters& r) {
+  TapeDeck& d = tapeDeck();
+  if (!d.playing) return value;
+  const uint8_t* memory = gba::at<uint8_t>(kZ80Memory);
+  const uint32_t in = static_cast<uint32_t>(r.pc - memory) - 2;
+  if (in >= 0x10000) return value;  // a 128's page at 0xC000 other than the one in the view
+  const uint32_t port = memory[in] == 0xDB ? memory[in + 1] : (r.bc >> 16) & 0xFF;
+  if (port & 1) return value;  // an odd port is the joystick
+  GlobalsBlock& g = globals();
+  const uint32_t line = g.samplePosition;
+  if (line >= kSamplesPerFrame) return value;
+  EdgeLoopCache& cache = *gba::at<EdgeLoopCache>(kEdgeLoopCacheState);
+  const EdgeLoopPlan& plan = planFor(cache, memory, in, value, r, g.frameCounter);
+  if (plan.kind == kEdgeLoopNone) d.noEdgeLoopAt = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(r.pc));
+  if (plan.kind != kEdgeLoopTurns) return value;
+  return takeTurns(plan, value, r, in, line);
+}
+
+#if defined(__arm__) && !defined(TMB_HOST)
+// The usual read of a loading loop: a kept plan for this IN and value holds
+// (the same inputs, its code compared this frame) and counts in a register. From IWRAM, for it comes at every
+// edge; anything else goes the full way, which gives the same.
+__attribute__((section(".iwram.text"), target("thumb"), noipa, optimize("Os"))) uint32_t edgeLoopAccelerateFast(
+    uint32_t value, EdgeLoopRegisters& regs) {
+  EdgeLoopRegisters* __restrict r = &regs;
+  const uint8_t* memory = gba::at<uint8_t>(kZ80Memory);
+  const uint32_t in = static_cast<uint32_t>(r->pc - memory) - 2;
+  GlobalsBlock* __restrict g = &globals();
+  EdgeLoopCache* __restrict cache = gba::at<EdgeLoopCache>(kEdgeLoopCacheState);
+  // Its first word (the IN, the kind, the value) finds it.
+  const uint32_t key = in | (static_cast<uint32_t>(kEdgeLoopTurns) << 16) | (value << 24);
+  uint32_t line = g->samplePosition;
+  uint32_t rows[2];
+  __builtin_memcpy(rows, g->keyboardRows, sizeof rows);
+  const bool keyHeld = (rows[0] & rows[1]) != 0xFFFFFFFFu;
+  const EdgeLoopPlan* __restrict p = cache->plans;
+  for (;; ++p) {
+    if (p == cache->plans + kEdgeLoopPlans || line >= kSamplesPerFrame) return edgeLoopAccelerate(value, regs);
+    if (*reinterpret_cast<const uint32_t*>(p) != key || p->checkedFrame != g->frameCounter ||
+        p->count == kRegNone ||
+        ((p->rule & kRulePortVaries) && keyHeld) || !inputsHold(*p, *r) || !nearHolds(*p, memory, in))
+      continue;
+    break;
+  }
+  const uint32_t count = p->count, rule = p->rule, written = p->written, cost = p->cost;
+  TapeDeck* __restrict d = &tapeDeck();
+  const int32_t elapsed = static_cast<int32_t>(line + 1) * kTStatesPerLine - r->counter;
+  uint32_t stop = kSamplesPerFrame;
+  if (gba::keyInput() != g->keyInputSampled && (line | 15) + 1 < stop) stop = (line | 15) + 1;
+  const int32_t untilEdge = d->untilEdge - elapsed;
+  bool lands;
+  const uint32_t turns = stepOf(*p, *r, untilEdge, stop - 1 - line, lands);
+  // (Where the line ends keep the turns short of the edge, the read that
+  // finds it comes here again: the full way tells it leaves the loop.)
+  // The turns' registers: A as the plan leaves it, the count stepped on,
+  // F as at that count (with the carry it came with where a turn keeps it).
+  uint8_t& c = reinterpret_cast<uint8_t*>(r)[kRegisterByte[count]];
+  const uint32_t c0 = c;
+  if (written & ~(1u << count) & 0x3F) {  // a pair's register besides the count (IN L,(C))
+    const uint8_t* v = p->regs;
+    for (uint32_t k = 0; k < 3; ++k) {
+      const uint32_t mask = kPairMask[(written >> (2 * k)) & 3];
+      uint32_t& word = (&r->bc)[k];
+      word = (((word >> 16) & ~mask) | (pair(v, k) & mask)) << 16;
+    }
+  }
+  if (written & 0x80) r->a = static_cast<uint32_t>(p->regs[7]) << 24;
+  c = static_cast<uint8_t>(c0 + turns * static_cast<uint32_t>(static_cast<int32_t>(p->step)));
+  uint32_t f = flagsAt(*p, c);
+  if (rule & kRuleCarryKept) f = (f & ~static_cast<uint32_t>(F::C)) | (r->f & F::C);
+  r->f = f;
+  int32_t counter = r->counter - static_cast<int32_t>(turns * cost);
+  g->z80.R = static_cast<uint8_t>((g->z80.R & 0x80) | ((g->z80.R + turns * p->m1) & 0x7F));
+  d->readsThisFrame = static_cast<uint16_t>(d->readsThisFrame + turns);
+  // The line ends passed (stepOf keeps the counter above -2^16), each
+  // recording the beeper's level.
+  if (counter <= 0) {
+    const uint32_t more = quotientFast(static_cast<uint32_t>(-counter), kTStatesPerLine) + 1;
+    counter += static_cast<int32_t>(more * kTStatesPerLine);
+    uint8_t* samples = writeSampleBuffer(*g);
+    const uint8_t level = g->speakerLevel;
+    for (const uint32_t end = line + more; line < end; ++line) samples[line] = level;
+    g->samplePosition = static_cast<uint16_t>(line);
+  }
+  r->counter = counter;
+  if (!lands) return value;
+  const uint32_t row = memory[in] == 0xDB ? r->a >> 24 : r->bc >> 24;
+  tapeAdvanceTo(static_cast<int32_t>(line + 1) * kTStatesPerLine - counter);
+  return static_cast<uint8_t>((keyTable()[row & 0xFF] & ~kEarBit) | d->ear);
+}
+#endif
 
 }  // namespace tmb

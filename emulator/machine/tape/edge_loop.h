@@ -113,6 +113,11 @@ uint32_t edgeLoopTurns(const EdgeLoopPlan& plan, const EdgeLoopRegisters& r, int
 bool edgeLoopLands(const EdgeLoopPlan& plan, const EdgeLoopRegisters& r, int32_t untilEdge, uint32_t lineEnds,
                    uint32_t turns);
 
+// Both at once: the turns edgeLoopTurns gives, or one more where
+// edgeLoopLands says so (`lands`).
+uint32_t edgeLoopStep(const EdgeLoopPlan& plan, const EdgeLoopRegisters& r, int32_t untilEdge, uint32_t lineEnds,
+                      bool& lands);
+
 // Takes `turns` turns: the registers at that later turn's IN, the counter as
 // the line ends on the way leave it. Returns how many line ends that is (the
 // caller runs them) and adds the turns' M1 cycles to `rCount`.
@@ -149,6 +154,9 @@ const EdgeLoopPlan& edgeLoopPlanFor(EdgeLoopCache& cache, const uint8_t* memory,
 // finds the edge (edgeLoopLands). ROM,
 // Thumb: it runs only for tape games.
 TMB_LONG_CALL uint32_t edgeLoopAccelerate(uint32_t value, EdgeLoopRegisters& r);
+// The same, first trying the usual case quickly (IWRAM): the port read
+// stub's call.
+uint32_t edgeLoopAccelerateFast(uint32_t value, EdgeLoopRegisters& r);
 
 }  // namespace tmb
 

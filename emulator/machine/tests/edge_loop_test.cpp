@@ -99,6 +99,9 @@ std::vector<AtIn> runTurns(const Shape& s, uint32_t f, uint8_t value, uint8_t r0
   return turns;
 }
 
+// Where each register's byte lies in EdgeLoopRegisters, by Z80 index (B C D E H L F A).
+constexpr uint8_t kRegisterByteForTest[8] = {11, 10, 15, 14, 19, 18, 4, 3};
+
 EdgeLoopRegisters registersAt(const AtIn& t, int32_t counter) {
   return {t.a, t.f, t.bc, t.de, t.hl, M::memory + kAt, counter};
 }
@@ -229,6 +232,35 @@ TEST(EdgeLoop, StopsShortOfTheEdgeTheLineEndAndTheLoopsEnd) {
     EdgeLoopPlan leaves;
     edgeLoopStudy(M::memory, kAt + s.in, s.leaves, registersAt(at, 100000), leaves);
     EXPECT_EQ(leaves.kind, kEdgeLoopLeaves) << s.name;
+  }
+}
+
+// The fast path's one-step arithmetic gives what the two steps give, over
+// counters, edges, line ends and counts around every boundary.
+TEST(EdgeLoop, TheFastPathsStepIsTurnsThenLanding) {
+  uint32_t seed = 12345;
+  const auto next = [&seed](uint32_t n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) % n;
+  };
+  for (const Shape& s : kShapes) {
+    const auto turns = runTurns(s, 0, s.loops);
+    EdgeLoopPlan plan;
+    edgeLoopStudy(M::memory, kAt + s.in, s.loops, registersAt(turns[1], 100000), plan);
+    ASSERT_EQ(plan.kind, kEdgeLoopTurns) << s.name;
+    for (uint32_t i = 0; i < 20000; ++i) {
+      EdgeLoopRegisters r = registersAt(turns[1], static_cast<int32_t>(next(3 * kTStatesPerLine)) - 20);
+      if (plan.count != kRegNone) reinterpret_cast<uint8_t*>(&r)[kRegisterByteForTest[plan.count]] =
+          static_cast<uint8_t>(next(256));
+      const int32_t untilEdge = static_cast<int32_t>(next(i % 2 ? 3000 : 90000)) - 10;
+      const uint32_t lineEnds = next(320);
+      const uint32_t want = edgeLoopTurns(plan, r, untilEdge, lineEnds);
+      const bool wantLands = edgeLoopLands(plan, r, untilEdge, lineEnds, want);
+      bool lands = false;
+      ASSERT_EQ(edgeLoopStep(plan, r, untilEdge, lineEnds, lands), want + wantLands)
+          << s.name << " counter " << r.counter << " edge " << untilEdge << " line ends " << lineEnds;
+      ASSERT_EQ(lands, wantLands) << s.name;
+    }
   }
 }
 

@@ -762,8 +762,9 @@ uint32_t edgeLoopAccelerate(uint32_t value, EdgeLoopRegisters& r) {
 
 #if defined(__arm__) && !defined(TMB_HOST)
 // The usual read of a loading loop: a kept plan for this IN and value holds
-// (the same inputs, its code compared this frame) and counts in a register. From IWRAM, for it comes at every
-// edge; anything else goes the full way, which gives the same.
+// (the same inputs, its code compared this frame) and counts in a register.
+// From IWRAM, for it comes at every edge; anything else goes the full way,
+// which gives the same.
 __attribute__((section(".iwram.text"), target("thumb"), noipa, optimize("Os"))) uint32_t edgeLoopAccelerateFast(
     uint32_t value, EdgeLoopRegisters& regs) {
   EdgeLoopRegisters* __restrict r = &regs;
@@ -779,7 +780,9 @@ __attribute__((section(".iwram.text"), target("thumb"), noipa, optimize("Os"))) 
   const bool keyHeld = (rows[0] & rows[1]) != 0xFFFFFFFFu;
   const EdgeLoopPlan* __restrict p = cache->plans;
   for (;; ++p) {
-    if (p == cache->plans + kEdgeLoopPlans || line >= kSamplesPerFrame) return edgeLoopAccelerate(value, regs);
+    // (An IN in a 128's page away from the view lies past 0xFFFF: the full way refuses it.)
+    if (p == cache->plans + kEdgeLoopPlans || line >= kSamplesPerFrame || in > 0xFFFF)
+      return edgeLoopAccelerate(value, regs);
     if (*reinterpret_cast<const uint32_t*>(p) != key || p->checkedFrame != g->frameCounter ||
         p->count == kRegNone ||
         ((p->rule & kRulePortVaries) && keyHeld) || !inputsHold(*p, *r) || !nearHolds(*p, memory, in))
@@ -794,6 +797,7 @@ __attribute__((section(".iwram.text"), target("thumb"), noipa, optimize("Os"))) 
   const int32_t untilEdge = d->untilEdge - elapsed;
   bool lands;
   const uint32_t turns = stepOf(*p, *r, untilEdge, stop - 1 - line, lands);
+  if (turns == 0) return value;  // the registers stay as they are
   // (Where the line ends keep the turns short of the edge, the read that
   // finds it comes here again: the full way tells it leaves the loop.)
   // The turns' registers: A as the plan leaves it, the count stepped on,

@@ -2,7 +2,7 @@
 //
 // Generates the data the Spectrum screen needs, so that nothing is computed
 // on the GBA: the NibbleMaskTable and ColourIndexTable of the game-screen
-// renderer, the PreviewMaskTable of the half-size renderer, the ScaleTable of
+// renderer with its colour words, the PreviewMaskTable of the half-size renderer, the ScaleTable of
 // the sprite geometry and the six SpectrumPalettes.
 #include <cstdint>
 #include <cstdio>
@@ -10,6 +10,9 @@
 #include <vector>
 
 namespace {
+
+// Read from byte 128 of the ColourIndexTable in the second flash phase.
+constexpr unsigned kColourFlashOffsetHere = 128;
 
 // Colour index of Spectrum colour c (0-7) with the bright flag: black is 8
 // whether bright or not, the others 1-7 normal and 9-15 bright.
@@ -107,6 +110,25 @@ int main(int argc, char** argv) {
     colours.push_back(static_cast<uint8_t>(colourIndex((a >> 3) & 7, (a >> 6) & 1) * 0x11));
   for (unsigned k = 0; k < 128; ++k) colours.push_back(colours[0x80 + k]);
 
+  // The game renderer's colour words, per flash phase and attribute: the
+  // paper's index in every nibble, then ink ^ paper in every nibble.
+  auto spread = [](uint8_t both) { return uint32_t{both} * 0x01010101u; };
+  std::vector<uint32_t> colourWords;
+  for (unsigned phase = 0; phase < 2; ++phase) {
+    for (unsigned a = 0; a < 256; ++a) {
+      const unsigned from = phase && (a & 0x80) ? kColourFlashOffsetHere : 0;
+      const uint32_t paper = spread(colours[256 + a + from]);
+      colourWords.push_back(paper);
+      colourWords.push_back(spread(colours[a + from]) ^ paper);
+    }
+  }
+  // The same for the mask cache: paper 0 and ink 0xF whatever the attribute.
+  std::vector<uint32_t> maskWords;
+  for (unsigned a = 0; a < 256; ++a) {
+    maskWords.push_back(0);
+    maskWords.push_back(0xFFFFFFFFu);
+  }
+
   std::vector<uint16_t> scale;
   for (unsigned n = 0; n < 128; ++n) scale.push_back(static_cast<uint16_t>(n <= 1 ? 0x4000 : 0x4000 / n));
 
@@ -114,6 +136,8 @@ int main(int argc, char** argv) {
   std::fprintf(f, "#include \"machine/machine_tables.h\"\n\nnamespace tmb {\n\n");
   writeArray(f, "alignas(4) TMB_IWRAM_DATA const uint32_t NibbleMaskTable[256]", masks, 8, 8);
   writeArray(f, "alignas(4) TMB_IWRAM_DATA const uint8_t ColourIndexTable[640]", colours, 16, 2);
+  writeArray(f, "alignas(4) const uint32_t ColourWordTable[1024]", colourWords, 8, 8);
+  writeArray(f, "alignas(4) const uint32_t MaskColourWordTable[512]", maskWords, 8, 8);
   writeArray(f, "alignas(4) TMB_PREVIEW_RENDERER_DATA const uint16_t PreviewMaskTable[256]", preview, 8, 4);
   writeArray(f, "alignas(4) const uint16_t ScaleTable[128]", scale, 8, 4);
   writeArray(f, "alignas(4) const uint16_t SpectrumPalettes[96]", palettes(), 8, 4);

@@ -52,10 +52,11 @@ constexpr uint8_t kCacheHeld = 0x80;
 
 }  // namespace
 
-// `count` runs of four cells side by side, each converted in the pixel lines
-// whose bits are set in `lines` (0xFF: all eight, four and four straight
-// through), coloured by `words` (ColourWordTable's form: paper, then
-// ink ^ paper, per attribute).
+// `count` runs of four cells side by side, all eight pixel lines (four and
+// four straight through), coloured by `words` (ColourWordTable's form:
+// paper, then ink ^ paper, per attribute). A group of eight cells with any
+// line written is converted whole: games write the cells they draw in whole,
+// and a line loop would cost every full conversion.
 #if defined(__arm__) && !defined(TMB_HOST)
 // By hand: GCC spills colour words out of the line loop, and this loop is
 // the whole cost of a changed screen. r0 display bytes, r1 tile words,
@@ -68,7 +69,7 @@ constexpr uint8_t kCacheHeld = 0x80;
 // an empty display byte (mask 0, plain paper) skips its table load: the
 // extraction's flags decide.
 TMB_GAME_RENDERER_HELPER __attribute__((naked)) static void convertQuads(const uint8_t*, uint32_t*, const uint8_t*,
-                                                                         const uint32_t*, uint32_t, uint32_t) {
+                                                                         const uint32_t*, uint32_t) {
   asm(R"(
         .macro tmbQuadLine from, to
         ldr     lr, [r0, #\from]
@@ -94,7 +95,7 @@ TMB_GAME_RENDERER_HELPER __attribute__((naked)) static void convertQuads(const u
         str     r2, [r1, #\to + 96]
         .endm
         push    {r4-r11, lr}
-        ldr     lr, [sp, #40]
+        ldr     lr, [sp, #36]
         sub     r2, r2, r0
         ldr     r12, [r0, r2]
         add     lr, r0, lr, lsl #2
@@ -118,9 +119,6 @@ TMB_GAME_RENDERER_HELPER __attribute__((naked)) static void convertQuads(const u
         add     r2, r3, r2, lsl #3
         ldmia   r2, {r7, r11}
 7:      ldr     r12, 5f
-        ldr     r3, [sp, #52]
-        cmp     r3, #0xFF
-        bne     3f
 8:      tmbQuadLine 0x000, 0
         tmbQuadLine 0x100, 4
         tmbQuadLine 0x200, 8
@@ -139,18 +137,6 @@ TMB_GAME_RENDERER_HELPER __attribute__((naked)) static void convertQuads(const u
         add     sp, sp, #16
         pop     {r4-r11, lr}
         bx      lr
-3:      orr     r3, r3, #0x100
-4:      tst     r3, #1
-        beq     6f
-        tmbQuadLine 0, 0
-6:      add     r0, r0, #0x100
-        add     r1, r1, #4
-        mov     r3, r3, lsr #1
-        cmp     r3, #1
-        bne     4b
-        sub     r0, r0, #0x800
-        sub     r1, r1, #32
-        b       2b
 5:      .word   _ZN3tmb15NibbleMaskTableE
         .purgem tmbQuadLine
   )");
@@ -170,11 +156,8 @@ TMB_GAME_RENDERER_HELPER __attribute__((naked)) static void colourCells(const ui
         mov     r12, r2
         mov     lr, r3
         str     sp, 9f
-2:      ldr     sp, [r10], #4
-3:      and     r0, sp, #0xFF
-        add     r0, lr, r0, lsl #3
+        .macro tmbColourCell
         ldmia   r0, {r8, r9}
-        mov     sp, sp, lsr #8
         ldmia   r11!, {r0-r7}
         and     r0, r0, r9
         eor     r0, r0, r8
@@ -193,19 +176,32 @@ TMB_GAME_RENDERER_HELPER __attribute__((naked)) static void colourCells(const ui
         and     r7, r7, r9
         eor     r7, r7, r8
         stmia   r12!, {r0-r7}
-        tst     r12, #0x60
-        bne     3b
+        .endm
+2:      ldr     sp, [r10], #4
+        and     r0, sp, #0xFF
+        add     r0, lr, r0, lsl #3
+        tmbColourCell
+        and     r0, sp, #0xFF00
+        add     r0, lr, r0, lsr #5
+        tmbColourCell
+        and     r0, sp, #0xFF0000
+        add     r0, lr, r0, lsr #13
+        tmbColourCell
+        mov     r0, sp, lsr #24
+        add     r0, lr, r0, lsl #3
+        tmbColourCell
         tst     r12, #0x380
         bne     2b
         ldr     sp, 9f
         pop     {r4-r11, lr}
         bx      lr
 9:      .word   0
+        .purgem tmbColourCell
   )");
 }
 #else
 TMB_GAME_RENDERER_HELPER static void convertQuads(const uint8_t* bytes, uint32_t* tile, const uint8_t* attributes,
-                                                  const uint32_t* words, uint32_t lines, uint32_t count) {
+                                                  const uint32_t* words, uint32_t count) {
   const uint8_t* const masks = reinterpret_cast<const uint8_t*>(NibbleMaskTable);
   do {
     const uint32_t a = load32(attributes);
@@ -214,11 +210,7 @@ TMB_GAME_RENDERER_HELPER static void convertQuads(const uint8_t* bytes, uint32_t
       p[k] = words[2 * ((a >> (8 * k)) & 0xFF)];
       x[k] = words[2 * ((a >> (8 * k)) & 0xFF) + 1];
     }
-    const uint8_t* b = bytes;
-    uint32_t* t = tile;
-    for (uint32_t l = lines; l != 0; l >>= 1, b += 0x100, ++t) {
-      if (l & 1) convertLine(masks, b, t, p, x);
-    }
+    for (uint32_t l = 0; l < 8; ++l) convertLine(masks, bytes + 0x100 * l, tile + l, p, x);
     bytes += 4;
     tile += 32;
     attributes += 4;
@@ -262,19 +254,15 @@ TMB_GAME_RENDERER_CODE TMB_FOR_SIZE void GameScreenRenderer(const uint8_t* memor
 
 #pragma GCC unroll 1
   for (uint32_t row = 0; row < 8; ++row) {
-    // A byte per group of eight cells: 0xFF where every line is to be
-    // drawn (attributes written, or flashing across a phase turn); per line,
-    // 0xFF where that line's display bytes were written.
+    // A byte per group of eight cells: 0xFF where its attributes were
+    // written, or it flashes across a phase turn; in `written`, 0xFF where
+    // one of its display lines was written.
     static_assert(kMarkDrawn == 0xFF && kMarkWritten == 0, "a mark's complement says written");
     const uint32_t whole = ~load32(attributeMarks + 4 * row) | (load32(flashing + 4 * row) & turned);
     const uint32_t cells = 32 * row;
-    uint32_t lines[8];
     uint32_t written = 0;
 #pragma GCC unroll 1
-    for (uint32_t l = 0; l < 8; ++l) {
-      lines[l] = ~load32(lineMarks + 32 * l + 4 * row);
-      written |= lines[l];
-    }
+    for (uint32_t l = 0; l < 8; ++l) written |= ~load32(lineMarks + 32 * l + 4 * row);
     const uint32_t any = whole | written;
     if (any == 0) continue;
 
@@ -287,12 +275,12 @@ TMB_GAME_RENDERER_CODE TMB_FOR_SIZE void GameScreenRenderer(const uint8_t* memor
     if (whole == ~0u) {
       if (written != 0 || state < kCacheFill) {
         // The whole row in one go.
-        convertQuads(display + cells, out + 8 * cells, attributes + cells, words, 0xFF, 8);
+        convertQuads(display + cells, out + 8 * cells, attributes + cells, words, 8);
         state = written != 0 ? 0 : state + 1;
       } else {
         if (state != kCacheHeld) {
           // The row's pixels into the cache, then its colours from it.
-          convertQuads(display + cells, cache + 8 * cells, attributes + cells, MaskColourWordTable, 0xFF, 8);
+          convertQuads(display + cells, cache + 8 * cells, attributes + cells, MaskColourWordTable, 8);
           state = kCacheHeld;
         }
         colourCells(attributes + cells, cache + 8 * cells, out + 8 * cells, words);
@@ -302,14 +290,8 @@ TMB_GAME_RENDERER_CODE TMB_FOR_SIZE void GameScreenRenderer(const uint8_t* memor
       for (uint32_t group = 0; group < 4; ++group) {  // eight cells
         const uint32_t shift = 8 * group;
         if (((any >> shift) & 0xFF) == 0) continue;
-        uint32_t bits = 0xFF;
-        if (((whole >> shift) & 0xFF) == 0) {
-          bits = 0;
-#pragma GCC unroll 1
-          for (uint32_t l = 0; l < 8; ++l) bits |= ((lines[l] >> shift) & 1u) << l;
-        }
         const uint32_t cell = cells + 8 * group;
-        convertQuads(display + cell, out + 8 * cell, attributes + cell, words, bits, 2);
+        convertQuads(display + cell, out + 8 * cell, attributes + cell, words, 2);
       }
       state = 0;
     }
@@ -325,6 +307,7 @@ TMB_GAME_RENDERER_CODE TMB_FOR_SIZE void GameScreenRenderer(const uint8_t* memor
     store32(flashing + 4 * row, (load32(flashing + 4 * row) & ~any) | (flashes & any));
     constexpr uint32_t drawn = kMarkDrawn * 0x01010101u;
     store32(attributeMarks + 4 * row, drawn);
+    if (written == 0) continue;  // the line marks say drawn already
 #pragma GCC unroll 8
     for (uint32_t l = 0; l < 8; ++l) store32(lineMarks + 32 * l + 4 * row, drawn);
   }

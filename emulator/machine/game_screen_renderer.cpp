@@ -123,13 +123,11 @@ TMB_GAME_RENDERER_HELPER __attribute__((naked)) static void convertQuads(const u
         tmbQuadLine 0x100, 4
         tmbQuadLine 0x200, 8
         tmbQuadLine 0x300, 12
-        add     r0, r0, #0x400
-        add     r1, r1, #16
+        eor     r1, r1, #16
         tst     r1, #16
+        addne   r0, r0, #0x400
         bne     8b
-        sub     r0, r0, #0x800
-        sub     r1, r1, #32
-2:      add     r0, r0, #4
+        sub     r0, r0, #0x3FC
         add     r1, r1, #128
         ldr     r3, [sp, #12]
         cmp     r0, r3

@@ -15,6 +15,8 @@ extern const uint32_t NibbleMaskTable[256];
 // Colour index bytes with both nibbles equal: ink of attribute a at a, paper
 // at 256 + a, and the ink of attributes 0x80-0xFF again at 512 - 639. Read
 // from byte 128 in the second flash phase, flashing cells swap ink and paper.
+// In ROM: the preview renderer reads it (the game renderer takes its colour
+// words from VRAM), and the pointer says the flash phase.
 extern const uint8_t ColourIndexTable[640];
 constexpr uint32_t kColourPaperOffset = 256;
 constexpr uint32_t kColourFlashOffset = 128;

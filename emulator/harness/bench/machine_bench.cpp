@@ -202,16 +202,21 @@ void drawCosts() {
   const Speed unchanged = measure(kHaltedProgram, 10, 12);
   const Speed partly = measure(assembled("draw_partial"), 10, 12);
   const Speed fully = measure(assembled("draw_full"), 10, 12);
-  // An empty display byte is cheaper to convert than a set one, and four
-  // cells coloured like the four before cheaper than others.
+  // Colours alone rewritten: the cells are coloured from the mask cache once
+  // it holds them, whatever their pixels and colours; a conversion from the
+  // display file (every pixel changed) costs more where bytes are set and
+  // where four cells are not coloured like the four before.
   const Speed fullyPixels = measure(assembled("draw_full"), 10, 12, {0xA5, false});
   const Speed fullyBusy = measure(assembled("draw_full"), 10, 12, {0xA5, true});
+  // Every cell's pixels, its colours kept: converted from the display file.
+  const Speed pixels = measure(assembled("draw_pixels"), 10, 12, {0, true});
   std::printf("GBA cycles per draw of the game screen (aims: unchanged 15,000, fully changed 60,000):\n");
   std::printf("  %-27s %11.0f\n", "unchanged screen", cyclesPerDraw(unchanged));
   std::printf("  %-27s %11.0f\n", "24 cells changed", cyclesPerDraw(partly));
   std::printf("  %-27s %11.0f\n", "all 768 cells changed", cyclesPerDraw(fully));
   std::printf("  %-27s %11.0f\n", "  no empty byte", cyclesPerDraw(fullyPixels));
   std::printf("  %-27s %11.0f\n", "  and mixed colours", cyclesPerDraw(fullyBusy));
+  std::printf("  %-27s %11.0f\n", "every pixel changed", cyclesPerDraw(pixels));
 }
 
 void spectrum128Figures() {

@@ -48,7 +48,7 @@ __attribute__((always_inline)) inline void convertLine(const uint8_t* masks, con
 
 // The rows' states in ScreenMarks::cached.
 constexpr uint8_t kCacheFill = 4;
-constexpr uint8_t kCacheHeld = 0x80;
+constexpr uint8_t kCacheHeld = kCacheFill + 2;
 
 }  // namespace
 
@@ -140,55 +140,51 @@ TMB_GAME_RENDERER_HELPER __attribute__((naked)) static void convertQuads(const u
   )");
 }
 
-// A row of 32 cells coloured from their tiles in the mask cache. r0-r7 a
-// cell's eight rows, r8 its paper word, r9 its ink ^ paper word, r10 the
-// attributes, r11 the cache, r12 the tiles, lr the colour words; sp holds
-// the attributes of four cells (the interrupt runs on its own stack) and
-// the stack pointer waits behind the code.
+// A row of 32 cells coloured from their tiles in the mask cache, four cells
+// a turn. r0 the attributes, r1 the cache, r2 the tiles, r3 the colour
+// words; r4-r11 a cell's eight rows, r12 its paper word, lr its ink ^ paper
+// word; sp holds the attributes of four cells (the interrupt runs on its own
+// stack) and the stack pointer waits behind the code.
 TMB_GAME_RENDERER_HELPER __attribute__((naked)) static void colourCells(const uint8_t*, const uint32_t*, uint32_t*,
                                                                         const uint32_t*) {
   asm(R"(
-        push    {r4-r11, lr}
-        mov     r10, r0
-        mov     r11, r1
-        mov     r12, r2
-        mov     lr, r3
-        str     sp, 9f
         .macro tmbColourCell
-        ldmia   r0, {r8, r9}
-        ldmia   r11!, {r0-r7}
-        and     r0, r0, r9
-        eor     r0, r0, r8
-        and     r1, r1, r9
-        eor     r1, r1, r8
-        and     r2, r2, r9
-        eor     r2, r2, r8
-        and     r3, r3, r9
-        eor     r3, r3, r8
-        and     r4, r4, r9
-        eor     r4, r4, r8
-        and     r5, r5, r9
-        eor     r5, r5, r8
-        and     r6, r6, r9
-        eor     r6, r6, r8
-        and     r7, r7, r9
-        eor     r7, r7, r8
-        stmia   r12!, {r0-r7}
+        ldmia   r4, {r12, lr}
+        ldmia   r1!, {r4-r11}
+        and     r4, r4, lr
+        eor     r4, r4, r12
+        and     r5, r5, lr
+        eor     r5, r5, r12
+        and     r6, r6, lr
+        eor     r6, r6, r12
+        and     r7, r7, lr
+        eor     r7, r7, r12
+        and     r8, r8, lr
+        eor     r8, r8, r12
+        and     r9, r9, lr
+        eor     r9, r9, r12
+        and     r10, r10, lr
+        eor     r10, r10, r12
+        and     r11, r11, lr
+        eor     r11, r11, r12
+        stmia   r2!, {r4-r11}
         .endm
-2:      ldr     sp, [r10], #4
-        and     r0, sp, #0xFF
-        add     r0, lr, r0, lsl #3
+        push    {r4-r11, lr}
+        str     sp, 9f
+2:      ldr     sp, [r0], #4
+        and     r4, sp, #0xFF
+        add     r4, r3, r4, lsl #3
         tmbColourCell
-        and     r0, sp, #0xFF00
-        add     r0, lr, r0, lsr #5
+        and     r4, sp, #0xFF00
+        add     r4, r3, r4, lsr #5
         tmbColourCell
-        and     r0, sp, #0xFF0000
-        add     r0, lr, r0, lsr #13
+        and     r4, sp, #0xFF0000
+        add     r4, r3, r4, lsr #13
         tmbColourCell
-        mov     r0, sp, lsr #24
-        add     r0, lr, r0, lsl #3
+        mov     r4, sp, lsr #24
+        add     r4, r3, r4, lsl #3
         tmbColourCell
-        tst     r12, #0x380
+        tst     r2, #0x380
         bne     2b
         ldr     sp, 9f
         pop     {r4-r11, lr}
@@ -247,8 +243,10 @@ TMB_GAME_RENDERER_CODE TMB_FOR_SIZE void GameScreenRenderer(const uint8_t* memor
   uint8_t* const flashing = marks.flashing + 32 * third;
   uint8_t* const cached = marks.cached + 8 * third;
   uint32_t* const out = target + 8 * 256 * third;
+  // Thirds 0 and 1 side by side, third 2 apart: no branch.
+  constexpr uint32_t kThird2Gap = kMaskCacheThird2 - kMaskCacheThird0 - 2 * kMaskCacheThirdSize;
   uint32_t* const cache =
-      block<uint32_t>(third == 2 ? kMaskCacheThird2 : kMaskCacheThird0 + kMaskCacheThirdSize * third, kMaskCacheThirdSize);
+      block<uint32_t>(kMaskCacheThird0 + kMaskCacheThirdSize * third + (third >> 1) * kThird2Gap, kMaskCacheThirdSize);
 
 #pragma GCC unroll 1
   for (uint32_t row = 0; row < 8; ++row) {
@@ -258,29 +256,33 @@ TMB_GAME_RENDERER_CODE TMB_FOR_SIZE void GameScreenRenderer(const uint8_t* memor
     static_assert(kMarkDrawn == 0xFF && kMarkWritten == 0, "a mark's complement says written");
     const uint32_t whole = ~load32(attributeMarks + 4 * row) | (load32(flashing + 4 * row) & turned);
     const uint32_t cells = 32 * row;
-    uint32_t written = 0;
-#pragma GCC unroll 1
-    for (uint32_t l = 0; l < 8; ++l) written |= ~load32(lineMarks + 32 * l + 4 * row);
+    uint32_t drawnLines = ~0u;
+#pragma GCC unroll 8
+    for (uint32_t l = 0; l < 8; ++l) drawnLines &= load32(lineMarks + 32 * l + 4 * row);
+    const uint32_t written = ~drawnLines;
     const uint32_t any = whole | written;
     if (any == 0) continue;
 
 
-    // kCacheHeld: the cache holds the row's pixels as drawn; below it, how
-    // many draws running changed the row's colours alone. The cache is
-    // filled at the kCacheFill-th, so a scroll that turns the colours too,
-    // whose rows sit still for a frame or two, never pays for it.
+    // kCacheHeld: the cache holds the row's pixels as drawn; up to
+    // kCacheFill, how many draws running changed the row's colours alone.
+    // The cache is filled at the draw after, so a scroll that turns the
+    // colours too, whose rows sit still for a frame or two, never pays for it.
     uint32_t state = cached[row];
     if (whole == ~0u) {
-      if (written != 0 || state < kCacheFill) {
-        // The whole row in one go.
-        convertQuads(display + cells, out + 8 * cells, attributes + cells, words, 8);
-        state = written != 0 ? 0 : state + 1;
-      } else {
-        if (state != kCacheHeld) {
-          // The row's pixels into the cache, then its colours from it.
-          convertQuads(display + cells, cache + 8 * cells, attributes + cells, MaskColourWordTable, 8);
-          state = kCacheHeld;
-        }
+      // The whole row in one go: from the display file into the tiles, or
+      // into the cache and coloured from it, or coloured from it alone.
+      if (written != 0) {
+        state = 0;
+      } else if (state <= kCacheFill) {
+        ++state;
+      }
+      const bool fromCache = state > kCacheFill;
+      if (state != kCacheHeld)
+        convertQuads(display + cells, (fromCache ? cache : out) + 8 * cells, attributes + cells,
+                     fromCache ? MaskColourWordTable : words, 8);
+      if (fromCache) {
+        state = kCacheHeld;
         colourCells(attributes + cells, cache + 8 * cells, out + 8 * cells, words);
       }
     } else {
@@ -294,13 +296,12 @@ TMB_GAME_RENDERER_CODE TMB_FOR_SIZE void GameScreenRenderer(const uint8_t* memor
       state = 0;
     }
     cached[row] = static_cast<uint8_t>(state);
-    // Which of the groups drawn hold a flashing cell.
-    uint32_t flashes = 0;
-#pragma GCC unroll 1
-    for (uint32_t group = 0; group < 4; ++group) {
-      const uint32_t cell = cells + 8 * group;
-      if ((load32(attributes + cell) | load32(attributes + cell + 4)) & 0x80808080u) flashes |= 0xFFu << (8 * group);
-    }
+    // Whether the row holds a flashing cell: then all its groups drawn count
+    // as flashing (a phase turn draws them again, now and then).
+    uint32_t flags = 0;
+#pragma GCC unroll 8
+    for (uint32_t k = 0; k < 8; ++k) flags |= load32(attributes + cells + 4 * k);
+    const uint32_t flashes = flags & 0x80808080u ? ~0u : 0;
     // Groups left alone keep what they had.
     store32(flashing + 4 * row, (load32(flashing + 4 * row) & ~any) | (flashes & any));
     constexpr uint32_t drawn = kMarkDrawn * 0x01010101u;

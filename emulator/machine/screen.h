@@ -37,7 +37,8 @@ struct ScreenMarks {
   uint8_t display[768];
   // Attribute at 0x5800 + 256 t + 32 r + c: index 32 t + 4 r + c / 8.
   uint8_t attributes[96];
-  // Per eight cells, as the attributes: 0xFF while one of them flashes.
+  // Per eight cells, as the attributes: 0xFF while a cell of their row
+  // flashes (set for the groups drawn, so a phase turn draws them again).
   uint8_t flashing[96];
   // The flash phase each third was last drawn in.
   uint8_t drawnPhase[4];

@@ -4,6 +4,7 @@
 #include "gba/io.h"
 #include "input/virtual_keyboard.h"
 #include "machine/machine_tables.h"
+#include "machine/screen.h"
 #include "machine/sound.h"
 #include "machine/video.h"
 #include "system/globals.h"
@@ -29,6 +30,7 @@ void fill16(uint16_t value, uint32_t dst, uint32_t count) {
 
 constexpr uint32_t kSpectrumPaletteColours = sizeof SpectrumPalettes / sizeof SpectrumPalettes[0];
 constexpr uint16_t kScanlineEntry = 0x203F;      // tile 63, palette 2
+constexpr uint16_t kHiddenSpriteAttr0 = 0x0200;  // switched off: OBJ tiles 768-1023 hold the mask cache
 constexpr uint16_t kHiddenSpriteAttr2 = 0x0FFF;  // last tile, priority 3, bank 0
 constexpr uint32_t kSprites = 128;
 
@@ -54,9 +56,13 @@ void setUpDisplay() {
   copy16(kPreviewPanelMap, tmb::kPreviewPanelMapBase, kPreviewPanelMapEntries);
   copy16(kVirtualKeyboardMap, tmb::kVirtualKeyboardMapBase, kVirtualKeyboardMapEntries);
   fill16(kScanlineEntry, kScanlineMap, 1024);
+  writeColourWords();
 
   volatile uint16_t* oam = at<volatile uint16_t>(OAM_BASE);
-  for (uint32_t i = 0; i < kSprites; ++i) oam[i * 4 + 2] = kHiddenSpriteAttr2;
+  for (uint32_t i = 0; i < kSprites; ++i) {
+    oam[i * 4] = kHiddenSpriteAttr0;
+    oam[i * 4 + 2] = kHiddenSpriteAttr2;
+  }
   applyVideoMode();
 
   bool keyboard = g.virtualKeyboardPosition != 0;

@@ -1,10 +1,20 @@
 // The game screen: every cell of a third becomes one 4-bit tile, but only
 // where the screen memory was written since the cell was last drawn (the
-// ScreenMarks), or where a cell flashes and the phase turned. Four cells are
-// done side by side, so one word read from the display file serves four tile
-// rows and one word of the attributes four cells; a row is then one mask
-// lookup, two logical operations and one store (hand-written ARM on the
+// ScreenMarks), or where a cell flashes and the phase turned.
+//
+// A cell whose pixels were written is converted from the display file: four
+// cells side by side, so one word read from the display file serves four
+// tile rows and one word of the attributes four cells; a row is then one
+// mask lookup, two logical operations and one store (hand-written ARM on the
 // cartridge, the same in C++ on the host).
+//
+// A cell whose colours alone changed (its attribute, or the flash phase) is
+// coloured from the mask cache, a tile of its pixels alone kept in VRAM:
+// eight words in one block load, two operations a row, one block store, and
+// its colour words in one block load from the table in VRAM. Its pixels go
+// into the cache the first time they are needed there; a conversion from
+// the display file leaves the cache behind (a scroll would pay for a cache
+// it never reads), so it then marks the cells not cached.
 #include "machine/gba_pointer.h"
 #include "machine/machine_tables.h"
 #include "machine/screen.h"
@@ -18,11 +28,6 @@ typedef uint32_t __attribute__((may_alias)) AliasWord;
 __attribute__((always_inline)) inline uint32_t load32(const uint8_t* p) { return *reinterpret_cast<const AliasWord*>(p); }
 __attribute__((always_inline)) inline void store32(uint8_t* p, uint32_t w) { *reinterpret_cast<AliasWord*>(p) = w; }
 
-__attribute__((always_inline)) inline uint32_t spread(uint32_t colourByte) {
-  colourByte |= colourByte << 8;
-  return colourByte | colourByte << 16;
-}
-
 // The mask of display byte k of word w, from the table indexed by byte offset.
 template <int K>
 __attribute__((always_inline)) inline uint32_t mask(const uint8_t* masks, uint32_t w) {
@@ -31,52 +36,40 @@ __attribute__((always_inline)) inline uint32_t mask(const uint8_t* masks, uint32
   return *reinterpret_cast<const AliasWord*>(masks + offset);
 }
 
-// Four cells' colours: row = paper ^ (mask & (ink ^ paper)), ink where the mask is set.
-struct Colours {
-  uint32_t p0, p1, p2, p3, x0, x1, x2, x3;
-};
-
-__attribute__((always_inline)) inline Colours coloursOf(uint32_t a, const uint8_t* colours) {
-  const uint8_t* const paper = colours + kColourPaperOffset;
-  Colours c;
-  c.p0 = spread(paper[a & 0xFF]);
-  c.p1 = spread(paper[(a >> 8) & 0xFF]);
-  c.p2 = spread(paper[(a >> 16) & 0xFF]);
-  c.p3 = spread(paper[a >> 24]);
-  c.x0 = spread(colours[a & 0xFF]) ^ c.p0;
-  c.x1 = spread(colours[(a >> 8) & 0xFF]) ^ c.p1;
-  c.x2 = spread(colours[(a >> 16) & 0xFF]) ^ c.p2;
-  c.x3 = spread(colours[a >> 24]) ^ c.p3;
-  return c;
-}
-
 // One pixel line of four cells: four tile rows, eight words apart.
 __attribute__((always_inline)) inline void convertLine(const uint8_t* masks, const uint8_t* display, uint32_t* out,
-                                                       const Colours& c) {
+                                                       const uint32_t* p, const uint32_t* x) {
   const uint32_t w = load32(display);
-  out[0] = c.p0 ^ (mask<0>(masks, w) & c.x0);
-  out[8] = c.p1 ^ (mask<1>(masks, w) & c.x1);
-  out[16] = c.p2 ^ (mask<2>(masks, w) & c.x2);
-  out[24] = c.p3 ^ (mask<3>(masks, w) & c.x3);
+  out[0] = p[0] ^ (mask<0>(masks, w) & x[0]);
+  out[8] = p[1] ^ (mask<1>(masks, w) & x[1]);
+  out[16] = p[2] ^ (mask<2>(masks, w) & x[2]);
+  out[24] = p[3] ^ (mask<3>(masks, w) & x[3]);
 }
+
+// The rows' states in ScreenMarks::cached.
+constexpr uint8_t kCacheFill = 4;
+constexpr uint8_t kCacheHeld = kCacheFill + 2;
 
 }  // namespace
 
-// `count` runs of four cells side by side, each converted in the pixel lines
-// whose bits are set in `lines` (0xFF: all eight, straight through).
+// `count` runs of four cells side by side, all eight pixel lines (four and
+// four straight through), coloured by `words` (ColourWordTable's form:
+// paper, then ink ^ paper, per attribute). A group of eight cells with any
+// line written is converted whole: games write the cells they draw in whole,
+// and a line loop would cost every full conversion.
 #if defined(__arm__) && !defined(TMB_HOST)
 // By hand: GCC spills colour words out of the line loop, and this loop is
 // the whole cost of a changed screen. r0 display bytes, r1 tile words,
 // r4-r7 paper words and r8-r11 ink ^ paper words of the four cells,
 // r12 NibbleMaskTable, lr the display word of a line, r2 scratch; the
-// attributes' distance from the display bytes, the colour table, the
-// attributes the colour words were made from and the end of the display
+// attributes' distance from the display bytes, the colour words, the
+// attributes the colour words were taken for and the end of the display
 // bytes wait on the stack. Colour words are kept while four cells have the
 // same attributes as the four before (wide areas of one colour are common);
 // an empty display byte (mask 0, plain paper) skips its table load: the
 // extraction's flags decide.
 TMB_GAME_RENDERER_HELPER __attribute__((naked)) static void convertQuads(const uint8_t*, uint32_t*, const uint8_t*,
-                                                                         const uint8_t*, uint32_t, uint32_t) {
+                                                                         const uint32_t*, uint32_t) {
   asm(R"(
         .macro tmbQuadLine from, to
         ldr     lr, [r0, #\from]
@@ -102,7 +95,7 @@ TMB_GAME_RENDERER_HELPER __attribute__((naked)) static void convertQuads(const u
         str     r2, [r1, #\to + 96]
         .endm
         push    {r4-r11, lr}
-        ldr     lr, [sp, #40]
+        ldr     lr, [sp, #36]
         sub     r2, r2, r0
         ldr     r12, [r0, r2]
         add     lr, r0, lr, lsl #2
@@ -113,51 +106,28 @@ TMB_GAME_RENDERER_HELPER __attribute__((naked)) static void convertQuads(const u
         cmp     lr, r12
         beq     7f
         str     lr, [sp, #8]
-        add     r12, r3, #256
         and     r2, lr, #0xFF
-        ldrb    r4, [r12, r2]
-        ldrb    r8, [r3, r2]
+        add     r2, r3, r2, lsl #3
+        ldmia   r2, {r4, r8}
         and     r2, lr, #0xFF00
-        ldrb    r5, [r12, r2, lsr #8]
-        ldrb    r9, [r3, r2, lsr #8]
+        add     r2, r3, r2, lsr #5
+        ldmia   r2, {r5, r9}
         and     r2, lr, #0xFF0000
-        ldrb    r6, [r12, r2, lsr #16]
-        ldrb    r10, [r3, r2, lsr #16]
-        ldrb    r7, [r12, lr, lsr #24]
-        ldrb    r11, [r3, lr, lsr #24]
-        eor     r8, r8, r4
-        eor     r9, r9, r5
-        eor     r10, r10, r6
-        eor     r11, r11, r7
-        orr     r4, r4, r4, lsl #8
-        orr     r4, r4, r4, lsl #16
-        orr     r5, r5, r5, lsl #8
-        orr     r5, r5, r5, lsl #16
-        orr     r6, r6, r6, lsl #8
-        orr     r6, r6, r6, lsl #16
-        orr     r7, r7, r7, lsl #8
-        orr     r7, r7, r7, lsl #16
-        orr     r8, r8, r8, lsl #8
-        orr     r8, r8, r8, lsl #16
-        orr     r9, r9, r9, lsl #8
-        orr     r9, r9, r9, lsl #16
-        orr     r10, r10, r10, lsl #8
-        orr     r10, r10, r10, lsl #16
-        orr     r11, r11, r11, lsl #8
-        orr     r11, r11, r11, lsl #16
+        add     r2, r3, r2, lsr #13
+        ldmia   r2, {r6, r10}
+        mov     r2, lr, lsr #24
+        add     r2, r3, r2, lsl #3
+        ldmia   r2, {r7, r11}
 7:      ldr     r12, 5f
-        ldr     r3, [sp, #52]
-        cmp     r3, #0xFF
-        bne     3f
-        tmbQuadLine 0x000, 0
+8:      tmbQuadLine 0x000, 0
         tmbQuadLine 0x100, 4
         tmbQuadLine 0x200, 8
         tmbQuadLine 0x300, 12
-        tmbQuadLine 0x400, 16
-        tmbQuadLine 0x500, 20
-        tmbQuadLine 0x600, 24
-        tmbQuadLine 0x700, 28
-2:      add     r0, r0, #4
+        eor     r1, r1, #16
+        tst     r1, #16
+        addne   r0, r0, #0x400
+        bne     8b
+        sub     r0, r0, #0x3FC
         add     r1, r1, #128
         ldr     r3, [sp, #12]
         cmp     r0, r3
@@ -165,37 +135,88 @@ TMB_GAME_RENDERER_HELPER __attribute__((naked)) static void convertQuads(const u
         add     sp, sp, #16
         pop     {r4-r11, lr}
         bx      lr
-3:      orr     r3, r3, #0x100
-4:      tst     r3, #1
-        beq     6f
-        tmbQuadLine 0, 0
-6:      add     r0, r0, #0x100
-        add     r1, r1, #4
-        mov     r3, r3, lsr #1
-        cmp     r3, #1
-        bne     4b
-        sub     r0, r0, #0x800
-        sub     r1, r1, #32
-        b       2b
 5:      .word   _ZN3tmb15NibbleMaskTableE
         .purgem tmbQuadLine
   )");
 }
+
+// A row of 32 cells coloured from their tiles in the mask cache, four cells
+// a turn. r0 the attributes, r1 the cache, r2 the tiles, r3 the colour
+// words; r4-r11 a cell's eight rows, r12 its paper word, lr its ink ^ paper
+// word; sp holds the attributes of four cells (the interrupt runs on its own
+// stack) and the stack pointer waits behind the code.
+TMB_GAME_RENDERER_HELPER __attribute__((naked)) static void colourCells(const uint8_t*, const uint32_t*, uint32_t*,
+                                                                        const uint32_t*) {
+  asm(R"(
+        .macro tmbColourCell
+        ldmia   r4, {r12, lr}
+        ldmia   r1!, {r4-r11}
+        and     r4, r4, lr
+        eor     r4, r4, r12
+        and     r5, r5, lr
+        eor     r5, r5, r12
+        and     r6, r6, lr
+        eor     r6, r6, r12
+        and     r7, r7, lr
+        eor     r7, r7, r12
+        and     r8, r8, lr
+        eor     r8, r8, r12
+        and     r9, r9, lr
+        eor     r9, r9, r12
+        and     r10, r10, lr
+        eor     r10, r10, r12
+        and     r11, r11, lr
+        eor     r11, r11, r12
+        stmia   r2!, {r4-r11}
+        .endm
+        push    {r4-r11, lr}
+        str     sp, 9f
+2:      ldr     sp, [r0], #4
+        and     r4, sp, #0xFF
+        add     r4, r3, r4, lsl #3
+        tmbColourCell
+        and     r4, sp, #0xFF00
+        add     r4, r3, r4, lsr #5
+        tmbColourCell
+        and     r4, sp, #0xFF0000
+        add     r4, r3, r4, lsr #13
+        tmbColourCell
+        mov     r4, sp, lsr #24
+        add     r4, r3, r4, lsl #3
+        tmbColourCell
+        tst     r2, #0x380
+        bne     2b
+        ldr     sp, 9f
+        pop     {r4-r11, lr}
+        bx      lr
+9:      .word   0
+        .purgem tmbColourCell
+  )");
+}
 #else
 TMB_GAME_RENDERER_HELPER static void convertQuads(const uint8_t* bytes, uint32_t* tile, const uint8_t* attributes,
-                                                  const uint8_t* colours, uint32_t lines, uint32_t count) {
+                                                  const uint32_t* words, uint32_t count) {
   const uint8_t* const masks = reinterpret_cast<const uint8_t*>(NibbleMaskTable);
   do {
-    const Colours c = coloursOf(load32(attributes), colours);
-    const uint8_t* b = bytes;
-    uint32_t* t = tile;
-    for (uint32_t l = lines; l != 0; l >>= 1, b += 0x100, ++t) {
-      if (l & 1) convertLine(masks, b, t, c);
+    const uint32_t a = load32(attributes);
+    uint32_t p[4], x[4];
+    for (uint32_t k = 0; k < 4; ++k) {
+      p[k] = words[2 * ((a >> (8 * k)) & 0xFF)];
+      x[k] = words[2 * ((a >> (8 * k)) & 0xFF) + 1];
     }
+    for (uint32_t l = 0; l < 8; ++l) convertLine(masks, bytes + 0x100 * l, tile + l, p, x);
     bytes += 4;
     tile += 32;
     attributes += 4;
   } while (--count != 0);
+}
+
+TMB_GAME_RENDERER_HELPER static void colourCells(const uint8_t* attributes, const uint32_t* cache, uint32_t* tile,
+                                                 const uint32_t* words) {
+  for (uint32_t c = 0; c < 32; ++c) {
+    const uint32_t paper = words[2 * attributes[c]], x = words[2 * attributes[c] + 1];
+    for (uint32_t l = 0; l < 8; ++l) tile[8 * c + l] = (cache[8 * c + l] & x) ^ paper;
+  }
 }
 #endif
 
@@ -213,60 +234,79 @@ TMB_GAME_RENDERER_CODE TMB_FOR_SIZE void GameScreenRenderer(const uint8_t* memor
   // Per group of eight cells (one byte), flashing ones count as written when the phase turned.
   const uint32_t turned = marks.drawnPhase[third] != phase ? ~0u : 0;
   marks.drawnPhase[third] = phase;
+  const uint32_t* const words = block<const uint32_t>(kColourWords + phase * kColourWordsPhaseSize, kColourWordsPhaseSize);
 
   const uint8_t* const display = memory + 0x4000 + 0x800 * third;
   const uint8_t* const attributes = memory + 0x5800 + 0x100 * third;
   uint8_t* const lineMarks = marks.display + 256 * third;
   uint8_t* const attributeMarks = marks.attributes + 32 * third;
   uint8_t* const flashing = marks.flashing + 32 * third;
+  uint8_t* const cached = marks.cached + 8 * third;
   uint32_t* const out = target + 8 * 256 * third;
+  // Thirds 0 and 1 side by side, third 2 apart: no branch.
+  constexpr uint32_t kThird2Gap = kMaskCacheThird2 - kMaskCacheThird0 - 2 * kMaskCacheThirdSize;
+  uint32_t* const cache =
+      block<uint32_t>(kMaskCacheThird0 + kMaskCacheThirdSize * third + (third >> 1) * kThird2Gap, kMaskCacheThirdSize);
 
 #pragma GCC unroll 1
   for (uint32_t row = 0; row < 8; ++row) {
-    // A byte per group of eight cells: 0xFF where every line is to be
-    // drawn (attributes written, or flashing across a phase turn); per line,
-    // 0xFF where that line's display bytes were written.
+    // A byte per group of eight cells: 0xFF where its attributes were
+    // written, or it flashes across a phase turn; in `written`, 0xFF where
+    // one of its display lines was written.
     static_assert(kMarkDrawn == 0xFF && kMarkWritten == 0, "a mark's complement says written");
     const uint32_t whole = ~load32(attributeMarks + 4 * row) | (load32(flashing + 4 * row) & turned);
     const uint32_t cells = 32 * row;
-    uint32_t any = whole;
-    if (whole == ~0u) {
-      // The whole row in one go: its line marks need not be read.
-      convertQuads(display + cells, out + 8 * cells, attributes + cells, colours, 0xFF, 8);
-    } else {
-      uint32_t lines[8];
-#pragma GCC unroll 1
-      for (uint32_t l = 0; l < 8; ++l) {
-        lines[l] = ~load32(lineMarks + 32 * l + 4 * row);
-        any |= lines[l];
-      }
-      if (any == 0) continue;
+    uint32_t drawnLines = ~0u;
+#pragma GCC unroll 8
+    for (uint32_t l = 0; l < 8; ++l) drawnLines &= load32(lineMarks + 32 * l + 4 * row);
+    const uint32_t written = ~drawnLines;
+    const uint32_t any = whole | written;
+    if (any == 0) continue;
 
+
+    // kCacheHeld: the cache holds the row's pixels as drawn; up to
+    // kCacheFill, how many draws running changed the row's colours alone.
+    // The cache is filled at the draw after, so a scroll that turns the
+    // colours too, whose rows sit still for a frame or two, never pays for it.
+    uint32_t state = cached[row];
+    if (whole == ~0u) {
+      // The whole row in one go: from the display file into the tiles, or
+      // into the cache and coloured from it, or coloured from it alone.
+      if (written != 0) {
+        state = 0;
+      } else if (state <= kCacheFill) {
+        ++state;
+      }
+      const bool fromCache = state > kCacheFill;
+      if (state != kCacheHeld)
+        convertQuads(display + cells, (fromCache ? cache : out) + 8 * cells, attributes + cells,
+                     fromCache ? MaskColourWordTable : words, 8);
+      if (fromCache) {
+        state = kCacheHeld;
+        colourCells(attributes + cells, cache + 8 * cells, out + 8 * cells, words);
+      }
+    } else {
 #pragma GCC unroll 1
       for (uint32_t group = 0; group < 4; ++group) {  // eight cells
         const uint32_t shift = 8 * group;
         if (((any >> shift) & 0xFF) == 0) continue;
-        uint32_t bits = 0xFF;
-        if (((whole >> shift) & 0xFF) == 0) {
-          bits = 0;
-#pragma GCC unroll 1
-          for (uint32_t l = 0; l < 8; ++l) bits |= ((lines[l] >> shift) & 1u) << l;
-        }
         const uint32_t cell = cells + 8 * group;
-        convertQuads(display + cell, out + 8 * cell, attributes + cell, colours, bits, 2);
+        convertQuads(display + cell, out + 8 * cell, attributes + cell, words, 2);
       }
+      state = 0;
     }
-    // Which of the groups drawn hold a flashing cell.
-    uint32_t flashes = 0;
-#pragma GCC unroll 1
-    for (uint32_t group = 0; group < 4; ++group) {
-      const uint32_t cell = cells + 8 * group;
-      if ((load32(attributes + cell) | load32(attributes + cell + 4)) & 0x80808080u) flashes |= 0xFFu << (8 * group);
-    }
+    cached[row] = static_cast<uint8_t>(state);
+    // Whether the row holds a flashing cell: then all its groups drawn count
+    // as flashing (a phase turn draws them again, now and then).
+    uint32_t flags = 0;
+#pragma GCC unroll 8
+    for (uint32_t k = 0; k < 8; ++k) flags |= load32(attributes + cells + 4 * k);
+    const uint32_t flashes = flags & 0x80808080u ? ~0u : 0;
     // Groups left alone keep what they had.
     store32(flashing + 4 * row, (load32(flashing + 4 * row) & ~any) | (flashes & any));
     constexpr uint32_t drawn = kMarkDrawn * 0x01010101u;
     store32(attributeMarks + 4 * row, drawn);
+    if (written == 0) continue;  // the line marks say drawn already
 #pragma GCC unroll 8
     for (uint32_t l = 0; l < 8; ++l) store32(lineMarks + 32 * l + 4 * row, drawn);
   }

@@ -15,9 +15,20 @@ extern const uint32_t NibbleMaskTable[256];
 // Colour index bytes with both nibbles equal: ink of attribute a at a, paper
 // at 256 + a, and the ink of attributes 0x80-0xFF again at 512 - 639. Read
 // from byte 128 in the second flash phase, flashing cells swap ink and paper.
+// In ROM: the preview renderer reads it (the game renderer takes its colour
+// words from VRAM), and the pointer says the flash phase.
 extern const uint8_t ColourIndexTable[640];
 constexpr uint32_t kColourPaperOffset = 256;
 constexpr uint32_t kColourFlashOffset = 128;
+
+// The game renderer's colours as two words per attribute, the paper's colour
+// index in every nibble and ink ^ paper in every nibble: 256 attributes in
+// the first flash phase, 256 in the second (flashing ones swap ink and
+// paper). Copied to VRAM (kColourWords), whence a block load takes them.
+extern const uint32_t ColourWordTable[1024];
+// The same form for the mask cache: paper 0 and ink 0xF for every
+// attribute, so a conversion writes a cell's pixels alone.
+extern const uint32_t MaskColourWordTable[512];
 
 // The half-size preview's mask: entry b has nibble x set when pixel 2x + 1 of
 // the display byte b is ink. Lives inside the preview renderer.

@@ -40,7 +40,13 @@ void drawScreen(uint32_t flashPhase) {
   for (uint32_t third = 0; third < 3; ++third) render(memory, colours, target, third);
 }
 
+void writeColourWords() {
+  uint32_t* words = block<uint32_t>(kColourWords, sizeof ColourWordTable);
+  for (uint32_t i = 0; i < sizeof ColourWordTable / 4; ++i) words[i] = ColourWordTable[i];
+}
+
 void loadGameScreenRenderer() {
+  writeColourWords();
 #if defined(TMB_HOST)
   g_slot = GameScreenRenderer;
 #else

@@ -1,5 +1,9 @@
 // The Spectrum screen on the GBA: 768 OBJ tiles shown by twelve 64 x 64
-// affine sprites, drawn by whichever renderer is in the RendererSlot.
+// affine sprites, drawn by whichever renderer is in the RendererSlot. The
+// game screen renderer keeps a second copy of every cell's tile with its
+// pixels alone (ink nibbles 0xF, paper 0), the mask cache in VRAM
+// (kMaskCacheThird0-2), so that a cell whose colours alone changed takes a
+// block load, two operations a row and a block store.
 #ifndef TAMBERLIN_MACHINE_SCREEN_H
 #define TAMBERLIN_MACHINE_SCREEN_H
 
@@ -33,10 +37,14 @@ struct ScreenMarks {
   uint8_t display[768];
   // Attribute at 0x5800 + 256 t + 32 r + c: index 32 t + 4 r + c / 8.
   uint8_t attributes[96];
-  // Per eight cells, as the attributes: 0xFF while one of them flashes.
+  // Per eight cells, as the attributes: 0xFF while a cell of their row
+  // flashes (set for the groups drawn, so a phase turn draws them again).
   uint8_t flashing[96];
   // The flash phase each third was last drawn in.
   uint8_t drawnPhase[4];
+  // Per row of cells: whether the mask cache holds its pixels as drawn, or
+  // how many draws running changed its colours alone (the game renderer's).
+  uint8_t cached[24];
 };
 static_assert(sizeof(ScreenMarks) <= kScreenMarksSize, "screen marks fit their EWRAM block");
 static_assert(offsetof(ScreenMarks, attributes) == (0x5800 - 0x4000) / 8, "attribute marks follow the display marks");
@@ -60,6 +68,10 @@ void PreviewRenderer(const uint8_t* memory, const uint8_t* colours, uint32_t* ta
 
 // Runs the renderer in the slot over the three thirds, top to bottom.
 void drawScreen(uint32_t flashPhase);
+
+// The game renderer's colour words into VRAM (kColourWords): at the boot and
+// with the renderer.
+TMB_LONG_CALL void writeColourWords();
 
 // Copy a renderer into the RendererSlot and aim it at its tiles.
 TMB_LONG_CALL void loadGameScreenRenderer();

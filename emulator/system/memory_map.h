@@ -108,6 +108,22 @@ constexpr uint32_t kPreviewPanelMapBase = 0x0600C000;
 constexpr uint32_t kScanlineMap = 0x0600C800;
 constexpr uint32_t kMenuPanelMapBase = 0x0600D000;
 constexpr uint32_t kStatusLineMapBase = 0x0600E440;
+// The game screen renderer's mask cache (machine/screen.h): per third, a
+// 4-bit tile of each cell's pixels alone, 8 KB. Thirds 0 and 1 in BG tiles
+// no map reaches (768-1023, and the charblock at 0x06008000), third 2 in
+// OBJ tiles 768-1023, which no sprite shows: the unused sprites are
+// switched off rather than pointed at a blank tile.
+constexpr uint32_t kMaskCacheThird0 = 0x06006000;
+constexpr uint32_t kMaskCacheThird1 = 0x06008000;
+constexpr uint32_t kMaskCacheThird2 = 0x06016000;
+constexpr uint32_t kMaskCacheThirdSize = 0x2000;
+// The game screen renderer's colour words (machine/machine_tables.h), both
+// flash phases, behind the status line's map.
+constexpr uint32_t kColourWords = 0x0600F000;
+constexpr uint32_t kColourWordsPhaseSize = 0x800;
+static_assert(kMaskCacheThird0 + kMaskCacheThirdSize == kMaskCacheThird1 &&
+                  kMaskCacheThird1 + kMaskCacheThirdSize <= kVirtualKeyboardMapBase,
+              "the first two thirds' caches lie below the maps");
 
 // SRAM
 constexpr uint32_t kSettingsBlock = 0x0E000000;

@@ -196,6 +196,29 @@ void instructionCosts() {
   for (const Cost& c : costs) std::printf("  %-29s %9.1f\n", c.name, cyclesPerInstruction(c.instruction));
 }
 
+// The cost of one draw of the game screen, unchanged, partly and fully changed.
+void drawCosts() {
+  // Whole frames are counted: longer runs keep the difference of two rates exact enough.
+  const Speed unchanged = measure(kHaltedProgram, 10, 12);
+  const Speed partly = measure(assembled("draw_partial"), 10, 12);
+  const Speed fully = measure(assembled("draw_full"), 10, 12);
+  // Colours alone rewritten: the cells are coloured from the mask cache once
+  // it holds them, whatever their pixels and colours; a conversion from the
+  // display file (every pixel changed) costs more where bytes are set and
+  // where four cells are not coloured like the four before.
+  const Speed fullyPixels = measure(assembled("draw_full"), 10, 12, {0xA5, false});
+  const Speed fullyBusy = measure(assembled("draw_full"), 10, 12, {0xA5, true});
+  // Every cell's pixels, its colours kept: converted from the display file.
+  const Speed pixels = measure(assembled("draw_pixels"), 10, 12, {0, true});
+  std::printf("GBA cycles per draw of the game screen (aims: unchanged 15,000, fully changed 60,000):\n");
+  std::printf("  %-27s %11.0f\n", "unchanged screen", cyclesPerDraw(unchanged));
+  std::printf("  %-27s %11.0f\n", "24 cells changed", cyclesPerDraw(partly));
+  std::printf("  %-27s %11.0f\n", "all 768 cells changed", cyclesPerDraw(fully));
+  std::printf("  %-27s %11.0f\n", "  no empty byte", cyclesPerDraw(fullyPixels));
+  std::printf("  %-27s %11.0f\n", "  and mixed colours", cyclesPerDraw(fullyBusy));
+  std::printf("  %-27s %11.0f\n", "every pixel changed", cyclesPerDraw(pixels));
+}
+
 void spectrum128Figures() {
   std::printf("Spectrum 128, Throttle off, frameskip 0:\n");
   const double game48 = framesPerSecond(assembled("sprite_game"), 0, 3, 50, {});
@@ -231,7 +254,8 @@ void spectrum128Figures() {
 }  // namespace tmb::test
 
 // An argument runs only the programs of the first table whose name holds it;
-// "128" only the Spectrum 128's figures, "costs" only the single instructions' costs.
+// "128" only the Spectrum 128's figures, "costs" only the single instructions' costs, "draw"
+// only the draw costs.
 int main(int argc, char** argv) {
   using namespace tmb::test;
   const std::string only = argc > 1 ? argv[1] : "";
@@ -241,6 +265,10 @@ int main(int argc, char** argv) {
   }
   if (only == "costs") {
     instructionCosts();
+    return 0;
+  }
+  if (only == "draw") {
+    drawCosts();
     return 0;
   }
   struct Row {
@@ -253,6 +281,7 @@ int main(int argc, char** argv) {
                       {"busy program, never halts", kBusy, 10},
                       {"sprite game (a few cells)", assembled("sprite_game"), 50},
                       {"scroller (whole screen)", assembled("scroller"), 50},
+                      {"multicolour (all colours)", assembled("multicolour"), 50},
                       {"title screen, polls keys", assembled("title_poll"), 50},
                       {"Kempston game loop", assembled("kempston_poll"), 50},
                       {"edge-timing loop (tape)", assembled("edge_loop"), 50}};
@@ -276,20 +305,7 @@ int main(int argc, char** argv) {
     std::printf("  %-27s %11.2f %9.2f %13.1f / %.1f\n", r.name, p.frames, p.drawn, s.fs0, s.fs3);
   }
   instructionCosts();
-  // Whole frames are counted: longer runs keep the difference of two rates exact enough.
-  const Speed unchanged = measure(kHaltedProgram, 10, 12);
-  const Speed partly = measure(assembled("draw_partial"), 10, 12);
-  const Speed fully = measure(assembled("draw_full"), 10, 12);
-  // An empty display byte is cheaper to convert than a set one, and four
-  // cells coloured like the four before cheaper than others.
-  const Speed fullyPixels = measure(assembled("draw_full"), 10, 12, {0xA5, false});
-  const Speed fullyBusy = measure(assembled("draw_full"), 10, 12, {0xA5, true});
-  std::printf("GBA cycles per draw of the game screen (aims: unchanged 15,000, fully changed 60,000):\n");
-  std::printf("  %-27s %11.0f\n", "unchanged screen", cyclesPerDraw(unchanged));
-  std::printf("  %-27s %11.0f\n", "24 cells changed", cyclesPerDraw(partly));
-  std::printf("  %-27s %11.0f\n", "all 768 cells changed", cyclesPerDraw(fully));
-  std::printf("  %-27s %11.0f\n", "  no empty byte", cyclesPerDraw(fullyPixels));
-  std::printf("  %-27s %11.0f\n", "  and mixed colours", cyclesPerDraw(fullyBusy));
+  drawCosts();
   spectrum128Figures();
   return 0;
 }

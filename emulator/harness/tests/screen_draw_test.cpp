@@ -2,7 +2,8 @@
 // tiles are compared here with a full conversion of the same memory, computed
 // from the display file's own layout: through single cells, attributes, flash
 // across phase turns, whole screens, a video mode change, the menu, a slot
-// load and the selector, with frameskip 1 so that changes also pile up over skipped frames.
+// load and the selector, and every attribute rewritten draw after draw (the mask cache), with
+// frameskip 1 so that changes also pile up over skipped frames.
 #include <random>
 #include <string>
 #include <utility>
@@ -180,6 +181,22 @@ TEST_F(ScreenDrawTest, EveryDrawnFrameMatchesAFullConversion) {
   copy(0x4000 + 0x17FF, {0xFF}, "last display byte");
   frames(4, "game running");
   EXPECT_GT(drawn, 150);
+}
+
+// Every attribute rewritten draw after draw, as multicolour programs do: the
+// rows' colours come from the mask cache once it is filled, with flashing,
+// bright and border cells among them, a pixel or one cell's colour written
+// in between, and flash phases turning.
+TEST_F(ScreenDrawTest, ColoursAloneRewrittenEveryDrawMatchAFullConversion) {
+  copy(0x4000, random(0x1B00), "whole screen");
+  for (int i = 0; i < 8; ++i) copy(0x5800, random(0x300), "every attribute, again and again");
+  copy(0x4000 + 0x1723, {0x5A}, "one display byte in the bottom third");
+  for (int i = 0; i < 6; ++i) copy(0x5800, random(0x300), "every attribute after a pixel");
+  copy(0x5800 + 0x2FF, {0xC7}, "the last cell's colours alone");
+  for (int i = 0; i < 6; ++i) copy(0x5800, random(0x300), "every attribute after one cell's");
+  frames(34, "flashing cells across two phase turns");
+  for (int i = 0; i < 6; ++i) copy(0x5800, random(0x300), "every attribute after the turns");
+  EXPECT_GT(drawn, 40);
 }
 
 }  // namespace

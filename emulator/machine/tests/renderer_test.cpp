@@ -1,6 +1,7 @@
 // The renderers against a pixel-by-pixel model of the Spectrum screen written
 // from the display file's own layout, plus the cells the colour rules single out.
 #include <random>
+#include <string>
 
 #include "machine/machine_tables.h"
 #include "machine/screen.h"
@@ -97,6 +98,55 @@ TEST_F(RendererTest, SkippingUnchangedCellsDrawsWhatAFullConversionDraws) {
     }
     drawScreen(phase);
     ASSERT_EQ(wrongPixels(phase, what), 0) << "step " << step;
+  }
+}
+
+// Rows whose attributes are all rewritten draw after draw take their colours
+// from the mask cache: after the draws that fill it, and after every change
+// that leaves it behind (a pixel, one cell's colours, a flash turning, a
+// reload), the tiles stay those of a full conversion.
+TEST_F(RendererTest, ColoursAloneRewrittenEveryDrawComeFromTheMaskCache) {
+  fillRandom(6);
+  std::mt19937 rng(7);
+  int phase = 0;
+  uint8_t shift = 0;
+  // Every attribute rewritten, flash and bright among them, no four cells alike.
+  auto rewriteColours = [&] {
+    ++shift;
+    for (int i = 0; i < 0x300; ++i) test::poke(0x5800 + i, static_cast<uint8_t>((i * 0x1D + shift * 0x47) ^ (i >> 3)));
+  };
+  struct Step {
+    const char* what;
+    int draws;  // each after all colours were rewritten
+  };
+  const Step steps[] = {
+      {"the draws that fill the cache", 6},
+      {"one display byte, then colours alone", 1},
+      {"colours alone again", 5},
+      {"one cell's colours alone", 1},
+      {"colours alone after one cell's", 5},
+      {"the flash phase turns", 1},
+      {"the screen reloaded", 5},
+  };
+  for (const Step& step : steps) {
+    if (std::string(step.what) == "one display byte, then colours alone") test::poke(0x4000 + 0x900 + 3, static_cast<uint8_t>(rng()));
+    if (std::string(step.what) == "the screen reloaded") {
+      fillRandom(8);
+      screenMemoryChanged();
+    }
+    for (int d = 0; d < step.draws; ++d) {
+      if (std::string(step.what) == "one cell's colours alone") {
+        test::poke(0x5800 + 33, 0xC5);
+      } else if (std::string(step.what) == "the flash phase turns") {
+        phase ^= 1;
+      } else {
+        rewriteColours();
+      }
+      // A pixel written with the colours: the row is converted from the display file.
+      if (std::string(step.what) == "one display byte, then colours alone") test::poke(0x4000 + 0x1000 + 0x700 + 31, 0x5A);
+      drawScreen(phase);
+      EXPECT_EQ(wrongPixels(phase, step.what), 0) << "draw " << d;
+    }
   }
 }
 

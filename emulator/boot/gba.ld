@@ -12,7 +12,7 @@ MEMORY {
 }
 
 RENDERER_SLOT_SIZE = 1600;
-IWRAM_CLEAR_END = 0x03007B00;   /* above it: the stack */
+IWRAM_CLEAR_END = 0x03007A00;   /* above it: the stack */
 
 SECTIONS {
   .header : { KEEP(*(.header)) } > rom

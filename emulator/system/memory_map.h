@@ -98,7 +98,7 @@ constexpr uint32_t kGlobalsBlock = 0x03000000;
 constexpr uint32_t kGlobalsBlockSize = 0x100;
 constexpr uint32_t kCoreOverlay = 0x03000100;
 // The boot clears IWRAM up to here; the stack lives above it.
-constexpr uint32_t kIwramClearEnd = 0x03007B00;
+constexpr uint32_t kIwramClearEnd = 0x03007A00;
 constexpr uint32_t kStackTop = 0x03007F00;
 
 // VRAM

@@ -29,7 +29,8 @@ struct FrontEndState {
   uint16_t entryCount;     // the directory's games (game_directory.h)
   uint16_t lastPage;
   uint16_t lastPageEntries;
-  uint16_t reserved;
+  uint8_t resumeNote;      // kResumeNote bits (frontend/resume.h)
+  uint8_t reserved;
   // The intro.
   uint32_t introCountdown;  // its frames left; 0 once it has ended
 };

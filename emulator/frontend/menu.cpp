@@ -8,6 +8,7 @@
 #include "frontend/game_selector.h"
 #include "frontend/game_settings.h"
 #include "frontend/menu_tree.h"
+#include "frontend/resume.h"
 #include "frontend/state_slots.h"
 #include "frontend/tape_menu.h"
 #include "frontend/text_renderer.h"
@@ -115,6 +116,7 @@ void resetRom(uint32_t) {
 
 void resetEmulator(uint32_t) {
   saveSettings(rememberGameSettings());
+  forgetResume();  // a reset asks for a fresh start, now and at the next power-on
   restartEmulator();
 }
 
@@ -412,6 +414,7 @@ void openingStep() {
   if (step == 0) {
     redrawCurrentMenu();
     drawStatusLine();
+    writeResume();  // after the StatusLine: a refusal stays on it
   }
   slide(step++);
   f.menuSlideStep = static_cast<uint8_t>(step);

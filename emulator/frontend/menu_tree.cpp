@@ -156,7 +156,7 @@ constexpr auto kAudioM =
 constexpr auto kEmulationM =
     menu("Emulation Menu", 8, submenu("Frameskip", kFrameskipMenu), submenu("R-Register", kRRegisterMenu),
          submenu("Renderer", kRendererMenu), toggle("Pause on menu", setting::pauseOnMenu),
-         toggle("Throttle", setting::throttle), toggle("Show Intro", setting::showIntro),
+         toggle("Throttle", setting::throttle), toggle("Show Intro", setting::showIntro), toggle("Resume", setting::resume),
          toggle("Debugger", setting::debugger), kDisassembler,
          action("Forget Game Settings", kRoutineForgetGameSettings));
 constexpr auto kFrameskip =

@@ -430,6 +430,10 @@ uint32_t saveStateAt(uint32_t at, uint32_t capacity) {
   return size;
 }
 
+void saveStateCommon(uint32_t at, uint32_t tapeOffset) { saveCommon(at, tapeOffset); }
+void loadStateCommon(uint32_t at, uint32_t tapeOffset) { loadCommon(at, tapeOffset); }
+bool stateVersionKnown(uint32_t at) { return versionKnown(at); }
+
 void saveState(uint32_t slot) { saveStateIn(slot); }
 void loadState(uint32_t slot) { loadStateFrom(slot); }
 

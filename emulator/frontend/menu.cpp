@@ -110,6 +110,7 @@ void back();
 
 void resetRom(uint32_t) {
   rememberGameSettings();  // the load applies the game's settings: changes made so far stay
+  forgetResume();
   loadCurrentGame();
   drawStatusLine();
 }

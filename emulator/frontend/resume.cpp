@@ -166,24 +166,20 @@ uint32_t saveDiffState(uint32_t at, uint32_t capacity, uint32_t index, uint32_t*
   writeByte(at + kDiffSealedOffset, 0);
 
   uint32_t offset = kDiffPagesOffset, startSum = 0;
-  bool fits = true;
   uint16_t sizes[8] = {};
   for (uint8_t i = 0; i < count; ++i) {
     startPage(start, pages[i], scratch);
     startSum += pageSum(scratch);
     const uint8_t* now = gba::at<const uint8_t>(pageAddress(pages[i]));
-    uint32_t n = fits ? diffPage(now, scratch, gba::at<uint8_t>(at + offset), capacity - offset, table, kTableBits) : 0;
+    const uint32_t n = diffPage(now, scratch, gba::at<uint8_t>(at + offset), capacity - offset, table, kTableBits);
     if (n == 0) {
-      fits = false;
-      n = diffPage(now, scratch, nullptr, 0, table, kTableBits);
+      // Not measured on: packing what does not compress costs seconds.
+      *needed = capacity + 1;
+      writeByte(at + kDiffSealedOffset, kForgotten);
+      return 0;
     }
     sizes[i] = static_cast<uint16_t>(n);
     offset += n;
-  }
-  if (!fits) {
-    *needed = offset;
-    writeByte(at + kDiffSealedOffset, kForgotten);
-    return 0;
   }
 
   const uint32_t size = offset;
@@ -248,7 +244,12 @@ bool loadDiffState(uint32_t at, uint32_t index) {
     diffApply(gba::at<const uint8_t>(at + offset), n, gba::at<uint8_t>(pageAddress(pages[i])));
     offset += n;
   }
+  // The controls the game's settings give now: the menu may have changed them
+  // after the state was written as it opened.
+  uint8_t map[sizeof globals().controlMap];
+  for (uint32_t i = 0; i < sizeof map; ++i) map[i] = globals().controlMap[i];
   loadStateCommon(at, kDiffTapeOffset);
+  for (uint32_t i = 0; i < sizeof map; ++i) globals().controlMap[i] = map[i];
   // The slots' load keeps a parked core within a line; a 128's frame end may
   // leave it a few lines ahead, and a checked record goes on exactly.
   constexpr uint32_t kCounter = 44 + offsetof(GlobalsBlock, z80) + offsetof(Z80StateRecord, tStateCounter);
@@ -256,7 +257,6 @@ bool loadDiffState(uint32_t at, uint32_t index) {
   if (counter > -kTStatesPerFrame128 && counter < kTStatesPerFrame128) globals().z80.tStateCounter = counter;
   screenMemoryChanged();
   syncRomTrap();
-  controlMapLoaded();
   applyControlMap();
   return true;
 }
@@ -338,8 +338,8 @@ void writeResume() {
   const uint32_t at = resumePlace();
   uint32_t needed = 0;
   if (saveDiffState(at, resumePlaceEnd() - at, (entry - imageEnd) / kRomEntrySize, &needed) == 0 && needed != 0) {
-    char text[40] = "Too big to resume: ";
-    char* end = appendDecimal(text + 19, (needed + 1023) / 1024);
+    char text[40] = "Too big to resume: over ";
+    char* end = appendDecimal(text + 24, (needed - 1) / 1024);
     end[0] = ' ';
     end[1] = 'K';
     end[2] = 'B';
@@ -377,6 +377,7 @@ void showResumeNote() {
 }
 
 void forgetResume() {
+  if (!globals().resume) return;  // off: nothing is written
   const uint32_t at = resumePlace();
   if (diffSignatureAt(at)) writeByte(at + kDiffSealedOffset, kForgotten);
 }

@@ -82,7 +82,9 @@ constexpr uint8_t kResumeNoteFirstMenu = 2;
 // started (it stays until drawStatusLine).
 void showResumeNote();
 
-// "Reset Emulator": the next start is a fresh one.
+// "Reset Emulator", "Reset ROM" or another game taken from the selector: the
+// record no longer holds what runs, so the next power-on starts afresh. With
+// Resume off nothing is written.
 void forgetResume();
 
 }  // namespace tmb

@@ -169,7 +169,8 @@ TEST(Machine128, StatesInARamSlotAndInSramBringBackEveryPage) {
   const Bytes program = readFile(TMB_HARNESS_PROGRAMS "/music128.bin");
   ASSERT_FALSE(program.empty());
   // "Pause on menu": the machine stands still while we look.
-  start(gba, cartridge128(snapshot(program)), settingsSram({{kSramShowIntro, 0}, {0x21, 1}}));
+  // Resume off: every byte of SRAM is the slot's.
+  start(gba, cartridge128(snapshot(program)), resumeOff(settingsSram({{kSramShowIntro, 0}, {0x21, 1}})));
   runToGame(gba);
   gba.runFrames(40);
   openMenu(gba);

@@ -10,6 +10,7 @@
 
 #include "frontend/resume.h"
 #include "gba/host/host_twin.h"
+#include "gba/memory.h"
 #include "system/memory_map.h"
 #include "system/state_diff.h"
 
@@ -73,12 +74,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (check != DiffStateCheck::kIntact) return 0;
   if (recordSize > kRoom) std::abort();
   uint32_t offset = kDiffPagesOffset;
+  const uint32_t pages = r[kDiffPageCountOffset];
+  if (pages != 3 && pages != 8) std::abort();
   for (uint32_t i = 0; i < 8; ++i) {
     const uint32_t stream = read16(r + kDiffPageSizesOffset + 2 * i);
+    if (i >= pages) {
+      if (stream != 0) std::abort();
+      continue;
+    }
     if (offset + stream > recordSize) std::abort();
     if (diffCheck(r + offset, stream) != DiffError::kOk) std::abort();
-    if (stream != 0) applyGuarded(r + offset, stream);
+    applyGuarded(r + offset, stream);
     offset += stream;
   }
+  if (offset != recordSize) std::abort();
   return 0;
 }

@@ -86,7 +86,6 @@ void startFirstProgram() {
     frontEnd().resumeNote |= kResumeNoteFirstMenu;
     loadCurrentGame();
     drawStatusLine();
-    showResumeNote();
   }
 }
 
@@ -101,7 +100,6 @@ void introFrame() {
   f.resumeNote |= kResumeNoteFirstMenu;
   loadCurrentGame();
   drawStatusLine();
-  showResumeNote();
 }
 
 void bootMachine() {

@@ -416,6 +416,7 @@ void openingStep() {
     redrawCurrentMenu();
     drawStatusLine();
     writeResume();  // after the StatusLine: a refusal stays on it
+    showResumeNote();  // the menu over the first game: why it did not go on
   }
   slide(step++);
   f.menuSlideStep = static_cast<uint8_t>(step);

@@ -78,8 +78,8 @@ bool resumeAtBoot();
 constexpr uint8_t kResumeNoteDamaged = 1;
 constexpr uint8_t kResumeNoteFirstMenu = 2;
 
-// The note of a damaged record, on the StatusLine once the first game has
-// started (it stays until drawStatusLine).
+// The note of a damaged record, on the StatusLine of the menu that opens over
+// the first game (it stays until drawStatusLine).
 void showResumeNote();
 
 // "Reset Emulator", "Reset ROM" or another game taken from the selector: the

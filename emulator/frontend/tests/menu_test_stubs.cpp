@@ -26,6 +26,7 @@ bool loadStateAt(uint32_t, uint32_t) { return false; }
 uint32_t saveStateAt(uint32_t, uint32_t) { return 0; }
 // Resume writes a whole state: the menu tests count on none.
 void writeResume() {}
+void showResumeNote() {}
 void forgetResume() {}
 
 }  // namespace tmb

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 
 #include "cartridge.h"
@@ -99,6 +100,12 @@ void expectSame(const Machine& a, const Machine& b) {
   EXPECT_EQ(a.ay, b.ay) << "the sound chip's registers";
   ASSERT_EQ(a.pages.size(), b.pages.size());
   for (size_t p = 0; p < a.pages.size(); ++p) EXPECT_TRUE(a.pages[p] == b.pages[p]) << "memory page #" << p;
+}
+
+// The SRAM as a battery save beside the screenshots, to look at (and the fuzz seeds' source).
+void writeSave(const std::string& name, const Bytes& sram) {
+  std::ofstream(std::string(TMB_TEST_OUTPUT "/") + name, std::ios::binary)
+      .write(reinterpret_cast<const char*>(sram.data()), static_cast<std::streamsize>(sram.size()));
 }
 
 uint32_t le32(const Bytes& b, size_t at) { return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | uint32_t(b[at + 3]) << 24; }
@@ -234,10 +241,97 @@ TEST_F(Resume, AGameGoesOnAfterThePowerCycleWhereTheMenuOpened) {
     expectSame(played.machine, machineOf(again));
     again.runFrames(60);
     EXPECT_EQ(again.read8(kFrontEndMode), 0);
-    again.writePng(std::string(TMB_TEST_OUTPUT "/resume-") + (c.appleCatch ? "applecatch" : "music128") +
-                       (played.machine.machine ? "-128" : "-48k") + ".png",
-                   nullptr);
+    const std::string file = std::string("resume-") + (c.appleCatch ? "applecatch" : "music128") +
+                             (played.machine.machine ? "-128" : "-48k") +
+                             (c.sramSize == harness::kSram32K ? "-32k" : "");
+    again.writePng(std::string(TMB_TEST_OUTPUT "/") + file + ".png", nullptr);
+    writeSave(file + ".sav", played.sram);
   }
+}
+
+// The StatusLine's tiles (frontend/menu.cpp): what it says, as drawn.
+Bytes statusLine(const Gba& gba) { return gba.read(0x06000000 + 384 * 32, 19 * 32); }
+
+Bytes moverCart() { return cartridge({{"Mover", readFile(TMB_SAMPLES_DIR "/mover.sna")}}); }
+
+// Runs until the record is written (stopped at its start: the machine then) and on to its end.
+Machine untilWritten(Gba& gba) {
+  const Symbol write = symbol("tmb::writeResume(");
+  EXPECT_TRUE(gba.stepUntil([&](Gba& g) { return at(g, write); }, 20 * harness::kCyclesPerFrame));
+  Machine m = machineOf(gba);
+  EXPECT_TRUE(gba.runUntil([](Gba& g) { return g.sram()[kResume64K + kSealed] == 1; }, 60));
+  return m;
+}
+
+// L + R + Select: the state goes to SRAM before the GBA sleeps, and the next power-on goes on
+// there (a .SNA's game). The record damaged or cut short is ignored: the cartridge starts as
+// ever, with the menu over the first game, and its StatusLine says why.
+TEST_F(Resume, SleepWritesItAndADamagedOneIsIgnoredWithAMessage) {
+  const Bytes cart = moverCart();
+  Gba gba;
+  start(gba, cart, settingsSram({{kSramShowIntro, 0}}));
+  runToGame(gba);
+  gba.runFrames(100);
+  gba.setKeys(harness::kKeyL | harness::kKeyR | harness::kKeySelect);
+  const Machine slept = untilWritten(gba);
+  gba.setKeys(0);
+  ASSERT_TRUE(gba.runUntil([](Gba& g) { return g.sleeps() == 1; }, 30)) << "then it sleeps";
+  const Bytes sram = gba.sram();
+  writeSave("resume-mover.sav", sram);
+
+  Gba again;
+  powerOn(again, cart, sram);
+  EXPECT_EQ(again.read8(kFrontEndMode), 0);
+  expectSame(slept, machineOf(again));
+
+  // A fresh start's StatusLine, to tell a message from.
+  Gba fresh;
+  start(fresh, cart, settingsSram({{kSramShowIntro, 0}}));
+  ASSERT_TRUE(fresh.runUntil([](Gba& g) { return g.read8(kFrontEndMode) == 2; }, 60));
+  const Bytes romLine = statusLine(fresh);
+
+  struct Damage {
+    const char* label;
+    uint32_t offset;  // in the record
+    uint8_t value;
+  };
+  const Damage damages[] = {
+      {"a byte of a page's changes", kStreams + 7, 0},
+      {"its writing cut short (not marked whole)", kSealed, 0},
+  };
+  Bytes lastLine;
+  for (const Damage& d : damages) {
+    SCOPED_TRACE(d.label);
+    Bytes damaged = sram;
+    damaged[kResume64K + d.offset] = static_cast<uint8_t>(d.value == 0 ? ~damaged[kResume64K + d.offset] : d.value);
+    if (d.offset == kSealed) damaged[kResume64K + kSealed] = 0;
+    Gba broken;
+    start(broken, cart, damaged);
+    ASSERT_TRUE(broken.runUntil([](Gba& g) { return g.read8(kFrontEndMode) == 2; }, 60)) << "the menu over the game";
+    const Bytes line = statusLine(broken);
+    EXPECT_NE(line, romLine) << "a message in the StatusLine";
+    EXPECT_NE(line, lastLine) << "its own message";
+    lastLine = line;
+    broken.writePng(TMB_TEST_OUTPUT "/resume-damaged.png", nullptr);
+    closeMenu(broken);
+    EXPECT_EQ(broken.sram(), damaged) << "nothing written before the menu opens again";
+  }
+}
+
+// Resume off: neither the menu nor Sleep writes a byte, and a record there is not used.
+TEST_F(Resume, OffNothingIsWrittenAndNothingResumed) {
+  const Bytes cart = moverCart();
+  Gba gba;
+  start(gba, cart, resumeOff(settingsSram({{kSramShowIntro, 0}})));
+  runToGame(gba);
+  gba.runFrames(30);
+  const Bytes before = gba.sram();
+  openMenu(gba);
+  gba.setKeys(harness::kKeyL | harness::kKeyR | harness::kKeySelect);
+  gba.runFrames(5);
+  gba.setKeys(0);
+  ASSERT_TRUE(gba.runUntil([](Gba& g) { return g.sleeps() == 1; }, 30));
+  EXPECT_EQ(gba.sram(), before);
 }
 
 }  // namespace

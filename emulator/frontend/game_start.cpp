@@ -141,13 +141,17 @@ GameStart gameStart(uint32_t entry) {
     if (packedSignatureAt(state) && length >= kPackedPagesOffset) return {StartKind::kTape128, true, state, length};
     return {StartKind::kZeros, false, 0, 0};
   }
-  // The files lie in the directory's order: the next entry's offset ends this one.
+  // The files lie in the directory's order: the next entry's offset ends this one. A
+  // directory whose closing entry has no offset leaves the last file's length unknown: the
+  // loader then takes a .SNA for a 48K's, and a .Z80 may reach to the cartridge's end.
   const uint32_t next = readLe32(e + kRomEntrySize + kRomEntryOffset);
-  const uint32_t length = next > offset ? next - offset : 0;
+  const uint32_t known = next > offset ? next - offset : 0;
+  const uint32_t romEnd = gba::ROM_BASE + gba::ROM_SIZE;
+  const uint32_t length = known != 0 ? known : (data < romEnd ? romEnd - data : 0);
   const uint8_t* f = gba::at<const uint8_t>(data);
   if (e[kRomEntryType] == kRomEntryTypeSna) {
     if (length < kSnaFileSize) return {StartKind::kZeros, false, 0, 0};
-    return {StartKind::kSna, machine128 && length >= kSna128Size, data, length};
+    return {StartKind::kSna, machine128 && known >= kSna128Size, data, length};
   }
   if (length < kZ80HeaderSize + 2 || (readLe16(f + 6) == 0 && length < 32u + f[30] + 6)) {
     return {StartKind::kZeros, false, 0, 0};

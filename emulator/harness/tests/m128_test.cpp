@@ -185,7 +185,9 @@ TEST(Machine128, StatesInARamSlotAndInSramBringBackEveryPage) {
   enter(gba, 1);  // "SRAM"
   enter(gba, 0);  // "Save SRAM"
   const Bytes sram = gba.sram();
-  EXPECT_EQ(std::string(reinterpret_cast<const char*>(sram.data() + 0x100), 12), "Tamberlin128");
+  // As its difference from the snapshot (frontend/diff_state.h); the packed form is for a state
+  // whose difference passes 32 KB, or a Pogoshell start's.
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(sram.data() + 0x100), 12), "TamberlinDif");
   closeMenu(gba);
 
   for (const uint32_t slot : {0u, 1u}) {  // slot 1, then SRAM

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <random>
 
 #include "cartridge.h"
 #include "menu_keys.h"
@@ -332,6 +333,62 @@ TEST_F(Resume, OffNothingIsWrittenAndNothingResumed) {
   gba.setKeys(0);
   ASSERT_TRUE(gba.runUntil([](Gba& g) { return g.sleeps() == 1; }, 30));
   EXPECT_EQ(gba.sram(), before);
+}
+
+// A Spectrum 128 whose eight pages are noise, as real games' code, graphics and music are to
+// a packer: packed they take all of their 128 KB and never fitted the SRAM slot. Its program
+// counts at 0x9000. As differences from its snapshot its states take a few hundred bytes:
+// the SRAM slot keeps one (and gives it back), and Resume's record beside it.
+TEST_F(Resume, A128WhosePagesDoNotPackFitsTheSramSlotAndResume) {
+  std::mt19937 rng(31);
+  Bytes sna(27 + 3 * 0x4000 + 4 + 5 * 0x4000);
+  for (uint8_t& b : sna) b = static_cast<uint8_t>(rng());
+  std::fill_n(sna.begin(), 27, 0);
+  sna[23] = 0x00;
+  sna[24] = 0xFF;  // SP
+  sna[25] = 1;     // IM 1
+  const Bytes code = {0xF3, 0x21, 0x00, 0x90, 0x34, 0x18, 0xFD};  // DI; LD HL,9000h; INC (HL); JR -3
+  std::copy(code.begin(), code.end(), sna.begin() + 27 + 0x4000);
+  const size_t more = 27 + 3 * 0x4000;
+  sna[more] = 0x00;
+  sna[more + 1] = 0x80;  // PC
+  sna[more + 2] = 0x10;  // page 0 at 0xC000, the 48K ROM
+  sna[more + 3] = 0;
+  Bytes cart = cartridge({Game{"Noise128", sna}});
+  const size_t dir = emulatorImage().size();
+  cart[dir + 21] |= 0x80;  // a Spectrum 128
+  // The closing entry's offset ends the file, as the builder writes it: a .SNA of a 128's length.
+  for (int i = 0; i < 4; ++i) cart[dir + 32 + 16 + i] = static_cast<uint8_t>((64 + sna.size()) >> (8 * i));
+
+  Gba gba;
+  start(gba, cart, settingsSram({{kSramShowIntro, 0}, {0x21, 1}}));  // Pause on menu
+  runToGame(gba);
+  gba.runFrames(30);
+  openMenu(gba);
+  enter(gba, kSave);
+  enter(gba, 1);  // "SRAM"
+  enter(gba, 0);  // "Save SRAM"
+  gba.writePng(TMB_TEST_OUTPUT "/resume-noise128-saved.png", nullptr);
+  const Machine saved = machineOf(gba);
+  ASSERT_EQ(saved.machine, 1);
+  const Bytes sram = gba.sram();
+  ASSERT_EQ(std::string(sram.begin() + 0x100, sram.begin() + 0x10C), "TamberlinDif") << "the difference form";
+  const uint32_t slotSize = le32(sram, 0x100 + kSize);
+  ASSERT_EQ(std::string(sram.begin() + kResume64K, sram.begin() + kResume64K + 12), "TamberlinDif");
+  const uint32_t resumeSize = le32(sram, kResume64K + kSize);
+  std::printf("[ resume ] a 128 of noise: SRAM slot %u bytes, Resume %u bytes\n", slotSize, resumeSize);
+  EXPECT_LT(slotSize, 2000u);
+  EXPECT_LT(resumeSize, 2000u);
+  EXPECT_LE(0x100 + slotSize, kResume64K) << "the slot's state ends below Resume's room";
+
+  closeMenu(gba);
+  gba.runFrames(30);
+  EXPECT_NE(z80Byte(gba, 0x9000), saved.pages[2][0x1000]) << "the program counted on";
+  openMenu(gba);
+  enter(gba, kLoad);
+  enter(gba, 1);  // "SRAM"
+  enter(gba, 0);  // "Load SRAM"
+  expectSame(saved, machineOf(gba));
 }
 
 }  // namespace

@@ -139,7 +139,7 @@ uint32_t saveDiffState(uint32_t at, uint32_t capacity, uint32_t index, bool meas
   if (measureFirst) {
     uint32_t size = kDiffPagesOffset;
     for (uint8_t i = 0; i < count; ++i) {
-      startPage(start, pages[i], scratch);
+      startPage(start, pages[i], scratchAt);
       size += diffPage(gba::at<const uint8_t>(pageAddress(pages[i])), scratch, nullptr, 0, table, kTableBits);
     }
     if (size > capacity) {
@@ -155,7 +155,7 @@ uint32_t saveDiffState(uint32_t at, uint32_t capacity, uint32_t index, bool meas
   uint32_t offset = kDiffPagesOffset, startSum = 0;
   uint16_t sizes[8] = {};
   for (uint8_t i = 0; i < count; ++i) {
-    startPage(start, pages[i], scratch);
+    startPage(start, pages[i], scratchAt);
     startSum += pageSum(scratch);
     const uint8_t* now = gba::at<const uint8_t>(pageAddress(pages[i]));
     const uint32_t n = diffPage(now, scratch, gba::at<uint8_t>(at + offset), capacity - offset, table, kTableBits);
@@ -215,7 +215,7 @@ bool loadDiffState(uint32_t at, uint32_t index, bool keepControls) {
   uint32_t startSum = 0;
   for (uint8_t i = 0; i < count; ++i) {
     uint8_t* page = gba::at<uint8_t>(pageAddress(pages[i]));
-    startPage(start, pages[i], page);
+    startPage(start, pages[i], pageAddress(pages[i]));
     startSum += pageSum(page);
   }
   if (startSum != read32(at + kDiffStartSumOffset)) return false;

@@ -2,6 +2,7 @@
 
 #include "frontend/packed_state.h"
 #include "frontend/tape_game.h"
+#include "gba/dma.h"
 #include "layout/little_endian.h"
 #include "layout/rom_entry.h"
 #include "layout/snapshot_format.h"
@@ -23,13 +24,13 @@ void zeros(uint8_t* dst) {
   for (uint32_t i = 0; i < kPage / 4; ++i) d[i] = 0;
 }
 
-void copyFrom(const uint8_t* src, uint8_t* dst) {
-  if ((reinterpret_cast<uintptr_t>(src) & 3) == 0) {  // a word costs what a byte does from ROM
-    const uint32_t* s = reinterpret_cast<const uint32_t*>(src);
-    uint32_t* d = reinterpret_cast<uint32_t*>(dst);
-    for (uint32_t i = 0; i < kPage / 4; ++i) d[i] = s[i];
+// The cartridge's words by DMA where the file lies on a word boundary.
+void copyFrom(uint32_t from, uint8_t* dst, uint32_t to) {
+  if ((from & 3) == 0) {
+    gba::dma3Copy32(from, to, kPage);
     return;
   }
+  const uint8_t* src = gba::at<const uint8_t>(from);
   for (uint32_t i = 0; i < kPage; ++i) dst[i] = src[i];
 }
 
@@ -43,24 +44,25 @@ int third48(uint8_t page) {
   }
 }
 
-void snaPage(const GameStart& s, uint8_t page, uint8_t* dst) {
+void snaPage(const GameStart& s, uint8_t page, uint32_t to) {
+  uint8_t* dst = gba::at<uint8_t>(to);
   const uint8_t* f = gba::at<const uint8_t>(s.at);
-  const uint8_t* ram = f + kSnaHeaderSize;
+  const uint32_t ram = s.at + kSnaHeaderSize;
   if (!s.is128) {
     const int third = third48(page);
-    third < 0 ? zeros(dst) : copyFrom(ram + third * kPage, dst);
+    third < 0 ? zeros(dst) : copyFrom(ram + third * kPage, dst, to);
     return;
   }
   // As the loader lays it out: 5, 2, the page at 0xC000, then the others in order.
   const uint8_t atC000 = f[kSnaSize + 2] & 7;
-  if (page == atC000) return copyFrom(ram + 2 * kPage, dst);
-  if (page == 5) return copyFrom(ram, dst);
-  if (page == 2) return copyFrom(ram + kPage, dst);
-  const uint8_t* other = f + kSnaSize + 4;
+  if (page == atC000) return copyFrom(ram + 2 * kPage, dst, to);
+  if (page == 5) return copyFrom(ram, dst, to);
+  if (page == 2) return copyFrom(ram + kPage, dst, to);
+  uint32_t other = s.at + kSnaSize + 4;
   for (uint8_t p = 0; p < page; ++p) {
     if (p != 5 && p != 2 && p != atC000) other += kPage;
   }
-  copyFrom(other, dst);
+  copyFrom(other, dst, to);
 }
 
 // Bytes [skip, skip + 16 KB) of a .Z80 run-length stream ("ED ED n b" is n
@@ -85,38 +87,41 @@ void z80Runs(const uint8_t* in, uint32_t inSize, uint32_t skip, uint8_t* dst) {
   }
 }
 
-void z80Page(const GameStart& s, uint8_t page, uint8_t* dst) {
+void z80Page(const GameStart& s, uint8_t page, uint32_t to) {
+  uint8_t* dst = gba::at<uint8_t>(to);
   const uint8_t* f = gba::at<const uint8_t>(s.at);
   const uint32_t end = s.at + s.length;
   if (readLe16(f + 6) != 0) {  // version 1: one stream of the 48K's RAM
     const int third = third48(page);
     if (third < 0) return zeros(dst);
     const uint8_t flags = f[12] == 0xFF ? 1 : f[12];
-    const uint8_t* data = f + kZ80HeaderSize;
+    const uint32_t data = s.at + kZ80HeaderSize;
     const uint32_t size = s.length > kZ80HeaderSize ? s.length - kZ80HeaderSize : 0;
-    if (flags & 0x20) return z80Runs(data, size, third * kPage, dst);
-    return size >= (third + 1) * kPage ? copyFrom(data + third * kPage, dst) : zeros(dst);
+    if (flags & 0x20) return z80Runs(gba::at<const uint8_t>(data), size, third * kPage, dst);
+    return size >= (third + 1) * kPage ? copyFrom(data + third * kPage, dst, to) : zeros(dst);
   }
-  const uint8_t* block = f + 32 + f[30];
+  uint32_t block = s.at + 32 + f[30];
   for (int i = s.is128 ? 8 : 3; i > 0; --i) {
-    if (reinterpret_cast<uintptr_t>(block) + 3 > end) break;
-    const uint32_t length = readLe16(block);
-    const uint8_t id = block[2];
+    if (block + 3 > end) break;
+    const uint8_t* b = gba::at<const uint8_t>(block);
+    const uint32_t length = readLe16(b);
+    const uint8_t id = b[2];
     const bool ours = s.is128 ? id == page + 3 : (id == 8 && page == 5) || (id == 4 && page == 2) || (id == 5 && page == 0);
     const uint32_t stored = length == kZ80RawBlockLength ? kPage : length;
-    if (ours && reinterpret_cast<uintptr_t>(block) + 3 + stored <= end) {
-      if (length == kZ80RawBlockLength) return copyFrom(block + 3, dst);
-      return z80Runs(block + 3, length, 0, dst);
+    if (ours && block + 3 + stored <= end) {
+      if (length == kZ80RawBlockLength) return copyFrom(block + 3, dst, to);
+      return z80Runs(b + 3, length, 0, dst);
     }
     block += 3 + stored;
   }
   zeros(dst);
 }
 
-void tapePage(const GameStart& s, uint8_t page, uint8_t* dst) {
+void tapePage(const GameStart& s, uint8_t page, uint32_t to) {
+  uint8_t* dst = gba::at<uint8_t>(to);
   if (s.kind == StartKind::kTape48) {
     const int third = third48(page);
-    third < 0 ? zeros(dst) : copyFrom(gba::at<const uint8_t>(s.at + kSavedStateRam + third * kPage), dst);
+    third < 0 ? zeros(dst) : copyFrom(s.at + kSavedStateRam + third * kPage, dst, to);
     return;
   }
   const uint8_t* state = gba::at<const uint8_t>(s.at);
@@ -160,15 +165,15 @@ GameStart gameStart(uint32_t entry) {
   return {StartKind::kZ80, is128, data, length};
 }
 
-void startPage(const GameStart& start, uint8_t page, uint8_t* dst) {
+void startPage(const GameStart& start, uint8_t page, uint32_t to) {
   switch (start.kind) {
-    case StartKind::kSna: return snaPage(start, page & 7, dst);
-    case StartKind::kZ80: return z80Page(start, page & 7, dst);
+    case StartKind::kSna: return snaPage(start, page & 7, to);
+    case StartKind::kZ80: return z80Page(start, page & 7, to);
     case StartKind::kTape48:
-    case StartKind::kTape128: return tapePage(start, page & 7, dst);
+    case StartKind::kTape128: return tapePage(start, page & 7, to);
     case StartKind::kZeros: break;
   }
-  zeros(dst);
+  zeros(gba::at<uint8_t>(to));
 }
 
 }  // namespace tmb

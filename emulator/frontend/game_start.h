@@ -30,8 +30,8 @@ struct GameStart {
 // The start of the directory entry at `entry` (its RomEntry's address).
 GameStart gameStart(uint32_t entry);
 
-// Page 0-7 of that start into `dst` (16,384 bytes, word-aligned).
-void startPage(const GameStart& start, uint8_t page, uint8_t* dst);
+// Page 0-7 of that start into the 16,384 bytes at `to` (EWRAM, word-aligned).
+void startPage(const GameStart& start, uint8_t page, uint32_t to);
 
 // The saved pages of a machine, in the order a state keeps them: a 48K's
 // view at 0x4000, 0x8000 and 0xC000 (pages 5, 2 and 0), a 128's 0-7.

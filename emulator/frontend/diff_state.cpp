@@ -250,18 +250,18 @@ DiffStateCheck checkDiffState(uint32_t at, uint32_t limit, char reason[40]) {
   const uint8_t sealed = readByte(at + kDiffSealedOffset);
   if (sealed == kForgotten) return DiffStateCheck::kNone;
   if (sealed != kSealed) {
-    message(reason, "Resume state cut short: ignored");
+    message(reason, "Resume cut short: ignored");
     return DiffStateCheck::kCutShort;
   }
   if (!stateVersionKnown(at)) {
-    message(reason, "Resume state of a newer version");
+    message(reason, "Resume of a newer version");
     return DiffStateCheck::kNewer;
   }
   const uint8_t machine = readByte(at + kDiffMachineOffset);
   const uint32_t size = read32(at + kDiffSizeOffset);
-  message(reason, "Resume state damaged: bad size");
+  message(reason, "Resume damaged: size");
   if (machine > kMachine128 || readByte(at + kDiffPageCountOffset) != pageCountOf(machine)) {
-    message(reason, "Resume state damaged: bad machine");
+    message(reason, "Resume damaged: machine");
     return DiffStateCheck::kDamaged;
   }
   if (size < kDiffPagesOffset || size > limit - at) return DiffStateCheck::kDamaged;
@@ -273,7 +273,7 @@ DiffStateCheck checkDiffState(uint32_t at, uint32_t limit, char reason[40]) {
   }
   if (total != size) return DiffStateCheck::kDamaged;
   if (checksum(at, size) != read32(at + kDiffChecksumOffset)) {
-    message(reason, "Resume state damaged: checksum");
+    message(reason, "Resume damaged: checksum");
     return DiffStateCheck::kDamaged;
   }
   uint32_t offset = kDiffPagesOffset;
@@ -281,12 +281,12 @@ DiffStateCheck checkDiffState(uint32_t at, uint32_t limit, char reason[40]) {
     const uint32_t n = read16(at + kDiffPageSizesOffset + 2 * i);
     const DiffError e = diffCheck(gba::at<const uint8_t>(at + offset), n);
     if (e != DiffError::kOk) {
-      char what[24] = "page 0 ";
+      char what[24] = "page 0: ";
       what[5] = static_cast<char>('0' + pagesOf(machine)[i]);
-      uint32_t k = 7;
+      uint32_t k = 8;
       for (const char* t = diffErrorText(e); *t != 0 && k < sizeof what - 1; ++t) what[k++] = *t;
       what[k] = 0;
-      message(reason, "Resume damaged: ", what);
+      message(reason, "Resume ", what);
       return DiffStateCheck::kDamaged;
     }
     offset += n;

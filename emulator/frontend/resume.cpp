@@ -46,11 +46,11 @@ bool roomForResume(char why[40]) {
   if (diffSignatureAt(resumePlace())) return true;  // ours already
   if (sramIs64K()) {
     if (sramSlotEnd() <= kResume64K) return true;
-    message(why, "No room to resume: SRAM slot full");
+    message(why, "Resume: SRAM slot is full");
     return false;
   }
   if (!gameRecordsReach(kResume32K)) return true;
-  message(why, "No room to resume: game settings");
+  message(why, "Resume: game settings there");
   return false;
 }
 
@@ -80,12 +80,13 @@ void writeResume() {
   const uint32_t at = resumePlace();
   uint32_t needed = 0;
   if (saveDiffState(at, resumePlaceEnd() - at, (entry - imageEnd) / kRomEntrySize, false, &needed) == 0 && needed != 0) {
-    char text[40] = "Too big to resume: over ";
-    char* end = appendDecimal(text + 24, (needed - 1) / 1024);
-    end[0] = ' ';
-    end[1] = 'K';
-    end[2] = 'B';
-    end[3] = 0;
+    char text[40] = "Too big to resume: ";
+    char* end = appendDecimal(text + 19, (needed - 1) / 1024);
+    end[0] = '+';
+    end[1] = ' ';
+    end[2] = 'K';
+    end[3] = 'B';
+    end[4] = 0;
     drawStatusMessage(text);
   }
 }

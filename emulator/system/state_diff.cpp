@@ -57,10 +57,10 @@ const char* diffErrorText(DiffError e) {
   switch (e) {
     case DiffError::kOk: return "intact";
     case DiffError::kCutShort: return "cut short";
-    case DiffError::kEmptySpan: return "an empty span";
-    case DiffError::kPastPage: return "past its page";
+    case DiffError::kEmptySpan: return "empty span";
+    case DiffError::kPastPage: return "past the page";
     case DiffError::kBadPacking: return "bad packing";
-    case DiffError::kTrailing: return "bytes behind it";
+    case DiffError::kTrailing: return "trailing bytes";
   }
   return "damaged";
 }

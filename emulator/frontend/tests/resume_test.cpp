@@ -203,17 +203,17 @@ TEST_F(ResumeTest, ADamagedRecordIsIgnoredWithItsReason) {
     const char* reason;  // empty: ignored without a word
   };
   const Case cases[] = {
-      {"a changed byte", [](uint32_t at) { sramAt(at + kDiffPagesOffset + 9)[0] ^= 0x10; }, "Resume state damaged: checksum"},
-      {"its writing cut short", [](uint32_t at) { sramAt(at + kDiffSealedOffset)[0] = 0; }, "Resume state cut short: ignored"},
+      {"a changed byte", [](uint32_t at) { sramAt(at + kDiffPagesOffset + 9)[0] ^= 0x10; }, "Resume damaged: checksum"},
+      {"its writing cut short", [](uint32_t at) { sramAt(at + kDiffSealedOffset)[0] = 0; }, "Resume cut short: ignored"},
       {"a span past its page",
        [](uint32_t at) {
          sramAt(at + kDiffPagesOffset + 2)[0] = 0xFF;
          sramAt(at + kDiffPagesOffset + 3)[0] = 0x3F;  // skip 16,383
          reseal(at);
        },
-       "Resume damaged: page 5 past its page"},
-      {"a newer format", [](uint32_t at) { sramAt(at + 44 + 0x5A)[0] = 9; }, "Resume state of a newer version"},
-      {"a size past its room", [](uint32_t at) { sramAt(at + kDiffSizeOffset + 2)[0] = 1; }, "Resume state damaged: bad size"},
+       "Resume page 5: past the page"},
+      {"a newer format", [](uint32_t at) { sramAt(at + 44 + 0x5A)[0] = 9; }, "Resume of a newer version"},
+      {"a size past its room", [](uint32_t at) { sramAt(at + kDiffSizeOffset + 2)[0] = 1; }, "Resume damaged: size"},
       {"another cartridge's game", [](uint32_t at) { sramAt(at + kDiffEntryOffset)[0] = 'X'; reseal(at); }, ""},
       {"forgotten", [](uint32_t) { forgetResume(); }, ""},
   };
@@ -255,7 +255,7 @@ TEST_F(ResumeTest, NoRoomBesideA48KStateInTheSramSlot) {
   play(5);
   g.frontEndMode = kModeMenu;
   writeResume();
-  EXPECT_EQ(panelLog().statusMessage, "No room to resume: SRAM slot full");
+  EXPECT_EQ(panelLog().statusMessage, "Resume: SRAM slot is full");
   EXPECT_EQ(sramAt(record())[0], 0xFF);
 }
 

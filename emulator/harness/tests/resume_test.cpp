@@ -335,6 +335,41 @@ TEST_F(Resume, OffNothingIsWrittenAndNothingResumed) {
   EXPECT_EQ(gba.sram(), before);
 }
 
+// A 32 KB SRAM whose per-game table (of an older build) has games in its upper half, where
+// Resume's record would go: they keep their settings, byte for byte, and Resume is not written.
+TEST_F(Resume, On32KBTheGamesAnOlderTableKeepsInResumesRoomStay) {
+  Bytes sram = settingsSram({{kSramShowIntro, 0}});
+  sram.resize(harness::kSram32K);
+  const uint32_t table = 0x100;
+  const std::string mark = "TMBGAMES";
+  std::copy(mark.begin(), mark.end(), sram.begin() + table);
+  sram[table + 8] = 812 & 0xFF;
+  sram[table + 9] = 812 >> 8;
+  sram[table + 10] = 40;
+  sram[table + 11] = sram[table + 12] = sram[table + 13] = sram[table + 14] = sram[table + 15] = 0;
+  for (uint32_t r = 0; r < 410; ++r) {
+    const uint32_t at = table + 16 + 40 * r;
+    std::fill_n(sram.begin() + at, 40, 0);
+    const std::string name = r == 405 ? "Mover" : "G" + std::to_string(r);
+    std::copy(name.begin(), name.end(), sram.begin() + at);
+    sram[at + 15] = 1;  // used
+    sram[at + 16] = r == 405 ? 3 : 0;  // Mover's video mode
+    sram[at + 17] = 4;
+    for (int i = 0; i < 3; ++i) sram[at + 22 + 2 * i] = 64;  // geometry lengths
+  }
+  Gba gba;
+  gba.setSramSize(harness::kSram32K);
+  start(gba, moverCart(), sram);
+  runToGame(gba);
+  EXPECT_EQ(gba.read8(kGlobals + 0x9F), 3) << "Mover's record, past the half, is read";
+  const Bytes before = gba.sram();
+  openMenu(gba);
+  const Bytes after = gba.sram();
+  EXPECT_TRUE(std::equal(before.begin() + kResume32K, before.end(), after.begin() + kResume32K)) << "kept";
+  EXPECT_NE(std::string(after.begin() + kResume32K, after.begin() + kResume32K + 12), "TamberlinDif");
+  gba.writePng(TMB_TEST_OUTPUT "/resume-no-room-32k.png", nullptr);
+}
+
 // A Spectrum 128 whose eight pages are noise, as real games' code, graphics and music are to
 // a packer: packed they take all of their 128 KB and never fitted the SRAM slot. Its program
 // counts at 0x9000. As differences from its snapshot its states take a few hundred bytes:

@@ -38,6 +38,7 @@ static_assert(offsetof(FrontEndState, row) == offsetof(FrontEndState, page) + 2 
                   offsetof(FrontEndState, page) % 4 == 0,
               "the position is one word: page, then row");
 static_assert(sizeof(FrontEndState) <= kFrontEndStateSize, "the front end's state fits its block");
+static_assert(offsetof(FrontEndState, resumeNote) == 0x2A, "Resume's note at EWRAM 0x020129EA (README)");
 
 inline FrontEndState& frontEnd() { return *gba::at<FrontEndState>(kFrontEndState); }
 

@@ -238,6 +238,8 @@ TEST_F(Resume, AGameGoesOnAfterThePowerCycleWhereTheMenuOpened) {
     // Switched off and on: the game goes on at once, no intro, no menu.
     Gba again;
     powerOn(again, cart, played.sram, c.sramSize);
+    std::printf("[ resume ] %s: from power-on to the game running on, %.1f ms of GBA time\n", c.name,
+                again.cycles() * 1000.0 / kGbaHz);
     EXPECT_EQ(again.read8(kFrontEndMode), 0) << "running, the menu closed";
     expectSame(played.machine, machineOf(again));
     again.runFrames(60);

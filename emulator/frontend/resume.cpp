@@ -61,17 +61,19 @@ uint32_t resumePlaceEnd() { return sramIs64K() ? kResume64KEnd : kResume32KEnd; 
 
 void writeResume() {
   GlobalsBlock& g = globals();
-  if (!g.resume || g.pogoSnapshot != 0) return;
+  FrontEndState& f = frontEnd();
   const uint8_t mode = g.frontEndMode;
   // The menu over the first game at power-on: nothing played yet to go on with.
-  if (frontEnd().resumeNote & kResumeNoteFirstMenu) {
-    frontEnd().resumeNote &= static_cast<uint8_t>(~kResumeNoteFirstMenu);
-    if (mode == kModeMenuOpening) return;
-  }
+  // Cleared with Resume off too, or turning it on would skip the next opening.
+  const bool firstMenu = (f.resumeNote & kResumeNoteFirstMenu) != 0;
+  f.resumeNote &= static_cast<uint8_t>(~kResumeNoteFirstMenu);
+  if (firstMenu && mode == kModeMenuOpening) return;
+  if (!g.resume || g.pogoSnapshot != 0) return;
   if (mode != kModeRunning && mode != kModeMenuOpening && mode != kModeMenu && mode != kModeMenuClosing) return;
   const uint32_t entry = running().entry;
   const uint32_t imageEnd = imageLayout().imageEnd;
-  if (entry < imageEnd || (entry - imageEnd) % kRomEntrySize != 0 || (entry - imageEnd) / kRomEntrySize >= frontEnd().entryCount) return;
+  if (entry < imageEnd || (entry - imageEnd) % kRomEntrySize != 0) return;
+  if ((entry - imageEnd) / kRomEntrySize >= f.entryCount) return;
   char why[40];
   if (!roomForResume(why)) {
     drawStatusMessage(why);

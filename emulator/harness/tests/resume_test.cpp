@@ -321,7 +321,7 @@ TEST_F(Resume, SleepWritesItAndADamagedOneIsIgnoredWithAMessage) {
   }
 }
 
-// Resume off: neither the menu nor Sleep writes a byte, and a record there is not used.
+// Resume off: neither the menu nor Sleep writes a byte; turned on, the next opening writes.
 TEST_F(Resume, OffNothingIsWrittenAndNothingResumed) {
   const Bytes cart = moverCart();
   Gba gba;
@@ -335,6 +335,16 @@ TEST_F(Resume, OffNothingIsWrittenAndNothingResumed) {
   gba.setKeys(0);
   ASSERT_TRUE(gba.runUntil([](Gba& g) { return g.sleeps() == 1; }, 30));
   EXPECT_EQ(gba.sram(), before);
+
+  // Turned on in the Emulation Menu: the menu's next opening writes the record.
+  enter(gba, kEmulation);
+  enter(gba, 9);  // "Resume"
+  closeMenu(gba);
+  EXPECT_EQ(gba.sram()[kSramResume], 1) << "kept with the settings";
+  openMenu(gba);
+  const Bytes now = gba.sram();
+  EXPECT_EQ(std::string(now.begin() + kResume64K, now.begin() + kResume64K + 12), "TamberlinDif");
+  EXPECT_EQ(now[kResume64K + kSealed], 1);
 }
 
 // A 32 KB SRAM whose per-game table (of an older build) has games in its upper half, where

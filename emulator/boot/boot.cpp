@@ -7,6 +7,7 @@
 #include "frontend/game_directory.h"
 #include "frontend/game_settings.h"
 #include "frontend/menu.h"
+#include "frontend/resume.h"
 #include "frontend/snapshot_loaders.h"
 #include "gba/dma.h"
 #include "gba/io.h"
@@ -72,12 +73,18 @@ void resetCpuState() {
 
 void startFirstProgram() {
   GlobalsBlock& g = globals();
+  // The game the last power-on left goes on, without the intro or the menu.
+  if (resumeAtBoot()) {
+    drawStatusLine();
+    return;
+  }
   if (g.showIntro) {
     runSnapshotLoader(0, imageLayout().introSnapshot);
     g.frontEndMode = kModeIntro;
     frontEnd().introCountdown = kIntroFrames;
   } else {
     g.frontEndMode = kModeMenuOpening;
+    frontEnd().resumeNote |= kResumeNoteFirstMenu;
     loadCurrentGame();
     drawStatusLine();
   }
@@ -91,6 +98,7 @@ void introFrame() {
   if (--f.introCountdown != 0 && !skipped) return;
   f.introCountdown = 0;
   g.frontEndMode = kModeMenuOpening;
+  f.resumeNote |= kResumeNoteFirstMenu;
   loadCurrentGame();
   drawStatusLine();
 }

@@ -2,6 +2,7 @@
 #include "boot/boot.h"
 #include "frontend/game_selector.h"
 #include "frontend/menu.h"
+#include "frontend/resume.h"
 #include "machine/front_end_hook.h"
 #include "system/globals.h"
 
@@ -26,5 +27,7 @@ void frontEndFrame(uint8_t mode) {
       break;
   }
 }
+
+void frontEndBeforeSleep() { writeResume(); }
 
 }  // namespace tmb

@@ -29,7 +29,8 @@ struct FrontEndState {
   uint16_t entryCount;     // the directory's games (game_directory.h)
   uint16_t lastPage;
   uint16_t lastPageEntries;
-  uint16_t reserved;
+  uint8_t resumeNote;      // kResumeNote bits (frontend/resume.h)
+  uint8_t reserved;
   // The intro.
   uint32_t introCountdown;  // its frames left; 0 once it has ended
 };
@@ -37,6 +38,7 @@ static_assert(offsetof(FrontEndState, row) == offsetof(FrontEndState, page) + 2 
                   offsetof(FrontEndState, page) % 4 == 0,
               "the position is one word: page, then row");
 static_assert(sizeof(FrontEndState) <= kFrontEndStateSize, "the front end's state fits its block");
+static_assert(offsetof(FrontEndState, resumeNote) == 0x2A, "Resume's note at EWRAM 0x020129EA (README)");
 
 inline FrontEndState& frontEnd() { return *gba::at<FrontEndState>(kFrontEndState); }
 

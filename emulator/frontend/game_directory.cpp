@@ -122,6 +122,13 @@ void startCheck() {
   countDirectory();
 }
 
+void takeDirectoryEntry(uint32_t index) {
+  FrontEndState& f = frontEnd();
+  f.page = static_cast<uint16_t>(index / kEntriesPerPage);
+  f.row = static_cast<uint16_t>(index % kEntriesPerPage);
+  takeEntry(currentEntry());
+}
+
 bool previewCurrentTape() {
   GlobalsBlock& g = globals();
   if (g.pogoSnapshot != 0) return false;

@@ -30,6 +30,11 @@ void countDirectory();
 // applied, then the snapshot loaded. Nothing else of the machine is reset.
 void loadCurrentGame();
 
+// The directory's game `index` (below the count) becomes the current one and
+// is taken as loadCurrentGame takes it (name, controls, cheats, per-game
+// settings), without loading it: a resumed state follows.
+void takeDirectoryEntry(uint32_t index);
+
 // The game selector's first look at a tape game: its name and controls
 // taken, its loading screen shown instead of starting the tape. False (and
 // nothing done) for a snapshot game.

@@ -5,6 +5,7 @@
 #include "frontend/game_directory.h"
 #include "frontend/game_settings.h"
 #include "frontend/menu.h"
+#include "frontend/resume.h"
 #include "frontend/state_slots.h"
 #include "frontend/text_renderer.h"
 #include "gba/memory.h"
@@ -158,7 +159,10 @@ void takeOrPreview() {
   const uint32_t here = position();
   // A tape game shows its loading screen first; the second A starts it.
   const bool take = static_cast<uint32_t>(f.selectorLoadedPosition) == here;
-  if (take || !previewCurrentTape()) loadCurrentGame();
+  if (take || !previewCurrentTape()) {
+    forgetResume();  // what Resume holds is no longer what runs
+    loadCurrentGame();
+  }
   drawStatusLine();
   if (static_cast<uint32_t>(f.selectorLoadedPosition) == here) {
     close();

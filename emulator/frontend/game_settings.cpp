@@ -1,6 +1,7 @@
 #include "frontend/game_settings.h"
 
 #include "frontend/game_directory.h"
+#include "frontend/resume.h"
 #include "input/auto_controls.h"
 #include "input/button_actions.h"
 #include "layout/rom_entry.h"
@@ -27,13 +28,30 @@ RunningGame& state() { return gba::at<GameSettingsState>(kGameSettingsState)->ru
 uint8_t readByte(uint32_t address) { return *gba::at<volatile uint8_t>(address); }
 void writeByte(uint32_t address, uint8_t value) { *gba::at<volatile uint8_t>(address) = value; }
 
+// `count` records as the header says; new records are taken only among the
+// first `usable`: on a 32 KB SRAM the upper half is Resume's
+// (frontend/resume.h), and while a Resume record lies there no record past
+// them is read either.
 struct Table {
-  uint32_t base, count;
+  uint32_t base, count, usable;
 };
 
-Table table() {
-  return !sramIs64K() ? Table{kGameSettings32K, kGameRecordsIn32K} : Table{kGameSettings64K, kGameRecordsIn64K};
+constexpr uint32_t kUsableIn32K = (kResume32K - kGameSettings32K - kGameTableHeader) / kGameRecordSize;
+static_assert(kUsableIn32K == 402, "games remembered on a 32 KB SRAM beside Resume");
+
+bool resumeRecordAt(uint32_t at) {
+  for (uint32_t i = 0; i < sizeof kDiffSignature - 1; ++i)
+    if (readByte(at + i) != static_cast<uint8_t>(kDiffSignature[i])) return false;
+  return true;
 }
+
+Table table() {
+  return !sramIs64K() ? Table{kGameSettings32K, kGameRecordsIn32K, kUsableIn32K}
+                      : Table{kGameSettings64K, kGameRecordsIn64K, kGameRecordsIn64K};
+}
+
+// The records a scan may read.
+uint32_t readable(const Table& t) { return t.usable < t.count && resumeRecordAt(kResume32K) ? t.usable : t.count; }
 
 // The table's mark and shape, whatever its version.
 bool tableMarked(const Table& t) {
@@ -56,7 +74,7 @@ void makeTable(const Table& t) {
   writeByte(t.base + 10, kGameRecordSize);
   for (uint32_t i = 11; i < kGameTableHeader; ++i) writeByte(t.base + i, 0);
   writeByte(t.base + kGameTableVersionOffset, kGameTableVersion);
-  for (uint32_t r = 0; r < t.count; ++r) writeByte(t.base + kGameTableHeader + r * kGameRecordSize + kFlag, kNeverUsed);
+  for (uint32_t r = 0; r < t.usable; ++r) writeByte(t.base + kGameTableHeader + r * kGameRecordSize + kFlag, kNeverUsed);
 }
 
 uint32_t recordAt(const Table& t, uint32_t r) { return t.base + kGameTableHeader + r * kGameRecordSize; }
@@ -76,12 +94,13 @@ uint32_t findRecord(const char* name, bool make) {
     makeTable(t);
   }
   uint32_t freeRecord = 0;
-  for (uint32_t r = 0; r < t.count; ++r) {
+  const uint32_t records = readable(t);
+  for (uint32_t r = 0; r < records; ++r) {
     const uint32_t record = recordAt(t, r);
     const uint8_t flag = readByte(record + kFlag);
     const bool used = flag == kUsed || flag == kUsedAuto;
     if (used && nameMatches(record, name)) return record;
-    if (!used && freeRecord == 0) freeRecord = record;
+    if (!used && freeRecord == 0 && r < t.usable) freeRecord = record;
     if (flag == kNeverUsed) break;  // records are taken first come: none used beyond
   }
   if (!make || freeRecord == 0) return 0;
@@ -230,6 +249,19 @@ void restoreGameSettings() {
   useFields(s.keptNow);  // the ControlMap came back with the machine: the same
   applyVideoMode();
   if (!s.running.autoControls) stopInputWatch();  // one a game looked at in the selector began
+}
+
+bool gameRecordsReach(uint32_t address) {
+  const Table t = table();
+  if (!tableMarked(t)) return false;
+  if (!tableExists(t)) return true;  // a later format: its records may lie anywhere
+  for (uint32_t r = 0; r < t.count; ++r) {
+    const uint32_t record = recordAt(t, r);
+    const uint8_t flag = readByte(record + kFlag);
+    if (flag == kNeverUsed) break;
+    if ((flag == kUsed || flag == kUsedAuto) && record + kGameRecordSize > address) return true;
+  }
+  return false;
 }
 
 void forgetGameSettings() {

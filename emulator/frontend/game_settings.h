@@ -85,6 +85,12 @@ void restoreGameSettings();
 // directory's ControlMap (and its "Auto") come back.
 void forgetGameSettings();
 
+// Whether a record at or past `address` may hold a game's settings: a table
+// made before "Resume" may have records in what is now its room on a 32 KB
+// SRAM (frontend/resume.h). Records are taken first come, so none lies past
+// the first one never used.
+bool gameRecordsReach(uint32_t address);
+
 // The menu has closed: a game with "Auto" controls watches its INs again.
 void autoControlsMenuClosed();
 

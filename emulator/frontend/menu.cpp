@@ -8,6 +8,7 @@
 #include "frontend/game_selector.h"
 #include "frontend/game_settings.h"
 #include "frontend/menu_tree.h"
+#include "frontend/resume.h"
 #include "frontend/state_slots.h"
 #include "frontend/tape_menu.h"
 #include "frontend/text_renderer.h"
@@ -109,12 +110,14 @@ void back();
 
 void resetRom(uint32_t) {
   rememberGameSettings();  // the load applies the game's settings: changes made so far stay
+  forgetResume();
   loadCurrentGame();
   drawStatusLine();
 }
 
 void resetEmulator(uint32_t) {
   saveSettings(rememberGameSettings());
+  forgetResume();  // a reset asks for a fresh start, now and at the next power-on
   restartEmulator();
 }
 
@@ -412,6 +415,8 @@ void openingStep() {
   if (step == 0) {
     redrawCurrentMenu();
     drawStatusLine();
+    writeResume();  // after the StatusLine: a refusal stays on it
+    showResumeNote();  // the menu over the first game: why it did not go on
   }
   slide(step++);
   f.menuSlideStep = static_cast<uint8_t>(step);

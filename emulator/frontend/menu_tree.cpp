@@ -158,7 +158,7 @@ constexpr auto kEmulationM =
          submenu("Renderer", kRendererMenu), toggle("Pause on menu", setting::pauseOnMenu),
          toggle("Throttle", setting::throttle), toggle("Show Intro", setting::showIntro),
          toggle("Debugger", setting::debugger), kDisassembler,
-         action("Forget Game Settings", kRoutineForgetGameSettings));
+         action("Forget Game Settings", kRoutineForgetGameSettings), toggle("Resume", setting::resume));
 constexpr auto kFrameskip =
     menu("Frameskip Menu", 8, choice("0", setting::frameskip), choice("1", setting::frameskip),
          choice("2", setting::frameskip), choice("3", setting::frameskip), choice("Auto", setting::frameskip));

@@ -1,7 +1,9 @@
 #include "frontend/state_slots.h"
 #include "frontend/game_settings.h"
 
+#include "frontend/diff_state.h"
 #include "frontend/front_end_state.h"
+#include "frontend/game_directory.h"
 #include "frontend/menu.h"
 #include "frontend/packed_state.h"
 #include "frontend/text_renderer.h"
@@ -214,8 +216,11 @@ bool holdsNewerState(uint32_t slot) {
 // it (a wrong size, trailer or place byte, a state cut short or zeroed). In
 // EWRAM, where slot 2's state is found from its end and a replaced state is
 // spoilt on purpose, only a header that holds together tells.
+DiffStateCheck sramDiffCheck();
+
 bool holdsDamagedState(uint32_t slot) {
   if (slot == kSelectorBackupState) return false;
+  if (inSram(slot) && diffSignatureAt(slot)) return sramHoldsSlot() && sramDiffCheck() != DiffStateCheck::kNone;
   if (inSram(slot)) return sramHoldsSlot() && packedSignatureAt(slot);
   const Place place = packedPlace(slot);
   return place.at != 0 && packedStateSize(place.at, place.limit, placeOf(slot)) != 0;
@@ -356,6 +361,58 @@ void load128(uint32_t at) {
 
 constexpr char kNotLoaded[] = "State damaged: not loaded";
 constexpr char kNewer[] = "State of a newer version: not loaded";
+constexpr char kOtherCartridge[] = "State of another cartridge";
+
+// ---- the SRAM slot's difference form (frontend/diff_state.h) ------------------
+//
+// A directory game's state goes to the SRAM slot as its difference from the
+// game's start when that fits below Resume's room (kResume64K), so a 128's
+// state fits where its packed pages would not, and Resume keeps its place;
+// else in the forms before (the 48K's whole RAM, a 128's packed pages).
+
+// The running directory game's index; -1 in Pogoshell mode.
+int32_t runningIndex() {
+  const uint32_t entry = gba::at<GameSettingsState>(kGameSettingsState)->running.entry;
+  const uint32_t imageEnd = imageLayout().imageEnd;
+  if (globals().pogoSnapshot != 0 || entry < imageEnd || (entry - imageEnd) % kRomEntrySize != 0) return -1;
+  const uint32_t index = (entry - imageEnd) / kRomEntrySize;
+  return index < frontEnd().entryCount ? static_cast<int32_t>(index) : -1;
+}
+
+bool saveSramDiff() {
+  const int32_t index = runningIndex();
+  if (index < 0) return false;
+  uint32_t needed = 0;
+  return saveDiffState(kSramStateSlot, kResume64K - kSramStateSlot, static_cast<uint32_t>(index), true, &needed) != 0;
+}
+
+DiffStateCheck sramDiffCheck() {
+  char reason[40];
+  return diffSignatureAt(kSramStateSlot) ? checkDiffState(kSramStateSlot, kSramStateSlotEnd, reason)
+                                         : DiffStateCheck::kNone;
+}
+
+// False, with the StatusLine saying why, when the slot's state is not loaded.
+bool loadSramDiff() {
+  const DiffStateCheck check = sramDiffCheck();
+  if (check != DiffStateCheck::kIntact) {
+    drawStatusMessage(check == DiffStateCheck::kNewer ? kNewer : kNotLoaded);
+    return false;
+  }
+  const int32_t index = diffStateGame(kSramStateSlot);
+  if (index < 0) {
+    drawStatusMessage(kOtherCartridge);
+    return false;
+  }
+  if (!loadDiffState(kSramStateSlot, static_cast<uint32_t>(index), false)) {
+    // The cartridge's game there is not the one the state was saved against:
+    // the running game starts again.
+    loadCurrentGame();
+    drawStatusMessage(kOtherCartridge);
+    return false;
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -363,7 +420,9 @@ bool saveStateIn(uint32_t slot) {
   if (inSram(slot) && !sramHoldsSlot()) return false;
   GlobalsBlock& g = globals();
   FrontEndState& f = frontEnd();
-  if (running128()) {
+  if (inSram(slot) && saveSramDiff()) {
+    // In the difference form.
+  } else if (running128()) {
     if (!save128(slot)) {
       if (slot == kSelectorBackupState) f.backupMachine = kBackupLost;
       return false;
@@ -383,7 +442,9 @@ bool saveStateIn(uint32_t slot) {
 }
 
 bool loadStateFrom(uint32_t slot) {
-  if (has48KForm(slot)) {
+  if (inSram(slot) && diffSignatureAt(slot)) {
+    if (!loadSramDiff()) return false;
+  } else if (has48KForm(slot)) {
     load48K(slot);
   } else if (hasPackedForm(slot)) {
     load128(packedPlace(slot).at);
@@ -430,13 +491,19 @@ uint32_t saveStateAt(uint32_t at, uint32_t capacity) {
   return size;
 }
 
+void saveStateCommon(uint32_t at, uint32_t tapeOffset) { saveCommon(at, tapeOffset); }
+void loadStateCommon(uint32_t at, uint32_t tapeOffset) { loadCommon(at, tapeOffset); }
+bool stateVersionKnown(uint32_t at) { return versionKnown(at); }
+
 void saveState(uint32_t slot) { saveStateIn(slot); }
 void loadState(uint32_t slot) { loadStateFrom(slot); }
 
 void slotName(uint32_t slot, char out[32]) {
   uint32_t n = 0;
   uint32_t nameAt = 0;
-  if (has48KForm(slot)) {
+  if (inSram(slot) && diffSignatureAt(slot)) {
+    if (sramDiffCheck() == DiffStateCheck::kIntact) nameAt = slot;
+  } else if (has48KForm(slot)) {
     nameAt = slot;
   } else if (hasPackedForm(slot)) {
     nameAt = packedPlace(slot).at;

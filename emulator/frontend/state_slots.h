@@ -33,6 +33,16 @@ bool loadStateAt(uint32_t at, uint32_t length);
 // host run. Returns its size; 0 when it needs more than `capacity` bytes.
 uint32_t saveStateAt(uint32_t at, uint32_t capacity);
 
+// The parts every form keeps in the same place (the signature's 12 bytes
+// are the caller's): the name at 12, the kept globals at 44 (with the
+// format's version) and the tape deck's part at `tapeOffset`; written and
+// read a byte at a time (SRAM). The load takes the name, registers,
+// ControlMap and tape; the machine's memory and paging are the caller's.
+void saveStateCommon(uint32_t at, uint32_t tapeOffset);
+void loadStateCommon(uint32_t at, uint32_t tapeOffset);
+// Whether the state at `at` is of a format version this build reads.
+bool stateVersionKnown(uint32_t at);
+
 // The game name of a slot holding an intact state, "* Damaged *" for one
 // whose state a load refuses as damaged, else "* Empty *"; `out` gets at
 // most 31 characters and a NUL.

@@ -23,7 +23,9 @@ void stop();
 // Sleep: the screen blank and the sound off at once; once `keys` are no
 // longer all held, the stop mode until they are held together again, then
 // everything as it was once they are let go (so that nothing else sees them).
-void sleepUntilKeys(uint16_t keys);
+// `dark`, when given, runs once the screen and the sound are off (a save
+// before the stop: the player sees the sleep begin at once).
+void sleepUntilKeys(uint16_t keys, void (*dark)() = nullptr);
 
 }  // namespace gba
 

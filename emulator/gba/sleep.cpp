@@ -11,10 +11,11 @@ bool allHeld(uint16_t keys) { return (REG_KEYINPUT & keys) == 0; }
 
 }  // namespace
 
-void sleepUntilKeys(uint16_t keys) {
+void sleepUntilKeys(uint16_t keys, void (*dark)()) {
   const uint16_t display = REG_DISPCNT, sound = REG_SOUNDCNT_X, enabled = REG_IE, master = REG_IME;
   REG_DISPCNT = static_cast<uint16_t>(display | DISPCNT_FORCE_BLANK);
   REG_SOUNDCNT_X = 0;
+  if (dark != nullptr) dark();
   // Still held, they would end the stop at once.
   while (allHeld(keys)) {
   }

@@ -66,7 +66,7 @@ void frameEndWork() {
     volatileByte(g.frameTick) = 0;
     startSampleBuffer();
     // L + R + Select, whatever runs: the GBA sleeps until they are held again.
-    if ((keyInput() & kSleepKeys) == 0) sleepUntilKeys(kSleepKeys);
+    if ((keyInput() & kSleepKeys) == 0) sleepUntilKeys(kSleepKeys, frontEndBeforeSleep);
     // 9
     if (mode == kModeRunning) {
       if ((keyInput() & (KEY_SELECT | KEY_START)) == 0) g.frontEndMode = kModeMenuOpening;

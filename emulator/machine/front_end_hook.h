@@ -11,6 +11,9 @@ namespace tmb {
 
 TMB_LONG_CALL void frontEndFrame(uint8_t mode);
 
+// L + R + Select are held: the GBA is about to sleep ("Resume" saves the game first).
+TMB_LONG_CALL void frontEndBeforeSleep();
+
 // The "Auto" controls' watch has ended (machine/input_watch.h): its counts
 // are in the InputWatch.
 TMB_LONG_CALL void inputWatchEnded();

@@ -24,6 +24,7 @@ namespace tmb {
 
 // The image's frame-end hook: a tape game loads with no front end open.
 void frontEndFrame(uint8_t) {}
+void frontEndBeforeSleep() {}
 
 extern "C" void tmbPreloadRunSpectrum();
 

@@ -109,7 +109,7 @@ struct GlobalsBlock {
   uint8_t pagedCore;                // 0xF7  1: the core with the page at 0xC000 paged runs (machine/paging.h)
   uint8_t coreRunning;              // 0xF8  the core running now (pagedCore's value when it was entered)
   uint8_t residentPage;             // 0xF9  the 128's page in the view at 0xC000
-  uint8_t reservedFA;               // 0xFA
+  uint8_t resume;                   // 0xFA  "Resume" of the emulation menu (frontend/resume.h)
   uint8_t showIntro;                // 0xFB
   uint8_t reservedFC[4];            // 0xFC
 };

@@ -135,6 +135,15 @@ constexpr uint32_t kGameSettings64K = 0x0E00C200;
 constexpr uint32_t kGameSettings64KEnd = 0x0E010000;
 constexpr uint32_t kGameSettings32K = 0x0E000100;
 constexpr uint32_t kGameSettings32KEnd = 0x0E008000;
+// "Resume": the running game's state for the next power-on (frontend/resume.h), in the upper
+// part of the SRAM slot's room on a 64 KB SRAM (written only while the slot's state ends below
+// it), in the upper half of the per-game table's room on a 32 KB SRAM (whose records stop below it).
+constexpr uint32_t kResume64K = 0x0E008000;
+constexpr uint32_t kResume64KEnd = 0x0E00C000;
+constexpr uint32_t kResume32K = 0x0E004000;
+constexpr uint32_t kResume32KEnd = 0x0E008000;
+static_assert(kResume64K > kSramStateSlot && kResume64KEnd <= kSramStateSlotEnd, "within the SRAM slot's room");
+static_assert(kResume32K > kGameSettings32K && kResume32KEnd == kGameSettings32KEnd, "the 32 KB table's upper half");
 
 // Spectrum
 constexpr uint32_t kSpectrumRomSize = 16384;

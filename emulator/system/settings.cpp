@@ -50,7 +50,15 @@ void loadSettings() {
   }
   volatile uint8_t* s = sram();
   uint8_t* g = globalsBytes();
+  // Blocks from before versions hold any byte there.
+  const uint8_t version = s[offsetof(SettingsBlock, version)];
+  const bool versioned = version != 0 && version <= kSettingsVersion;
   for (const SettingEntry& e : kSettings) {
+    if (e.since > 1 && (!versioned || version < e.since)) {
+      g[e.globalsOffset] = static_cast<uint8_t>(e.defaultValue);
+      if (e.size == 2) g[e.globalsOffset + 1] = static_cast<uint8_t>(e.defaultValue >> 8);
+      continue;
+    }
     for (uint32_t i = 0; i < e.size; ++i) g[e.globalsOffset + i] = s[e.sramOffset + i];
     // A block from before the setting has any byte there.
     if (e.defaultWhenOutOfRange && g[e.globalsOffset] > e.highest)

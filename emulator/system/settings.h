@@ -16,7 +16,9 @@ namespace tmb {
 
 constexpr char kSettingsSignature[] = "Tamberlin!!!";
 constexpr uint32_t kSettingsSignatureSize = 12;
-constexpr uint8_t kSettingsVersion = 1;
+// 2: "Resume" at 0x2A. A block of an earlier version never wrote the bytes
+// of settings that came after it (SettingEntry::since).
+constexpr uint8_t kSettingsVersion = 2;
 
 // The SettingsBlock at kSettingsBlock: the signature, then one byte (or a
 // little-endian pair) per setting. The SRAM bus is 8 bits wide, so the block
@@ -46,6 +48,7 @@ struct SettingsBlock {
   uint8_t spare27;                         // 0x27  never written
   uint8_t tapeSound;                       // 0x28
   uint8_t tapeFromTheTape;                 // 0x29
+  uint8_t resume;                          // 0x2A  version 2
 };
 
 #define TMB_SETTINGS_AT(field, offset) \
@@ -72,9 +75,11 @@ TMB_SETTINGS_AT(showIntro, 0x25);
 TMB_SETTINGS_AT(ayOn48, 0x26);
 TMB_SETTINGS_AT(tapeSound, 0x28);
 TMB_SETTINGS_AT(tapeFromTheTape, 0x29);
+TMB_SETTINGS_AT(resume, 0x2A);
 #undef TMB_SETTINGS_AT
-constexpr uint32_t kSettingsBlockSize = sizeof(SettingsBlock);
-static_assert(kSettingsBlockSize == 0x2A, "the block ends with the Tape menu's Start");
+// The struct pads to an even size; the block ends with its last member.
+constexpr uint32_t kSettingsBlockSize = offsetof(SettingsBlock, resume) + 1;
+static_assert(kSettingsBlockSize == 0x2B, "the block ends with Resume");
 
 // The values a per-game record keeps (frontend/game_settings.h), in GlobalsBlock
 // form: the settings marked per game, then the ControlMap.
@@ -101,6 +106,9 @@ struct SettingEntry {
   int16_t highest;
   // A byte blocks from before never wrote: a value out of range there loads as the default.
   bool defaultWhenOutOfRange;
+  // The block version that first stored it: a block of an earlier version (or
+  // of none, 0 or above kSettingsVersion) gives the default.
+  uint8_t since = 1;
 
   constexpr bool perGame() const { return gameOffset != kGlobalOnly; }
 };
@@ -158,6 +166,8 @@ inline constexpr SettingEntry ayOn48 = {TMB_SETTING(ayOn48), kGlobalOnly, 0, 0, 
 inline constexpr SettingEntry tapeSound = {TMB_SETTING(tapeSound), kGlobalOnly, 1, 0, 1, true};
 // The Tape menu's "Start" (frontend/tape_menu.cpp): loaded (0) or from the tape (1).
 inline constexpr SettingEntry tapeFromTheTape = {TMB_SETTING(tapeFromTheTape), kGlobalOnly, 0, 0, 1, true};
+// "Emulation Menu": the game goes on at the next power-on where it was (frontend/resume.h).
+inline constexpr SettingEntry resume = {TMB_SETTING(resume), kGlobalOnly, 1, 0, 1, true, 2};
 }  // namespace setting
 
 #undef TMB_SETTING
@@ -172,7 +182,7 @@ inline constexpr SettingEntry kSettings[] = {
     setting::rRegisterMode, setting::renderer,      setting::pauseOnMenu,
     setting::throttle,      setting::debugger,      setting::virtualKeyboardPosition,
     setting::showIntro,     setting::ayOn48,        setting::tapeSound,
-    setting::tapeFromTheTape,
+    setting::tapeFromTheTape, setting::resume,
 };
 
 // Each stored setting once and in SRAM order, every per-game value a setting,

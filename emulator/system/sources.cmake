@@ -3,4 +3,5 @@
 set(TMB_SYSTEM_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/restart.cpp
   ${CMAKE_CURRENT_LIST_DIR}/settings.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/state_diff.cpp
   ${CMAKE_CURRENT_LIST_DIR}/state_pack.cpp)

@@ -24,5 +24,9 @@ void loadState(uint32_t slot) { menuCalls().slotLoads.push_back(slot); }
 // A tape game's loaded start (frontend/tape_game.cpp) is no slot of the menu's.
 bool loadStateAt(uint32_t, uint32_t) { return false; }
 uint32_t saveStateAt(uint32_t, uint32_t) { return 0; }
+// Resume writes a whole state: the menu tests count on none.
+void writeResume() {}
+void showResumeNote() {}
+void forgetResume() {}
 
 }  // namespace tmb

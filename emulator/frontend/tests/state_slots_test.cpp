@@ -8,6 +8,7 @@
 
 #include <random>
 
+#include "frontend/game_settings.h"
 #include "frontend/packed_state.h"
 #include "input/button_actions.h"
 #include "machine/paging.h"
@@ -55,6 +56,8 @@ class StateSlotTest : public FrontendTest {
     resetPanelLog();
     g.frontEndMode = kModeMenu;
     machineWords(0x03001000, 0x02002200, 0x03002000);
+    // No directory game runs: the SRAM slot takes the forms before its difference form.
+    std::memset(gba::at<uint8_t>(kGameSettingsState), 0, sizeof(GameSettingsState));
   }
 
   // The core's own addresses, which belong to the build that runs.

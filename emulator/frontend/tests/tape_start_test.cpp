@@ -33,6 +33,7 @@ namespace tmb {
 
 // The game runs: the front end's hook is never reached.
 void frontEndFrame(uint8_t) {}
+void frontEndBeforeSleep() {}
 
 namespace {
 

@@ -119,6 +119,17 @@ constexpr uint32_t kSramTapeSound = 0x28;
 constexpr uint32_t kSramThrottle = 0x22;
 constexpr uint32_t kSramVideoMode = 0x0C;
 constexpr uint32_t kSramFrameskip = 0x1E;
+constexpr uint32_t kSramVersion = 0x0D;
+// "Resume" (on by default): a block of version 2 stores it.
+constexpr uint32_t kSramResume = 0x2A;
+
+// The same SRAM with Resume off: for the tests of other things that switch the GBA off and on
+// and look at a fresh start, or at every byte of SRAM after the menu has opened.
+inline Bytes resumeOff(Bytes sram) {
+  sram[kSramVersion] = 2;
+  sram[kSramResume] = 0;
+  return sram;
+}
 
 // The boot is done when the first emulated frame has ended.
 inline void waitForBoot(Gba& gba) {

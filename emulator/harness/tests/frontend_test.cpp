@@ -59,7 +59,9 @@ TEST(FrontEnd, LRSelectSleepsUntilTheSameKeysWakeIt) {
   EXPECT_EQ(gba.ioRegister(0x04000084), 0) << "the sound off";
   EXPECT_EQ(gba.sleeps(), 0) << "no stop before the keys are let go";
   gba.setKeys(0);
-  gba.runFrames(2);
+  // Resume writes the game's state to SRAM first, in the dark: a few frames.
+  EXPECT_TRUE(gba.runUntil([](Gba& g) { return g.sleeps() != 0; }, 30));
+  gba.runFrames(1);
   EXPECT_EQ(gba.sleeps(), 1);
   EXPECT_EQ(gba.ioRegister(0x04000132), 0) << "KEYCNT cleared after waking";
   EXPECT_EQ(gba.ioRegister(0x04000000), display);
@@ -174,9 +176,9 @@ TEST(FrontEnd, SramSlotIsNotWrittenOnA32KilobyteSram) {
   gba.setSramSize(harness::kSram32K);
   start(gba, cartridge(twoGames()), settingsSram({{kSramShowIntro, 0}, {kSramFrameskip, 2}}));
   runToGame(gba);
+  openMenu(gba);  // Resume's record goes to its own place as it opens
   const Bytes before = gba.sram();
   ASSERT_EQ(before.size(), harness::kSram32K);
-  openMenu(gba);
   enter(gba, kSave);
   enter(gba, 1);  // "SRAM"
   enter(gba, 0);  // "Save SRAM"

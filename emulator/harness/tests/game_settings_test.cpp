@@ -143,6 +143,8 @@ TEST(GameSettings, SramOfTheLayoutBeforeIsReadAndKept) {
     Bytes old = settingsSram({{kSramShowIntro, 0}, {kSramVideoMode, 1}, {kSramFrameskip, 1}});
     old.resize(size, 0xFF);
     for (size_t i = 0x100; i < std::min(kSlotEnd, size); ++i) old[i] = static_cast<uint8_t>(i * 7);
+    // On the 64 KB SRAM the slot holds a 48K state (its signature): Resume finds no room beside it.
+    if (size == harness::kSram64K) std::copy_n("Tamberlin!!!", 12, old.begin() + 0x100);
     Gba gba;
     gba.setSramSize(size);
     start(gba, cart(), old);
@@ -155,7 +157,8 @@ TEST(GameSettings, SramOfTheLayoutBeforeIsReadAndKept) {
     Bytes block(old.begin(), old.begin() + 0x100);
     block[kSramTapeSound] = 1;
     block[0x29] = 0;  // nor the Tape menu's Start: its 0xFF reads as Loaded and is stored as 0
-    block[0x0D] = 1;  // the block's version, where the layout before left the byte as it found it
+    block[0x0D] = 2;  // the block's version, where the layout before left the byte as it found it
+    block[kSramResume] = 1;  // Resume, on: a block without the version reads it as the default
     EXPECT_EQ(Bytes(now.begin(), now.begin() + 0x100), block) << "the settings block as it was";
     const size_t table = size == harness::kSram64K ? kTable64K : kTable32K;
     if (size == harness::kSram64K) {

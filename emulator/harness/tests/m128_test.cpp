@@ -169,7 +169,8 @@ TEST(Machine128, StatesInARamSlotAndInSramBringBackEveryPage) {
   const Bytes program = readFile(TMB_HARNESS_PROGRAMS "/music128.bin");
   ASSERT_FALSE(program.empty());
   // "Pause on menu": the machine stands still while we look.
-  start(gba, cartridge128(snapshot(program)), settingsSram({{kSramShowIntro, 0}, {0x21, 1}}));
+  // Resume off: every byte of SRAM is the slot's.
+  start(gba, cartridge128(snapshot(program)), resumeOff(settingsSram({{kSramShowIntro, 0}, {0x21, 1}})));
   runToGame(gba);
   gba.runFrames(40);
   openMenu(gba);
@@ -184,7 +185,9 @@ TEST(Machine128, StatesInARamSlotAndInSramBringBackEveryPage) {
   enter(gba, 1);  // "SRAM"
   enter(gba, 0);  // "Save SRAM"
   const Bytes sram = gba.sram();
-  EXPECT_EQ(std::string(reinterpret_cast<const char*>(sram.data() + 0x100), 12), "Tamberlin128");
+  // As its difference from the snapshot (frontend/diff_state.h); the packed form is for a state
+  // whose difference passes 32 KB, or a Pogoshell start's.
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(sram.data() + 0x100), 12), "TamberlinDif");
   closeMenu(gba);
 
   for (const uint32_t slot : {0u, 1u}) {  // slot 1, then SRAM

@@ -47,7 +47,8 @@ class ScreenDrawTest : public ::testing::Test {
   void SetUp() override {
     const Bytes script = readFile(TMB_HARNESS_PROGRAMS "/screen_script.bin");
     ASSERT_FALSE(script.empty());
-    start(gba, cartridge({{"Script", snapshot(script)}}), settingsSram({{kSramShowIntro, 0}, {kSramFrameskip, 1}}));
+    start(gba, cartridge({{"Script", snapshot(script)}}), resumeOff(settingsSram({{kSramShowIntro, 0}, {kSramFrameskip, 1}})));  // frames of a
+    // menu's opening that writes no state
     runToGame(gba);
   }
 

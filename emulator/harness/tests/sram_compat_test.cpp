@@ -84,8 +84,9 @@ TEST(SramFromRelease, LoadsToTheSameSettingsAndRecords) {
   // The first game starts under the menu; its closing writes the settings block back, marked
   // with the block's version where the release left the byte as it found it.
   Bytes marked = image;
-  marked[0x0D] = 1;
-  EXPECT_EQ(gba.sram(), marked) << "loading writes nothing but the block's version";
+  marked[0x0D] = 2;
+  marked[kSramResume] = 1;  // Resume: the release's block has no byte for it, its default is on
+  EXPECT_EQ(gba.sram(), marked) << "loading writes nothing but the block's version and Resume";
 
   // Beta has no record: the block's own video mode, geometry and frameskip.
   openMenu(gba);
@@ -99,7 +100,13 @@ TEST(SramFromRelease, LoadsToTheSameSettingsAndRecords) {
   ASSERT_EQ(std::string(reinterpret_cast<const char*>(gba.read(kNameBuffer, 4).data()), 4), "Beta");
   SCOPED_TRACE("Beta, with the global values");
   expectSettings(gba, kGlobalFields, Bytes(kBetaKeys.begin(), kBetaKeys.end()));
-  EXPECT_EQ(gba.sram(), marked) << "closing the menu unchanged writes the same bytes and the block's version";
+  // Opening the menu over Alpha wrote Resume's record in the room behind the empty SRAM slot;
+  // taking Beta from the selector marked it forgotten. Every other byte is as the release left it.
+  Bytes now = gba.sram();
+  EXPECT_EQ(std::string(now.begin() + 0x8000, now.begin() + 0x800C), "TamberlinDif");
+  EXPECT_EQ(now[0x8000 + 220], 2) << "forgotten";
+  std::copy(image.begin() + 0x8000, image.begin() + 0xC000, now.begin() + 0x8000);
+  EXPECT_EQ(now, marked) << "closing the menu unchanged writes the same bytes and the block's version";
 }
 
 }  // namespace

@@ -290,7 +290,7 @@ TEST_F(Tapes, TheTapeMenusStartChoosesTheTapeForTheNextStart) {
   const Bytes sram = gba.sram();
   EXPECT_EQ(sram[kSramTapeStart], 1) << "kept with the settings";
   Gba again;
-  start(again, cart, sram);
+  start(again, cart, resumeOff(sram));  // with Resume the game would go on where it was
   ASSERT_TRUE(again.runUntil([](Gba& g) { return g.read32(kTapeDeck) != 0; }, 600)) << "the tape game never started";
   EXPECT_EQ(z80Byte(again, kMultiMark), 0) << "the program has not run: the tape is to play";
   EXPECT_EQ(again.read32(kDeckBlock), 0u) << "from its beginning";

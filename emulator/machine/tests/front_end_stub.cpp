@@ -9,5 +9,6 @@ void frontEndFrame(uint8_t mode) {
 }
 
 void inputWatchEnded() {}
+void frontEndBeforeSleep() {}
 
 }  // namespace tmb

@@ -60,6 +60,7 @@ class Tapes : public ::testing::Test {
   void boot(const std::string& tapes, std::map<uint32_t, uint8_t> settings = {}, bool loaded = false,
             const char* image = nullptr) {
     startCartridge(tapes, std::move(settings), image, loaded);
+    if (HasFatalFailure()) return;  // no cartridge to run
     runToGame(gba);
   }
   // The same, booted with the menu still open over the game.
@@ -480,7 +481,7 @@ TEST_P(RomTapes, TheTapeStartsAndLoads) {
                                                 << "\n";
   // The game starts under the menu, which the Spectrum runs on behind: its frames count from
   // the reset at the boot.
-  startCartridge("'" + tape + "'", {}, c.image);
+  ASSERT_NO_FATAL_FAILURE(startCartridge("'" + tape + "'", {}, c.image));
   ASSERT_TRUE(runUntil([](Gba& g) { return g.read8(kDeckPlaying) != 0; }, 600)) << "LOAD \"\" never went in";
   const double started = spectrumFrames / 50.0;
   runToGame(gba);

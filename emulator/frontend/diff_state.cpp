@@ -6,6 +6,7 @@
 #include "frontend/game_start.h"
 #include "frontend/menu.h"
 #include "frontend/packed_state.h"
+#include "frontend/sram_bytes.h"
 #include "frontend/state_slots.h"
 #include "frontend/text_renderer.h"
 #include "gba/memory.h"
@@ -39,22 +40,7 @@ constexpr uint8_t kSealed = 1;
 constexpr int32_t kTStatesPerFrame128 = 70908;
 constexpr uint8_t kForgotten = 2;  // no state, and no note (forgetDiffState)
 
-// The packer's match table: the text renderer's scratch, as for packed states.
-constexpr uint32_t kTableBits = 11;
-static_assert(kTextScratch + (2u << kTableBits) <= kStateSlot1, "the match table fits the text scratch");
-
-uint8_t readByte(uint32_t address) { return *gba::at<volatile uint8_t>(address); }
-void writeByte(uint32_t address, uint8_t value) { *gba::at<volatile uint8_t>(address) = value; }
-uint32_t read16(uint32_t address) { return readByte(address) | uint32_t(readByte(address + 1)) << 8; }
-uint32_t read32(uint32_t address) { return read16(address) | read16(address + 2) << 16; }
-void write16(uint32_t address, uint32_t value) {
-  writeByte(address, static_cast<uint8_t>(value));
-  writeByte(address + 1, static_cast<uint8_t>(value >> 8));
-}
-void write32(uint32_t address, uint32_t value) {
-  write16(address, value);
-  write16(address + 2, value >> 16);
-}
+using namespace sram;
 
 bool signedAt(uint32_t at) {
   for (uint32_t i = 0; i < kSignatureSize; ++i) {
@@ -130,7 +116,7 @@ uint32_t saveDiffState(uint32_t at, uint32_t capacity, uint32_t index, bool meas
   const uint32_t scratchAt = scratchPage();
   if (scratchAt == 0 || capacity < kDiffPagesOffset) return 0;
   uint8_t* scratch = gba::at<uint8_t>(scratchAt);
-  uint16_t* table = gba::at<uint16_t>(kTextScratch);
+  uint16_t* table = stateMatchTable();
   const uint32_t entry = entryAddress(index);
   const GameStart start = gameStart(entry);
   const uint8_t* pages = pagesOf(g.machine);
@@ -140,7 +126,7 @@ uint32_t saveDiffState(uint32_t at, uint32_t capacity, uint32_t index, bool meas
     uint32_t size = kDiffPagesOffset;
     for (uint8_t i = 0; i < count; ++i) {
       startPage(start, pages[i], scratchAt);
-      size += diffPage(gba::at<const uint8_t>(pageAddress(pages[i])), scratch, nullptr, 0, table, kTableBits);
+      size += diffPage(gba::at<const uint8_t>(pageAddress(pages[i])), scratch, nullptr, 0, table, kStateTableBits);
     }
     if (size > capacity) {
       *needed = size;
@@ -158,7 +144,7 @@ uint32_t saveDiffState(uint32_t at, uint32_t capacity, uint32_t index, bool meas
     startPage(start, pages[i], scratchAt);
     startSum += pageSum(scratch);
     const uint8_t* now = gba::at<const uint8_t>(pageAddress(pages[i]));
-    const uint32_t n = diffPage(now, scratch, gba::at<uint8_t>(at + offset), capacity - offset, table, kTableBits);
+    const uint32_t n = diffPage(now, scratch, gba::at<uint8_t>(at + offset), capacity - offset, table, kStateTableBits);
     if (n == 0) {
       // Not measured on: packing what does not compress costs seconds.
       *needed = capacity + 1;

@@ -2,6 +2,7 @@
 
 #include "frontend/game_directory.h"
 #include "frontend/resume.h"
+#include "frontend/sram_bytes.h"
 #include "input/auto_controls.h"
 #include "input/button_actions.h"
 #include "layout/rom_entry.h"
@@ -24,9 +25,7 @@ static_assert(setting::videoMode.highest + 1 == kVideoModes, "every video mode i
 
 RunningGame& state() { return gba::at<GameSettingsState>(kGameSettingsState)->running; }
 
-// The SRAM bus is 8 bits wide: one volatile byte at a time.
-uint8_t readByte(uint32_t address) { return *gba::at<volatile uint8_t>(address); }
-void writeByte(uint32_t address, uint8_t value) { *gba::at<volatile uint8_t>(address) = value; }
+using namespace sram;  // the table is read and written a byte at a time
 
 // `count` records as the header says; new records are taken only among the
 // first `usable`: on a 32 KB SRAM the upper half is Resume's

@@ -1,5 +1,6 @@
 #include "frontend/packed_state.h"
 
+#include "frontend/sram_bytes.h"
 #include "gba/memory.h"
 #include "machine/ay_chip.h"
 #include "machine/paging.h"
@@ -22,24 +23,7 @@ constexpr uint32_t kSmallest = kPackedPagesOffset + kPackedTrailerSize;
 constexpr uint32_t kPagePackedMost = packBound(kPageSize);
 static_assert(kPagePackedMost < 0x10000, "a page's packed size takes two bytes");
 
-// The packer's match table: the text renderer's scratch, idle while a state
-// is saved.
-constexpr uint32_t kTableBits = 11;
-static_assert(kTextScratch + (2u << kTableBits) <= kStateSlot1, "the match table fits the text scratch");
-
-uint8_t readByte(uint32_t address) { return *gba::at<volatile uint8_t>(address); }
-void writeByte(uint32_t address, uint8_t value) { *gba::at<volatile uint8_t>(address) = value; }
-
-uint32_t read16(uint32_t address) { return readByte(address) | uint32_t(readByte(address + 1)) << 8; }
-uint32_t read32(uint32_t address) { return read16(address) | read16(address + 2) << 16; }
-void write16(uint32_t address, uint32_t value) {
-  writeByte(address, static_cast<uint8_t>(value));
-  writeByte(address + 1, static_cast<uint8_t>(value >> 8));
-}
-void write32(uint32_t address, uint32_t value) {
-  write16(address, value);
-  write16(address + 2, value >> 16);
-}
+using namespace sram;
 
 // Two running sums (Fletcher's), so swapped or shifted bytes show as well as
 // changed ones; the checksum's own four bytes are left out.
@@ -58,7 +42,7 @@ const uint8_t* page(uint8_t p) { return gba::at<const uint8_t>(pageAddress(p)); 
 }  // namespace
 
 uint32_t packPages(uint32_t at, uint32_t capacity, PackedPlace place) {
-  uint16_t* table = gba::at<uint16_t>(kTextScratch);
+  uint16_t* table = stateMatchTable();
   uint32_t sizes[kPackedPageCount];
   uint32_t offset = kPackedPagesOffset;
   for (uint8_t p = 0; p < kPackedPageCount; ++p) {
@@ -69,7 +53,7 @@ uint32_t packPages(uint32_t at, uint32_t capacity, PackedPlace place) {
       dst = gba::at<uint8_t>(at + offset);
       room = capacity - offset - kPackedTrailerSize;
     }
-    sizes[p] = pack(page(p), kPageSize, dst, room, table, kTableBits);
+    sizes[p] = pack(page(p), kPageSize, dst, room, table, kStateTableBits);
     if (sizes[p] == 0) return 0;
     offset += sizes[p];
   }

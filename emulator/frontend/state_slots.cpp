@@ -6,6 +6,7 @@
 #include "frontend/game_directory.h"
 #include "frontend/menu.h"
 #include "frontend/packed_state.h"
+#include "frontend/sram_bytes.h"
 #include "frontend/text_renderer.h"
 #include "gba/dma.h"
 #include "gba/memory.h"
@@ -60,13 +61,11 @@ bool isMachineWord(uint32_t offset) {
          word == offsetof(Z80StateRecord, resume);
 }
 
-// SRAM sits on an 8-bit bus: every access is one byte, through volatile so
-// the compiler never merges them. EWRAM slots take the same path except for
-// the RAM block, which they copy by DMA.
+// A slot is read and written a byte at a time (frontend/sram_bytes.h);
+// EWRAM slots take the same path except for the RAM block, which they copy
+// by DMA.
 bool inSram(uint32_t slot) { return slot >= gba::SRAM_BASE; }
-
-uint8_t readByte(uint32_t address) { return *gba::at<volatile uint8_t>(address); }
-void writeByte(uint32_t address, uint8_t value) { *gba::at<volatile uint8_t>(address) = value; }
+using namespace sram;
 
 // The SRAM slot reaches to 0x0E00C1C8 (its tape part included): it needs the 64 KB of SRAM that flash
 // cartridges carry.

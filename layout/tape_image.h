@@ -15,7 +15,7 @@
 //   0   4  magic "TMBT"             16  4  screen: offset of a loading screen's
 //   4   2  version (1)                     6,912 bytes in the data area, or 0
 //   6   1  machine: TapeMachine     20  4  total length of the image
-//   7   1  0                        24  4  loaded: offset of the state the
+//   7   1  further tapes (below)    24  4  loaded: offset of the state the
 //   8   4  block count                         builder reached by loading the
 //  12   4  blockTable offset                   tape, or 0 (see below)
 //                                   28  4  loadedLength: that state's bytes
@@ -26,6 +26,18 @@
 // packed_state.h, place kPackedInTape), its tape part naming this image.
 // The cartridge starts the game from it unless the game's RomEntry says
 // "From the tape" (layout/rom_entry.h).
+//
+// A game's further tapes (side B, a data tape): byte 7 of its first image
+// counts the tapes that follow it on the cartridge; 0, as on every cartridge
+// made before, is one tape. Each follows the part before it on the next
+// 4-byte boundary of the cartridge (tapeFollowingAt):
+//
+//   first image (length bytes) [0-3] [its loaded state] [0-3]
+//   tape 2's image [0-3] tape 3's image ...
+//
+// A further image is a whole tape image of its own with byte 7, loaded and
+// loadedLength 0: the builder loads only the first tape, and the Tape menu
+// inserts the others at their start. The game's RomEntry covers them all.
 //
 // TapeBlockRecord (32 bytes; fields a kind does not name are 0):
 //   0   1  kind: TapeBlockKind      14  2  zero-bit pulse
@@ -125,7 +137,7 @@ struct TapeImageHeader {
   uint8_t magic[4];
   uint16_t version;
   uint8_t machine;
-  uint8_t zero;
+  uint8_t furtherTapes;
   uint32_t blockCount;
   uint32_t blockTable;
   uint32_t screen;
@@ -154,6 +166,7 @@ struct TapeBlockRecord {
 
 static_assert(sizeof(TapeImageHeader) == 32, "TapeImageHeader is 32 bytes");
 static_assert(__builtin_offsetof(TapeImageHeader, machine) == 6, "TapeImageHeader.machine");
+static_assert(__builtin_offsetof(TapeImageHeader, furtherTapes) == 7, "TapeImageHeader.furtherTapes");
 static_assert(__builtin_offsetof(TapeImageHeader, blockCount) == 8, "TapeImageHeader.blockCount");
 static_assert(__builtin_offsetof(TapeImageHeader, blockTable) == 12, "TapeImageHeader.blockTable");
 static_assert(__builtin_offsetof(TapeImageHeader, screen) == 16, "TapeImageHeader.screen");
@@ -197,6 +210,27 @@ inline bool isTapeImage(const uint8_t* image) {
     if (image[i] != kTapeMagic[i]) return false;
   }
   return true;
+}
+
+// The tapes that follow the game's first tape image on the cartridge.
+inline uint32_t tapeFurtherCount(const uint8_t* image) { return image[7]; }
+
+// Where the tape behind the image at cartridge address (or file offset, the
+// cartridge starting on a 4-byte boundary) `at` starts: behind the image's
+// own bytes and its loaded state, on the next 4-byte boundary. 0 where the
+// header's numbers run past 32 bits or give an image shorter than its header
+// (whose follower would be itself).
+inline uint32_t tapeFollowingAt(uint32_t at, const uint8_t* image) {
+  uint32_t end = readLe32(image + 20);
+  if (end < sizeof(TapeImageHeader)) return 0;
+  const uint32_t loaded = readLe32(image + 24);
+  const uint32_t loadedLength = readLe32(image + 28);
+  if (loaded != 0 && loadedLength != 0) {
+    if (loaded > 0xFFFFFFFFu - loadedLength) return 0;
+    if (loaded + loadedLength > end) end = loaded + loadedLength;
+  }
+  if (end > 0xFFFFFFFFu - 3 - at) return 0;
+  return (at + end + 3) & ~3u;
 }
 
 // A block whose many pulses take no time (bits, pilot, tone or samples of 0

@@ -10,6 +10,7 @@
 #include "core/control_config.h"
 #include "core/disk_file_system.h"
 #include "core/game_machine.h"
+#include "core/game_tapes.h"
 #include "core/image_layout.h"
 #include "core/key_codes.h"
 #include "core/path.h"
@@ -23,7 +24,8 @@ namespace tmb::cli {
 // Shown by --help and wrong usage, and as its part of `tmb --help`.
 const char* const kConfigUsage =
     "tmb config GAME [--name NAME] [--preset NAME | --key BUTTON=KEY ...] [--pokes FILE.pok | --no-pokes]\n"
-    "           [--video-mode MODE|default] [--machine 48K|128K] [--tape-start loaded|tape] [--settings FILE]";
+    "           [--video-mode MODE|default] [--machine 48K|128K] [--tape-start loaded|tape]\n"
+    "           [--remove-tapes] [--add-tape FILE.tap|FILE.tzx ...] [--settings FILE]";
 
 namespace {
 
@@ -83,6 +85,10 @@ void show(const ControlConfig& dialog, const std::string& key, const SettingsFil
               tapeStartFromName(own) ? "" : " (the global setting)");
   const std::string pokes = settings.readString(key, kPokesKey, "");
   std::printf("  Cheats      %s\n", pokes.empty() ? "(a .pok beside the snapshot, if any)" : pokes.c_str());
+  const std::vector<std::string> tapes = furtherTapes(settings, key);
+  if (tapes.empty()) std::printf("  Tapes       1 (the game's own)\n");
+  else std::printf("  Tapes       %zu: the game's own, then\n", tapes.size() + 1);
+  for (std::size_t i = 0; i < tapes.size(); ++i) std::printf("  Tape %-6zu %s\n", i + 2, tapes[i].c_str());
 }
 
 }  // namespace
@@ -93,6 +99,8 @@ int runConfigCommand(int argc, char** argv) {
   std::optional<Machine> machine;
   std::optional<TapeStart> tapeStart;
   std::vector<std::pair<int, int>> keys;  // box, key list entry
+  std::vector<std::string> addTapes;
+  bool removeTapes = false;
   while (args.next()) {
     std::optional<std::string> problem;
     const std::string arg = args.current();
@@ -109,6 +117,12 @@ int runConfigCommand(int argc, char** argv) {
       if (!v || v->empty()) return usageError(*valueProblem(arg, v), kConfigUsage);
       tapeStart = tapeStartFromName(*v);
       if (!tapeStart) return usageError("--tape-start takes loaded or tape, not \"" + *v + "\"", kConfigUsage);
+    } else if (arg == "--remove-tapes") {
+      removeTapes = true;
+    } else if (args.isOption() && arg == "--add-tape") {
+      const auto v = args.value();
+      if (!v || v->empty()) return usageError(*valueProblem(arg, v), kConfigUsage);
+      addTapes.push_back(fullPath(*v));
     } else if (arg == "--no-pokes") {
       pokes = "";
     } else if (args.isOption() && (arg == "--name" || arg == "--preset" || arg == "--key" || arg == "--pokes" ||
@@ -208,6 +222,19 @@ int runConfigCommand(int argc, char** argv) {
       if (!pokes->empty()) std::printf("%zu cheat%s in \"%s\"\n", n, n == 1 ? "" : "s", pokes->c_str());
     } catch (const FileError& e) {
       std::fprintf(stderr, "tmb: %s\n", e.what());
+      return kExitFailed;
+    }
+  }
+  // The tapes a game has beside its own: taken away first, so that the tapes added replace them.
+  if (!addTapes.empty() && isSnapshotPath(*game) && !isTapeName(*game)) {
+    std::fprintf(stderr, "tmb: \"%s\" is a snapshot: only a tape game has further tapes; its settings are as they were\n",
+                 game->c_str());
+    return kExitFailed;
+  }
+  if (removeTapes) removeFurtherTapes(settings, key);
+  for (const std::string& tape : addTapes) {
+    if (const auto problem = addFurtherTape(fs, settings, key, tape)) {
+      std::fprintf(stderr, "tmb: %s; the settings are as they were\n", problem->c_str());
       return kExitFailed;
     }
   }

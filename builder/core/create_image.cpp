@@ -5,6 +5,7 @@
 
 #include "core/cheat_files.h"
 #include "core/game_machine.h"
+#include "core/game_tapes.h"
 #include "core/image_layout.h"
 #include "core/key_codes.h"
 #include "core/messages.h"
@@ -129,9 +130,11 @@ bool writeImage(const std::vector<RomListEntry>& rows, const std::vector<Bytes>&
 // does not load stays as it is. A 48K load whose program wrote to the 128's ports is loaded
 // again on the 128 when the user chose no machine, and the game becomes a 128K one.
 // A state goes behind its tape only while the cartridge has `room` for it; the tape without one
-// loads from the tape on the GBA.
+// loads from the tape on the GBA. A game's further tapes follow (the state, and what the builder
+// loads, are the first tape's alone); without a tape loader only they are laid out.
 void loadTapes(const std::vector<RomListEntry>& rows, std::vector<Bytes>& contents, std::vector<Machine>& chosen,
-               const SettingsFile& settings, BuildEnvironment& env, std::uint64_t room) {
+               const std::vector<std::vector<Bytes>>& further, const SettingsFile& settings, BuildEnvironment& env,
+               std::uint64_t room) {
   const std::size_t n = rows.size();
   std::uint64_t offset = kRomEntrySize * n + kRomEntrySize;
   for (std::size_t i = 0; i < n; ++i) {
@@ -141,9 +144,9 @@ void loadTapes(const std::vector<RomListEntry>& rows, std::vector<Bytes>& conten
       continue;
     }
     const std::string who = "\"" + row.romName + "\" (" + row.path() + "): ";
-    if (gameTapeStart(settings, row.gameKey()) == TapeStart::FromTheTape) {
+    if (env.tapeLoader && gameTapeStart(settings, row.gameKey()) == TapeStart::FromTheTape) {
       env.ui.note(who + "starts from the tape (Start Tapes: From the tape)");
-    } else if (offset + contents[i].size() < kCartridgeSize) {
+    } else if (env.tapeLoader && offset + contents[i].size() < kCartridgeSize) {
       preload::Request request;
       request.image = env.emulatorImage.data;
       request.imageSize = env.emulatorImage.size;
@@ -177,7 +180,8 @@ void loadTapes(const std::vector<RomListEntry>& rows, std::vector<Bytes>& conten
       }
       env.ui.note(who + found + said);
     }
-    env.ui.progress().stepIt();
+    if (env.tapeLoader) env.ui.progress().stepIt();
+    appendFurtherTapes(contents[i], further[i], env.emulatorImage.size + offset);
     offset += contents[i].size();
   }
 }
@@ -241,16 +245,23 @@ CreateResult createImage(const std::vector<RomListEntry>& rows, const SettingsFi
                    kErrorCaption, MessageIcon::Error);
     return CreateResult::Failed;
   }
+  const FurtherTapes further = prepareFurtherTapes(env.fs, settings, rows);
+  if (!further.problems.empty()) {
+    env.ui.message(std::string(further.problems.size() == 1 ? kNotASnapshot : kNotSnapshots) +
+                       listedLines(further.problems),
+                   kErrorCaption, MessageIcon::Error);
+    return CreateResult::Failed;
+  }
   const auto cheats = loadCheats(env.fs, rows, settings, env.ui);
   if (!cheats) return CreateResult::Stopped;
   std::vector<Machine> chosen;
   for (const RomListEntry& row : rows) chosen.push_back(chosenMachine(settings, row.gameKey()));
   // The cheat table and its alignment come behind the last game.
   const std::size_t cheatBytes = hasCheats(*cheats) ? cheatTable(*cheats, 0).size() + 3 : 0;
-  if (loadingTapes) {
+  {
     std::uint64_t used = env.emulatorImage.size + cheatBytes + kRomEntrySize * (rows.size() + 1);
-    for (const Bytes& data : contents) used += data.size();
-    loadTapes(rows, contents, chosen, settings, env, used < kCartridgeSize ? kCartridgeSize - used : 0);
+    for (std::size_t i = 0; i < contents.size(); ++i) used += contents[i].size() + furtherTapesSize(further.images[i], 0) + 3;
+    loadTapes(rows, contents, chosen, further.images, settings, env, used < kCartridgeSize ? kCartridgeSize - used : 0);
   }
   if (const auto tooLarge = sizeProblem(rows, contents, env.emulatorImage.size + cheatBytes)) {
     env.ui.message(*tooLarge, kErrorCaption, MessageIcon::Error);

@@ -187,6 +187,48 @@ TEST_F(Cli, StartTapesFromTheTapeAsTheGameOrTheSettingsSayAndBack) {
   EXPECT_EQ(tmb("settings --tape-start"), 2);
 }
 
+// Further tapes through `tmb config`: added after their check (a bad one refused with the file
+// and the reason, nothing saved; none for a snapshot), shown, laid behind the game's loaded first
+// tape by `create`, and taken away.
+TEST_F(Cli, ConfigAddsAndRemovesFurtherTapesAndCreateLaysThemOut) {
+  // A first tape the builder loads (sidea.tap itself asks for side B after its end, so it loads on
+  // the GBA: tape_test.cpp).
+  fs::copy_file(TMB_TAPES_DIR "/multiload.tap", dir / "games" / "sidea.tap");
+  fs::copy_file(TMB_TAPES_DIR "/sideb.tap", dir / "games" / "sideb.tap");
+  writeFile(dir / "games" / "bad.tap", Bytes{9, 0, 1, 2});
+  writeFile(dir / "games" / "zeta.sna", test::snaSnapshot(1));
+  const std::string sideB = (dir / "games" / "sideb.tap").string();
+  ASSERT_EQ(tmb("config games/sidea.tap --add-tape games/sideb.tap"), 0) << err;
+  EXPECT_NE(out.find("  Tapes       2: the game's own, then\n  Tape 2      " + sideB + "\n"), std::string::npos) << out;
+  const std::string ini = readText(dir / "TMB.INI");
+  EXPECT_NE(ini.find("Tape 2=" + sideB + "\r\n"), std::string::npos) << ini;
+
+  EXPECT_EQ(tmb("config games/sidea.tap --add-tape games/bad.tap"), 1);
+  EXPECT_NE(err.find("tmb: \"" + (dir / "games" / "bad.tap").string() + "\" "), std::string::npos) << err;
+  EXPECT_NE(err.find("; the settings are as they were"), std::string::npos) << err;
+  EXPECT_EQ(tmb("config games/zeta.sna --add-tape games/sideb.tap"), 1);
+  EXPECT_NE(err.find("is a snapshot: only a tape game has further tapes"), std::string::npos) << err;
+  EXPECT_EQ(readText(dir / "TMB.INI"), ini) << "nothing saved";
+  EXPECT_EQ(tmb("config games/sidea.tap --add-tape"), 2);
+
+  ASSERT_EQ(tmb("create games/sidea.tap games/zeta.sna"), 0) << err;
+  const std::size_t L = readFile(TMB_GBA_IMAGE).size();
+  const Bytes cart = readFile(dir / "tmb.gba");
+  const std::uint32_t at = static_cast<std::uint32_t>(L + readLe32(cart.data() + L + 16));
+  const Entry a = entryOf(cart, L, 0);
+  EXPECT_NE(a.loaded, 0u) << "the first tape loaded as before";
+  EXPECT_EQ(cart[at + 7], 1) << "one tape follows";
+  const Bytes b = imageOf(readFile(dir / "games" / "sideb.tap"), "sideb.tap");
+  const std::uint32_t next = tapeFollowingAt(at, cart.data() + at);
+  EXPECT_EQ(next, (at + a.loaded + a.loadedLength + 3) & ~3u) << "behind the loaded state, on a word";
+  ASSERT_EQ(next + b.size(), L + readLe32(cart.data() + L + 32 + 16)) << "the snapshot follows side B";
+  EXPECT_TRUE(std::equal(b.begin(), b.end(), cart.begin() + next));
+
+  ASSERT_EQ(tmb("config sidea --remove-tapes"), 0) << err;
+  EXPECT_NE(out.find("  Tapes       1 (the game's own)\n"), std::string::npos) << out;
+  EXPECT_EQ(readText(dir / "TMB.INI").find("Tape 2="), std::string::npos);
+}
+
 TEST_F(Cli, ATapeThatWritesThe128sPortsOnA48KBecomesA128GameUnlessTheUserChoseItsMachine) {
   fs::copy_file(TMB_TAPES_DIR "/music128plain.tap", dir / "games" / "tune.tap");
   fs::copy_file(TMB_TAPES_DIR "/music128on48.tzx", dir / "games" / "tune48.tzx");

@@ -3,6 +3,7 @@
 #include "core/prepared_game.h"
 #include "core/cheat_files.h"
 #include "core/file_system.h"
+#include "core/game_tapes.h"
 #include "core/image_layout.h"
 #include "core/key_codes.h"
 #include "core/path.h"
@@ -59,6 +60,10 @@ void ConfigDialog::create(HWND owner) {
   SendMessageW(tapeStart_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(L"(the global one)"));
   for (const char* name : kTapeStartNames)
     SendMessageW(tapeStart_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(widen(name).c_str()));
+  // A tape game's further tapes (side B, a data tape), below its Start Tape.
+  tapeCount_ = addLabel(panel, {510, 50, 130, 16}, "", {}, ids::kTapeCount);
+  addTape_ = addFlatButton(panel, 510, 68, "Add tape...", ids::kAddTape, 72, 25);
+  removeTapes_ = addFlatButton(panel, 586, 68, "Remove", ids::kRemoveTapes, 54, 25);
   previewPicture_ = addPicture(panel, {kPreviewX - kPanelX, kPreviewY - kPanelY, kPreviewWidth, kPreviewHeight},
                                nullptr, ids::kPreview);
   addPicture(panel, {kGbaPictureX, kGbaPictureY, kGbaPictureWidth, kGbaPictureHeight}, bitmapFromFile(data::gbaPicture()),
@@ -88,6 +93,8 @@ void ConfigDialog::show(HWND owner, SettingsFile& settings, FileSystem& fs, RomL
   const auto own = tapeStartFromName(settings.readString(gameKey_, kTapeStartKey, ""));
   SendMessageW(tapeStart_, CB_SETCURSEL, own ? static_cast<WPARAM>(*own) + 1 : 0, 0);
   EnableWindow(tapeStart_, isTapeName(entry.path()));
+  tapeGame_ = isTapeName(entry.path());
+  showTapes();
   // The screen first, as the dialog opens: a file that cannot be read is reported over the
   // main window and the picture keeps what it showed.
   ui_.attach(owner, nullptr);
@@ -137,6 +144,25 @@ void ConfigDialog::chooseCheats() {
   }
 }
 
+// How many tapes the game has: its own and those added.
+void ConfigDialog::showTapes() {
+  const std::size_t added = furtherTapes(*settings_, gameKey_).size();
+  SetWindowTextW(tapeCount_, widen(tapeGame_ ? "Tapes: " + std::to_string(added + 1) : "Tapes: none").c_str());
+  EnableWindow(addTape_, tapeGame_);
+  EnableWindow(removeTapes_, tapeGame_ && added > 0);
+}
+
+// "Add tape...": a further tape behind the game's, checked as every tape is; a bad one is named
+// with the reason and changes nothing.
+void ConfigDialog::addTape() {
+  const auto path = chooseFile(hwnd(), L"Select a further tape", L"Tapes\0*.TAP;*.TZX\0All Files\0*.*\0",
+                               settings_->readString("Settings", "LastDir", ""));
+  if (!path) return;
+  if (const auto problem = addFurtherTape(*fs_, *settings_, gameKey_, *path))
+    ui_.message(*problem + "\rThe game keeps the tapes it had.", "TMB Error", MessageIcon::Error);
+  showTapes();
+}
+
 void ConfigDialog::onCommand(int id, int code, HWND) {
   if (!logic_) return;
   if (id == ids::kConfigOk && code == BN_CLICKED) return close();
@@ -157,6 +183,11 @@ void ConfigDialog::onCommand(int id, int code, HWND) {
     return;
   }
   if (id == ids::kCheats && code == BN_CLICKED) return chooseCheats();
+  if (id == ids::kAddTape && code == BN_CLICKED) return addTape();
+  if (id == ids::kRemoveTapes && code == BN_CLICKED) {
+    removeFurtherTapes(*settings_, gameKey_);
+    return showTapes();
+  }
   if (id == ids::kVideoMode && code == CBN_SELCHANGE) {
     const auto index = SendMessageW(videoMode_, CB_GETCURSEL, 0, 0);
     if (index <= 0)

@@ -37,6 +37,8 @@ class ConfigDialog : public Form {
   void showMachine();
   void showCheatFile();
   void chooseCheats();
+  void showTapes();
+  void addTape();
 
   GuiInterface ui_;
   std::optional<ControlConfig> logic_;
@@ -45,8 +47,10 @@ class ConfigDialog : public Form {
   SettingsFile* settings_ = nullptr;
   FileSystem* fs_ = nullptr;
   std::string gameKey_;
+  bool tapeGame_ = false;
   HWND romName_ = nullptr, quickConfig_ = nullptr, previewPicture_ = nullptr, cheatFile_ = nullptr,
-       videoMode_ = nullptr, machine_ = nullptr, tapeStart_ = nullptr;
+       videoMode_ = nullptr, machine_ = nullptr, tapeStart_ = nullptr,
+       tapeCount_ = nullptr, addTape_ = nullptr, removeTapes_ = nullptr;
   std::array<HWND, kButtonBoxCount> boxes_{};
 };
 

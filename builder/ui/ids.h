@@ -47,6 +47,9 @@ constexpr int kCheatFile = 506;
 constexpr int kVideoMode = 507;
 constexpr int kMachine = 508;
 constexpr int kGameTapeStart = 509;
+constexpr int kTapeCount = 520;
+constexpr int kAddTape = 521;
+constexpr int kRemoveTapes = 522;
 
 // Settings dialog.
 constexpr int kBinaryPath = 700;

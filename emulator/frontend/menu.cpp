@@ -188,6 +188,7 @@ void (*const kRoutines[kRoutineCount])(uint32_t) = {
     tapeStartChoice,
     quickAuto,
     controlEntered,
+    tapeNextTape,
 };
 
 void runRoutine(uint32_t id, uint32_t argument) {

@@ -124,6 +124,7 @@ enum RoutineId : uint8_t {
   kRoutineTapeStart,
   kRoutineQuickAuto,
   kRoutineControlEntered,
+  kRoutineTapeNext,
   kRoutineCount
 };
 

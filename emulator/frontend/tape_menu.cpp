@@ -67,13 +67,25 @@ void label(MenuItem& m, const char* text) {
 const MenuHeader* buildTapeMenu() {
   const TapeDeck& d = tapeDeck();
   const uint32_t count = d.image ? tapeBlockCount(gba::at<const uint8_t>(d.image)) : 0;
-  MenuItem* items = startMenu("Tape Menu", 5);
+  // A game of several tapes has a row that shows which is in and puts in the next.
+  const uint32_t tapes = tapeGameTapes();
+  const uint32_t swap = tapes > 1 ? 1 : 0;
+  MenuItem* items = startMenu("Tape Menu", 5 + swap);
   label(setItem(items[0], kItemAction, kRoutineTapePlayStop), d.playing ? "Stop" : "Play");
   label(setItem(items[1], kItemAction, kRoutineTapeRewind), "Rewind");
   label(setItem(items[2], kItemSubmenu, kTapeBlocksMenu, kRoutineTapeBlocksEntered), "Blocks");
-  label(setItem(items[3], kItemAction, kRoutineTapeStart),
+  if (swap) {
+    Text t{setItem(items[3], kItemAction, kRoutineTapeNext).text, 0};
+    t.put("Tape ");
+    t.number(tapeInDeck() + 1);
+    t.put(" of ");
+    t.number(tapes);
+    t.put(": Next");
+    t.end();
+  }
+  label(setItem(items[3 + swap], kItemAction, kRoutineTapeStart),
         globals().tapeFromTheTape ? "Start: From the tape" : "Start: Loaded");
-  Text t{setItem(items[4], kItemAction, kNoRoutine).text, 0};
+  Text t{setItem(items[4 + swap], kItemAction, kNoRoutine).text, 0};
   if (d.cursor.block >= count) {
     t.put("End of tape");
   } else {
@@ -190,6 +202,12 @@ void tapeMoreBlocks(uint32_t) {
   TapeDeck& d = tapeDeck();
   const uint32_t count = tapeBlockCount(gba::at<const uint8_t>(d.image));
   d.menuPage = static_cast<uint8_t>((d.menuPage + 1) * kBlocksPerPage < count ? d.menuPage + 1 : 0);
+  redrawCurrentMenu();
+}
+
+void tapeNextTape(uint32_t) {
+  const uint32_t tapes = tapeGameTapes();
+  if (tapes > 1) tapeSwap((tapeInDeck() + 1) % tapes);
   redrawCurrentMenu();
 }
 

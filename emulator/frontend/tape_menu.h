@@ -1,5 +1,5 @@
 // The Tape menu of a tape game: Play or Stop, Rewind, the list of blocks to
-// go on from, and where the tape stands. Its rows follow the tape, so the
+// go on from, the game's tapes (when it has several) and where the tape stands. Its rows follow the tape, so the
 // menu is written into RAM whenever the engine asks for it.
 #ifndef TAMBERLIN_FRONTEND_TAPE_MENU_H
 #define TAMBERLIN_FRONTEND_TAPE_MENU_H
@@ -27,6 +27,9 @@ void tapeRewind(uint32_t);
 void tapeChooseBlock(uint32_t);
 void tapeMoreBlocks(uint32_t);
 void tapeBlocksEntered(uint32_t);
+// "Tape 1 of 2: Next": the game's next tape (after the last, the first) in,
+// at its start and stopped.
+void tapeNextTape(uint32_t);
 // "Start": how a tape game starts from the selector or a reset, the state the
 // builder loaded (when the cartridge carries one) or its tape played whole.
 void tapeStartChoice(uint32_t);

@@ -114,6 +114,12 @@ printf '[Settings]\r\nLastDir=%s\\\r\n' "$(winpath "$unicode")" >"$unicode/TMB.I
 cp "$build/samples/mover.sna" "$work/machine/zeta.sna"
 cp "$build/samples/tapes/music128.tzx" "$work/machine/music.tzx"
 { cat "$shipped"; printf '\n[Settings]\nLastDir=%s\\\n' "$(winpath "$work/machine")"; } >"$work/machine/TMB.INI"
+mkdir -p "$work/tapes"
+cp "$build/samples/tapedemo.tzx" "$work/tapes/game.tzx"
+cp "$build/samples/tapes/sideb.tap" "$work/tapes/sideb.tap"
+cp "$build/samples/mover.sna" "$work/tapes/zeta.sna"
+echo "not a tape" >"$work/tapes/broken.tap"
+{ cat "$shipped"; printf '\n[Settings]\nLastDir=%s\\\n' "$(winpath "$work/tapes")"; } >"$work/tapes/TMB.INI"
 mkdir -p "$work/config" "$work/settings/nopogo/plugins" "$work/settings/nopogo/theme" "$work/import"
 {
   cat "$shipped"

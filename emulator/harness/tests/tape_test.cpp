@@ -314,6 +314,72 @@ TEST_F(Tapes, TheSelectorShowsATapesLoadingScreenAndTheSecondATakesIt) {
   EXPECT_NE(gba.read32(kTapeDeck), 0u) << "the second A starts the tape game";
 }
 
+// A game of two tapes: side A the multi-load program, side B (added with `tmb config
+// --add-tape`) its level. Side A's program asks for its level after the tape's end, so the
+// builder leaves it to load on the GBA. Once it runs, the Tape menu shows "Tape 1 of 2", puts side
+// B in at its start, stopped, and the program loads its level from it; a state saved with side B
+// in comes back with side B after side A was put in again.
+TEST_F(Tapes, AGameOfTwoTapesSwapsToItsSecondTapeWhichLoadsAndAStateKeepsIt) {
+  const std::string config = "cd '" + dir.string() + "' && '" TMB_BINARY "' config '" TMB_TAPES_DIR
+                             "/sidea.tap' --add-tape '" TMB_TAPES_DIR "/sideb.tap' </dev/null >config.txt 2>&1";
+  ASSERT_EQ(std::system(config.c_str()), 0) << readText("config.txt");
+  EXPECT_NE(readText("config.txt").find("  Tape 2      " TMB_TAPES_DIR "/sideb.tap\n"), std::string::npos)
+      << readText("config.txt");
+  boot("'" TMB_TAPES_DIR "/sidea.tap'", {{kSramPauseOnMenu, 1}}, true);
+  EXPECT_NE(readText("out.txt").find("it will load from the tape on the GBA"), std::string::npos) << readText("out.txt");
+  const size_t imageEnd = emulatorImage().size();
+  const uint32_t sideA = 0x08000000 + static_cast<uint32_t>(imageEnd + readLe32(cart.data() + imageEnd + 16));
+  ASSERT_EQ(cart[sideA - 0x08000000 + 7], 1) << "one tape follows";
+  const uint32_t sideB = tapeFollowingAt(sideA, cart.data() + (sideA - 0x08000000));
+  ASSERT_EQ(readLe32(cart.data() + (sideB - 0x08000000) + 8), 1u) << "side B: its one block";
+  ASSERT_TRUE(runUntil([](Gba& g) { return z80Byte(g, kMultiMark) != 0; }, 1500)) << "the program never ran";
+  ASSERT_EQ(z80Byte(gba, kMultiMark), 1) << "it waits for its level";
+
+  constexpr uint32_t kDeckFirst = kTapeDeck + 0x64;
+  constexpr uint32_t kTapeRowText = 0x0203B100 + 24 + 3 * 32;  // the Tape menu's fourth row
+  const auto rowText = [&] {
+    const Bytes b = gba.read(kTapeRowText, 22);
+    return std::string(reinterpret_cast<const char*>(b.data()));
+  };
+  openMenu(gba);
+  enter(gba, kTapeRow);
+  EXPECT_EQ(rowText(), "Tape 1 of 2: Next");
+  enter(gba, 3);
+  EXPECT_EQ(rowText(), "Tape 2 of 2: Next");
+  gba.writePng(TMB_TEST_OUTPUT "/tape-menu-two-tapes.png", nullptr);
+  EXPECT_EQ(gba.read32(kTapeDeck), sideB);
+  EXPECT_EQ(gba.read32(kDeckFirst), sideA);
+  EXPECT_EQ(gba.read8(kDeckPlaying), 0) << "stopped";
+  EXPECT_EQ(gba.read32(kDeckBlock), 0u) << "at its start";
+  closeMenu(gba);
+  ASSERT_TRUE(runUntil([](Gba& g) { return z80Byte(g, kMultiMark) != 1; }, 600));
+  EXPECT_EQ(z80Byte(gba, kMultiMark), 2) << "level 2 loaded from side B";
+  EXPECT_EQ(z80Byte(gba, kMultiMark + 1), 0) << "with its bytes";
+
+  openMenu(gba);
+  enter(gba, kSave + 1);  // Save, Snapshot, Save Snapshot 1
+  enter(gba, 0);
+  enter(gba, 0);
+  closeMenu(gba);
+  openMenu(gba);
+  enter(gba, kTapeRow);
+  enter(gba, 3);  // after the last tape, the first
+  EXPECT_EQ(gba.read32(kTapeDeck), sideA);
+  EXPECT_EQ(rowText(), "Tape 1 of 2: Next");
+  closeMenu(gba);
+  openMenu(gba);
+  enter(gba, kLoad + 1);  // Load, Snapshot, Load Slot 1
+  enter(gba, 0);
+  enter(gba, 0);
+  EXPECT_EQ(gba.read32(kTapeDeck), sideB) << "the state's tape is in";
+  EXPECT_EQ(gba.read32(kDeckFirst), sideA);
+  closeMenu(gba);
+  openMenu(gba);
+  enter(gba, kTapeRow);
+  EXPECT_EQ(rowText(), "Tape 2 of 2: Next");
+  closeMenu(gba);
+}
+
 // The plug-in `tmb create` writes, with `tapeFile` behind it as Pogoshell leaves a file (word
 // aligned, erased flash behind), started for it.
 void Tapes::pogoshellTape(const char* tapeFile, const std::string& path) {

@@ -203,6 +203,7 @@ void tapeInsert(uint32_t image) {
   resetDeck(d);
   *gba::at<EdgeLoopCache>(kEdgeLoopCacheState) = EdgeLoopCache{};  // no plan from before (EWRAM starts as it likes)
   d.image = image;
+  d.firstImage = image;
   d.typing = 0;
   releaseTypedKeys(d);
   d.cursor.level = 0;

@@ -70,8 +70,12 @@ struct TapeDeck {
   // as the core's PC pointer (a GBA address): the port read stub does not ask again there
   // until the frame ends (edge_loop.h).
   uint32_t noEdgeLoopAt;
+  // 0x64  the game's first tape (layout/tape_image.h: its further tapes follow it); the one in
+  // the deck (`image`) may be a further one. 0: not a tape game.
+  uint32_t firstImage;
 };
 static_assert(__builtin_offsetof(TapeDeck, noEdgeLoopAt) == 0x60, "the stub's offset");
+static_assert(__builtin_offsetof(TapeDeck, firstImage) == 0x64, "the deck's first tape");
 static_assert(sizeof(TapeDeck) <= kTapeDeckSize, "TapeDeck fits its block");
 
 inline TapeDeck& tapeDeck() { return *gba::at<TapeDeck>(kTapeDeck); }
@@ -79,6 +83,7 @@ inline TapeDeck& tapeDeck() { return *gba::at<TapeDeck>(kTapeDeck); }
 // A tape game's start: the tape at its first block, stopped, LOAD "" to be
 // typed once the ROM is up (syncRomTrap puts the trap in place).
 void tapeInsert(uint32_t image);
+// Its first tape is `image`; tapeSwap puts in another of the game's tapes.
 // Any other game: no tape (syncRomTrap restores the ROM).
 void tapeEject();
 // The deck owns the LD-BYTES trap: the ROM copy carries it while the deck
@@ -93,6 +98,17 @@ void tapeCover(const uint8_t covered[2]);
 // its LD A,16h when the ROM copy holds those bytes (`on`), or those bytes
 // put back (z80_core.h, EdgeDelay).
 void tapePatchEdgeDelay(bool on);
+
+// The game's tapes (layout/tape_image.h): how many it has (1 without further
+// tapes, 0 without a tape), the address of its tape k (0-based; 0 where the
+// cartridge lacks it) and which of them is in the deck. Only a tape on the
+// cartridge has further tapes.
+uint32_t tapeGameTapes();
+uint32_t tapeOfGame(uint32_t k);
+uint32_t tapeInDeck();
+// The game's tape k in the deck at its start, stopped; the LOAD "" is not typed
+// again. Nothing happens for a tape the game lacks.
+void tapeSwap(uint32_t k);
 
 void tapePlay();
 void tapeStop();

@@ -15,6 +15,8 @@
 //                     music.tzx (a tape whose hardware block names the 128)
 //   config\TMB.INI    the shipped settings, LastDir (games\), and zeta: Custom with "JOY FIRE 2"
 //                     for Button B and no DPad Down
+//   tapes\TMB.INI     the shipped settings, LastDir (tapes\); game.tzx (the demo tape), sideb.tap
+//                     (a tape of one data block), broken.tap (a line of text) and zeta.sna
 //   settings\         no TMB.INI; nopogo\ in it has plugins\ and theme\, no root folder
 //   import\TMB.INI    the shipped settings and a section zeta; import\INJECT.INI holds the
 //                     records ROCKET.SNA ("Rocket", Button A on JOY FIRE) and ZETA.SNA ("Z");
@@ -607,6 +609,60 @@ void cheatsButton() {
   EXPECT_EQ_TEXT(savedSettings(folder).readString("zeta", "Video Mode", ""), "Scale X & Y");
 }
 
+// "Add tape..." in the control dialog: a tape game starts with its one tape; a bad tape is named
+// with the reason and changes nothing; a good one is counted and kept in the game's section;
+// "Remove" takes them away. A snapshot game has no tapes to add.
+void furtherTapes() {
+  const std::string folder = at("tapes");
+  {
+    App app(folder);
+    if (!app.main()) return;
+    RemoteList list(child(app.main(), ids::kList), app.pid());
+    addThroughDialog(app, "\"game.tzx\" \"zeta.sna\"");
+    EXPECT(waitFor([&] { return list.count() == 2; }), "the games are added");
+    list.select(0, true);
+    click(child(app.main(), ids::kConfigure));
+    HWND config = form(app, L"TForm2");
+    EXPECT(config != nullptr, "Configure opens the dialog");
+    if (!config) return;
+    HWND count = child(config, ids::kTapeCount), add = child(config, ids::kAddTape);
+    HWND remove = child(config, ids::kRemoveTapes);
+    EXPECT_EQ_TEXT(text(child(config, ids::kRomName)), "game");
+    EXPECT_EQ_TEXT(text(count), "Tapes: 1");
+    EXPECT(IsWindowEnabled(add) && !IsWindowEnabled(remove), "a tape game of one tape: Add, nothing to remove");
+    click(add);
+    typeInFileDialog(app, L"Select a further tape", at("tapes") + "\\broken.tap");
+    EXPECT(app.answer("TMB Error", "broken.tap\" is not a TAP tape: block 1 ", IDOK), "a bad tape is named with the reason");
+    EXPECT_EQ_TEXT(text(count), "Tapes: 1");
+    click(add);
+    typeInFileDialog(app, L"Select a further tape", at("tapes") + "\\sideb.tap");
+    EXPECT(waitFor([&] { return text(count) == "Tapes: 2"; }), "the tape is added");
+    EXPECT(IsWindowEnabled(remove) != FALSE, "Remove is offered");
+    app.shot(config, "config_tapes.png");
+    click(remove);
+    EXPECT(waitFor([&] { return text(count) == "Tapes: 1"; }), "Remove takes it away");
+    click(add);
+    typeInFileDialog(app, L"Select a further tape", at("tapes") + "\\sideb.tap");
+    EXPECT(waitFor([&] { return text(count) == "Tapes: 2"; }), "and it can be added again");
+    click(child(config, ids::kConfigOk));
+    EXPECT(hidden(config), "OK closes the dialog");
+
+    list.select(-1, false);
+    list.select(1, true);
+    click(child(app.main(), ids::kConfigure));
+    EXPECT(waitFor([&] { return IsWindowVisible(config) && text(child(config, ids::kRomName)) == "zeta"; }),
+           "the dialog opens for the snapshot");
+    EXPECT_EQ_TEXT(text(count), "Tapes: none");
+    EXPECT(!IsWindowEnabled(add) && !IsWindowEnabled(remove), "a snapshot game has no tapes to add");
+    click(child(config, ids::kConfigOk));
+    EXPECT(hidden(config), "OK closes the dialog");
+    EXPECT(app.close() == 0, "closing ends TMB.exe with 0");
+  }
+  const tmb::SettingsFile s = savedSettings(folder);
+  EXPECT_EQ_TEXT(s.readString("game", "Tape 2", ""), at("tapes") + "\\sideb.tap");
+  EXPECT_EQ_TEXT(s.readString("game", "Tape 3", "(none)"), "(none)");
+}
+
 void pickFolder(const App& app, const std::string& path) {
   HWND chooser = nullptr;
   EXPECT(waitFor([&] {
@@ -753,6 +809,7 @@ const std::vector<Scenario>& scenarios() {
       {"control_dialog", controlDialog},
       {"machine_choice", machineChoice},
       {"cheats_button", cheatsButton},
+      {"further_tapes", furtherTapes},
       {"settings_dialog", settingsDialog},
       {"import_dialog", importDialog},
       {"high_dpi", highDpi, true},

@@ -393,7 +393,7 @@ struct SilencedChannel {
 // heard on the left alone. ABC: C right, B in the middle; ACB: B right, C in
 // the middle.
 void mixStereo(AyChip& chip, uint8_t* left, uint8_t* right, uint32_t count, uint32_t mode) {
-  for (uint32_t i = 0; i < count; ++i) right[i] = left[i];
+  __builtin_memcpy(right, left, count);
   const uint32_t p0 = chip.tonePhase[0], p1 = chip.tonePhase[1], p2 = chip.tonePhase[2];
   const uint32_t noisePhase = chip.noisePhase, envelopePhase = chip.envelopePhase, noise = chip.noise;
   {

@@ -151,7 +151,12 @@ constexpr auto kVideoBrightness =
 
 constexpr auto kAudioM =
     menu("Audio Menu", 7, toggle("Enabled", setting::audioEnabled, kRoutineApplyAudio),
-         toggle("Tape Sound", setting::tapeSound), toggle("AY on 48K", setting::ayOn48, kRoutineApplyAudio));
+         toggle("Tape Sound", setting::tapeSound), toggle("AY on 48K", setting::ayOn48, kRoutineApplyAudio),
+         submenu("AY Stereo", kAyStereoMenu));
+// The sound chip's channels on the GBA's two sides; the beeper in the middle.
+constexpr auto kAyStereo =
+    menu("AY Stereo", 7, choice("Mono", setting::ayStereo, kRoutineApplyAudio),
+         choice("ABC", setting::ayStereo, kRoutineApplyAudio), choice("ACB", setting::ayStereo, kRoutineApplyAudio));
 
 constexpr auto kEmulationM =
     menu("Emulation Menu", 8, submenu("Frameskip", kFrameskipMenu), submenu("R-Register", kRRegisterMenu),
@@ -186,6 +191,7 @@ static_assert(offersEachValue(kVideoBrightness, setting::brightness), "Video Bri
 static_assert(offersEachValue(kFrameskip, setting::frameskip), "Frameskip");
 static_assert(offersEachValue(kRRegister, setting::rRegisterMode), "R-Register");
 static_assert(offersEachValue(kRenderer, setting::renderer), "Renderer");
+static_assert(offersEachValue(kAyStereo, setting::ayStereo), "AY Stereo");
 
 constexpr auto kControlM =
     menu("Control Menu", 9, submenu("Redefine", kRedefineControlsMenu, kRoutineControlEntered),
@@ -257,6 +263,7 @@ const MenuHeader* const MenuTree[kMenuCount] = {
     &kTapeBlocks.header,
     &kInsertPoke.header,
     &kCheatDatabase.header,
+    &kAyStereo.header,
 };
 
 // ---- ValueGlyphs ------------------------------------------------------------

@@ -91,6 +91,7 @@ enum MenuId : uint8_t {
   kTapeBlocksMenu,
   kInsertPokeMenu,
   kCheatDatabaseMenu,  // built in RAM for the running game (frontend/cheats.h)
+  kAyStereoMenu,
   kMenuCount
 };
 

@@ -87,6 +87,16 @@ TMB_IO_INLINE void restartSoundDma(uint32_t source) {
   REG_DMA1SAD = source;
   REG_DMA1CNT_H = DMA_SOUND_FIFO;
 }
+// DMA 2 feeding FIFO B (the right side in stereo), the same way.
+TMB_IO_INLINE void stopSoundDmaB() { REG_DMA2CNT_H = 0; }
+TMB_IO_INLINE void restartSoundDmaB(uint32_t source) {
+  REG_DMA2SAD = source;
+  REG_DMA2DAD = FIFO_B;
+  REG_DMA2CNT_H = DMA_SOUND_FIFO;
+}
+// SOUNDCNT_H as last set (the register reads back).
+TMB_IO_INLINE uint16_t soundMixingDirect() { return REG_SOUNDCNT_H; }
+TMB_IO_INLINE void setSoundMixingDirect(uint16_t direct) { REG_SOUNDCNT_H = direct; }
 
 // Timers 0 and 1: the reload value, then the control word (TM_* bits).
 TMB_IO_INLINE void startTimer0(uint16_t reload, uint16_t control) {

@@ -62,6 +62,7 @@ inline constexpr Reg16<0x082> REG_SOUNDCNT_H{};
 inline constexpr Reg16<0x084> REG_SOUNDCNT_X{};
 inline constexpr Reg16<0x088> REG_SOUNDBIAS{};
 constexpr uint32_t FIFO_A = IO_BASE + 0x0A0;
+constexpr uint32_t FIFO_B = IO_BASE + 0x0A4;
 constexpr uint16_t SOUNDCNT_X_ENABLE = 0x0080;
 
 // DMA

@@ -1,5 +1,9 @@
 #include "machine/ay_chip.h"
 
+#include "machine/gba_pointer.h"
+#include "machine/sound.h"
+#include "system/globals.h"
+
 namespace tmb {
 
 namespace {
@@ -363,10 +367,66 @@ void ayLoad(AyChip& chip, const uint8_t registers[kAyRegisterCount], uint8_t sel
   updateAll(chip);
 }
 
+namespace {
+
+// A channel's two rows (noise 1 and 0) silenced for one pass, and given back.
+struct SilencedChannel {
+  AyChip& chip;
+  uint32_t channel;
+  uint32_t saved[2][8];
+  SilencedChannel(AyChip& c, uint32_t ch) : chip(c), channel(ch) {
+    for (uint32_t set = 0; set < 2; ++set)
+      for (uint32_t w = 0; w < 8; ++w) {
+        saved[set][w] = chip.amplitude[3 * set + channel][w];
+        chip.amplitude[3 * set + channel][w] = 0;
+      }
+  }
+  ~SilencedChannel() {
+    for (uint32_t set = 0; set < 2; ++set)
+      for (uint32_t w = 0; w < 8; ++w) chip.amplitude[3 * set + channel][w] = saved[set][w];
+  }
+};
+
+// "AY Stereo" (machine/sound.h): the span goes to the left buffer without
+// the channel heard on the right alone, and again from the same phases to
+// the right buffer (the beeper's samples copied there first) without A,
+// heard on the left alone. ABC: C right, B in the middle; ACB: B right, C in
+// the middle.
+void mixStereo(AyChip& chip, uint8_t* left, uint8_t* right, uint32_t count, uint32_t mode) {
+  __builtin_memcpy(right, left, count);
+  const uint32_t p0 = chip.tonePhase[0], p1 = chip.tonePhase[1], p2 = chip.tonePhase[2];
+  const uint32_t noisePhase = chip.noisePhase, envelopePhase = chip.envelopePhase, noise = chip.noise;
+  {
+    const SilencedChannel rightAlone(chip, mode == 1 ? 2 : 1);
+    mixSamples(chip, left, count);
+  }
+  chip.tonePhase[0] = p0;
+  chip.tonePhase[1] = p1;
+  chip.tonePhase[2] = p2;
+  chip.noisePhase = noisePhase;
+  chip.envelopePhase = envelopePhase;
+  chip.noise = noise;
+  const SilencedChannel leftAlone(chip, 0);
+  mixSamples(chip, right, count);
+}
+
+// The right side's buffer for a frame's sample buffer while the chip plays
+// in stereo; null otherwise (and for any other buffer, such as a test's).
+uint8_t* rightSideOf(uint8_t* samples) {
+  if (!soundInStereo()) return nullptr;
+  if (samples != block<uint8_t>(kSampleBuffer0, kSamplesPerFrame) &&
+      samples != block<uint8_t>(kSampleBuffer1, kSamplesPerFrame))
+    return nullptr;
+  return samples + kRightSideDistance;
+}
+
+}  // namespace
+
 void ayRenderTo(AyChip& chip, uint8_t* samples, uint32_t sample) {
   uint32_t from = chip.position;
   if (sample <= from) return;
   chip.position = sample;
+  uint8_t* const right = rightSideOf(samples);
   while (from < sample) {
     uint32_t count = sample - from;
     bool holds = false;
@@ -378,7 +438,10 @@ void ayRenderTo(AyChip& chip, uint8_t* samples, uint32_t sample) {
         holds = true;
       }
     }
-    mixSamples(chip, samples + from, count);
+    if (right != nullptr)
+      mixStereo(chip, samples + from, right + from, count, globals().ayStereo);
+    else
+      mixSamples(chip, samples + from, count);
     from += count;
     if (holds) {
       chip.envelopeHeld = 1;

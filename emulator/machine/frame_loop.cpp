@@ -99,6 +99,7 @@ bool frameEnd() {
   GlobalsBlock& g = globals();
   tapeFrameEnd();
   if (g.ayActive) ayEndFrame(ayChip(), writeSampleBuffer(g), kSamplesPerFrame);
+  soundRoutingFrameEnd();
   // The 128's frame is longer by a little over five lines; the first line
   // takes them, for the line end's step is the same on both machines.
   uint8_t* top = nullptr;  // a 48K's 0xC000 is in the view

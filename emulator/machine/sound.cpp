@@ -16,7 +16,36 @@ void startSampleBuffer() {
 
 void silenceFrame() {
   uint8_t* samples = writeSampleBuffer();
-  for (uint32_t i = 0; i < kSamplesPerFrame; ++i) samples[i] = 0;
+  uint8_t* right = samples + kRightSideDistance;
+  for (uint32_t i = 0; i < kSamplesPerFrame; ++i) samples[i] = right[i] = 0;
+}
+
+namespace {
+// SOUNDCNT_H: both FIFOs at full volume, the PSG at its usual level; FIFO A
+// on both sides, or A left and B right (both from timer 0).
+constexpr uint16_t kMixingMono = 0x430E;
+constexpr uint16_t kMixingStereo = 0x120E;
+}  // namespace
+
+void soundRoutingFrameEnd() {
+  GlobalsBlock& g = globals();
+  const bool stereo = soundInStereo(g);
+  const uint16_t want = stereo ? kMixingStereo : kMixingMono;
+  if ((soundMixingDirect() & 0x770F) == want) return;
+  if (stereo) {
+    // The right side starts from silence, at the buffer the left plays.
+    uint8_t* right = block<uint8_t>(kSampleBufferRight0, 2 * kSamplesPerFrame);
+    for (uint32_t i = 0; i < 2 * kSamplesPerFrame; ++i) right[i] = 0;
+    const uint16_t enabled = disableInterrupts();
+    stopSoundDma();
+    restartSoundDma(g.playBuffer);
+    restartSoundDmaB(g.playBuffer + kRightSideDistance);
+    setSoundMixingDirect(static_cast<uint16_t>(want | 0x8800));  // both FIFOs emptied: they start together
+    restoreInterrupts(enabled);
+  } else {
+    stopSoundDmaB();
+    setSoundMixingDirect(want);
+  }
 }
 
 void applyAudioSetting() {
@@ -36,6 +65,10 @@ void frameTickInterrupt() {
     volatileByte(g.frameTick) = 0xFF;
     const uint32_t written = g.writeBuffer;
     g.playBuffer = written;
+    if (soundInStereo(g)) {
+      stopSoundDmaB();
+      restartSoundDmaB(written + kRightSideDistance);
+    }
     restartSoundDma(written);  // playback restarts at the new buffer's first sample
   }
   acknowledgeInterrupts(pending);  // whatever was pending

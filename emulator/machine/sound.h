@@ -39,6 +39,18 @@ void silenceFrame();
 // emulation's speed never changes with the sound.
 void applyAudioSetting();
 
+// "AY Stereo": while it is ABC or ACB and the sound chip plays, FIFO A (the
+// write buffer, beeper and chip) goes to the left only and FIFO B, fed by
+// DMA 2 from the right side's own pair of buffers, to the right; otherwise
+// FIFO A goes to both sides. The chip's render fills both (machine/ay_chip.h).
+inline bool soundInStereo(const GlobalsBlock& g = globals()) { return g.ayStereo != 0 && g.ayActive; }
+// The right side's buffer of a frame's sample buffer (the two pairs lie the
+// same distance apart).
+constexpr uint32_t kRightSideDistance = kSampleBufferRight0 - kSampleBuffer0;
+static_assert(kSampleBufferRight1 - kSampleBuffer1 == kRightSideDistance, "the pairs lie alike");
+// At every frame end: the mixing and FIFO B as soundInStereo() says.
+void soundRoutingFrameEnd();
+
 // The timer-1 interrupt, entered by the BIOS dispatcher in ARM state: the
 // frame tick, and the buffer last written (or being written) becomes the one
 // played.

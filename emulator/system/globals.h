@@ -105,7 +105,8 @@ struct GlobalsBlock {
   uint8_t paging;                   // 0xF1  the last value of port 0x7FFD the 128 took
   uint8_t ayActive;                 // 0xF2  not 0: the sound chip answers its ports
   uint8_t ayOn48;                   // 0xF3  "AY on 48K" of the audio menu
-  uint8_t reservedF4[3];            // 0xF4
+  uint8_t ayStereo;                 // 0xF4  "AY Stereo" of the audio menu: 0 Mono, 1 ABC, 2 ACB
+  uint8_t reservedF5[2];            // 0xF5
   uint8_t pagedCore;                // 0xF7  1: the core with the page at 0xC000 paged runs (machine/paging.h)
   uint8_t coreRunning;              // 0xF8  the core running now (pagedCore's value when it was entered)
   uint8_t residentPage;             // 0xF9  the 128's page in the view at 0xC000

@@ -69,13 +69,20 @@ static_assert(kPageStore + kPageStoreSize <= kSelectorBackupState, "the pages le
 // backup in the room between. It covers the 48K backup's block, which a
 // 128 does not use.
 constexpr uint32_t kPackedStatePool = 0x0202C000;
-constexpr uint32_t kPackedStatePoolEnd = 0x0203AE00;
+constexpr uint32_t kPackedStatePoolEnd = 0x0203AB80;
+// "AY Stereo": the right side's two sample buffers (FIFO B), above the
+// pool and the 48K's selector backup (machine/sound.h).
+constexpr uint32_t kSampleBufferRight0 = 0x0203AB80;
+constexpr uint32_t kSampleBufferRight1 = kSampleBufferRight0 + kSamplesPerFrame;
+static_assert(kPackedStatePoolEnd <= kSampleBufferRight0 && kSampleBufferRight1 + kSamplesPerFrame <= 0x0203AE00,
+              "the right side's buffers lie between the pool and the sound chip");
 static_assert(kPageStore + kPageStoreSize <= kPackedStatePool, "the pool lies above the pages");
 // The sound chip's state (machine/ay_chip.h), in the spare end of the
 // selector backup's block: a 48K game may play it with a tape in the deck.
 constexpr uint32_t kAyChipState = 0x0203AE00;
 constexpr uint32_t kAyChipStateSize = 0x200;
-static_assert(kSelectorBackupState + kSavedStateSize <= kAyChipState, "the chip follows the selector backup");
+static_assert(kSelectorBackupState + kSavedStateSize <= kSampleBufferRight0, "the right side's buffers follow the selector backup");
+static_assert(kSampleBufferRight1 + kSamplesPerFrame <= kAyChipState, "the chip follows the right side's buffers");
 static_assert(kPackedStatePoolEnd <= kAyChipState, "the pool ends below the chip");
 // The tape deck (machine/tape/tape_deck.h) and the Tape menu (frontend/tape_menu.h).
 constexpr uint32_t kTapeDeckState = 0x0203B000;

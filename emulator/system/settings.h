@@ -16,9 +16,10 @@ namespace tmb {
 
 constexpr char kSettingsSignature[] = "Tamberlin!!!";
 constexpr uint32_t kSettingsSignatureSize = 12;
-// 2: "Resume" at 0x2A. A block of an earlier version never wrote the bytes
-// of settings that came after it (SettingEntry::since).
-constexpr uint8_t kSettingsVersion = 2;
+// 2: "Resume" at 0x2A; 3: "AY Stereo" at 0x2B. A block of an earlier
+// version never wrote the bytes of settings that came after it
+// (SettingEntry::since).
+constexpr uint8_t kSettingsVersion = 3;
 
 // The SettingsBlock at kSettingsBlock: the signature, then one byte (or a
 // little-endian pair) per setting. The SRAM bus is 8 bits wide, so the block
@@ -49,6 +50,7 @@ struct SettingsBlock {
   uint8_t tapeSound;                       // 0x28
   uint8_t tapeFromTheTape;                 // 0x29
   uint8_t resume;                          // 0x2A  version 2
+  uint8_t ayStereo;                        // 0x2B  version 3
 };
 
 #define TMB_SETTINGS_AT(field, offset) \
@@ -76,10 +78,11 @@ TMB_SETTINGS_AT(ayOn48, 0x26);
 TMB_SETTINGS_AT(tapeSound, 0x28);
 TMB_SETTINGS_AT(tapeFromTheTape, 0x29);
 TMB_SETTINGS_AT(resume, 0x2A);
+TMB_SETTINGS_AT(ayStereo, 0x2B);
 #undef TMB_SETTINGS_AT
 // The struct pads to an even size; the block ends with its last member.
-constexpr uint32_t kSettingsBlockSize = offsetof(SettingsBlock, resume) + 1;
-static_assert(kSettingsBlockSize == 0x2B, "the block ends with Resume");
+constexpr uint32_t kSettingsBlockSize = offsetof(SettingsBlock, ayStereo) + 1;
+static_assert(kSettingsBlockSize == 0x2C, "the block ends with AY Stereo");
 
 // The values a per-game record keeps (frontend/game_settings.h), in GlobalsBlock
 // form: the settings marked per game, then the ControlMap.
@@ -168,6 +171,8 @@ inline constexpr SettingEntry tapeSound = {TMB_SETTING(tapeSound), kGlobalOnly, 
 inline constexpr SettingEntry tapeFromTheTape = {TMB_SETTING(tapeFromTheTape), kGlobalOnly, 0, 0, 1, true};
 // "Emulation Menu": the game goes on at the next power-on where it was (frontend/resume.h).
 inline constexpr SettingEntry resume = {TMB_SETTING(resume), kGlobalOnly, 1, 0, 1, true, 2};
+// "AY Stereo" of the "Audio Menu": "Mono", "ABC", "ACB" (machine/sound.h).
+inline constexpr SettingEntry ayStereo = {TMB_SETTING(ayStereo), kGlobalOnly, 0, 0, 2, true, 3};
 }  // namespace setting
 
 #undef TMB_SETTING
@@ -182,7 +187,7 @@ inline constexpr SettingEntry kSettings[] = {
     setting::rRegisterMode, setting::renderer,      setting::pauseOnMenu,
     setting::throttle,      setting::debugger,      setting::virtualKeyboardPosition,
     setting::showIntro,     setting::ayOn48,        setting::tapeSound,
-    setting::tapeFromTheTape, setting::resume,
+    setting::tapeFromTheTape, setting::resume,   setting::ayStereo,
 };
 
 // Each stored setting once and in SRAM order, every per-game value a setting,

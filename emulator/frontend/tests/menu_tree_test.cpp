@@ -84,7 +84,10 @@ const std::vector<ExpectedMenu>& expectedTree() {
       {kAudioMenu,
        "Audio Menu",
        7,
-       {{"Enabled", kToggle, 0xBC}, {"Tape Sound", kToggle, 0xBE}, {"AY on 48K", kToggle, 0xF3}}},
+       {{"Enabled", kToggle, 0xBC},
+        {"Tape Sound", kToggle, 0xBE},
+        {"AY on 48K", kToggle, 0xF3},
+        {"AY Stereo", kSub, kAyStereoMenu}}},
       {kEmulationMenu, "Emulation Menu", 8,
        {{"Frameskip", kSub, kFrameskipMenu}, {"R-Register", kSub, kRRegisterMenu}, {"Renderer", kSub, kRendererMenu},
         {"Pause on menu", kToggle, 0x80}, {"Throttle", kToggle, 0x81}, {"Show Intro", kToggle, 0xFB},
@@ -120,6 +123,7 @@ const std::vector<ExpectedMenu>& expectedTree() {
        {{"Play", kAction}, {"Rewind", kAction}, {"Blocks", kSub, kTapeBlocksMenu}, {"Start: Loaded", kAction},
         {"Block", kAction}}},
       {kTapeBlocksMenu, "Tape Blocks", 5, {{"No blocks", kBack}}},
+      {kAyStereoMenu, "AY Stereo", 7, {{"Mono", kChoice, 0xF4}, {"ABC", kChoice, 0xF4}, {"ACB", kChoice, 0xF4}}},
   };
   return tree;
 }

@@ -38,7 +38,7 @@ struct Screen {
 // Spectrum frames per emulated second over `seconds`, after `warmUp` frames.
 // On a 128 when `on128`: the directory sends the 48K snapshot to one.
 double framesPerSecond(const Bytes& program, uint8_t frameskip, double seconds, int warmUp, Screen screen,
-                       bool on128 = false, bool autoControls = false) {
+                       bool on128 = false, bool autoControls = false, std::map<uint32_t, uint8_t> settings = {}) {
   Bytes sna = snapshot(program);
   std::fill(sna.begin() + 27, sna.begin() + 27 + 0x1800, screen.pixels);
   for (int i = 0; screen.mixedColours && i < 768; ++i) sna[27 + 0x1800 + i] = static_cast<uint8_t>((i * 0x1D) & 0x7F);
@@ -46,7 +46,8 @@ double framesPerSecond(const Bytes& program, uint8_t frameskip, double seconds, 
   Bytes image = cartridge({{"Bench", sna}});
   if (on128) image[emulatorImage().size() + 21] |= 0x80;  // RomEntry byte 21, bit 7: a Spectrum 128
   if (autoControls) image[emulatorImage().size() + 21] |= 0x20;  // bit 5: Auto, watched after the menu's close
-  start(gba, std::move(image), settingsSram({{kSramShowIntro, 0}, {kSramThrottle, 0}, {kSramFrameskip, frameskip}}));
+  settings.insert({{kSramShowIntro, 0}, {kSramThrottle, 0}, {kSramFrameskip, frameskip}});
+  start(gba, std::move(image), settingsSram(settings));
   runToGame(gba);
   gba.runFrames(warmUp);
   return spectrumFrameRate(gba, seconds);
@@ -165,7 +166,7 @@ double cyclesPerTState128(uint8_t paging) {
 // The sound chip's cost per frame with three channels at full level, tones
 // and noise as the `mixer` says: a halted program on a 128 against the same
 // on a 48K, where the chip does not answer.
-double soundChipCyclesPerFrame(uint8_t mixer) {
+double soundChipCyclesPerFrame(uint8_t mixer, uint8_t stereo = 0) {
   Bytes p = {0xF3};  // DI
   const uint8_t regs[][2] = {{0, 200}, {1, 0}, {2, 150}, {3, 0}, {4, 100}, {5, 0}, {6, 8},
                              {7, mixer}, {8, 15}, {9, 15}, {10, 15}};
@@ -178,7 +179,8 @@ double soundChipCyclesPerFrame(uint8_t mixer) {
   const Bytes tail = {0x76, 0xC3, static_cast<uint8_t>(halt), static_cast<uint8_t>(halt >> 8)};  // HALT; JP halt
   p.insert(p.end(), tail.begin(), tail.end());
   const double on48 = framesPerSecond(p, 0, 6, 10, {});
-  const double on128 = framesPerSecond(p, 0, 6, 10, {}, true);
+  const double on128 =
+      framesPerSecond(p, 0, 6, 10, {}, true, false, {{kSramVersion, 3}, {kSramResume, 0}, {kSramAyStereo, stereo}});
   return kGbaHz / on128 - kGbaHz / on48;
 }
 
@@ -246,6 +248,7 @@ void spectrum128Figures() {
               paged / flat);
   std::printf("  %-45s %7.0f GBA cycles\n", "sound chip a frame, three tones", soundChipCyclesPerFrame(0x38));
   std::printf("  %-45s %7.0f GBA cycles\n", "sound chip a frame, three tones and noise", soundChipCyclesPerFrame(0x30));
+  std::printf("  %-45s %7.0f GBA cycles\n", "the same, AY Stereo ABC", soundChipCyclesPerFrame(0x30, 1));
   // Tones off hold every channel open, so every sample loads all three levels.
   std::printf("  %-45s %7.0f GBA cycles\n", "sound chip a frame, noise alone on all three", soundChipCyclesPerFrame(0x07));
 }

@@ -122,6 +122,8 @@ constexpr uint32_t kSramFrameskip = 0x1E;
 constexpr uint32_t kSramVersion = 0x0D;
 // "Resume" (on by default): a block of version 2 stores it.
 constexpr uint32_t kSramResume = 0x2A;
+// "AY Stereo" (0 Mono, 1 ABC, 2 ACB): a block of version 3 stores it.
+constexpr uint32_t kSramAyStereo = 0x2B;
 
 // The same SRAM with Resume off: for the tests of other things that switch the GBA off and on
 // and look at a fresh start, or at every byte of SRAM after the menu has opened.

@@ -157,8 +157,9 @@ TEST(GameSettings, SramOfTheLayoutBeforeIsReadAndKept) {
     Bytes block(old.begin(), old.begin() + 0x100);
     block[kSramTapeSound] = 1;
     block[0x29] = 0;  // nor the Tape menu's Start: its 0xFF reads as Loaded and is stored as 0
-    block[0x0D] = 2;  // the block's version, where the layout before left the byte as it found it
+    block[0x0D] = 3;  // the block's version, where the layout before left the byte as it found it
     block[kSramResume] = 1;  // Resume, on: a block without the version reads it as the default
+    block[kSramAyStereo] = 0;  // AY Stereo, Mono: the same
     EXPECT_EQ(Bytes(now.begin(), now.begin() + 0x100), block) << "the settings block as it was";
     const size_t table = size == harness::kSram64K ? kTable64K : kTable32K;
     if (size == harness::kSram64K) {

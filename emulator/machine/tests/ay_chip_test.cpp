@@ -6,7 +6,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
+
+#include "gba/memory.h"
+#include "machine/sound.h"
+#include "system/globals.h"
 
 namespace tmb {
 namespace {
@@ -265,6 +270,62 @@ TEST_F(AyChipTest, WriteLandsAtItsSampleAndAddsToTheBeeper) {
   EXPECT_EQ(int8_t(buffer[250]), 30);
   // The next frame starts from its first sample.
   EXPECT_EQ(chip.position, 0u);
+}
+
+// "AY Stereo": each channel on its side or both, the beeper on both, and
+// the chip moving on as one mono frame would.
+TEST_F(AyChipTest, StereoPutsEachChannelOnItsSidesAndTheBeeperOnBoth) {
+  GlobalsBlock& g = globals();
+  struct Case {
+    uint8_t mode, channel;
+    bool left, right;
+  } cases[] = {
+      {1, 0, true, false}, {1, 1, true, true}, {1, 2, false, true},  // ABC
+      {2, 0, true, false}, {2, 1, false, true}, {2, 2, true, true},  // ACB
+      {0, 2, true, false},                                            // Mono: the right side is not written
+  };
+  uint8_t* left = gba::at<uint8_t>(kSampleBuffer0);
+  uint8_t* right = left + kRightSideDistance;
+  for (const Case& c : cases) {
+    ayReset(chip);
+    g.ayActive = 1;
+    g.ayStereo = c.mode;
+    set(kAyMixer, 0x3F);  // no tone, no noise: each channel's level stands
+    set(static_cast<uint8_t>(kAyVolumeA + c.channel), 15);
+    for (uint32_t i = 0; i < kFrame; ++i) {
+      left[i] = 0x80;  // the beeper low
+      right[i] = 0x80;
+    }
+    ayEndFrame(chip, left, kFrame);
+    for (uint32_t i : {0u, kFrame - 1}) {
+      EXPECT_EQ(int8_t(left[i]), -128 + (c.left ? 42 : 0)) << int(c.mode) << " channel " << int(c.channel);
+      EXPECT_EQ(int8_t(right[i]), -128 + (c.right ? 42 : 0)) << int(c.mode) << " channel " << int(c.channel);
+    }
+  }
+  // Tones and noise on all three: the phases after a stereo frame are a mono frame's.
+  AyChip mono;
+  for (uint8_t mode : {0, 1}) {
+    ayReset(chip);
+    g.ayStereo = mode;
+    set(kAyMixer, 0x30);
+    for (uint8_t r = 0; r < 6; r += 2) set(r, static_cast<uint8_t>(37 + 11 * r));
+    set(kAyNoisePeriod, 5);
+    for (uint8_t c = 0; c < 3; ++c) set(static_cast<uint8_t>(kAyVolumeA + c), 0x10);  // the envelope
+    set(kAyEnvelopePeriodFine, 40);
+    set(kAyEnvelopeShape, 10);
+    for (int frame = 0; frame < 3; ++frame) ayEndFrame(chip, left, kFrame);
+    if (mode == 0) {
+      mono = chip;
+      continue;
+    }
+    for (uint32_t c = 0; c < 3; ++c) EXPECT_EQ(chip.tonePhase[c], mono.tonePhase[c]) << "tone " << c;
+    EXPECT_EQ(chip.noisePhase, mono.noisePhase);
+    EXPECT_EQ(chip.noise, mono.noise);
+    EXPECT_EQ(chip.envelopePhase, mono.envelopePhase);
+    EXPECT_EQ(std::memcmp(chip.amplitude, mono.amplitude, sizeof chip.amplitude), 0) << "the rows given back";
+  }
+  g.ayStereo = 0;
+  g.ayActive = 0;
 }
 
 TEST(AyLevels, FallThreeDecibelsALevel) {

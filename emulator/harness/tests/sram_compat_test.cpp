@@ -84,9 +84,10 @@ TEST(SramFromRelease, LoadsToTheSameSettingsAndRecords) {
   // The first game starts under the menu; its closing writes the settings block back, marked
   // with the block's version where the release left the byte as it found it.
   Bytes marked = image;
-  marked[0x0D] = 2;
-  marked[kSramResume] = 1;  // Resume: the release's block has no byte for it, its default is on
-  EXPECT_EQ(gba.sram(), marked) << "loading writes nothing but the block's version and Resume";
+  marked[0x0D] = 3;
+  marked[kSramResume] = 1;    // Resume: the release's block has no byte for it, its default is on
+  marked[kSramAyStereo] = 0;  // AY Stereo: the same, its default Mono
+  EXPECT_EQ(gba.sram(), marked) << "loading writes nothing but the block's version, Resume and AY Stereo";
 
   // Beta has no record: the block's own video mode, geometry and frameskip.
   openMenu(gba);

@@ -51,12 +51,13 @@ TEST(Boot, NewSramGetsSignatureAndDefaultsAndTheIntroRuns) {
     if (i == 0x0D) continue;
     EXPECT_EQ(s[i], defaults[i]) << "SRAM byte " << i;
   }
-  EXPECT_EQ(s[0x0D], 2) << "the block's format version";
+  EXPECT_EQ(s[0x0D], 3) << "the block's format version";
   EXPECT_EQ(s[kSramResume], 1) << "Resume defaults to on";
+  EXPECT_EQ(s[kSramAyStereo], 0) << "AY Stereo defaults to Mono";
   EXPECT_EQ(s[0x28], 1) << "Tape Sound defaults to on";
   EXPECT_EQ(s[0x29], 0) << "the Tape menu's Start defaults to the loaded state";
   for (uint32_t i = 0x27; i < 0x100; ++i) {
-    if (i == 0x28 || i == 0x29 || i == kSramResume) continue;
+    if (i == 0x28 || i == 0x29 || i == kSramResume || i == kSramAyStereo) continue;
     ASSERT_EQ(s[i], 0xFF) << "unused SRAM byte " << i;
   }
 

@@ -2,6 +2,7 @@
 // pages, shows screen 7, locks the port and plays the sound chip; checked in
 // memory, on the GBA screen and in the sound mGBA records.
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include <random>
@@ -107,8 +108,39 @@ Bytes z80128Of(const Bytes& program) {
 }
 
 // Pogoshell gives no length: the 128 form is told by its bytes, a .Z80 by its header.
-// "AY Stereo": a 48K program with the chip ("AY on 48K") holds a tone on one
-// channel; each side of the GBA's sound has it or not as the setting says.
+// A tone held on one channel of the chip, by a 48K program ("AY on 48K").
+Bytes toneOn(uint8_t channel) {
+  const uint8_t mixer = static_cast<uint8_t>(0x3F & ~(1u << channel));  // that channel's tone alone
+  return {
+      0x01, 0xFD, 0xFF,                                                       // LD BC,0FFFDh
+      0x3E, 0x07, 0xED, 0x79, 0x06, 0xBF, 0x3E, mixer, 0xED, 0x79,            // R7: the mixer
+      0x06, 0xFF, 0x3E, static_cast<uint8_t>(2 * channel), 0xED, 0x79,       // its tone period: 126
+      0x06, 0xBF, 0x3E, 0x7E, 0xED, 0x79,                                     //
+      0x06, 0xFF, 0x3E, static_cast<uint8_t>(8 + channel), 0xED, 0x79,       // its volume: 15
+      0x06, 0xBF, 0x3E, 0x0F, 0xED, 0x79,                                     //
+      0x76, 0x18, 0xFD,                                                       // HALT, JR back
+  };
+}
+
+// The sound's range on each side over `frames` frames.
+std::array<int, 2> sideRanges(Gba& gba, int frames) {
+  gba.clearAudio();
+  gba.runFrames(frames);
+  const std::vector<int16_t>& audio = gba.audio();
+  std::array<int, 2> range{};
+  for (size_t side = 0; side < 2; ++side) {
+    int lo = 0, hi = 0;
+    for (size_t i = side; i < audio.size(); i += 2) {
+      lo = std::min<int>(lo, audio[i]);
+      hi = std::max<int>(hi, audio[i]);
+    }
+    range[side] = hi - lo;
+  }
+  return range;
+}
+
+// "AY Stereo": each side of the GBA's sound has the channel or not as the
+// setting says.
 TEST(Machine128, AyStereoPutsEachChannelOnItsSides) {
   struct Case {
     uint8_t mode;     // 0 Mono, 1 ABC, 2 ACB
@@ -117,37 +149,39 @@ TEST(Machine128, AyStereoPutsEachChannelOnItsSides) {
   } cases[] = {{0, 0, true, true}, {1, 0, true, false}, {1, 2, false, true}, {2, 2, true, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "mode " << int(c.mode) << ", channel " << int(c.channel));
-    const uint8_t mixer = static_cast<uint8_t>(0x3F & ~(1u << c.channel));  // that channel's tone alone
-    const Bytes program = {
-        0x01, 0xFD, 0xFF,                               // LD BC,0FFFDh
-        0x3E, 0x07, 0xED, 0x79, 0x06, 0xBF, 0x3E, mixer, 0xED, 0x79,  // R7: the mixer
-        0x06, 0xFF, 0x3E, static_cast<uint8_t>(2 * c.channel), 0xED, 0x79,  // its tone period: 126
-        0x06, 0xBF, 0x3E, 0x7E, 0xED, 0x79,
-        0x06, 0xFF, 0x3E, static_cast<uint8_t>(8 + c.channel), 0xED, 0x79,  // its volume: 15
-        0x06, 0xBF, 0x3E, 0x0F, 0xED, 0x79,
-        0x76, 0x18, 0xFD,  // HALT, JR back
-    };
     Gba gba;
-    start(gba, cartridge({Game{"Stereo", snapshot(program)}}),
+    start(gba, cartridge({Game{"Stereo", snapshot(toneOn(c.channel))}}),
           settingsSram({{kSramShowIntro, 0}, {0x26, 1}, {kSramVersion, 3}, {kSramResume, 0}, {kSramAyStereo, c.mode}}));
     runToGame(gba);
     gba.runFrames(10);
-    gba.clearAudio();
-    gba.runFrames(30);
-    const std::vector<int16_t>& audio = gba.audio();
-    int range[2] = {0, 0};
-    for (int side = 0; side < 2; ++side) {
-      int lo = 0, hi = 0;
-      for (size_t i = side; i < audio.size(); i += 2) {
-        lo = std::min<int>(lo, audio[i]);
-        hi = std::max<int>(hi, audio[i]);
-      }
-      range[side] = hi - lo;
-    }
+    const std::array<int, 2> range = sideRanges(gba, 30);
     EXPECT_EQ(range[0] > 1000, c.left) << "left " << range[0];
     EXPECT_EQ(range[1] > 1000, c.right) << "right " << range[1];
     EXPECT_LT(range[c.left ? 1 : 0], c.left && c.right ? 1 << 16 : 200) << "the other side silent";
   }
+}
+
+// The Audio Menu's "AY Stereo" takes effect as the menu closes: Mono has the
+// tone on both sides, ABC then puts channel C on the right alone.
+TEST(Machine128, TheAudioMenusAyStereoTakesEffectAtOnce) {
+  Gba gba;
+  start(gba, cartridge({Game{"Stereo", snapshot(toneOn(2))}}),
+        settingsSram({{kSramShowIntro, 0}, {0x26, 1}, {kSramVersion, 3}, {kSramResume, 0}}));
+  runToGame(gba);
+  gba.runFrames(10);
+  std::array<int, 2> range = sideRanges(gba, 20);
+  EXPECT_GT(range[0], 1000) << "Mono: left";
+  EXPECT_GT(range[1], 1000) << "Mono: right";
+  openMenu(gba);
+  enter(gba, kAudio);
+  enter(gba, 3);  // AY Stereo
+  gba.writePng(TMB_TEST_OUTPUT "/menu-ay-stereo.png", nullptr);
+  enter(gba, 1);  // ABC
+  closeMenu(gba);
+  gba.runFrames(5);
+  range = sideRanges(gba, 20);
+  EXPECT_LT(range[0], 200) << "ABC: C is not on the left";
+  EXPECT_GT(range[1], 1000) << "ABC: C on the right";
 }
 
 TEST(Machine128, PogoshellStartsA128SnaAndA128Z80OnThe128) {

@@ -332,8 +332,8 @@ TEST_F(Tapes, AGameOfTwoTapesSwapsToItsSecondTapeWhichLoadsAndAStateKeepsIt) {
   ASSERT_EQ(cart[sideA - 0x08000000 + 7], 1) << "one tape follows";
   const uint32_t sideB = tapeFollowingAt(sideA, cart.data() + (sideA - 0x08000000));
   ASSERT_EQ(readLe32(cart.data() + (sideB - 0x08000000) + 8), 1u) << "side B: its one block";
-  ASSERT_TRUE(runUntil([](Gba& g) { return z80Byte(g, kMultiMark) != 0; }, 1500)) << "the program never ran";
-  ASSERT_EQ(z80Byte(gba, kMultiMark), 1) << "it waits for its level";
+  // (The original ROM's RAM test leaves other values there for a while: 1 is the program's.)
+  ASSERT_TRUE(runUntil([](Gba& g) { return z80Byte(g, kMultiMark) == 1; }, 1500)) << "the program never ran";
 
   constexpr uint32_t kDeckFirst = kTapeDeck + 0x64;
   constexpr uint32_t kTapeRowText = 0x0203B100 + 24 + 3 * 32;  // the Tape menu's fourth row

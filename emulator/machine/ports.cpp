@@ -56,6 +56,8 @@ void buildKeys() {
 
 }  // namespace
 
+alignas(4) uint8_t KeyTable[256];
+
 #if defined(__arm__) && !defined(TMB_HOST)
 // The core's stubs (ports.h). This one: r0 the port and the result, the
 // counter from r11 (the core's TStateCounter), r1-r3 and ip kept. Then the

@@ -47,9 +47,9 @@ inline uint8_t decodePort(uint32_t port, const uint8_t rows[8], uint8_t kempston
 }
 
 // decodePort of an even port, for every high byte of its address, from the
-// KeyboardRows: the KeyTable, in EWRAM (system/memory_map.h; IWRAM has no
-// room, and a keyboard read costs two cycles more there).
-inline uint8_t* keyTable() { return gba::at<uint8_t>(kKeyTable); }
+// KeyboardRows: the KeyTable, in IWRAM, for every keyboard IN reads it.
+extern uint8_t KeyTable[256];
+inline uint8_t* keyTable() { return KeyTable; }
 
 // Every IN: port is the 16-bit address, counter the core's TStateCounter
 // before the IN is charged. On the GBA the stub then lets a loader's edge

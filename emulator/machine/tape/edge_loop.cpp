@@ -802,6 +802,8 @@ __attribute__((section(".iwram.text"), target("thumb"), noipa, optimize("Os"))) 
   // finds it comes here again: the full way tells it leaves the loop.)
   // The turns' registers: A as the plan leaves it, the count stepped on,
   // F as at that count (with the carry it came with where a turn keeps it).
+  // skip() in short: calling it here instead makes a turbo load 7% slower
+  // and this function 170 bytes larger.
   uint8_t& c = reinterpret_cast<uint8_t*>(r)[kRegisterByte[count]];
   const uint32_t c0 = c;
   if (written & ~(1u << count) & 0x3F) {  // a pair's register besides the count (IN L,(C))

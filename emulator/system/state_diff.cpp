@@ -8,20 +8,6 @@ namespace {
 
 uint32_t read16(const volatile uint8_t* p) { return p[0] | uint32_t(p[1]) << 8; }
 
-struct Output {
-  volatile uint8_t* dst;
-  uint32_t capacity;
-  uint32_t size = 0;
-  bool room(uint32_t n) const { return !dst || n <= capacity - size; }
-  void put16(uint32_t v) {
-    if (dst) {
-      dst[size] = static_cast<uint8_t>(v);
-      dst[size + 1] = static_cast<uint8_t>(v >> 8);
-    }
-    size += 2;
-  }
-};
-
 // The next span from `from`: where its changed bytes begin and end (both
 // kDiffPageSize when none is left); gaps shorter than kDiffGapMerged inside.
 struct Span {
@@ -67,7 +53,7 @@ const char* diffErrorText(DiffError e) {
 
 uint32_t diffPage(const uint8_t* now, const uint8_t* start, uint8_t* dst, uint32_t capacity, uint16_t* table,
                   uint32_t tableBits) {
-  Output out{dst, capacity};
+  PackOutput out{dst, capacity};
   if (!out.room(2)) return 0;
   out.put16(0);  // the count, once known
   uint32_t count = 0, position = 0;
@@ -100,7 +86,11 @@ uint32_t diffPage(const uint8_t* now, const uint8_t* start, uint8_t* dst, uint32
   return out.size;
 }
 
-DiffError diffCheck(const uint8_t* stream, uint32_t size) {
+namespace {
+
+// The spans of a stream, each checked as diffCheck says, and with a page
+// unpacked into it as they come.
+DiffError walk(const uint8_t* stream, uint32_t size, uint8_t* page) {
   const volatile uint8_t* src = stream;
   if (size < 2) return DiffError::kCutShort;
   const uint32_t count = read16(src);
@@ -112,27 +102,18 @@ DiffError diffCheck(const uint8_t* stream, uint32_t size) {
     if (length == 0 || packed == 0) return DiffError::kEmptySpan;
     if (skip > kDiffPageSize - position || length > kDiffPageSize - position - skip) return DiffError::kPastPage;
     if (packed > size - s) return DiffError::kCutShort;
-    if (!unpack(stream + s, packed, nullptr, length)) return DiffError::kBadPacking;
+    position += skip;
+    if (!unpack(stream + s, packed, page ? page + position : nullptr, length)) return DiffError::kBadPacking;
     s += packed;
-    position += skip + length;
+    position += length;
   }
   return s == size ? DiffError::kOk : DiffError::kTrailing;
 }
 
-void diffApply(const uint8_t* stream, uint32_t size, uint8_t* page) {
-  const volatile uint8_t* src = stream;
-  if (size < 2) return;
-  const uint32_t count = read16(src);
-  uint32_t s = 2, position = 0;
-  for (uint32_t n = 0; n < count && size - s >= kDiffSpanHeader; ++n) {
-    const uint32_t skip = read16(src + s), length = read16(src + s + 2), packed = read16(src + s + 4);
-    s += kDiffSpanHeader;
-    if (skip > kDiffPageSize - position || length > kDiffPageSize - position - skip || packed > size - s) return;
-    position += skip;
-    if (!unpack(stream + s, packed, page + position, length)) return;
-    s += packed;
-    position += length;
-  }
-}
+}  // namespace
+
+DiffError diffCheck(const uint8_t* stream, uint32_t size) { return walk(stream, size, nullptr); }
+
+void diffApply(const uint8_t* stream, uint32_t size, uint8_t* page) { walk(stream, size, page); }
 
 }  // namespace tmb

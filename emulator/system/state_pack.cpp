@@ -17,21 +17,7 @@ inline uint32_t hash3(const uint8_t* p, uint32_t bits) {
   return (v * 2654435761u) >> (32 - bits);
 }
 
-// Output with the capacity check; with no buffer it only counts. Every
-// store is one byte (volatile, so none are merged): the SRAM slot sits on an
-// 8-bit bus.
-struct Output {
-  volatile uint8_t* dst;
-  uint32_t capacity;
-  uint32_t size = 0;
-  bool room(uint32_t n) const { return !dst || n <= capacity - size; }
-  void put(uint8_t b) {
-    if (dst) dst[size] = b;
-    ++size;
-  }
-};
-
-bool putLiterals(Output& out, const uint8_t* from, uint32_t n) {
+bool putLiterals(PackOutput& out, const uint8_t* from, uint32_t n) {
   while (n != 0) {
     const uint32_t run = n < kMaxLiterals ? n : kMaxLiterals;
     if (!out.room(run + 1)) return false;
@@ -43,7 +29,7 @@ bool putLiterals(Output& out, const uint8_t* from, uint32_t n) {
   return true;
 }
 
-bool putCopy(Output& out, uint32_t length, uint32_t distance) {
+bool putCopy(PackOutput& out, uint32_t length, uint32_t distance) {
   const bool longCopy = length >= kLongCopy;
   if (!out.room(longCopy ? 4 : 3)) return false;
   out.put(static_cast<uint8_t>(longCopy ? 0xFF : 0x80 | (length - kMinCopy)));
@@ -58,7 +44,7 @@ bool putCopy(Output& out, uint32_t length, uint32_t distance) {
 uint32_t pack(const uint8_t* src, uint32_t n, uint8_t* dst, uint32_t capacity, uint16_t* table, uint32_t tableBits) {
   if (n > kPackMaxBlock) return 0;
   for (uint32_t i = 0; i < (1u << tableBits); ++i) table[i] = 0;  // entries are position + 1
-  Output out{dst, capacity};
+  PackOutput out{dst, capacity};
   uint32_t literals = 0, i = 0;
   while (i + kMinTaken <= n) {
     uint16_t& entry = table[hash3(src + i, tableBits)];

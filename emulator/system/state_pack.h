@@ -31,6 +31,24 @@ constexpr uint32_t kPackTableBits = 12;
 // byte at a time, so dst may lie in SRAM.
 uint32_t pack(const uint8_t* src, uint32_t n, uint8_t* dst, uint32_t capacity, uint16_t* table, uint32_t tableBits);
 
+// Where the packer and the difference form (system/state_diff.h) write: a
+// capacity check, and with no buffer it only counts. Every store is one byte
+// (volatile, so none are merged): the SRAM sits on an 8-bit bus.
+struct PackOutput {
+  volatile uint8_t* dst;
+  uint32_t capacity;
+  uint32_t size = 0;
+  bool room(uint32_t n) const { return !dst || n <= capacity - size; }
+  void put(uint8_t b) {
+    if (dst) dst[size] = b;
+    ++size;
+  }
+  void put16(uint32_t v) {
+    put(static_cast<uint8_t>(v));
+    put(static_cast<uint8_t>(v >> 8));
+  }
+};
+
 // Unpacks src[0, size) into exactly n bytes at dst. False when the packed
 // form is malformed or does not give exactly n bytes; it never reads or
 // writes outside the two ranges. With dst null it only checks.

@@ -77,12 +77,7 @@ const uint8_t* pagesOf(uint8_t machine) { return machine == kMachine128 ? kPages
 uint8_t pageCountOf(uint8_t machine) { return machine == kMachine128 ? 8 : 3; }
 
 // `text`, then `more` when not null, into `out` (40 bytes with the NUL).
-void message(char out[40], const char* text, const char* more = nullptr) {
-  uint32_t n = 0;
-  for (; text[n] != 0 && n < 39; ++n) out[n] = text[n];
-  for (uint32_t i = 0; more != nullptr && more[i] != 0 && n < 39; ++i) out[n++] = more[i];
-  out[n] = 0;
-}
+void message(char out[40], const char* text, const char* more = nullptr) { copyText(out, 40, text, more); }
 
 uint32_t entryAddress(uint32_t index) { return imageLayout().imageEnd + index * kRomEntrySize; }
 

@@ -18,11 +18,7 @@ namespace tmb {
 namespace {
 
 // `text` into `out` (40 bytes with the NUL).
-void message(char out[40], const char* text) {
-  uint32_t n = 0;
-  for (; text[n] != 0 && n < 39; ++n) out[n] = text[n];
-  out[n] = 0;
-}
+void message(char out[40], const char* text) { copyText(out, 40, text); }
 
 RunningGame& running() { return gba::at<GameSettingsState>(kGameSettingsState)->running; }
 

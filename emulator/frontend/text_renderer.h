@@ -27,6 +27,15 @@ inline char* appendDecimal(char* out, uint32_t n) {
   return out;
 }
 
+// `text`, then `more` when not null, into `out`: at most `size` - 1
+// characters, then a NUL.
+inline void copyText(char* out, uint32_t size, const char* text, const char* more = nullptr) {
+  uint32_t n = 0;
+  for (; text[n] != 0 && n + 1 < size; ++n) out[n] = text[n];
+  for (uint32_t i = 0; more != nullptr && more[i] != 0 && n + 1 < size; ++i) out[n++] = more[i];
+  out[n] = 0;
+}
+
 }  // namespace tmb
 
 #endif  // TAMBERLIN_FRONTEND_TEXT_RENDERER_H

@@ -52,17 +52,16 @@ bool signedAt(uint32_t at) {
 // Fletcher's two sums over bytes 12 to the end, but the sealed byte and the
 // checksum itself (so swapped or shifted bytes show too).
 uint32_t checksum(uint32_t at, uint32_t size) {
-  uint32_t a = 1, b = 0;
+  Fletcher sum;
   for (uint32_t i = kSignatureSize; i < size; ++i) {
     if (i == kDiffSealedOffset) continue;
     if (i == kDiffChecksumOffset) {
       i += 3;
       continue;
     }
-    a += readByte(at + i);
-    b += a;
+    sum.add(readByte(at + i));
   }
-  return (a & 0xFFFF) | b << 16;
+  return sum.value();
 }
 
 // A page's words summed, rotating: the start's pages as the state saw them.

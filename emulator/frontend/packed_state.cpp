@@ -25,16 +25,14 @@ static_assert(kPagePackedMost < 0x10000, "a page's packed size takes two bytes")
 
 using namespace sram;
 
-// Two running sums (Fletcher's), so swapped or shifted bytes show as well as
-// changed ones; the checksum's own four bytes are left out.
+// The checksum's own four bytes are left out.
 uint32_t checksum(uint32_t at, uint32_t size) {
-  uint32_t a = 1, b = 0;
+  Fletcher sum;
   for (uint32_t i = 0; i < size; ++i) {
     if (i == kPackedChecksumOffset) i += 4;
-    a += readByte(at + i);
-    b += a;
+    sum.add(readByte(at + i));
   }
-  return (a & 0xFFFF) | b << 16;
+  return sum.value();
 }
 
 const uint8_t* page(uint8_t p) { return gba::at<const uint8_t>(pageAddress(p)); }

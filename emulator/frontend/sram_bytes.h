@@ -26,6 +26,17 @@ inline void write32(uint32_t address, uint32_t value) {
   write16(address + 2, value >> 16);
 }
 
+// Fletcher's two running sums, so swapped or shifted bytes show as well as
+// changed ones: the stored states' checksum.
+struct Fletcher {
+  uint32_t a = 1, b = 0;
+  void add(uint8_t v) {
+    a += v;
+    b += a;
+  }
+  uint32_t value() const { return (a & 0xFFFF) | b << 16; }
+};
+
 }  // namespace sram
 
 // The packer's match table while a state is written (2 << kStateTableBits

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "cartridge_twin.h"
 #include "frontend/tape_game.h"
 #include "gba/host/host_twin.h"
 #include "layout/tape_image.h"
@@ -30,12 +31,7 @@ bool onCartridgeAsATape(uint32_t address) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  gba::host::resetTwin();
-  gba::host::regions().rom.assign(gba::ROM_SIZE, 0xFF);
-  tmb::ImageLayout layout{};
-  layout.spectrumRom = gba::ROM_BASE;
-  layout.imageEnd = gba::ROM_BASE + 0x8000;
-  tmb::setImageLayout(layout);
+  startCartridgeTwin();
   return 0;
 }
 

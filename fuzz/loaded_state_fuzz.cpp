@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "cartridge_twin.h"
 #include "frontend/tape_game.h"
 #include "gba/host/host_twin.h"
 #include "layout/tape_image.h"
@@ -55,13 +56,7 @@ void put32(uint8_t* p, uint32_t v) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  gba::host::resetTwin();
-  // The whole cartridge is there: every offset the header may give reads something.
-  gba::host::regions().rom.assign(gba::ROM_SIZE, 0xFF);
-  tmb::ImageLayout layout{};
-  layout.spectrumRom = gba::ROM_BASE;
-  layout.imageEnd = gba::ROM_BASE + 0x8000;
-  tmb::setImageLayout(layout);
+  startCartridgeTwin();
   return 0;
 }
 

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/cartridge.h"
 #include "core/cheat_files.h"
 #include "core/game_machine.h"
 #include "core/game_tapes.h"
@@ -105,7 +106,7 @@ bool writeImage(const std::vector<RomListEntry>& rows, const std::vector<Bytes>&
   Bytes table;
   std::size_t padding = 0;
   if (hasCheats(cheats)) {
-    padding = (4 - (env.emulatorImage.size + offset) % 4) % 4;
+    padding = wordPadding(env.emulatorImage.size + offset);
     table = cheatTable(cheats, offset + padding);
     markCheatTable(directory, static_cast<std::uint32_t>(offset + padding));
   }
@@ -168,8 +169,7 @@ void loadTapes(const std::vector<RomListEntry>& rows, std::vector<Bytes>& conten
       }
       std::string said = tapeLoadMessage(outcome);
       if (outcome.loaded) {
-        const std::uint64_t at = env.emulatorImage.size + offset + contents[i].size();
-        const std::size_t padding = static_cast<std::size_t>((4 - at % 4) % 4);
+        const std::size_t padding = wordPadding(env.emulatorImage.size + offset + contents[i].size());
         if (padding + outcome.state.size() <= room) {
           room -= padding + outcome.state.size();
           contents[i] = withLoadedState(std::move(contents[i]), outcome.state, padding);

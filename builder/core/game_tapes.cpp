@@ -1,5 +1,6 @@
 #include "core/game_tapes.h"
 
+#include "core/cartridge.h"
 #include "core/file_system.h"
 #include "core/image_layout.h"
 #include "core/prepared_game.h"
@@ -11,7 +12,13 @@ namespace tmb {
 
 namespace {
 
-std::size_t paddingAt(std::uint64_t offset) { return static_cast<std::size_t>((4 - offset % 4) % 4); }
+// A further tape read and checked as every tape is; a file of another kind is refused.
+PreparedGame prepareTape(FileSystem& fs, const std::string& path) {
+  if (isTapeName(path)) return prepareGame(fs, path);
+  PreparedGame refused;
+  refused.problem = "\"" + path + "\" is not a tape (.tap or .tzx)";
+  return refused;
+}
 
 }  // namespace
 
@@ -32,8 +39,7 @@ std::optional<std::string> addFurtherTape(FileSystem& fs, SettingsFile& settings
   const std::size_t held = furtherTapes(settings, gameKey).size();
   if (held >= kMostFurtherTapes)
     return "\"" + path + "\" was not added: the game has " + std::to_string(held + 1) + " tapes, the most a game holds";
-  if (!isTapeName(path)) return "\"" + path + "\" is not a tape (.tap or .tzx)";
-  const PreparedGame tape = prepareGame(fs, path);
+  const PreparedGame tape = prepareTape(fs, path);
   if (tape.problem) return *tape.problem;
   settings.writeString(gameKey, furtherTapeKey(held + 2), path);
   return std::nullopt;
@@ -52,9 +58,7 @@ FurtherTapes prepareFurtherTapes(FileSystem& fs, const SettingsFile& settings, c
     const std::vector<std::string> paths = furtherTapes(settings, row.gameKey());
     for (std::size_t i = 0; i < paths.size(); ++i) {
       const std::string who = "\"" + row.romName + "\" tape " + std::to_string(i + 2) + ": ";
-      PreparedGame tape;
-      if (isTapeName(paths[i])) tape = prepareGame(fs, paths[i]);
-      else tape.problem = "\"" + paths[i] + "\" is not a tape (.tap or .tzx)";
+      PreparedGame tape = prepareTape(fs, paths[i]);
       if (tape.problem) out.problems.push_back(who + *tape.problem);
       else out.images.back().push_back(std::move(tape.cartridge));
     }
@@ -64,14 +68,14 @@ FurtherTapes prepareFurtherTapes(FileSystem& fs, const SettingsFile& settings, c
 
 std::size_t furtherTapesSize(const std::vector<Bytes>& images, std::uint64_t end) {
   std::uint64_t at = end;
-  for (const Bytes& image : images) at += paddingAt(at) + image.size();
+  for (const Bytes& image : images) at += wordPadding(at) + image.size();
   return static_cast<std::size_t>(at - end);
 }
 
 void appendFurtherTapes(Bytes& game, const std::vector<Bytes>& images, std::uint64_t start) {
   if (images.empty()) return;
   for (const Bytes& image : images) {
-    game.resize(game.size() + paddingAt(start + game.size()), 0);
+    game.resize(game.size() + wordPadding(start + game.size()), 0);
     game.insert(game.end(), image.begin(), image.end());
   }
   game[offsetof(TapeImageHeader, furtherTapes)] = static_cast<std::uint8_t>(images.size());

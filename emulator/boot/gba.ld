@@ -12,7 +12,8 @@ MEMORY {
 }
 
 RENDERER_SLOT_SIZE = 1600;
-IWRAM_CLEAR_END = 0x03007A00;   /* above it: the stack */
+IWRAM_CLEAR_END = 0x03007A80;   /* above it: the stack */
+TAPE_DECK = 0x03007A00;         /* below it: the tape deck (system/memory_map.h) */
 
 SECTIONS {
   .header : { KEEP(*(.header)) } > rom
@@ -100,5 +101,5 @@ SECTIONS {
 ASSERT(__renderer_normal_end - __renderer_slot <= RENDERER_SLOT_SIZE, "normal renderer larger than the RendererSlot")
 ASSERT(__renderer_preview_end - __renderer_slot <= RENDERER_SLOT_SIZE, "preview renderer larger than the RendererSlot")
 ASSERT(__exit_sequence_end - __exit_sequence_start <= RENDERER_SLOT_SIZE, "exit sequence larger than the RendererSlot")
-ASSERT(__bss_end <= IWRAM_CLEAR_END, "IWRAM contents reach into the stack")
+ASSERT(__bss_end <= TAPE_DECK, "IWRAM contents reach into the tape deck")
 ASSERT(__ewram_end <= 0x02002200, "table overlay reaches into the Z80 address space")

@@ -81,7 +81,7 @@ Gba::~Gba() {
     // starts that memory as zeros, so the lowest word written is how deep it
     // went. A run that came within a quarter of a kilobyte of the IWRAM
     // contents is a fault of the program, whatever the test looked at.
-    constexpr uint32_t kClearEnd = 0x03007A00, kStackTop = 0x03007F00, kMargin = 0x100;
+    constexpr uint32_t kClearEnd = 0x03007A80, kStackTop = 0x03007F00, kMargin = 0x100;
     uint32_t low = kStackTop;
     for (uint32_t a = kClearEnd; a < kStackTop; a += 4)
       if (read32(a) != 0) {

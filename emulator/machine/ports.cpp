@@ -60,50 +60,116 @@ alignas(4) uint8_t KeyTable[256];
 
 #if defined(__arm__) && !defined(TMB_HOST)
 // The core's stubs (ports.h). This one: r0 the port and the result, the
-// counter from r11 (the core's TStateCounter), r1-r3 and ip kept. Then the
-// core's A, F, BC, DE, HL, PC and counter (r4-r8, r10, r11, pushed in that
-// order) go to edgeLoopAccelerate() and come back as it leaves them: a
-// loader's edge loop moved on by whole turns (edge_loop.h); not the read
-// that finds the edge those turns stopped short of, which only leaves the
-// loop (EdgeLoopCache::leavesAt), nor one where this frame found no loop it
-// knows (TapeDeck::noEdgeLoopAt). Only a tape game's INs go there.
+// counter from r11 (the core's TStateCounter), r1-r3 and ip kept.
+// A tape game's usual read first, in a few instructions: an even port with
+// A1 set (the ULA's, never the sound chip's) is the keys, counted, and while
+// the tape plays bit 6 from it at the read's T-state (tapeEarAt's way: an
+// edge that has come moves the tape on through tapeAdvanceTo, in IWRAM).
+// Everything else (the joystick, the sound chip, the Auto watch's reads)
+// takes portReadSlow, in ROM.
+// Then, while the tape plays, the core's A, F, BC, DE, HL, PC and counter
+// (r4-r8, r10, r11, pushed in that order) go to edgeLoopAccelerate() and
+// come back as it leaves them: a loader's edge loop moved on by whole turns
+// (edge_loop.h); not where this frame found no loop it knows
+// (TapeDeck::noEdgeLoopAt), nor the read that finds the edge the last turns
+// stopped short of, which only leaves the loop (TapeDeck::leavesAt; never
+// the same place, for no turns are taken where no loop is known).
 static_assert(sizeof(EdgeLoopRegisters) == 28, "the stub pushes seven registers");
-static_assert(kSlowPathTape == 1, "the stub tests bit 0 of portSlowPath");
+static_assert(kSlowPathTape == 1 && kSlowPathWatch == 4, "the stub tests bits 0 and 2 of portSlowPath");
+static_assert(kTStatesPerLine == 218 && kEarBit == 0x40, "the stub's line length and EAR bit");
 extern "C" __attribute__((naked, section(".iwram.text"), target("arm"))) void tmbPortReadSlowKeeping() {
   asm volatile(
-      "push {r1-r3, ip, lr}\n\t"
-      "mov r1, r11\n\t"
-      "bl %c0\n\t"
-      "mov r1, #%c4\n\t"
-      "ldrb r1, [r1, #%c5]\n\t"  // portSlowPath
-      "tst r1, #1\n\t"
-      "beq 2f\n\t"
-      "ldr r1, 3f\n\t"  // EdgeLoopCache::leavesAt
-      "ldrb r2, [r1, #%c3]\n\t"  // TapeDeck::playing: a stopped tape has no edge to skip to
+      "push {r1-r3}\n\t"
+      "ldr r3, 4f\n\t"  // the deck
+      "and r2, r0, #3\n\t"
+      "cmp r2, #2\n\t"
+      "bne 5f\n\t"
+      "ldrb r2, [r3, #%c7]\n\t"  // playing
       "cmp r2, #0\n\t"
-      "beq 2f\n\t"
-      "ldr r2, [r1]\n\t"
+      "beq 8f\n\t"
+      "mov r1, #%c4\n\t"
+      "ldrh r1, [r1, #%c9]\n\t"  // samplePosition
+      "add r1, r1, #1\n\t"
+      "mov r2, #218\n\t"
+      "mul r2, r1, r2\n\t"
+      "sub r1, r2, r11\n\t"  // T-states since the frame began
+      "ldr r2, [r3, #%c8]\n\t"  // untilEdge
+      "cmp r2, r1\n\t"
+      "ble 9f\n"
+      "6: ldrh r2, [r3, #%c10]\n\t"  // readsThisFrame
+      "add r2, r2, #1\n\t"
+      "strh r2, [r3, #%c10]\n\t"
+      "ldr r1, 10f\n\t"  // KeyTable
+      "mov r2, r0, lsr #8\n\t"
+      "and r2, r2, #0xFF\n\t"
+      "ldrb r0, [r1, r2]\n\t"
+      "ldrb r2, [r3, #%c11]\n\t"  // ear
+      "bic r0, r0, #0x40\n\t"
+      "orr r0, r0, r2\n"
+      // Where this frame found no loop the accelerator knows, nothing more.
+      "7: ldr r2, [r3, #%c6]\n\t"  // noEdgeLoopAt
+      "cmp r2, r10\n\t"
+      "beq 3f\n\t"
+      "ldr r2, [r3, #%c2]\n\t"  // leavesAt: this read leaves the loop
       "cmp r2, r10\n\t"
       "moveq r2, #0\n\t"
-      "streq r2, [r1]\n\t"
-      "beq 2f\n\t"
-      "ldr r2, [r1, #%c6]\n\t"  // TapeDeck::noEdgeLoopAt: no loop to skip here this frame
-      "cmp r2, r10\n\t"
-      "beq 2f\n\t"
-      "push {r4-r8, r10, r11}\n\t"  // only now: most reads here call nothing more
+      "streq r2, [r3, #%c2]\n\t"
+      "beq 3f\n\t"
+      "push {r4-r8, r10, r11, ip, lr}\n\t"  // only now: most reads here call nothing more
       "mov r1, sp\n\t"
       "ldr ip, 1f\n\t"
       "mov lr, pc\n\t"
       "bx ip\n\t"
-      "pop {r4-r8, r10, r11}\n"
-      "2: pop {r1-r3, ip, lr}\n\t"
+      "pop {r4-r8, r10, r11, ip, lr}\n"
+      "3: pop {r1-r3}\n\t"
       "bx lr\n"
+      // An edge has come: the tape moves on (and may stop there).
+      "9: push {r0, ip, lr}\n\t"
+      "mov r0, r1\n\t"
+      "ldr ip, 12f\n\t"
+      "mov lr, pc\n\t"
+      "bx ip\n\t"
+      "pop {r0, ip, lr}\n\t"
+      "ldr r3, 4f\n\t"
+      "b 6b\n"
+      // Stopped: the keys, unless the Auto watch counts this read.
+      "8: mov r1, #%c4\n\t"
+      "ldrb r2, [r1, #%c5]\n\t"  // portSlowPath
+      "tst r2, #4\n\t"
+      "bne 5f\n\t"
+      "ldrh r2, [r3, #%c10]\n\t"
+      "add r2, r2, #1\n\t"
+      "strh r2, [r3, #%c10]\n\t"
+      "ldr r1, 10f\n\t"
+      "mov r2, r0, lsr #8\n\t"
+      "and r2, r2, #0xFF\n\t"
+      "ldrb r0, [r1, r2]\n\t"
+      "b 3b\n"
+      // Any other read.
+      "5: push {ip, lr}\n\t"
+      "mov r1, r11\n\t"
+      "ldr ip, 11f\n\t"
+      "mov lr, pc\n\t"
+      "bx ip\n\t"
+      "pop {ip, lr}\n\t"
+      "mov r1, #%c4\n\t"
+      "ldrb r1, [r1, #%c5]\n\t"  // portSlowPath
+      "tst r1, #1\n\t"
+      "beq 3b\n\t"
+      "ldr r3, 4f\n\t"
+      "ldrb r2, [r3, #%c7]\n\t"  // playing: a stopped tape has no edge to skip to
+      "cmp r2, #0\n\t"
+      "beq 3b\n\t"
+      "b 7b\n"
       "1: .word %c1\n"
-      "3: .word %c2" ::"i"(portReadSlow),
-      "i"(edgeLoopAccelerateFast), "i"(kEdgeLoopCacheState + offsetof(EdgeLoopCache, leavesAt)),
-      "i"(kTapeDeck + offsetof(TapeDeck, playing) - kEdgeLoopCacheState - offsetof(EdgeLoopCache, leavesAt)),
-      "i"(kGlobalsBlock), "i"(offsetof(GlobalsBlock, portSlowPath)),
-      "i"(kTapeDeck + offsetof(TapeDeck, noEdgeLoopAt) - kEdgeLoopCacheState - offsetof(EdgeLoopCache, leavesAt)));
+      "4: .word %c3\n"
+      "10: .word %c12\n"
+      "11: .word %c0\n"
+      "12: .word %c13" ::"i"(portReadSlow),
+      "i"(edgeLoopAccelerateFast), "i"(offsetof(TapeDeck, leavesAt)), "i"(kTapeDeck),
+      "i"(kGlobalsBlock), "i"(offsetof(GlobalsBlock, portSlowPath)), "i"(offsetof(TapeDeck, noEdgeLoopAt)),
+      "i"(offsetof(TapeDeck, playing)), "i"(offsetof(TapeDeck, untilEdge)), "i"(offsetof(GlobalsBlock, samplePosition)),
+      "i"(offsetof(TapeDeck, readsThisFrame)), "i"(offsetof(TapeDeck, ear)), "i"(KeyTable), "i"(tapeAdvanceTo));
 }
 // This one keeps every register but lr: KEYINPUT against KeyInputSampled,
 // and buttonsChanged() (Thumb, in ROM) when they differ.
@@ -142,7 +208,7 @@ __attribute__((always_inline)) inline uint8_t slowValue(uint32_t port, int32_t c
 
 }  // namespace
 
-TMB_IWRAM_CODE uint8_t portReadSlow(uint32_t port, int32_t counter) {
+uint8_t portReadSlow(uint32_t port, int32_t counter) {
   // The watch's reads are counted and answered in ROM: IWRAM keeps one tail call.
   // A loader's reads while the tape plays say nothing of the game's controls.
   if ((globals().portSlowPath & kSlowPathWatch) && !tapeDeck().playing) return watchedPortRead(port, counter);

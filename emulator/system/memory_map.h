@@ -79,12 +79,11 @@ constexpr uint32_t kAyChipStateSize = 0x200;
 static_assert(kSelectorBackupState + kSavedStateSize <= kSampleBufferRight0, "the right side's buffers follow the selector backup");
 static_assert(kSampleBufferRight1 + kSamplesPerFrame <= kAyChipState, "the chip follows the right side's buffers");
 static_assert(kPackedStatePoolEnd <= kAyChipState, "the pool ends below the chip");
-// The tape deck (machine/tape/tape_deck.h) and the Tape menu (frontend/tape_menu.h).
-constexpr uint32_t kTapeDeckState = 0x0203B000;
-constexpr uint32_t kTapeDeckStateSize = 0x100;
+// The Tape menu (frontend/tape_menu.h); 0x0203B000-0x0203B0FF before it is free
+// (the tape deck's, now in IWRAM).
 constexpr uint32_t kTapeMenuState = 0x0203B100;
 constexpr uint32_t kTapeMenuStateSize = 0x180;
-static_assert(kAyChipState + kAyChipStateSize <= kTapeDeckState, "the chip stays clear of the deck");
+static_assert(kAyChipState + kAyChipStateSize <= 0x0203B000, "the chip stays clear of the free block");
 // The edge-loop accelerator's plans (machine/tape/edge_loop.h), behind the menu.
 constexpr uint32_t kEdgeLoopCacheState = 0x0203B280;
 constexpr uint32_t kEdgeLoopCacheStateSize = 0x80;
@@ -99,8 +98,13 @@ constexpr uint32_t kPogoStartBlock = 0x0203FBFC;
 constexpr uint32_t kGlobalsBlock = 0x03000000;
 constexpr uint32_t kGlobalsBlockSize = 0x100;
 constexpr uint32_t kCoreOverlay = 0x03000100;
+// The tape deck (machine/tape/tape_deck.h), in IWRAM because a loader's
+// every IN reads it; the linker keeps .bss below it (gba.ld).
+constexpr uint32_t kTapeDeckState = 0x03007A00;
+constexpr uint32_t kTapeDeckStateSize = 0x80;
 // The boot clears IWRAM up to here; the stack lives above it.
-constexpr uint32_t kIwramClearEnd = 0x03007A00;
+constexpr uint32_t kIwramClearEnd = 0x03007A80;
+static_assert(kTapeDeckState + kTapeDeckStateSize == kIwramClearEnd, "the deck ends where the stack's room begins");
 constexpr uint32_t kStackTop = 0x03007F00;
 
 // VRAM

@@ -26,7 +26,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace tmb::test;
 
-constexpr uint32_t kDeckBlock = 0x0203B000 + 0x20;  // the cursor's block
+constexpr uint32_t kDeckBlock = 0x03007A00 + 0x20;  // the cursor's block
 constexpr uint32_t kTurboBlock = 4;                  // program header and data, code header and data
 constexpr uint16_t kMark = 0x7FFF;
 

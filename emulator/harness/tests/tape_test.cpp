@@ -22,7 +22,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr uint32_t kTapeDeck = 0x0203B000;
+constexpr uint32_t kTapeDeck = 0x03007A00;
 constexpr uint32_t kDeckPlaying = kTapeDeck + 0x04;
 constexpr uint32_t kDeckBlock = kTapeDeck + 0x20;  // the cursor's block
 constexpr uint32_t kDeckPhase = kTapeDeck + 0x20 + 32;
@@ -493,6 +493,22 @@ struct MachineCase {
   const char* setting;  // the game's "Machine" in TMB.INI
   bool on128;
 };
+
+// Our loaders of each edge-loop shape (samples/tape/shapes) read a turbo block of Mover from
+// the tape, the accelerator taking the turns of those it knows and every turn of mem_level's
+// running: each loader's own check of the flag and the XOR of all 4,096 bytes passes (it marks
+// 0x7FFF only then; a bit read wrong anywhere changes the XOR).
+class TapeShapes : public Tapes, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(TapeShapes, LoadTheBlockFromTheTape) {
+  boot(std::string("'" TMB_TAPES_DIR "/shape_") + GetParam() + ".tzx'");
+  ASSERT_TRUE(runUntil([](Gba& g) { return z80Byte(g, kDemoMark) == 0x5A; }, 6000)) << "the block did not load";
+}
+
+INSTANTIATE_TEST_SUITE_P(Tapes, TapeShapes,
+                         ::testing::Values("rom_ldbytes", "turbo", "rom_sample", "no_ld", "in_c", "a_down", "rla",
+                                           "cp", "djnz", "mem_level"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 class TapeMachines : public Tapes, public ::testing::WithParamInterface<MachineCase> {};
 

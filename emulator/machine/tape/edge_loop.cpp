@@ -719,7 +719,7 @@ TMB_EDGE_INLINE uint32_t takeTurns(const EdgeLoopPlan& plan, uint32_t value, Edg
   // When the edge is what stops the turns, the next read here finds it and
   // leaves the loop: the stub need not ask again (ports.cpp).
   if (!lands && (plan.rule & kRuleOtherLeaves) && static_cast<int32_t>((turns + 1) * plan.cost) >= untilEdge)
-    gba::at<EdgeLoopCache>(kEdgeLoopCacheState)->leavesAt = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(r.pc));
+    d.leavesAt = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(r.pc));
   uint8_t counted = 0;
   const uint32_t lineEnds = skip(plan, r, turns, counted);
   if (lineEnds > 0) {

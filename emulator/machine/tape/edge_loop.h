@@ -132,10 +132,7 @@ struct EdgeLoopCache {
   EdgeLoopPlan plans[kEdgeLoopPlans];
   uint8_t next;  // the one to replace
   uint8_t reserved[3];
-  // Just after the IN whose next read finds the edge the last turns stopped
-  // short of: that read leaves the loop, and the port read stub lets it be
-  // (once) without asking edgeLoopAccelerate.
-  uint32_t leavesAt;  // as the core's PC pointer (a GBA address)
+  uint32_t reserved7C;  // (the read that leaves the loop is the deck's: TapeDeck::leavesAt)
 };
 static_assert(sizeof(EdgeLoopCache) == 128, "the cache's block");
 static_assert(sizeof(EdgeLoopPlan) == 40, "a plan's size");

@@ -72,25 +72,34 @@ void cacheBlock(TapeDeck& d) {
   d.fast.one = b.one;
 }
 
-__attribute__((always_inline)) inline bool fastEdge(TapeDeck& d, uint32_t& tstates) {
-  TapeCursor& c = d.cursor;
-  if (c.block + 1 != d.fast.block) cacheBlock(d);
+// The next edge's length from the block kept in the deck, when the cursor
+// is in its pilot or its bits.
+__attribute__((always_inline)) inline bool cachedEdge(const TapeDeck& d, uint32_t& tstates) {
+  const TapeCursor& c = d.cursor;
   if (!d.fast.isData) return false;
   if (c.phase == kPhasePilot && c.index < d.fast.pilots) {
-    ++c.index;
-    c.level ^= 1;
     tstates = d.fast.pilot;
     return true;
   }
   if (c.phase == kPhaseBits && c.index < d.fast.bitEdges) {
     const uint32_t bit = c.index >> 1;
-    ++c.index;
-    c.level ^= 1;
     const uint8_t byte = *gba::at<const uint8_t>(d.fast.data + (bit >> 3));
     tstates = (byte >> (7 - (bit & 7))) & 1 ? d.fast.one : d.fast.zero;
     return true;
   }
   return false;
+}
+
+__attribute__((always_inline)) inline void stepEdge(TapeCursor& c) {
+  ++c.index;
+  c.level ^= 1;
+}
+
+__attribute__((always_inline)) inline bool fastEdge(TapeDeck& d, uint32_t& tstates) {
+  if (d.cursor.block + 1 != d.fast.block) cacheBlock(d);
+  if (!cachedEdge(d, tstates)) return false;
+  stepEdge(d.cursor);
+  return true;
 }
 
 // The edge that happens now, `at` T-states into the frame.
@@ -289,7 +298,7 @@ void tapeSeek(uint32_t block) {
   if (wasPlaying) tapePlay();
 }
 
-void tapeAdvanceTo(int32_t elapsed) {
+void tapeAdvanceSlow(int32_t elapsed) {
   TapeDeck& d = tapeDeck();
   // Edges that take no time all fall within one call. A tape whose jumps or
   // timings of 0 hold it in one instant ends there, so the frame ends, the
@@ -307,6 +316,28 @@ void tapeAdvanceTo(int32_t elapsed) {
       d.atEnd = 1;
       tapeSeek(d.cursor, tapeImage(), tapeBlockCount(tapeImage()));
     }
+  }
+}
+
+// A pilot's or a data bit's edge that takes time, the most of a tape's, in
+// IWRAM: it comes at every few INs of a loader whose loop the accelerator
+// does not know. The same as takeEdge's fast way; anything else goes there.
+#if !defined(TMB_HOST)
+__attribute__((section(".iwram.text"), target("arm"), noipa))
+#endif
+void tapeAdvanceTo(int32_t elapsed) {
+  TapeDeck& d = tapeDeck();
+  TapeCursor& c = d.cursor;
+  while (d.playing && d.untilEdge <= elapsed) {
+    uint32_t tstates = 0;
+    // (The slow way counts the edges that take no time.)
+    if (d.stopPending || c.block + 1 != d.fast.block || !cachedEdge(d, tstates) || tstates == 0)
+      return tapeAdvanceSlow(elapsed);
+    const int32_t at = d.untilEdge;
+    soundUpTo(d, at);
+    stepEdge(c);
+    d.ear = c.level ? kEarBit : 0;
+    d.untilEdge = at + static_cast<int32_t>(tstates);
   }
 }
 

@@ -21,8 +21,8 @@
 
 namespace tmb {
 
-constexpr uint32_t kTapeDeck = kTapeDeckState;  // EWRAM, behind the sound chip
-constexpr uint32_t kTapeDeckSize = 0x100;
+constexpr uint32_t kTapeDeck = kTapeDeckState;  // IWRAM, below the stack
+constexpr uint32_t kTapeDeckSize = kTapeDeckStateSize;
 
 // The tape stops by itself after this many frames in a row without loading.
 constexpr uint32_t kTapeIdleStopFrames = 100;
@@ -73,9 +73,14 @@ struct TapeDeck {
   // 0x64  the game's first tape (layout/tape_image.h: its further tapes follow it); the one in
   // the deck (`image`) may be a further one. 0: not a tape game.
   uint32_t firstImage;
+  // 0x68  just after the IN whose next read finds the edge the accelerator's
+  // last turns stopped short of: that read leaves the loop, and the port read
+  // stub lets it be (once) without asking again (edge_loop.h).
+  uint32_t leavesAt;
 };
 static_assert(__builtin_offsetof(TapeDeck, noEdgeLoopAt) == 0x60, "the stub's offset");
 static_assert(__builtin_offsetof(TapeDeck, firstImage) == 0x64, "the deck's first tape");
+static_assert(__builtin_offsetof(TapeDeck, leavesAt) == 0x68, "the stub's offset");
 static_assert(sizeof(TapeDeck) <= kTapeDeckSize, "TapeDeck fits its block");
 
 inline TapeDeck& tapeDeck() { return *gba::at<TapeDeck>(kTapeDeck); }
@@ -117,8 +122,10 @@ void tapeSeek(uint32_t block);
 
 constexpr int32_t kTStatesPerFrame = 320 * kTStatesPerLine;
 
-// The signal's edges up to `elapsed` T-states into the frame.
+// The signal's edges up to `elapsed` T-states into the frame: the usual ones
+// in IWRAM, the rest by tapeAdvanceSlow (in ROM).
 TMB_LONG_CALL void tapeAdvanceTo(int32_t elapsed);
+TMB_LONG_CALL void tapeAdvanceSlow(int32_t elapsed);
 
 // An even port read of a tape game on line `line`, `counter` T-states before
 // that line's end (the core's counter at the IN): `keys` as the keyboard

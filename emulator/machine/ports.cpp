@@ -145,10 +145,17 @@ extern "C" __attribute__((naked, section(".iwram.text"), target("arm"))) void tm
       "and r2, r2, #0xFF\n\t"
       "ldrb r0, [r1, r2]\n\t"
       "b 3b\n"
-      // Any other read.
+      // Any other read; the Auto watch's straight to its counting.
       "5: push {ip, lr}\n\t"
       "mov r1, r11\n\t"
       "ldr ip, 11f\n\t"
+      "ldrb r2, [r3, #%c7]\n\t"  // playing
+      "cmp r2, #0\n\t"
+      "moveq r2, #%c4\n\t"
+      "ldreqb r2, [r2, #%c5]\n\t"  // portSlowPath
+      "andeq r2, r2, #4\n\t"
+      "cmpeq r2, #4\n\t"
+      "ldreq ip, 13f\n\t"
       "mov lr, pc\n\t"
       "bx ip\n\t"
       "pop {ip, lr}\n\t"
@@ -165,11 +172,13 @@ extern "C" __attribute__((naked, section(".iwram.text"), target("arm"))) void tm
       "4: .word %c3\n"
       "10: .word %c12\n"
       "11: .word %c0\n"
-      "12: .word %c13" ::"i"(portReadSlow),
+      "12: .word %c13\n"
+      "13: .word %c14" ::"i"(portReadSlow),
       "i"(edgeLoopAccelerateFast), "i"(offsetof(TapeDeck, leavesAt)), "i"(kTapeDeck),
       "i"(kGlobalsBlock), "i"(offsetof(GlobalsBlock, portSlowPath)), "i"(offsetof(TapeDeck, noEdgeLoopAt)),
       "i"(offsetof(TapeDeck, playing)), "i"(offsetof(TapeDeck, untilEdge)), "i"(offsetof(GlobalsBlock, samplePosition)),
-      "i"(offsetof(TapeDeck, readsThisFrame)), "i"(offsetof(TapeDeck, ear)), "i"(KeyTable), "i"(tapeAdvanceTo));
+      "i"(offsetof(TapeDeck, readsThisFrame)), "i"(offsetof(TapeDeck, ear)), "i"(KeyTable), "i"(tapeAdvanceTo),
+      "i"(watchedPortRead));
 }
 // This one keeps every register but lr: KEYINPUT against KeyInputSampled,
 // and buttonsChanged() (Thumb, in ROM) when they differ.

@@ -218,7 +218,7 @@ __attribute__((always_inline)) inline uint8_t slowValue(uint32_t port, int32_t c
 }  // namespace
 
 uint8_t portReadSlow(uint32_t port, int32_t counter) {
-  // The watch's reads are counted and answered in ROM: IWRAM keeps one tail call.
+  // The watch's reads are counted (the GBA's stub calls watchedPortRead for them itself).
   // A loader's reads while the tape plays say nothing of the game's controls.
   if ((globals().portSlowPath & kSlowPathWatch) && !tapeDeck().playing) return watchedPortRead(port, counter);
   return slowValue(port, counter);

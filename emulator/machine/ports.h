@@ -52,9 +52,10 @@ extern uint8_t KeyTable[256];
 inline uint8_t* keyTable() { return KeyTable; }
 
 // Every IN: port is the 16-bit address, counter the core's TStateCounter
-// before the IN is charged. On the GBA the stub then lets a loader's edge
-// loop run on (edge_loop.h).
-uint8_t portReadSlow(uint32_t port, int32_t counter);
+// before the IN is charged. On the GBA the core's stub answers the ULA's port
+// itself (the same value, in IWRAM) and calls this, in ROM, for the rest;
+// then it lets a loader's edge loop run on (edge_loop.h).
+TMB_LONG_CALL uint8_t portReadSlow(uint32_t port, int32_t counter);
 // The same while the "Auto" controls watch the INs (machine/input_watch.h):
 // counted first; in ROM.
 TMB_LONG_CALL uint8_t watchedPortRead(uint32_t port, int32_t counter);

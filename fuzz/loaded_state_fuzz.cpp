@@ -1,6 +1,6 @@
 // Any bytes as the loaded state behind a tape image, and any offset and length in the image's
 // header: the cartridge's loaded start reads nothing outside the cartridge and writes only the
-// machine's memory, the tape deck and the registers. The first byte chooses the 48K form's
+// machine's memory, the tape deck, the registers and the buttons' actions of the state's controls. The first byte chooses the 48K form's
 // signature (so the fuzzer reaches what lies behind it) or none; the next eight are the header's
 // offset and length; the rest is the state.
 #include <cstddef>
@@ -41,6 +41,7 @@ bool machineMemory(uint32_t address) {
                           {kScreenMarks, kScreenMarks + 0x400},
                           {kAyChipState, kAyChipState + kAyChipStateSize},
                           {kTapeDeckState, kTapeDeckState + kTapeDeckStateSize},
+                          {kButtonActions, kButtonActions + kButtonActionsSize},  // the state's controls
                           {kNameBuffer, kNameBuffer + kNameBufferSize},
                           {kTextScratch, kStateSlot1}};
   for (const Block& b : blocks) {

@@ -4,7 +4,11 @@
 // changed and a fully changed screen. Prints figures; never fails on speed.
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "cartridge.h"
 
@@ -253,15 +257,77 @@ void spectrum128Figures() {
   std::printf("  %-45s %7.0f GBA cycles\n", "sound chip a frame, noise alone on all three", soundChipCyclesPerFrame(0x07));
 }
 
+// Where the GBA's cycles go while one of our programs runs (frameskip 0, Throttle off): the
+// share of each function of the image, by the ELF's symbols, over `seconds` after the warm-up.
+void profile(const char* name, bool on128, double seconds) {
+  // The image's functions by address, from arm-none-eabi-nm -n -C.
+  std::map<uint32_t, std::string> symbols;
+  uint32_t slot = 0, slotSize = 0;  // the renderers' shared IWRAM, which their symbols overlap
+  FILE* nm = popen("arm-none-eabi-nm -n -C " TMB_GBA_ELF, "r");
+  char line[1024];
+  while (nm && std::fgets(line, sizeof line, nm)) {
+    char* end = nullptr;
+    const uint32_t address = static_cast<uint32_t>(std::strtoul(line, &end, 16)) & ~1u;
+    if (end == line || end[0] != ' ') continue;
+    std::string text(end + 3);
+    text.erase(text.find_last_not_of("\n") + 1);
+    if (text == "__renderer_slot") slot = address;
+    if (text == "RENDERER_SLOT_SIZE") slotSize = address;
+    for (size_t at; (at = text.find("(anonymous namespace)::")) != std::string::npos;) text.erase(at, 23);
+    if (std::strchr("tTwW", end[1]) != nullptr && text.compare(0, 2, "__") != 0)
+      symbols[address] = text.substr(0, text.find('('));
+  }
+  if (nm) pclose(nm);
+  for (auto at = symbols.lower_bound(slot); at != symbols.end() && at->first < slot + slotSize;)
+    at = symbols.erase(at);
+  symbols[slot] = "the renderer in its IWRAM slot";
+  symbols[slot + slotSize] = "?";
+  Gba gba;
+  Bytes image = cartridge({{"Bench", snapshot(assembled(name))}});
+  if (on128) image[emulatorImage().size() + 21] |= 0x80;
+  start(gba, std::move(image), settingsSram({{kSramShowIntro, 0}, {kSramThrottle, 0}, {kSramFrameskip, 0}}));
+  runToGame(gba);
+  gba.runFrames(50);
+  std::map<std::string, uint64_t> cycles;
+  const uint64_t from = gba.cycles();
+  uint64_t last = from;
+  uint32_t pc = gba.pc();
+  const uint8_t firstFrame = gba.read8(kFrameCounter);
+  gba.stepUntil(
+      [&](Gba& g) {
+        const uint64_t now = g.cycles();
+        auto at = symbols.upper_bound(pc);
+        cycles[at == symbols.begin() ? "?" : std::prev(at)->second] += now - last;
+        last = now;
+        pc = g.pc();
+        return now - from >= seconds * kGbaHz;
+      },
+      static_cast<uint64_t>(seconds * kGbaHz) + 1000);
+  const uint32_t frames = static_cast<uint8_t>(gba.read8(kFrameCounter) - firstFrame);
+  std::vector<std::pair<uint64_t, std::string>> order;
+  for (const auto& [function, c] : cycles) order.emplace_back(c, function);
+  std::sort(order.rbegin(), order.rend());
+  std::printf("%s%s: %u Spectrum frames in %.2f GBA s; GBA cycles a Spectrum frame by function:\n", name,
+              on128 ? " on a 128" : "", frames, seconds);
+  for (size_t i = 0; i < order.size() && i < 20; ++i)
+    std::printf("  %9.0f %5.1f%%  %s\n", static_cast<double>(order[i].first) / frames,
+                100.0 * order[i].first / (last - from), order[i].second.c_str());
+}
+
 }  // namespace
 }  // namespace tmb::test
 
+// "profile PROGRAM [128]": where the cycles go while a program of ours runs.
 // An argument runs only the programs of the first table whose name holds it;
 // "128" only the Spectrum 128's figures, "costs" only the single instructions' costs, "draw"
 // only the draw costs.
 int main(int argc, char** argv) {
   using namespace tmb::test;
   const std::string only = argc > 1 ? argv[1] : "";
+  if (only == "profile" && argc > 2) {
+    profile(argv[2], argc > 3 && std::string(argv[3]) == "128", 1.0);
+    return 0;
+  }
   if (only == "128") {
     spectrum128Figures();
     return 0;

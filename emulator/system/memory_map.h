@@ -146,6 +146,16 @@ constexpr uint32_t kResume32K = 0x0E004000;
 constexpr uint32_t kResume32KEnd = 0x0E008000;
 static_assert(kResume64K > kSramStateSlot && kResume64KEnd <= kSramStateSlotEnd, "within the SRAM slot's room");
 static_assert(kResume32K > kGameSettings32K && kResume32KEnd == kGameSettings32KEnd, "the 32 KB table's upper half");
+// The saved tape: the blocks programs SAVE (frontend/saved_tape.h, layout/saved_tape.h), 8 KB
+// at the end of the per-game table's room on a 64 KB SRAM, below Resume's on a 32 KB SRAM; the
+// table's records stop below it.
+constexpr uint32_t kSavedTape64K = 0x0E00E000;
+constexpr uint32_t kSavedTape64KEnd = 0x0E010000;
+constexpr uint32_t kSavedTape32K = 0x0E002000;
+constexpr uint32_t kSavedTape32KEnd = 0x0E004000;
+static_assert(kSavedTape64K > kGameSettings64K && kSavedTape64KEnd == kGameSettings64KEnd, "the 64 KB table's end");
+static_assert(kSavedTape32K > kGameSettings32K && kSavedTape32KEnd == kResume32K, "below Resume on a 32 KB SRAM");
+static_assert(kSavedTape64KEnd - kSavedTape64K == 0x2000 && kSavedTape32KEnd - kSavedTape32K == 0x2000, "8 KB each");
 
 // Spectrum
 constexpr uint32_t kSpectrumRomSize = 16384;

@@ -129,7 +129,8 @@ uint32_t savedTapeFree(const SavedTapeLog& log) {
 
 bool appendSavedBlock(uint32_t room, SavedTapeLog& log, const char* name, uint8_t flag, const LoadMemory& memory,
                       uint16_t from, uint32_t length) {
-  if (length > savedTapeFree(log)) return false;
+  // The head too must fit: with fewer than its bytes left, even an empty block does not.
+  if (log.used > kSavedTapeRecordRoom || kSavedRecordData + length > kSavedTapeRecordRoom - log.used) return false;
   const uint32_t at = records(room) + log.used;
   for (uint32_t i = 0; i < kSavedRecordNameLength; ++i) writeByte(at + kSavedRecordName + i, static_cast<uint8_t>(name[i]));
   writeByte(at + kSavedRecordFlag, flag);

@@ -205,7 +205,9 @@ TEST_P(SavedTapeDamage, TheReaderSaysWhy) {
     EXPECT_EQ(blocksOf(read, kGameA).size(), 1u) << "the earlier commit";
   } else {
     EXPECT_EQ(read.used, 0u) << "nothing to read from it";
-    if (d.expected != SavedTapeCheck::kNone) EXPECT_EQ(why, d.why);
+    if (d.expected != SavedTapeCheck::kNone) {
+      EXPECT_EQ(why, d.why);
+    }
   }
 }
 

@@ -59,12 +59,17 @@ bool nameIs(uint32_t record, const char* name) {
   return true;
 }
 
-void message(char why[40], const char* text, uint32_t number = 0xFFFFFFFF) {
+constexpr uint32_t kNoNumber = 0xFFFFFFFF;
+
+// `text` into `why` (40 bytes with the NUL), then a number and what follows it.
+void message(char why[40], const char* text, uint32_t number = kNoNumber, const char* after = "") {
   copyText(why, 40, text);
-  if (number == 0xFFFFFFFF) return;
+  if (number == kNoNumber) return;
   uint32_t n = 0;
   while (why[n] != 0) ++n;
-  if (n + 11 < 40) *appendDecimal(why + n, number) = 0;
+  if (n + 11 >= 40) return;
+  char* end = appendDecimal(why + n, number);
+  copyText(end, static_cast<uint32_t>(why + 40 - end), after);
 }
 
 }  // namespace
@@ -103,7 +108,7 @@ SavedTapeCheck readSavedTape(uint32_t room, SavedTapeLog& log, char why[40]) {
     ++count;
     if (found.used - at < kSavedRecordData ||
         read16(records(room) + at + kSavedRecordLength) > found.used - at - kSavedRecordData) {
-      message(why, "Saved tape damaged: record ", count);
+      message(why, "Saved tape damaged: rec. ", count);
       return SavedTapeCheck::kDamaged;
     }
     at += kSavedRecordData + read16(records(room) + at + kSavedRecordLength);
@@ -265,14 +270,9 @@ void showSavedTapeNote() {
   count();
   char text[40];
   switch (s.note) {
-    case kNoteFull: message(text, "Saved tape full: ", s.noteFree); {
-        uint32_t n = 0;
-        while (text[n] != 0) ++n;
-        copyText(text + n, 40 - n, " bytes free");
-      }
-      break;
+    case kNoteFull: message(text, "Saved tape full: ", s.noteFree, " B free"); break;
     case kNoteNoGame: message(text, "SAVE not kept: no game"); break;
-    case kNoteSettingsThere: message(text, "Saved tape: game settings there"); break;
+    case kNoteSettingsThere: message(text, "Saved tape: settings there"); break;
     case kNoteNewer: message(text, "Saved tape: a later format"); break;
     case kNoteStartedAnew: message(text, "Saved tape damaged: new one"); break;
     case kNoteDamaged: {

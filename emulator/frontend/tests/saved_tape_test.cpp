@@ -177,13 +177,13 @@ const Damage kDamages[] = {
        r[kSavedTapeRecords + kSavedRecordData + 40 + kSavedRecordLength + 1] = 0xFF;
        reseal(r);
      },
-     SavedTapeCheck::kDamaged, "Saved tape damaged: record 2"},
+     SavedTapeCheck::kDamaged, "Saved tape damaged: rec. 2"},
     {"used_inside_a_head",
      [](uint8_t* r, const SavedTapeLog& log) {
        put32(r + log.slot + 4, log.used - 3);
        reseal(r);
      },
-     SavedTapeCheck::kDamaged, "Saved tape damaged: record 2"},
+     SavedTapeCheck::kDamaged, "Saved tape damaged: rec. 2"},
     // The last record changed: the slot before it still holds, without that record.
     {"last_record_changed", [](uint8_t* r, const SavedTapeLog& log) { r[kSavedTapeRecords + log.used - 1] ^= 0x80; },
      SavedTapeCheck::kIntact, ""},

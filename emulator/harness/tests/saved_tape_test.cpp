@@ -5,7 +5,8 @@
 // the build's ROM on the 48K (64 KB and 32 KB SRAM), the original 48K ROM, and the 128's ROMs
 // where ../shared/roms holds them. A SAVE that does not fit leaves the earlier blocks and says
 // so; a damaged log is ignored and a new one started; a table of an older build with records in
-// the room keeps every byte and the SAVE is refused.
+// the room keeps every byte and the SAVE is refused. A snapshot game that has saved gets a Tape
+// menu for its saved tape, and "Clear saved tape" (asked twice) takes it away again.
 #include <unistd.h>
 
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include <string>
 
 #include "cartridge.h"
+#include "emulator/frontend/menu_tree.h"
 #include "menu_keys.h"
 #include "tape_cartridge.h"
 #include "tape_writer.h"
@@ -35,7 +37,7 @@ constexpr uint32_t kRoom64K = 0xE000, kRoom32K = 0x2000, kRoomSize = 0x2000;
 // SavedNote (frontend/saved_tape.cpp).
 constexpr uint8_t kNoteNone = 0, kNoteFull = 1, kNoteSettingsThere = 3, kNoteStartedAnew = 5;
 
-enum class Preset { kNone, kNearlyFull, kDamaged, kOlderTable };
+enum class Preset { kNone, kNearlyFull, kDamaged, kOlderTable, kSnapshotGame };
 
 struct Case {
   const char* name;
@@ -142,6 +144,15 @@ class SavedTape : public ::testing::TestWithParam<Case> {
   void boot(const Case& c, Bytes sram) {
     const Bytes code = readFile(TMB_HARNESS_PROGRAMS "/save_tape.bin");
     ASSERT_FALSE(code.empty());
+    if (c.preset == Preset::kSnapshotGame) {  // the program in a .SNA, the ROM's IY in place
+      Bytes sna = snapshot(code);
+      sna[15] = 0x3A;
+      sna[16] = 0x5C;
+      start(gba, cartridge({Game{"SaveSnap", sna}}), sram);
+      runToGame(gba);
+      ASSERT_TRUE(gba.runUntil([](Gba& g) { return z80Byte(g, kReady) == 0x5A; }, 300)) << "the program never ran";
+      return;
+    }
     std::vector<tapewriter::Bytes> blocks;
     for (const TapeBlock& b : basicAndCode(code, 0x8000)) blocks.push_back(b.bytes);
     const tapewriter::Bytes tap = tapewriter::tap(blocks);
@@ -184,13 +195,17 @@ class SavedTape : public ::testing::TestWithParam<Case> {
   }
 
   // "Saved tape" from the Tape menu, the program's LOAD, the same bytes back.
-  void loadTheSavedTape(const std::string& label) {
+  std::string rowText(uint32_t row) {
+    const Bytes text = gba.read(kTapeMenu + 24 + 32 * row, 22);
+    return reinterpret_cast<const char*>(text.data());
+  }
+
+  void loadTheSavedTape(const std::string& label, uint32_t savedRow = kSavedTapeRow) {
     openMenu(gba);
     enter(gba, kTapeRow);
-    const Bytes text = gba.read(kTapeMenu + 24 + 32 * kSavedTapeRow, 22);
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(text.data())), label);
+    EXPECT_EQ(rowText(savedRow), label);
     gba.writePng(std::string(TMB_TEST_OUTPUT "/saved-tape-menu-") + GetParam().name + ".png", nullptr);
-    enter(gba, kSavedTapeRow);
+    enter(gba, savedRow);
     EXPECT_EQ(gba.read32(kTapeDeckImage), kRawTapeImage) << "the saved tape is in";
     closeMenu(gba);
     go(2);
@@ -247,6 +262,26 @@ TEST_P(SavedTape, SaveThenLoadFromTheSavedTape) {
   auto same = [](const Record& a, const Record& b) { return a.game == b.game && a.flag == b.flag && a.data == b.data; };
 
   switch (c.preset) {
+    case Preset::kSnapshotGame:
+      // A snapshot game gets a Tape menu once it has saved: the saved tape's two rows.
+      ASSERT_EQ(log.size(), 2u);
+      EXPECT_TRUE(same(log[1], data));
+      loadTheSavedTape("Saved tape: 2 blocks", 0);
+      // In the deck: its own rows, then the way out and the clearing, asked twice.
+      openMenu(gba);
+      enter(gba, kTapeRow);
+      EXPECT_EQ(rowText(3), "Eject saved tape");
+      enter(gba, 4);
+      EXPECT_EQ(rowText(4), "Clear: press A again");
+      EXPECT_EQ(readLog(gba.sram(), room).size(), 2u) << "nothing cleared at the first press";
+      press(gba, kKeyA);
+      EXPECT_TRUE(readLog(gba.sram(), room).empty()) << "cleared";
+      EXPECT_EQ(gba.read32(kTapeDeckImage), 0u) << "the saved tape out of the deck";
+      closeMenu(gba);
+      openMenu(gba);
+      enter(gba, kTapeRow);
+      EXPECT_EQ(gba.read32(gba.read32(kMenuStackTop)), uint32_t{kResetMenu}) << "no Tape menu: its row is Reset again";
+      break;
     case Preset::kNone:
     case Preset::kDamaged:
       EXPECT_EQ(note, c.preset == Preset::kDamaged ? kNoteStartedAnew : kNoteNone);
@@ -292,7 +327,8 @@ INSTANTIATE_TEST_SUITE_P(Roms, SavedTape,
                                            Case{"rom128", kRom128, true, k64, Preset::kNone},
                                            Case{"full", nullptr, false, k64, Preset::kNearlyFull},
                                            Case{"damaged", nullptr, false, k64, Preset::kDamaged},
-                                           Case{"older_table", nullptr, false, k64, Preset::kOlderTable}),
+                                           Case{"older_table", nullptr, false, k64, Preset::kOlderTable},
+                                           Case{"snapshot_game", nullptr, false, k64, Preset::kSnapshotGame}),
                          [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 }  // namespace

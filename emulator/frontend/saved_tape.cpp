@@ -193,7 +193,7 @@ enum SavedNote : uint8_t {
   kNoteDamaged,  // the log is ignored: its reason at the menu's opening
 };
 
-constexpr uint32_t kSavedTapeStateAt = kTapeMenuBuffer + kTapeMenuBufferSize - 0x10;
+constexpr uint32_t kSavedTapeStateAt = kSavedTapeState;
 static_assert(sizeof(MenuHeader) + kMenuRows * sizeof(MenuItem) + 4 <= kSavedTapeStateAt - kTapeMenuBuffer,
               "the largest Tape menu ends before the saved tape's state");
 static_assert(sizeof(SavedTapeState) <= 0x10, "the saved tape's state fits the buffer's end");

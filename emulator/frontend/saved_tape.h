@@ -71,8 +71,8 @@ void forgetSavedBlocks(uint32_t room, SavedTapeLog& log, const char* name);
 // The room on this cartridge's SRAM.
 uint32_t savedTapeRoom();
 
-// What the menu keeps of the running game's saved tape (in the Tape menu's
-// buffer, behind the largest menu it builds).
+// What the menu keeps of the running game's saved tape, at kSavedTapeState
+// (system/memory_map.h).
 struct SavedTapeState {
   uint8_t known;       // blocks counted for the running game
   uint8_t clearAsked;  // "Clear saved tape" pressed once: the next press clears

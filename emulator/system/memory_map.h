@@ -84,12 +84,17 @@ constexpr uint32_t kTapeDeckState = 0x0203B000;
 constexpr uint32_t kTapeDeckStateSize = 0x100;
 constexpr uint32_t kTapeMenuState = 0x0203B100;
 constexpr uint32_t kTapeMenuStateSize = 0x180;
+// What the menu knows of the running game's saved tape (frontend/saved_tape.h): the last 16
+// bytes of the Tape menu's room, behind the largest menu it builds.
+constexpr uint32_t kSavedTapeState = 0x0203B270;
+static_assert(kSavedTapeState + 0x10 == kTapeMenuState + kTapeMenuStateSize, "the Tape menu room's end");
 static_assert(kAyChipState + kAyChipStateSize <= kTapeDeckState, "the chip stays clear of the deck");
 // The edge-loop accelerator's plans (machine/tape/edge_loop.h), behind the menu.
 constexpr uint32_t kEdgeLoopCacheState = 0x0203B280;
 constexpr uint32_t kEdgeLoopCacheStateSize = 0x80;
 static_assert(kTapeMenuState + kTapeMenuStateSize <= kEdgeLoopCacheState, "the plans follow the Tape menu");
-// A raw tape that Pogoshell starts gets its tape image here (frontend/raw_tape.h).
+// A raw tape that Pogoshell starts gets its tape image here (frontend/raw_tape.h); while a
+// directory game runs, its saved tape's (frontend/saved_tape.h).
 constexpr uint32_t kRawTapeArea = 0x0203B300;
 constexpr uint32_t kRawTapeAreaEnd = 0x0203FB00;
 static_assert(kEdgeLoopCacheState + kEdgeLoopCacheStateSize <= kRawTapeArea, "the raw tape stays clear of the plans");

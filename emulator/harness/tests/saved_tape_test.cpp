@@ -30,7 +30,7 @@ constexpr uint16_t kData = 0x9000, kDataLength = 1000, kHeaderCopy = 0xA000, kDa
 constexpr uint32_t kTapeDeckImage = 0x0203B000;
 constexpr uint32_t kRawTapeImage = 0x0203B300;
 constexpr uint32_t kTapeMenu = 0x0203B100;
-constexpr uint32_t kSavedState = kTapeMenu + 0x170;  // frontend/saved_tape.cpp: SavedTapeState
+constexpr uint32_t kSavedState = 0x0203B270;  // system/memory_map.h: kSavedTapeState
 constexpr uint32_t kRunningName = 0x02012920;       // GameSettingsState::running.name
 constexpr uint32_t kTapeRow = 1, kSavedTapeRow = 3;
 constexpr uint32_t kRoom64K = 0xE000, kRoom32K = 0x2000, kRoomSize = 0x2000;
@@ -315,6 +315,30 @@ TEST_P(SavedTape, SaveThenLoadFromTheSavedTape) {
       EXPECT_EQ(gba.read8(kTapeMenu + 22), 4) << "the Tape menu as before: no saved tape to offer";
       break;
   }
+}
+
+// A snapshot Pogoshell starts has no directory name to keep blocks under: the SAVE goes on as
+// after a save, nothing is written, and the menu's opening says why.
+TEST(SavedTapePogoshell, ASaveIsNotKeptAndTheMenuSaysSo) {
+  Bytes sna = snapshot(readFile(TMB_HARNESS_PROGRAMS "/save_tape.bin"));
+  sna[15] = 0x3A;
+  sna[16] = 0x5C;
+  Bytes cart = cartridge({});
+  cart.resize((cart.size() + 3) & ~size_t{3}, 0xFF);
+  const uint32_t address = 0x08000000 + static_cast<uint32_t>(cart.size());
+  cart.insert(cart.end(), sna.begin(), sna.end());
+  Gba gba;
+  pogoshellStart(gba, cart, address, "/games/savesnap.sna");
+  runToGame(gba);
+  ASSERT_TRUE(gba.runUntil([](Gba& g) { return z80Byte(g, kReady) == 0x5A; }, 300)) << "the program never ran";
+  const Bytes before = gba.sram();
+  gba.write(kZ80 + kGo, {1});
+  ASSERT_TRUE(gba.runUntil([](Gba& g) { return z80Byte(g, kSaved) == 1; }, 120)) << "the program never went on";
+  EXPECT_EQ(gba.sram(), before) << "nothing written";
+  EXPECT_EQ(gba.read8(kSavedState + 2), 2) << "the note: no game";
+  openMenu(gba);
+  EXPECT_EQ(gba.read8(kSavedState + 2), kNoteNone) << "shown at the menu's opening";
+  gba.writePng(TMB_TEST_OUTPUT "/saved-tape-pogoshell.png", nullptr);
 }
 
 constexpr const char* kRom48 = TMB_GBA_IMAGE_ROM48;

@@ -291,6 +291,13 @@ TEST_P(SavedTape, SaveThenLoadFromTheSavedTape) {
       EXPECT_EQ(std::vector<uint8_t>(after.begin(), after.begin() + room), std::vector<uint8_t>(before.begin(), before.begin() + room))
           << "nothing written below the room";
       loadTheSavedTape("Saved tape: 2 blocks");
+      // The way back: the game's own tape in again, the saved tape offered again.
+      openMenu(gba);
+      enter(gba, kTapeRow);
+      EXPECT_EQ(rowText(kSavedTapeRow), "Game's own tape");
+      enter(gba, kSavedTapeRow);
+      EXPECT_EQ(gba.read32(kTapeDeckImage), gba.read32(kTapeDeckImage + 0x64)) << "the game's first tape is in";
+      EXPECT_EQ(rowText(kSavedTapeRow), "Saved tape: 2 blocks");
       break;
     case Preset::kNearlyFull: {
       EXPECT_EQ(note, kNoteFull);

@@ -2,6 +2,7 @@
 
 #include "frontend/game_directory.h"
 #include "frontend/resume.h"
+#include "frontend/saved_tape.h"
 #include "frontend/sram_bytes.h"
 #include "input/auto_controls.h"
 #include "input/button_actions.h"
@@ -28,15 +29,19 @@ RunningGame& state() { return gba::at<GameSettingsState>(kGameSettingsState)->ru
 using namespace sram;  // the table is read and written a byte at a time
 
 // `count` records as the header says; new records are taken only among the
-// first `usable`: on a 32 KB SRAM the upper half is Resume's
-// (frontend/resume.h), and while a Resume record lies there no record past
-// them is read either.
+// first `usable`: the saved tape's room follows them (frontend/saved_tape.h),
+// and on a 32 KB SRAM Resume's room after it (frontend/resume.h). While a
+// saved tape or a Resume record lies in its room, no record there is read
+// either: a table of an older build that has records there keeps them, and
+// the room stays unused.
 struct Table {
   uint32_t base, count, usable;
 };
 
-constexpr uint32_t kUsableIn32K = (kResume32K - kGameSettings32K - kGameTableHeader) / kGameRecordSize;
-static_assert(kUsableIn32K == 402, "games remembered on a 32 KB SRAM beside Resume");
+// Records up to Resume's room on a 32 KB SRAM (what builds before the saved tape read there).
+constexpr uint32_t kBelowResumeIn32K = (kResume32K - kGameSettings32K - kGameTableHeader) / kGameRecordSize;
+static_assert(kBelowResumeIn32K == 402, "records below Resume on a 32 KB SRAM");
+static_assert(kGameRecordsUsable32K < kBelowResumeIn32K, "the saved tape lies below Resume");
 
 bool resumeRecordAt(uint32_t at) {
   for (uint32_t i = 0; i < sizeof kDiffSignature - 1; ++i)
@@ -45,12 +50,16 @@ bool resumeRecordAt(uint32_t at) {
 }
 
 Table table() {
-  return !sramIs64K() ? Table{kGameSettings32K, kGameRecordsIn32K, kUsableIn32K}
-                      : Table{kGameSettings64K, kGameRecordsIn64K, kGameRecordsIn64K};
+  return !sramIs64K() ? Table{kGameSettings32K, kGameRecordsIn32K, kGameRecordsUsable32K}
+                      : Table{kGameSettings64K, kGameRecordsIn64K, kGameRecordsUsable64K};
 }
 
 // The records a scan may read.
-uint32_t readable(const Table& t) { return t.usable < t.count && resumeRecordAt(kResume32K) ? t.usable : t.count; }
+uint32_t readable(const Table& t) {
+  if (savedTapeMarkAt(sramIs64K() ? kSavedTape64K : kSavedTape32K)) return t.usable;
+  if (!sramIs64K() && resumeRecordAt(kResume32K)) return kBelowResumeIn32K;
+  return t.count;
+}
 
 // The table's mark and shape, whatever its version.
 bool tableMarked(const Table& t) {
@@ -198,6 +207,7 @@ void gameLoaded(uint32_t entry, uint8_t builderMode) {
   s.name[kNameBytes] = 0;
   s.entry = entry;
   s.builderMode = builderMode;
+  savedTapeGameChanged();
   s.record = findRecord(s.name, false);
   if (s.record != 0) {
     GameFields f;
@@ -214,6 +224,7 @@ void gameLoadedWithoutName() {
   RunningGame& s = state();
   s.entry = 0;
   s.record = 0;
+  savedTapeGameChanged();
   s.applied = current();
   beginAuto(s, false);
 }
@@ -245,6 +256,7 @@ void keepGameSettings() {
 void restoreGameSettings() {
   GameSettingsState& s = *gba::at<GameSettingsState>(kGameSettingsState);
   s.running = s.kept;
+  savedTapeGameChanged();
   useFields(s.keptNow);  // the ControlMap came back with the machine: the same
   applyVideoMode();
   if (!s.running.autoControls) stopInputWatch();  // one a game looked at in the selector began
@@ -254,7 +266,8 @@ bool gameRecordsReach(uint32_t address) {
   const Table t = table();
   if (!tableMarked(t)) return false;
   if (!tableExists(t)) return true;  // a later format: its records may lie anywhere
-  for (uint32_t r = 0; r < t.count; ++r) {
+  const uint32_t records = readable(t);
+  for (uint32_t r = 0; r < records; ++r) {
     const uint32_t record = recordAt(t, r);
     const uint8_t flag = readByte(record + kFlag);
     if (flag == kNeverUsed) break;

@@ -38,8 +38,13 @@ constexpr uint8_t kGameTableVersion = 1;
 constexpr uint32_t kGameRecordSize = 40;
 constexpr uint32_t kGameRecordsIn64K = (kGameSettings64KEnd - kGameSettings64K - kGameTableHeader) / kGameRecordSize;
 constexpr uint32_t kGameRecordsIn32K = (kGameSettings32KEnd - kGameSettings32K - kGameTableHeader) / kGameRecordSize;
-static_assert(kGameRecordsIn64K == 396, "games remembered on a 64 KB SRAM");
-static_assert(kGameRecordsIn32K == 812, "games remembered on a 32 KB SRAM");
+static_assert(kGameRecordsIn64K == 396, "the record count a 64 KB SRAM's table header holds");
+static_assert(kGameRecordsIn32K == 812, "the record count a 32 KB SRAM's table header holds");
+// New records stop below the saved tape's room (frontend/saved_tape.h).
+constexpr uint32_t kGameRecordsUsable64K = (kSavedTape64K - kGameSettings64K - kGameTableHeader) / kGameRecordSize;
+constexpr uint32_t kGameRecordsUsable32K = (kSavedTape32K - kGameSettings32K - kGameTableHeader) / kGameRecordSize;
+static_assert(kGameRecordsUsable64K == 191, "games remembered on a 64 KB SRAM");
+static_assert(kGameRecordsUsable32K == 198, "games remembered on a 32 KB SRAM");
 static_assert(kGameSettings64K >= kSramStateSlot + kSavedStateSize, "the table starts behind the SRAM slot");
 
 struct RunningGame {
@@ -86,9 +91,9 @@ void restoreGameSettings();
 void forgetGameSettings();
 
 // Whether a record at or past `address` may hold a game's settings: a table
-// made before "Resume" may have records in what is now its room on a 32 KB
-// SRAM (frontend/resume.h). Records are taken first come, so none lies past
-// the first one never used.
+// made before "Resume" or the saved tape may have records in what is now
+// their room (frontend/resume.h, frontend/saved_tape.h). Records are taken
+// first come, so none lies past the first one never used.
 bool gameRecordsReach(uint32_t address);
 
 // The menu has closed: a game with "Auto" controls watches its INs again.

@@ -9,6 +9,7 @@
 #include "frontend/game_settings.h"
 #include "frontend/menu_tree.h"
 #include "frontend/resume.h"
+#include "frontend/saved_tape.h"
 #include "frontend/state_slots.h"
 #include "frontend/tape_menu.h"
 #include "frontend/text_renderer.h"
@@ -91,7 +92,8 @@ const MenuHeader* currentMenu() {
   uint32_t id = top().menu;
   if (id == kCheatDatabaseMenu) return cheatDatabaseMenu();
   if (id == kTapeMenu || id == kTapeBlocksMenu) return tapeMenu(id);
-  if (tapeDeck().image != 0 && id == kMainMenu) id = kTapeMainMenu;
+  // A game that SAVEd has the Tape menu for its saved tape, a tape in the deck or not.
+  if ((tapeDeck().image != 0 || savedTapeOffered()) && id == kMainMenu) id = kTapeMainMenu;
   if (tapeDeck().image != 0 && id == kPogoshellMainMenu) id = kTapePogoshellMainMenu;
   return MenuTree[id != kNoMenu && id < kMenuCount ? id : uint32_t{kMainMenu}];
 }
@@ -189,6 +191,8 @@ void (*const kRoutines[kRoutineCount])(uint32_t) = {
     quickAuto,
     controlEntered,
     tapeNextTape,
+    savedTapeChoice,
+    clearSavedTape,
 };
 
 void runRoutine(uint32_t id, uint32_t argument) {
@@ -418,6 +422,7 @@ void openingStep() {
     drawStatusLine();
     writeResume();  // after the StatusLine: a refusal stays on it
     showResumeNote();  // the menu over the first game: why it did not go on
+    showSavedTapeNote();  // why the last SAVE was not kept
   }
   slide(step++);
   f.menuSlideStep = static_cast<uint8_t>(step);

@@ -126,6 +126,8 @@ enum RoutineId : uint8_t {
   kRoutineQuickAuto,
   kRoutineControlEntered,
   kRoutineTapeNext,
+  kRoutineSavedTape,
+  kRoutineClearSavedTape,
   kRoutineCount
 };
 

@@ -13,6 +13,7 @@ set(TMB_FRONTEND_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/packed_state.cpp
   ${CMAKE_CURRENT_LIST_DIR}/raw_tape.cpp
   ${CMAKE_CURRENT_LIST_DIR}/resume.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/saved_tape.cpp
   ${CMAKE_CURRENT_LIST_DIR}/snapshot_loaders.cpp
   ${CMAKE_CURRENT_LIST_DIR}/state_slots.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tape_game.cpp

@@ -1,6 +1,8 @@
 #include "frontend/tape_menu.h"
 
 #include "frontend/menu.h"
+#include "frontend/raw_tape.h"
+#include "frontend/saved_tape.h"
 #include "frontend/text_renderer.h"
 #include "layout/tape_image.h"
 #include "machine/tape/tape_deck.h"
@@ -64,13 +66,41 @@ void label(MenuItem& m, const char* text) {
   t.end();
 }
 
+// "Saved tape" (or the way back from it) and "Clear saved tape", from `row`: how many rows.
+uint32_t savedTapeRows(MenuItem* items, uint32_t row, bool shown) {
+  if (!shown) return 0;
+  MenuItem& choice = setItem(items[row], kItemAction, kRoutineSavedTape);
+  if (savedTapeIn()) {
+    label(choice, tapeDeck().firstImage != 0 && tapeDeck().firstImage != tapeDeck().image ? "Game's own tape"
+                                                                                          : "Eject saved tape");
+  } else {
+    Text t{choice.text, 0};
+    t.put("Saved tape: ");
+    t.number(savedTapeBlocks());
+    t.put(savedTapeBlocks() == 1 ? " block" : " blocks");
+    t.end();
+  }
+  label(setItem(items[row + 1], kItemAction, kRoutineClearSavedTape),
+        savedTapeClearAsked() ? "Clear: press A again" : "Clear saved tape");
+  return 2;
+}
+
 const MenuHeader* buildTapeMenu() {
   const TapeDeck& d = tapeDeck();
-  const uint32_t count = d.image ? tapeBlockCount(gba::at<const uint8_t>(d.image)) : 0;
+  const bool saved = savedTapeOffered();
+  if (d.image == 0) {  // a snapshot game that has saved blocks: only they can go in
+    MenuItem* items = startMenu("Tape Menu", 2);
+    savedTapeRows(items, 0, true);
+    return gba::at<const MenuHeader>(kTapeMenuBuffer);
+  }
+  const uint32_t count = tapeBlockCount(gba::at<const uint8_t>(d.image));
   // A game of several tapes has a row that shows which is in and puts in the next.
   const uint32_t tapes = tapeGameTapes();
-  const uint32_t swap = tapes > 1 ? 1 : 0;
-  MenuItem* items = startMenu("Tape Menu", 5 + swap);
+  const uint32_t swap = tapes > 1 && !savedTapeIn() ? 1 : 0;
+  // A snapshot game with its saved tape in has no start of its own to choose.
+  const uint32_t start = d.firstImage != 0 && d.firstImage != kRawTapeImage ? 1 : 0;
+  const uint32_t savedRows = saved ? 2 : 0;
+  MenuItem* items = startMenu("Tape Menu", 4 + swap + savedRows + start);
   label(setItem(items[0], kItemAction, kRoutineTapePlayStop), d.playing ? "Stop" : "Play");
   label(setItem(items[1], kItemAction, kRoutineTapeRewind), "Rewind");
   label(setItem(items[2], kItemSubmenu, kTapeBlocksMenu, kRoutineTapeBlocksEntered), "Blocks");
@@ -83,9 +113,13 @@ const MenuHeader* buildTapeMenu() {
     t.put(": Next");
     t.end();
   }
-  label(setItem(items[3 + swap], kItemAction, kRoutineTapeStart),
-        globals().tapeFromTheTape ? "Start: From the tape" : "Start: Loaded");
-  Text t{setItem(items[4 + swap], kItemAction, kNoRoutine).text, 0};
+  uint32_t row = 3 + swap;
+  row += savedTapeRows(items, row, saved);
+  if (start) {
+    label(setItem(items[row++], kItemAction, kRoutineTapeStart),
+          globals().tapeFromTheTape ? "Start: From the tape" : "Start: Loaded");
+  }
+  Text t{setItem(items[row], kItemAction, kNoRoutine).text, 0};
   if (d.cursor.block >= count) {
     t.put("End of tape");
   } else {

@@ -18,6 +18,12 @@ TMB_LONG_CALL void frontEndBeforeSleep();
 // are in the InputWatch.
 TMB_LONG_CALL void inputWatchEnded();
 
+// A program's SAVE reached SA-BYTES (machine/tape/rom_save_trap.h): the block
+// of `length` bytes from Z80 address `from` (as paged now), behind `flag`, is
+// to go to the running game's saved tape. The program goes on as after a
+// good save, whatever becomes of the block.
+TMB_LONG_CALL void romSavedBlock(uint8_t flag, uint16_t from, uint16_t length);
+
 }  // namespace tmb
 
 #endif  // TAMBERLIN_MACHINE_FRONT_END_HOOK_H

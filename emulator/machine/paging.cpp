@@ -4,6 +4,7 @@
 #include "machine/frame_loop.h"
 #include "machine/gba_pointer.h"
 #include "machine/screen.h"
+#include "machine/tape/tape_deck.h"
 #include "system/image_layout.h"
 
 namespace tmb {
@@ -154,7 +155,10 @@ void writePagingPort(uint8_t value) {
     countLines(from, currentLine());
     findTopPage();
   }
-  if ((was ^ value) & kPagingRom48) copyRom(value & kPagingRom48);
+  if ((was ^ value) & kPagingRom48) {
+    copyRom(value & kPagingRom48);
+    if (value & kPagingRom48) tapeRomPagedIn();
+  }
   if (((was ^ value) & kPagingScreen7) || from == 5 || to == 5) screenMemoryChanged();
 }
 

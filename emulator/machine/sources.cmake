@@ -13,6 +13,7 @@ set(TMB_MACHINE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/preview_renderer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/renderer_slot.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tape/rom_load_trap.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tape/rom_save_trap.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tape/tape_deck.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tape/tape_memory.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tape/tape_state.cpp

@@ -79,16 +79,20 @@ constexpr uint32_t kAyChipStateSize = 0x200;
 static_assert(kSelectorBackupState + kSavedStateSize <= kSampleBufferRight0, "the right side's buffers follow the selector backup");
 static_assert(kSampleBufferRight1 + kSamplesPerFrame <= kAyChipState, "the chip follows the right side's buffers");
 static_assert(kPackedStatePoolEnd <= kAyChipState, "the pool ends below the chip");
-// The Tape menu (frontend/tape_menu.h); 0x0203B000-0x0203B0FF before it is free
-// (the tape deck's, now in IWRAM).
+// What the menu knows of the running game's saved tape (frontend/saved_tape.h), in the block
+// the tape deck left for IWRAM (0x0203B010-0x0203B0FF behind it is free), then the Tape menu
+// (frontend/tape_menu.h).
+constexpr uint32_t kSavedTapeState = 0x0203B000;
+constexpr uint32_t kSavedTapeStateSize = 0x10;
 constexpr uint32_t kTapeMenuState = 0x0203B100;
 constexpr uint32_t kTapeMenuStateSize = 0x180;
-static_assert(kAyChipState + kAyChipStateSize <= 0x0203B000, "the chip stays clear of the free block");
+static_assert(kAyChipState + kAyChipStateSize <= kSavedTapeState, "the chip stays clear of the saved tape's state");
 // The edge-loop accelerator's plans (machine/tape/edge_loop.h), behind the menu.
 constexpr uint32_t kEdgeLoopCacheState = 0x0203B280;
 constexpr uint32_t kEdgeLoopCacheStateSize = 0x80;
 static_assert(kTapeMenuState + kTapeMenuStateSize <= kEdgeLoopCacheState, "the plans follow the Tape menu");
-// A raw tape that Pogoshell starts gets its tape image here (frontend/raw_tape.h).
+// A raw tape that Pogoshell starts gets its tape image here (frontend/raw_tape.h); while a
+// directory game runs, its saved tape's (frontend/saved_tape.h).
 constexpr uint32_t kRawTapeArea = 0x0203B300;
 constexpr uint32_t kRawTapeAreaEnd = 0x0203FB00;
 static_assert(kEdgeLoopCacheState + kEdgeLoopCacheStateSize <= kRawTapeArea, "the raw tape stays clear of the plans");
@@ -150,6 +154,16 @@ constexpr uint32_t kResume32K = 0x0E004000;
 constexpr uint32_t kResume32KEnd = 0x0E008000;
 static_assert(kResume64K > kSramStateSlot && kResume64KEnd <= kSramStateSlotEnd, "within the SRAM slot's room");
 static_assert(kResume32K > kGameSettings32K && kResume32KEnd == kGameSettings32KEnd, "the 32 KB table's upper half");
+// The saved tape: the blocks programs SAVE (frontend/saved_tape.h, layout/saved_tape.h), 8 KB
+// at the end of the per-game table's room on a 64 KB SRAM, below Resume's on a 32 KB SRAM; the
+// table's records stop below it.
+constexpr uint32_t kSavedTape64K = 0x0E00E000;
+constexpr uint32_t kSavedTape64KEnd = 0x0E010000;
+constexpr uint32_t kSavedTape32K = 0x0E002000;
+constexpr uint32_t kSavedTape32KEnd = 0x0E004000;
+static_assert(kSavedTape64K > kGameSettings64K && kSavedTape64KEnd == kGameSettings64KEnd, "the 64 KB table's end");
+static_assert(kSavedTape32K > kGameSettings32K && kSavedTape32KEnd == kResume32K, "below Resume on a 32 KB SRAM");
+static_assert(kSavedTape64KEnd - kSavedTape64K == 0x2000 && kSavedTape32KEnd - kSavedTape32K == 0x2000, "8 KB each");
 
 // Spectrum
 constexpr uint32_t kSpectrumRomSize = 16384;

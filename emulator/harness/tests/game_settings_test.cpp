@@ -196,5 +196,38 @@ TEST(GameSettings, ATableOfALaterFormatIsLeftAsItIs) {
   EXPECT_EQ(now[kSramVideoMode], 3) << "the choice kept as a global setting";
 }
 
+// New records stop below the saved tape's room (0xE000-0xFFFF): with the 191 records before it
+// taken, a game's choice is a global setting, with a saved tape in the room or without, and not
+// a byte from the last record on changes.
+TEST(GameSettings, NoNewRecordGoesIntoTheSavedTapesRoom) {
+  for (const bool withLog : {false, true}) {
+    SCOPED_TRACE(withLog ? "a saved tape in the room" : "the room unused");
+    Bytes sram = settingsSram({{kSramShowIntro, 0}});
+    const Bytes header = {'T', 'M', 'B', 'G', 'A', 'M', 'E', 'S', 0x8C, 0x01, 40, 0, 1, 0, 0, 0};
+    std::copy(header.begin(), header.end(), sram.begin() + kTable64K);
+    for (uint32_t r = 0; r < 191; ++r) {
+      const size_t at = kTable64K + 16 + 40 * r;
+      std::fill(sram.begin() + at, sram.begin() + at + 40, 0);
+      const std::string game = "G" + std::to_string(r);
+      std::copy(game.begin(), game.end(), sram.begin() + at);
+      sram[at + 15] = 1;  // used
+    }
+    constexpr size_t kLastRecordEnd = kTable64K + 16 + 40 * 191;
+    static_assert(kLastRecordEnd <= 0xE000 && kLastRecordEnd + 40 > 0xE000, "record 191 would reach the room");
+    if (withLog) {
+      const std::string mark = "TMBS";
+      std::copy(mark.begin(), mark.end(), sram.begin() + 0xE000);
+      sram[0xE000 + 4] = 1;
+    }
+    Gba gba;
+    start(gba, cart(), sram);
+    runToGame(gba);
+    chooseForTheRunningGame(gba);
+    const Bytes now = gba.sram();
+    EXPECT_TRUE(std::equal(sram.begin() + kTable64K, sram.end(), now.begin() + kTable64K)) << "the table and the room as they were";
+    EXPECT_EQ(now[kSramVideoMode], 3) << "the choice kept as a global setting";
+  }
+}
+
 }  // namespace
 }  // namespace tmb::test

@@ -2,10 +2,12 @@
 
 #include "machine/tape/edge_loop.h"
 #include "machine/frame_loop.h"
+#include "machine/front_end_hook.h"
 #include "machine/tape/load_typing.h"
 #include "machine/paging.h"
 #include "machine/ports.h"
 #include "machine/tape/rom_load_trap.h"
+#include "machine/tape/rom_save_trap.h"
 #include "machine/screen.h"
 #include "machine/sound.h"
 #include "machine/tape/tape_memory.h"
@@ -183,11 +185,28 @@ void instantLoad(TapeDeck& d, const TapeBlockRecord& b, Z80StateRecord& s) {
   takeEdge(d, frameTime(s.tStateCounter));
 }
 
+// SA-BYTES in the ROM copy `rom` (the 48K ROM, paged in) gets its trap when
+// it starts as the ROM's own does: LD HL,SA/LD-RET / PUSH HL.
+void coverSaBytes(TapeDeck& d, uint8_t* rom) {
+  if (rom[kSaBytes] == 0xED && rom[kSaBytes + 1] == kZ80TrapOpcode) return;  // in place
+  if (!saBytesCoverable(rom)) {
+    d.savePatched = 0;
+    return;
+  }
+  d.saveCoveredLow = rom[kSaBytes + 1];
+  d.savePatched = 1;
+  rom[kSaBytes] = 0xED;
+  rom[kSaBytes + 1] = kZ80TrapOpcode;
+}
+
 // A 128's switch to ROM 0 and back brings the 48K ROM in as it came: the
 // trap goes back over LD-BYTES once the ROM is in place again.
-void keepTrapInRom(const TapeDeck& d) {
+void keepTrapInRom(TapeDeck& d) {
   const GlobalsBlock& g = globals();
-  if (g.machine == kMachine128 && (g.paging & kPagingRom48)) tapePatchEdgeDelay(true);
+  if (g.machine == kMachine128 && (g.paging & kPagingRom48)) {
+    tapePatchEdgeDelay(true);
+    coverSaBytes(d, gba::at<uint8_t>(kZ80Memory));
+  }
   if (d.romPatched != 1 || g.machine != kMachine128 || !(g.paging & kPagingRom48)) return;
   uint8_t* rom = gba::at<uint8_t>(kZ80Memory);
   if (rom[kLdBytes] != d.covered[0] || rom[kLdBytes + 1] != d.covered[1] || ldBytesReturnAddress(rom) == 0) return;
@@ -195,15 +214,18 @@ void keepTrapInRom(const TapeDeck& d) {
   rom[kLdBytes + 1] = kZ80TrapOpcode;
 }
 
-// A fresh deck; whether the ROM copy carries the trap is kept, with the
-// bytes it covers.
+// A fresh deck; whether the ROM copy carries the traps is kept, with the
+// bytes they cover.
 void resetDeck(TapeDeck& d) {
   const uint8_t patched = d.romPatched;
   const uint8_t covered[2] = {d.covered[0], d.covered[1]};
+  const uint8_t savePatched = d.savePatched, saveCovered = d.saveCoveredLow;
   d = TapeDeck{};
   d.romPatched = patched;
   d.covered[0] = covered[0];
   d.covered[1] = covered[1];
+  d.savePatched = savePatched;
+  d.saveCoveredLow = saveCovered;
 }
 }  // namespace
 
@@ -236,6 +258,8 @@ void tapePatchEdgeDelay(bool on) {
 void syncRomTrap() {
   TapeDeck& d = tapeDeck();
   uint8_t* rom = gba::at<uint8_t>(kZ80Memory);
+  const GlobalsBlock& g = globals();
+  if (g.machine != kMachine128 || (g.paging & kPagingRom48)) coverSaBytes(d, rom);
   const bool trapInRom = rom[kLdBytes] == 0xED && rom[kLdBytes + 1] == kZ80TrapOpcode;
   tapePatchEdgeDelay(d.image != 0);
   if (d.image == 0) {
@@ -256,6 +280,8 @@ void syncRomTrap() {
     d.romPatched = 0;
   }
 }
+
+void tapeRomPagedIn() { coverSaBytes(tapeDeck(), gba::at<uint8_t>(kZ80Memory)); }
 
 void tapeCover(const uint8_t covered[2]) {
   TapeDeck& d = tapeDeck();
@@ -372,6 +398,15 @@ void tapeFrameEnd() {
 void tapeTrap() {
   TapeDeck& d = tapeDeck();
   Z80StateRecord& s = globals().z80;
+  if (d.savePatched && s.PC == kSaBytes + 2) {
+    const uint8_t* rom = gba::at<const uint8_t>(kZ80Memory);
+    const uint16_t exit = static_cast<uint16_t>(d.saveCoveredLow | rom[kSaBytes + 2] << 8);
+    const uint8_t flag = static_cast<uint8_t>(s.A >> 24);
+    const uint16_t from = static_cast<uint16_t>(s.IX >> 16), length = static_cast<uint16_t>(s.DE >> 16);
+    romSavedBlock(flag, from, length);
+    runSaBytes(s, exit);
+    return;
+  }
   if (!d.romPatched || s.PC != kLdBytes + 2) {
     s.tStateCounter -= 8;  // the no-op an undefined ED opcode is
     return;

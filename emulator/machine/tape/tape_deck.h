@@ -77,6 +77,10 @@ struct TapeDeck {
   // last turns stopped short of: that read leaves the loop, and the port read
   // stub lets it be (once) without asking again (edge_loop.h).
   uint32_t leavesAt;
+  // 0x6C  the SA-BYTES trap (rom_save_trap.h) is in the ROM copy, over LD HL,nn: nn's low
+  // byte. Kept, as the LD-BYTES trap's, while tapes come and go.
+  uint8_t savePatched;
+  uint8_t saveCoveredLow;
 };
 static_assert(__builtin_offsetof(TapeDeck, noEdgeLoopAt) == 0x60, "the stub's offset");
 static_assert(__builtin_offsetof(TapeDeck, firstImage) == 0x64, "the deck's first tape");
@@ -94,8 +98,14 @@ void tapeEject();
 // The deck owns the LD-BYTES trap: the ROM copy carries it while the deck
 // holds a tape (when the ROM has the standard loader there), and is as it
 // came otherwise. After a game, a state or a tape has come in or gone; a
-// 128's switches of ROM are followed at each frame end.
+// 128's switches of ROM are followed at each frame end. The SA-BYTES trap is
+// in the ROM copy whenever the ROM has the standard routine there, with a
+// tape or without.
 void syncRomTrap();
+// A 128 has just paged its 48K ROM in, as it came: the SA-BYTES trap goes
+// back over it at once (a SAVE of 128 BASIC calls SA-BYTES right after the
+// switch, and no later call would bring the block back).
+void tapeRomPagedIn();
 // The trap is in the ROM copy over these two bytes of LD-BYTES.
 void tapeCover(const uint8_t covered[2]);
 // The ROM's delay before each edge (LD-EDGE-1's LD A,16h / DEC A / JR NZ at
@@ -146,8 +156,9 @@ TMB_LONG_CALL void tapeFrameEnd();
 inline bool tapeRunsFast() { return tapeDeck().playing != 0; }
 
 // The core's ED trap met (Z80Exit::kTrap), with the registers parked:
-// at LD-BYTES of a tape game the instant load (rom_load_trap.h), anywhere
-// else the opcode's two-byte no-op.
+// at LD-BYTES of a tape game the instant load (rom_load_trap.h), at SA-BYTES
+// the block handed to the front end (rom_save_trap.h), anywhere else the
+// opcode's two-byte no-op.
 TMB_LONG_CALL void tapeTrap();
 
 

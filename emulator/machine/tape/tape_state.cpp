@@ -1,5 +1,6 @@
 #include "machine/tape/load_typing.h"
 #include "machine/tape/tape_deck.h"
+#include "system/memory_map.h"
 
 namespace tmb {
 
@@ -78,7 +79,20 @@ void tapeSwap(uint32_t k) {
 void tapeDeckSave(uint8_t out[kTapeStateSize], uint32_t imageEnd) {
   const TapeDeck& d = tapeDeck();
   TapeState t{};
-  if (d.image != 0) {
+  // The saved tape (frontend/saved_tape.h) is put together in EWRAM when the menu inserts it, and
+  // no state finds it there again: a tape game's state keeps its own tape in the deck instead,
+  // stopped at its end, and a snapshot game's keeps none. (A tape Pogoshell started lies there too,
+  // as the game's first tape.)
+  const bool savedTapeIn = d.image == kRawTapeArea && d.firstImage != d.image;
+  if (savedTapeIn && d.firstImage != 0 && onCartridge(d.firstImage) &&
+      isTapeImage(gba::at<const uint8_t>(d.firstImage))) {
+    const uint8_t* own = gba::at<const uint8_t>(d.firstImage);
+    for (uint32_t i = 0; i < 4; ++i) t.magic[i] = kStateMagic[i];
+    t.imageOffset = d.firstImage - imageEnd;
+    t.typing = kTypingDone;
+    t.atEnd = 1;
+    tapeSeek(t.cursor, own, tapeBlockCount(own));
+  } else if (d.image != 0 && !savedTapeIn) {
     for (uint32_t i = 0; i < 4; ++i) t.magic[i] = kStateMagic[i];
     t.imageOffset = d.image - imageEnd;
     t.playing = d.playing;

@@ -9,6 +9,9 @@ void frontEndFrame(uint8_t mode) {
 }
 
 void inputWatchEnded() {}
+void romSavedBlock(uint8_t flag, uint16_t from, uint16_t length) {
+  if (test::savedBlockHandler) test::savedBlockHandler(flag, from, length);
+}
 void frontEndBeforeSleep() {}
 
 }  // namespace tmb

@@ -24,6 +24,8 @@ extern void (*buttonMapping)(uint32_t keyinput);
 
 // The image's front-end hook, played by the test.
 inline std::function<void(uint8_t)> frontEndHandler;
+// What romSavedBlock hands to the front end, for the tests that look.
+inline std::function<void(uint8_t, uint16_t, uint16_t)> savedBlockHandler;
 
 inline uint8_t* z80Memory() { return gba::host::bytes(kZ80Memory, 0x10100); }
 // A store as the core makes it: the byte, and the screen's mark.
@@ -46,6 +48,7 @@ class MachineTest : public ::testing::Test {
     g.throttle = 0;
     gba::host::setKeyInput(0x03FF);  // nothing held
     frontEndHandler = nullptr;
+    savedBlockHandler = nullptr;
     buttonMapping = nullptr;
     ticks = 0;
     hostFrameTickSource = [] {

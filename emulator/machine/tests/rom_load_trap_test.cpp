@@ -15,6 +15,7 @@
 #include "core/tape_convert.h"
 #include "machine/paging.h"
 #include "machine/tape/rom_load_trap.h"
+#include "machine/tape/rom_save_trap.h"
 #include "machine/spectrum_machine.h"
 #include "machine/tape/tape_deck.h"
 #include "machine_fixture.h"
@@ -199,7 +200,8 @@ namespace tmb {
 namespace {
 
 // A 128 tape game whose program pages ROM 0 in and the 48K ROM back gets the ROM as it came:
-// the trap is back over LD-BYTES by the next frame end. The 48K's ROM copy is left alone.
+// the trap is back over LD-BYTES by the next frame end, over SA-BYTES at once (128 BASIC's
+// SAVE calls it right after the switch). The 48K's ROM copy is left alone.
 TEST_F(PagedLoad, TheTrapComesBackAfterA128SwitchesToRom0AndBack) {
   const std::vector<uint8_t> rom48 = readFile(TMB_SPECTRUM_ROM);
   ASSERT_EQ(rom48.size(), 16384u);
@@ -228,6 +230,10 @@ TEST_F(PagedLoad, TheTrapComesBackAfterA128SwitchesToRom0AndBack) {
   EXPECT_EQ(mem[kLdBytes], 0x80) << "ROM 0 has no LD-BYTES to trap";
   writePagingPort(kPaging48Mode);
   EXPECT_FALSE(trapped()) << "the 48K ROM as it came";
+  if (saBytesCoverable(rom48.data())) {
+    EXPECT_EQ(mem[kSaBytes], 0xED) << "SA-BYTES trapped at once";
+    EXPECT_EQ(mem[kSaBytes + 1], kZ80TrapOpcode);
+  }
   tapeFrameEnd();
   EXPECT_TRUE(trapped());
 }

@@ -170,3 +170,47 @@ TEST_F(TapeDeckTest, ARunOfEdgesWithinOneInstantStopsTheTapeAsAtItsEnd) {
 
 }  // namespace
 }  // namespace tmb
+
+namespace tmb {
+namespace {
+
+// A state saved while the saved tape (put together in EWRAM by the menu) is in the deck: it comes
+// back with the game's own tape in, stopped at its end; a snapshot game's with no tape.
+TEST_F(TapeDeckTest, AStateSavedWithTheSavedTapeInComesBackWithTheGamesOwnTape) {
+  const auto own = convertTape(tapewriter::tap({tapewriter::romBlock(0x00, someData(17, 1)),
+                                                tapewriter::romBlock(0xFF, someData(50, 2))}),
+                               "own.tap");
+  const auto saved = convertTape(tapewriter::tap({tapewriter::romBlock(0xFF, someData(9, 3))}), "saved.tap");
+  ASSERT_TRUE(std::holds_alternative<Bytes>(own) && std::holds_alternative<Bytes>(saved));
+  const Bytes& ownBytes = std::get<Bytes>(own);
+  const Bytes& savedBytes = std::get<Bytes>(saved);
+  std::vector<uint8_t>& rom = gba::host::regions().rom;
+  rom.assign(0x1000 + ownBytes.size(), 0);
+  std::memcpy(rom.data() + 0x1000, ownBytes.data(), ownBytes.size());
+  const uint32_t imageEnd = gba::ROM_BASE + 0x800, ownAt = gba::ROM_BASE + 0x1000;
+  std::memcpy(gba::host::bytes(kRawTapeArea, savedBytes.size()), savedBytes.data(), savedBytes.size());
+
+  for (const uint32_t first : {ownAt, 0u}) {
+    SCOPED_TRACE(first ? "a tape game" : "a snapshot game");
+    TapeDeck& d = tapeDeck();
+    tapeInsert(kRawTapeArea);  // as "Saved tape" puts it in
+    d.firstImage = first;
+    d.typing = kTypingDone;
+    tapePlay();
+    uint8_t state[kTapeStateSize];
+    tapeDeckSave(state, imageEnd);
+    tapeEject();
+    tapeDeckLoad(state, imageEnd);
+    EXPECT_EQ(d.image, first);
+    EXPECT_EQ(d.firstImage, first);
+    if (first != 0) {
+      EXPECT_EQ(d.cursor.block, 2u) << "at the end of the game's tape";
+      EXPECT_EQ(d.atEnd, 1);
+      EXPECT_EQ(d.playing, 0);
+      EXPECT_EQ(d.typing, kTypingDone);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tmb

@@ -357,15 +357,26 @@ __attribute__((always_inline)) inline uint32_t Read(const uint8_t* mem, uint32_t
 #endif
 #if Z80_PINNED_REGISTERS
 // GCC would subtract, compare and branch; the charge's own subs sets the
-// flags the line test needs. Two statements, because GCC sizes a jumping asm
-// as one instruction and would misplace its literal pools. Both declare that
-// they write the flags, so GCC moves no flag-setting code across or between
-// them (the handlers' own flag work is done before the charge).
-#define Z_CHARGE_THREADED(n)                                       \
-  do {                                                             \
-    asm volatile("subs %0, %0, %1" : "+r"(zT) : "I"(n) : "cc");    \
-    asm goto("ble %l[line_end]" : : : "cc" : line_end);            \
-    Z_DISPATCH();                                                  \
+// flags the line test needs. On the flat core the next opcode's dispatch is
+// conditional on them and a plain branch to the line end follows it: a
+// cycle less than a branch taken only at the line end. Each jumping asm is
+// one instruction, because GCC sizes a jumping asm as one instruction and
+// would misplace its literal pools. All declare that they write the flags,
+// so GCC moves no flag-setting code across or between them (the handlers'
+// own flag work is done before the charge).
+#define Z_CHARGE_THREADED(n)                                                                     \
+  do {                                                                                           \
+    asm volatile("subs %0, %0, %1" : "+r"(zT) : "I"(n) : "cc");                                  \
+    if constexpr (Z_PAGED_TOP) {                                                                 \
+      asm goto("ble %l[line_end]" : : : "cc" : line_end);                                        \
+      Z_DISPATCH();                                                                              \
+    } else {                                                                                     \
+      register uint32_t op_ asm("lr");                                                           \
+      asm volatile("addgt %1, %1, #0x8000\n\tldrgtb %0, [r10], #1" : "=r"(op_), "+r"(zTab) : : "memory", "cc"); \
+      asm goto("ldrgt pc, [r9, %0, lsl #2]" : : "r"(op_) : "cc" : z_hub);                       \
+      asm goto("b %l[line_end]" : : : "cc" : line_end);                                          \
+      __builtin_unreachable();                                                                   \
+    }                                                                                            \
   } while (0)
 #else
 #define Z_CHARGE_THREADED(n)        \

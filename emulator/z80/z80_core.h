@@ -391,6 +391,25 @@ __attribute__((always_inline)) inline uint32_t Read(const uint8_t* mem, uint32_t
     zT -= (n);             \
     goto test_fetch;       \
   } while (0)
+// The shared ending: the next opcode when the line goes on, else the line end.
+#if Z80_PINNED_REGISTERS
+#define Z_TEST_FETCH()                                                                                   \
+  do {                                                                                                   \
+    if constexpr (Z_PAGED_TOP) {                                                                         \
+      if (zT > 0) Z_DISPATCH();                                                                          \
+    } else {                                                                                             \
+      asm volatile("cmp %0, #0" : : "r"(zT) : "cc");                                                     \
+      register uint32_t op_ asm("lr");                                                                   \
+      asm volatile("addgt %1, %1, #0x8000\n\tldrgtb %0, [r10], #1" : "=r"(op_), "+r"(zTab) : : "memory", "cc"); \
+      asm goto("ldrgt pc, [r9, %0, lsl #2]" : : "r"(op_) : "cc" : z_hub);                               \
+    }                                                                                                    \
+  } while (0)
+#else
+#define Z_TEST_FETCH()      \
+  do {                      \
+    if (zT > 0) Z_DISPATCH(); \
+  } while (0)
+#endif
 #define Z_CHARGE(n) Z_CHARGE_THREADED(n)
 
 // ---- registers ----

@@ -58,7 +58,7 @@ resume:
   }
 #endif
 test_fetch:
-  if (zT > 0) Z_DISPATCH();
+  Z_TEST_FETCH();
 line_end: {
     int32_t counter = zT;
     const bool frameEnded = Machine::LineEnd(counter);

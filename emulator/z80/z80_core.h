@@ -244,8 +244,8 @@ __attribute__((always_inline)) inline uint32_t Read(const uint8_t* mem, uint32_t
       const uint32_t jr_ = Z_PC;                                         \
       if (jr_ >= 0x10000u || (jr_ >= 0xC000u) != (pcBase != mem))        \
         Z_JP(jr_ & 0xFFFF);                                              \
-    } else if (Z_PC >= 0x10000u) {                                       \
-      zpc = mem + (Z_PC & 0xFFFF); /* wrapped */                         \
+    } else {                                                             \
+      zpc = mem + (Z_PC & 0xFFFF); /* wrapped: cheaper than the test */  \
     }                                                                    \
   } while (0)
 #define Z_RD16(dst, a)                                     \

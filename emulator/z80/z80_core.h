@@ -235,17 +235,37 @@ __attribute__((always_inline)) inline uint32_t Read(const uint8_t* mem, uint32_t
     Z_REFIND_PC();          \
     Z_LEAVE_IF_ASKED(n);    \
   } while (0)
+// A relative jump on a flat machine: PC past the displacement plus it, put
+// back into 0x0000-0xFFFF (mem + (PC & 0xFFFF), cheaper than testing whether
+// it left), in the five instructions GCC spells in seven.
+#if Z80_PINNED_REGISTERS
+#define Z_JR_FLAT()                                                                        \
+  do {                                                                                     \
+    uint32_t d_;                                                                           \
+    asm volatile("ldrsb %1, [%0], #1\n\tadd %0, %0, %1\n\tsub %0, %0, %2\n\t"               \
+                 "mov %0, %0, lsl #16\n\tadd %0, %2, %0, lsr #16"                           \
+                 : "+r"(zpc), "=&r"(d_)                                                    \
+                 : "r"(mem)                                                                \
+                 : "memory");                                                              \
+  } while (0)
+#else
+#define Z_JR_FLAT()                             \
+  do {                                          \
+    zpc += (int32_t)(int8_t)*zpc + 1;           \
+    zpc = mem + (Z_PC & 0xFFFF);                \
+  } while (0)
+#endif
 // JR/DJNZ: the displacement at pc, from the address after it. With a paged
 // top quarter a jump across 0xC000 finds its memory again.
 #define Z_JR()                                                           \
   do {                                                                   \
-    zpc += (int32_t)(int8_t)*zpc + 1;                                    \
     if constexpr (Z_PAGED_TOP) {                                         \
+      zpc += (int32_t)(int8_t)*zpc + 1;                                  \
       const uint32_t jr_ = Z_PC;                                         \
       if (jr_ >= 0x10000u || (jr_ >= 0xC000u) != (pcBase != mem))        \
         Z_JP(jr_ & 0xFFFF);                                              \
     } else {                                                             \
-      zpc = mem + (Z_PC & 0xFFFF); /* wrapped: cheaper than the test */  \
+      Z_JR_FLAT();                                                       \
     }                                                                    \
   } while (0)
 #define Z_RD16(dst, a)                                     \

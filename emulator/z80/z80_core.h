@@ -351,7 +351,10 @@ __attribute__((always_inline)) inline uint32_t Read(const uint8_t* mem, uint32_t
 #define Z_DISPATCH()                                                                         \
   do {                                                                                       \
     if constexpr (Z_PAGED_TOP) {                                                             \
-      Z_DISPATCH_HUB();                                                                      \
+      Z_R_ADD(1);                                                                            \
+      const uint32_t pop_ = Z_FETCH();                                                       \
+      asm goto("ldr pc, [r9, %0, lsl #2]" : : "r"(pop_) : : z_hub);                           \
+      __builtin_unreachable();                                                               \
     } else {                                                                                 \
       register uint32_t op_ asm("lr");                                                       \
       asm volatile("add %1, %1, #0x8000\n\tldrb %0, [r10], #1" : "=r"(op_), "+r"(zTab) : : "memory"); \

@@ -42,12 +42,7 @@ constexpr uint8_t kForgotten = 2;  // no state, and no note (forgetDiffState)
 
 using namespace sram;
 
-bool signedAt(uint32_t at) {
-  for (uint32_t i = 0; i < kSignatureSize; ++i) {
-    if (readByte(at + i) != static_cast<uint8_t>(kDiffSignature[i])) return false;
-  }
-  return true;
-}
+bool signedAt(uint32_t at) { return bytesAre(at, kDiffSignature, kSignatureSize); }
 
 // Fletcher's two sums over bytes 12 to the end, but the sealed byte and the
 // checksum itself (so swapped or shifted bytes show too).
@@ -129,7 +124,7 @@ uint32_t saveDiffState(uint32_t at, uint32_t capacity, uint32_t index, bool meas
   }
 
   // Any record there is no longer whole from here on.
-  for (uint32_t i = 0; i < kSignatureSize; ++i) writeByte(at + i, static_cast<uint8_t>(kDiffSignature[i]));
+  writeBytes(at, kDiffSignature, kSignatureSize);
   writeByte(at + kDiffSealedOffset, 0);
 
   uint32_t offset = kDiffPagesOffset, startSum = 0;
@@ -161,7 +156,7 @@ uint32_t saveDiffState(uint32_t at, uint32_t capacity, uint32_t index, bool meas
   writeByte(at + kDiffPageCountOffset, count);
   writeByte(at + kDiffPageCountOffset + 1, 0);
   write32(at + kDiffIndexOffset, index);
-  for (uint32_t i = 0; i < kRomEntrySize; ++i) writeByte(at + kDiffEntryOffset + i, *gba::at<const uint8_t>(entry + i));
+  writeBytes(at + kDiffEntryOffset, gba::at<const uint8_t>(entry), kRomEntrySize);
   write32(at + kDiffStartSumOffset, startSum);
   for (uint32_t i = 0; i < 8; ++i) write16(at + kDiffPageSizesOffset + 2 * i, sizes[i]);
   write32(at + kDiffSizeOffset, size);
@@ -174,9 +169,7 @@ int32_t diffStateGame(uint32_t at) {
   const uint32_t index = read32(at + kDiffIndexOffset);
   if (index >= frontEnd().entryCount) return -1;
   const uint32_t entry = entryAddress(index);
-  for (uint32_t i = 0; i < kRomEntrySize; ++i) {
-    if (readByte(at + kDiffEntryOffset + i) != *gba::at<const uint8_t>(entry + i)) return -1;
-  }
+  if (!bytesAre(at + kDiffEntryOffset, gba::at<const uint8_t>(entry), kRomEntrySize)) return -1;
   if (readByte(at + kDiffKindOffset) != static_cast<uint8_t>(gameStart(entry).kind)) return -1;
   return static_cast<int32_t>(index);
 }

@@ -43,12 +43,6 @@ constexpr uint32_t kBelowResumeIn32K = (kResume32K - kGameSettings32K - kGameTab
 static_assert(kBelowResumeIn32K == 402, "records below Resume on a 32 KB SRAM");
 static_assert(kGameRecordsUsable32K < kBelowResumeIn32K, "the saved tape lies below Resume");
 
-bool resumeRecordAt(uint32_t at) {
-  for (uint32_t i = 0; i < sizeof kDiffSignature - 1; ++i)
-    if (readByte(at + i) != static_cast<uint8_t>(kDiffSignature[i])) return false;
-  return true;
-}
-
 Table table() {
   return !sramIs64K() ? Table{kGameSettings32K, kGameRecordsIn32K, kGameRecordsUsable32K}
                       : Table{kGameSettings64K, kGameRecordsIn64K, kGameRecordsUsable64K};
@@ -56,15 +50,15 @@ Table table() {
 
 // The records a scan may read.
 uint32_t readable(const Table& t) {
-  if (savedTapeMarkAt(sramIs64K() ? kSavedTape64K : kSavedTape32K)) return t.usable;
-  if (!sramIs64K() && resumeRecordAt(kResume32K)) return kBelowResumeIn32K;
+  if (savedTapeMarkAt(savedTapeRoom())) return t.usable;
+  // Resume's signature alone: its reader needs the state slots, which not every user of the table links.
+  if (!sramIs64K() && bytesAre(kResume32K, kDiffSignature, sizeof kDiffSignature - 1)) return kBelowResumeIn32K;
   return t.count;
 }
 
 // The table's mark and shape, whatever its version.
 bool tableMarked(const Table& t) {
-  for (uint32_t i = 0; i < kMarkSize; ++i)
-    if (readByte(t.base + i) != static_cast<uint8_t>(kTableMark[i])) return false;
+  if (!bytesAre(t.base, kTableMark, kMarkSize)) return false;
   return readByte(t.base + 8) == (t.count & 0xFF) && readByte(t.base + 9) == (t.count >> 8) &&
          readByte(t.base + 10) == kGameRecordSize;
 }
@@ -76,7 +70,7 @@ bool tableExists(const Table& t) {
 
 // The header, and every record marked never used: whatever the SRAM held there before goes.
 void makeTable(const Table& t) {
-  for (uint32_t i = 0; i < kMarkSize; ++i) writeByte(t.base + i, static_cast<uint8_t>(kTableMark[i]));
+  writeBytes(t.base, kTableMark, kMarkSize);
   writeByte(t.base + 8, static_cast<uint8_t>(t.count));
   writeByte(t.base + 9, static_cast<uint8_t>(t.count >> 8));
   writeByte(t.base + 10, kGameRecordSize);
@@ -86,12 +80,6 @@ void makeTable(const Table& t) {
 }
 
 uint32_t recordAt(const Table& t, uint32_t r) { return t.base + kGameTableHeader + r * kGameRecordSize; }
-
-bool nameMatches(uint32_t record, const char* name) {
-  for (uint32_t i = 0; i < kNameBytes; ++i)
-    if (readByte(record + i) != static_cast<uint8_t>(name[i])) return false;
-  return true;
-}
 
 // The running game's record; with `make`, a free one taken for it (0 when the table is full).
 uint32_t findRecord(const char* name, bool make) {
@@ -107,12 +95,12 @@ uint32_t findRecord(const char* name, bool make) {
     const uint32_t record = recordAt(t, r);
     const uint8_t flag = readByte(record + kFlag);
     const bool used = flag == kUsed || flag == kUsedAuto;
-    if (used && nameMatches(record, name)) return record;
+    if (used && bytesAre(record, name, kNameBytes)) return record;
     if (!used && freeRecord == 0 && r < t.usable) freeRecord = record;
     if (flag == kNeverUsed) break;  // records are taken first come: none used beyond
   }
   if (!make || freeRecord == 0) return 0;
-  for (uint32_t i = 0; i < kNameBytes; ++i) writeByte(freeRecord + i, static_cast<uint8_t>(name[i]));
+  writeBytes(freeRecord, name, kNameBytes);
   writeByte(freeRecord + kFlag, kUsed);
   return freeRecord;
 }
@@ -145,10 +133,7 @@ void readFields(uint32_t record, GameFields& f) {
   for (uint32_t i = 0; i < sizeof(GameFields); ++i) out[i] = readByte(record + kFields + i);
 }
 
-void writeFields(uint32_t record, const GameFields& f) {
-  const uint8_t* in = reinterpret_cast<const uint8_t*>(&f);
-  for (uint32_t i = 0; i < sizeof(GameFields); ++i) writeByte(record + kFields + i, in[i]);
-}
+void writeFields(uint32_t record, const GameFields& f) { writeBytes(record + kFields, &f, sizeof(GameFields)); }
 
 void useFields(const GameFields& f) {
   const uint8_t* in = reinterpret_cast<const uint8_t*>(&f);

@@ -72,16 +72,11 @@ uint32_t packPages(uint32_t at, uint32_t capacity, PackedPlace place) {
 }
 
 void sealPackedState(uint32_t at, uint32_t size) {
-  for (uint32_t i = 0; i < kSignatureSize; ++i) writeByte(at + i, static_cast<uint8_t>(kPackedSignature[i]));
+  writeBytes(at, kPackedSignature, kSignatureSize);
   write32(at + kPackedChecksumOffset, checksum(at, size));
 }
 
-bool packedSignatureAt(uint32_t at) {
-  for (uint32_t i = 0; i < kSignatureSize; ++i) {
-    if (readByte(at + i) != static_cast<uint8_t>(kPackedSignature[i])) return false;
-  }
-  return true;
-}
+bool packedSignatureAt(uint32_t at) { return bytesAre(at, kPackedSignature, kSignatureSize); }
 
 uint32_t packedStateSize(uint32_t at, uint32_t limit, PackedPlace place) {
   if (limit < at || limit - at < kSmallest) return 0;

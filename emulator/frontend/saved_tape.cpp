@@ -53,11 +53,7 @@ void commit(uint32_t room, SavedTapeLog& log, uint32_t used) {
   log = SavedTapeLog{used, sequence, slot};
 }
 
-bool nameIs(uint32_t record, const char* name) {
-  for (uint32_t i = 0; i < kSavedRecordNameLength; ++i)
-    if (readByte(record + kSavedRecordName + i) != static_cast<uint8_t>(name[i])) return false;
-  return true;
-}
+bool nameIs(uint32_t record, const char* name) { return bytesAre(record + kSavedRecordName, name, kSavedRecordNameLength); }
 
 constexpr uint32_t kNoNumber = 0xFFFFFFFF;
 
@@ -75,9 +71,7 @@ void message(char why[40], const char* text, uint32_t number = kNoNumber, const 
 }  // namespace
 
 bool savedTapeMarkAt(uint32_t room) {
-  for (uint32_t i = 0; i < 4; ++i)
-    if (readByte(room + i) != kSavedTapeMagic[i]) return false;
-  return true;
+  return bytesAre(room, kSavedTapeMagic, sizeof kSavedTapeMagic);
 }
 
 SavedTapeCheck readSavedTape(uint32_t room, SavedTapeLog& log, char why[40]) {
@@ -120,7 +114,7 @@ SavedTapeCheck readSavedTape(uint32_t room, SavedTapeLog& log, char why[40]) {
 void startSavedTape(uint32_t room, SavedTapeLog& log) {
   // Both slots unusable first: a start cut short leaves no log that claims old bytes.
   for (uint32_t i = kSavedTapeSlotA; i < kSavedTapeRecords; ++i) writeByte(room + i, 0);
-  for (uint32_t i = 0; i < 4; ++i) writeByte(room + i, kSavedTapeMagic[i]);
+  writeBytes(room, kSavedTapeMagic, sizeof kSavedTapeMagic);
   writeByte(room + kSavedTapeVersionOffset, kSavedTapeVersion);
   for (uint32_t i = kSavedTapeVersionOffset + 1; i < kSavedTapeSlotA; ++i) writeByte(room + i, 0);
   log = SavedTapeLog{0, 0, kSavedTapeSlotB};  // so the first commit goes to slot A
@@ -137,7 +131,7 @@ bool appendSavedBlock(uint32_t room, SavedTapeLog& log, const char* name, uint8_
   // The head too must fit: with fewer than its bytes left, even an empty block does not.
   if (log.used > kSavedTapeRecordRoom || kSavedRecordData + length > kSavedTapeRecordRoom - log.used) return false;
   const uint32_t at = records(room) + log.used;
-  for (uint32_t i = 0; i < kSavedRecordNameLength; ++i) writeByte(at + kSavedRecordName + i, static_cast<uint8_t>(name[i]));
+  writeBytes(at + kSavedRecordName, name, kSavedRecordNameLength);
   writeByte(at + kSavedRecordFlag, flag);
   write16(at + kSavedRecordLength, length);
   for (uint32_t i = 0; i < length; ++i) writeByte(at + kSavedRecordData + i, memory[(from + i) & 0xFFFF]);

@@ -25,6 +25,17 @@ inline void write32(uint32_t address, uint32_t value) {
   write16(address, value);
   write16(address + 2, value >> 16);
 }
+// Whether the `count` bytes at `address` are those of `bytes` (a signature, a game's name).
+inline bool bytesAre(uint32_t address, const void* bytes, uint32_t count) {
+  const uint8_t* b = static_cast<const uint8_t*>(bytes);
+  for (uint32_t i = 0; i < count; ++i)
+    if (readByte(address + i) != b[i]) return false;
+  return true;
+}
+inline void writeBytes(uint32_t address, const void* bytes, uint32_t count) {
+  const uint8_t* b = static_cast<const uint8_t*>(bytes);
+  for (uint32_t i = 0; i < count; ++i) writeByte(address + i, b[i]);
+}
 
 // Fletcher's two running sums, so swapped or shifted bytes show as well as
 // changed ones: the stored states' checksum.

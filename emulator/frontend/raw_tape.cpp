@@ -7,6 +7,21 @@
 
 namespace tmb {
 
+TapeBlockRecord& rawTapeRecord(uint32_t block) {
+  return *gba::at<TapeBlockRecord>(kRawTapeImage + sizeof(TapeImageHeader) + block * sizeof(TapeBlockRecord));
+}
+
+void writeRawTapeHeader(uint32_t blockCount, uint32_t length, uint8_t machine) {
+  TapeImageHeader* h = gba::at<TapeImageHeader>(kRawTapeImage);
+  *h = TapeImageHeader{};
+  for (uint32_t i = 0; i < 4; ++i) h->magic[i] = kTapeMagic[i];
+  h->version = kTapeVersion;
+  h->blockCount = blockCount;
+  h->machine = machine;
+  h->blockTable = sizeof(TapeImageHeader);
+  h->length = length;
+}
+
 namespace {
 
 constexpr uint32_t kRecordSize = sizeof(TapeBlockRecord);
@@ -31,29 +46,16 @@ struct Writer {
   uint8_t* image() { return gba::at<uint8_t>(kRawTapeImage); }
   TapeBlockRecord* next() {
     if (count >= kMaxBlocks) return nullptr;
-    TapeBlockRecord* r = gba::at<TapeBlockRecord>(kRawTapeImage + sizeof(TapeImageHeader) + count * kRecordSize);
+    TapeBlockRecord* r = &rawTapeRecord(count);
     *r = TapeBlockRecord{};
     ++count;
     return r;
   }
   // An offset from the image to bytes anywhere (the file lies in the cartridge).
   static uint32_t offset(uint32_t address) { return address - kRawTapeImage; }
-  void header() {
-    TapeImageHeader* h = gba::at<TapeImageHeader>(kRawTapeImage);
-    *h = TapeImageHeader{};
-    for (uint32_t i = 0; i < 4; ++i) h->magic[i] = kTapeMagic[i];
-    h->version = kTapeVersion;
-    h->blockCount = count;
-    h->machine = machine;
-    h->blockTable = sizeof(TapeImageHeader);
-    h->length = sizeof(TapeImageHeader) + count * kRecordSize;
-  }
+  void header() { writeRawTapeHeader(count, sizeof(TapeImageHeader) + count * kRecordSize, machine); }
   uint32_t finish();
 };
-
-TapeBlockRecord& recordOf(uint32_t block) {
-  return *gba::at<TapeBlockRecord>(kRawTapeImage + sizeof(TapeImageHeader) + block * kRecordSize);
-}
 
 // Whether a block that makes a signal has an edge that takes time; its
 // bytes lie in the cartridge, so they are read by address. Timings of 0
@@ -114,7 +116,7 @@ uint32_t endlessFrom(uint32_t count) {
         break;
       }
       if (c.block < count) {
-        TapeBlockRecord& r = recordOf(c.block);
+        TapeBlockRecord& r = rawTapeRecord(c.block);
         const bool plain = c.loopLeft == 0 && c.callBlock == kTapeNoCall && c.phase == 0 && c.index == 0;
         if (plain || r.kind == kTapeLoopStart) {
           if (r.reserved == walk) {
@@ -135,7 +137,7 @@ uint32_t endlessFrom(uint32_t count) {
       if (e.tstates != 0 || (e.flags & (kTapeEdgeStop | kTapeEdgeStop48))) break;
     }
   }
-  for (uint32_t k = 0; k < count; ++k) recordOf(k).reserved = 0;
+  for (uint32_t k = 0; k < count; ++k) rawTapeRecord(k).reserved = 0;
   return endless;
 }
 

@@ -14,6 +14,7 @@
 
 #include <stdint.h>
 
+#include "layout/tape_image.h"
 #include "system/memory_map.h"
 
 namespace tmb {
@@ -25,6 +26,12 @@ constexpr uint32_t kRawTapeImageEnd = kRawTapeAreaEnd;
 // The tape image built from the file at `file`, at kRawTapeImage; 0 when the
 // bytes are not a tape this reader knows (or one without a playable block).
 uint32_t rawTapeImage(uint32_t file);
+
+// The image at kRawTapeImage (this reader's, or the saved tape's): block
+// record `block` of its table, right behind the header, and the header of
+// `blockCount` records, `length` bytes in all.
+TapeBlockRecord& rawTapeRecord(uint32_t block);
+void writeRawTapeHeader(uint32_t blockCount, uint32_t length, uint8_t machine);
 
 // Whether the bytes at `address` start a file this reader would play (a TZX
 // signature, or a TAP's first header); nothing is written.

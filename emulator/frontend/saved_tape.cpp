@@ -305,18 +305,12 @@ uint32_t savedTapeImage() {
       parity ^= out[1 + i];
     }
     out[1 + r.length] = parity;
-    TapeBlockRecord* record = gba::at<TapeBlockRecord>(kRawTapeImage + sizeof(TapeImageHeader) + k * sizeof(TapeBlockRecord));
-    *record = tapBlockRecord(out, r.length + 2);
-    record->dataOffset = data;
+    TapeBlockRecord& record = rawTapeRecord(k);
+    record = tapBlockRecord(out, r.length + 2);
+    record.dataOffset = data;
     data += r.length + 2;
   }
-  TapeImageHeader* h = gba::at<TapeImageHeader>(kRawTapeImage);
-  *h = TapeImageHeader{};
-  for (uint32_t i = 0; i < 4; ++i) h->magic[i] = kTapeMagic[i];
-  h->version = kTapeVersion;
-  h->blockCount = blocks;
-  h->blockTable = sizeof(TapeImageHeader);
-  h->length = data;
+  writeRawTapeHeader(blocks, data, kTapeMachineUnknown);
   return kRawTapeImage;
 }
 

@@ -392,20 +392,22 @@ struct SilencedChannel {
 // the right buffer (the beeper's samples copied there first) without A,
 // heard on the left alone. ABC: C right, B in the middle; ACB: B right, C in
 // the middle.
+// What a pass moves, side by side in the chip: the tones', the noise's and
+// the envelope's phases and the noise's shift register.
+constexpr size_t kPhasesAt = offsetof(AyChip, tonePhase);
+constexpr size_t kPhasesSize = offsetof(AyChip, noise) + sizeof(AyChip::noise) - kPhasesAt;
+static_assert(kPhasesSize == 6 * sizeof(uint32_t), "the phases and the shift register in a row");
+
 void mixStereo(AyChip& chip, uint8_t* left, uint8_t* right, uint32_t count, uint32_t mode) {
   __builtin_memcpy(right, left, count);
-  const uint32_t p0 = chip.tonePhase[0], p1 = chip.tonePhase[1], p2 = chip.tonePhase[2];
-  const uint32_t noisePhase = chip.noisePhase, envelopePhase = chip.envelopePhase, noise = chip.noise;
+  void* const phases = __builtin_assume_aligned(reinterpret_cast<uint8_t*>(&chip) + kPhasesAt, 4);
+  alignas(4) uint8_t start[kPhasesSize];
+  __builtin_memcpy(start, phases, kPhasesSize);
   {
     const SilencedChannel rightAlone(chip, mode == 1 ? 2 : 1);
     mixSamples(chip, left, count);
   }
-  chip.tonePhase[0] = p0;
-  chip.tonePhase[1] = p1;
-  chip.tonePhase[2] = p2;
-  chip.noisePhase = noisePhase;
-  chip.envelopePhase = envelopePhase;
-  chip.noise = noise;
+  __builtin_memcpy(phases, start, kPhasesSize);
   const SilencedChannel leftAlone(chip, 0);
   mixSamples(chip, right, count);
 }

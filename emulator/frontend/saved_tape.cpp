@@ -222,6 +222,11 @@ uint32_t savedTapeBlocks() {
 
 bool savedTapeIn() { return game().entry != 0 && tapeDeck().image == kRawTapeImage; }
 
+bool gameHasOwnTape() {
+  const uint32_t first = tapeDeck().firstImage;
+  return first != 0 && first != kRawTapeImage;
+}
+
 bool savedTapeOffered() { return savedTapeIn() || (game().entry != 0 && savedTapeBlocks() != 0); }
 
 void romSavedBlock(uint8_t flag, uint16_t from, uint16_t length) {
@@ -320,7 +325,7 @@ void savedTapeChoice(uint32_t) {
   TapeDeck& d = tapeDeck();
   if (savedTapeIn()) {
     // The game's own tape again, at its start; a snapshot game has none.
-    if (d.firstImage != 0 && d.firstImage != kRawTapeImage) {
+    if (gameHasOwnTape()) {
       tapeSwap(0);
     } else {
       tapeEject();

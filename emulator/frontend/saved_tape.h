@@ -89,6 +89,9 @@ void savedTapeGameChanged();
 uint32_t savedTapeBlocks();
 // The saved tape is in the deck.
 bool savedTapeIn();
+// The game has a tape of its own on the cartridge to go back to (a snapshot
+// game has none; a Pogoshell start's raw tape lies where the saved tape goes).
+bool gameHasOwnTape();
 // The Tape menu offers it: a directory game with saved blocks, or it is in.
 bool savedTapeOffered();
 

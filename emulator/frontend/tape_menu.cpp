@@ -1,7 +1,6 @@
 #include "frontend/tape_menu.h"
 
 #include "frontend/menu.h"
-#include "frontend/raw_tape.h"
 #include "frontend/saved_tape.h"
 #include "frontend/text_renderer.h"
 #include "layout/tape_image.h"
@@ -71,8 +70,7 @@ uint32_t savedTapeRows(MenuItem* items, uint32_t row, bool shown) {
   if (!shown) return 0;
   MenuItem& choice = setItem(items[row], kItemAction, kRoutineSavedTape);
   if (savedTapeIn()) {
-    label(choice, tapeDeck().firstImage != 0 && tapeDeck().firstImage != tapeDeck().image ? "Game's own tape"
-                                                                                          : "Eject saved tape");
+    label(choice, gameHasOwnTape() ? "Game's own tape" : "Eject saved tape");
   } else {
     Text t{choice.text, 0};
     t.put("Saved tape: ");
@@ -98,7 +96,7 @@ const MenuHeader* buildTapeMenu() {
   const uint32_t tapes = tapeGameTapes();
   const uint32_t swap = tapes > 1 && !savedTapeIn() ? 1 : 0;
   // A snapshot game with its saved tape in has no start of its own to choose.
-  const uint32_t start = d.firstImage != 0 && d.firstImage != kRawTapeImage ? 1 : 0;
+  const uint32_t start = gameHasOwnTape() ? 1 : 0;
   const uint32_t savedRows = saved ? 2 : 0;
   MenuItem* items = startMenu("Tape Menu", 4 + swap + savedRows + start);
   label(setItem(items[0], kItemAction, kRoutineTapePlayStop), d.playing ? "Stop" : "Play");

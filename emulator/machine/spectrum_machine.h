@@ -87,13 +87,6 @@ struct SpectrumMachine128 : SpectrumMachine {
   }
   // Parks the core when the other one should take over (machine/paging.h).
   static bool LeaveCore() { return !coreGlobals().pagedCore; }
-  __attribute__((always_inline)) static void Write(uint8_t* mem, uint32_t address, uint32_t value) {
-    if (address >= 0xC000) {
-      TopBank()[address] = static_cast<uint8_t>(value);
-      return;
-    }
-    SpectrumMachine::Write(mem, address, value);
-  }
 };
 
 }  // namespace tmb

@@ -73,7 +73,8 @@ namespace z80core {
 
 // A machine may make the core's stores itself (the Spectrum marks its screen
 // cells as it stores) with static void Write(uint8_t* mem, uint32_t address,
-// uint32_t value); otherwise a store below 0x4000, into the ROM, is dropped.
+// uint32_t value), mem[address] being the byte; otherwise a store below
+// 0x4000, into the ROM, is dropped.
 template <class Machine>
 __attribute__((always_inline)) inline auto Write(uint8_t* mem, uint32_t a, uint32_t v, int)
     -> decltype(Machine::Write(mem, a, v)) {
@@ -127,9 +128,10 @@ constexpr bool EdgeDelay(long) {
 // A machine whose 0xC000-0xFFFF is paged (the Spectrum 128) says so with
 // static constexpr bool kPagedTop = true and gives the page there with
 // static uint8_t* TopBank(): TopBank()[a] is the byte at a >= 0xC000. Its
-// core then reads that quarter through TopBank(), runs code there from it,
-// and finds the page again after each OUT that may have switched it. The
-// machine's Write makes its stores there. A flat machine pays nothing.
+// core then reads, writes and runs that quarter through TopBank(), and
+// finds the page again after each OUT that may have switched it; the
+// machine's Write gets TopBank() as its mem for the stores there. A flat
+// machine pays nothing.
 template <class Machine>
 constexpr auto PagedTop(int) -> decltype(Machine::kPagedTop) {
   return Machine::kPagedTop;
@@ -139,11 +141,11 @@ constexpr bool PagedTop(long) {
   return false;
 }
 template <class Machine>
-__attribute__((always_inline)) inline auto TopBank(const uint8_t*, int) -> decltype(Machine::TopBank()) {
+__attribute__((always_inline)) inline auto TopBank(uint8_t*, int) -> decltype(Machine::TopBank()) {
   return Machine::TopBank();
 }
 template <class Machine>
-__attribute__((always_inline)) inline const uint8_t* TopBank(const uint8_t* mem, long) {
+__attribute__((always_inline)) inline uint8_t* TopBank(uint8_t* mem, long) {
   return mem;
 }
 // A machine with static bool LeaveCore() is asked after each OUT that is
@@ -172,13 +174,27 @@ template <class Machine>
 __attribute__((always_inline)) inline uint32_t HaltedFetches(int32_t, long) {
   return 0;
 }
+// With a paged top quarter the core keeps TopBank() in `top` (refound after
+// each OUT that may switch it), so that a load or store chooses between two
+// values it holds rather than calling out or branching: the paged core runs
+// from the cartridge ROM, where a branch taken costs several instructions,
+// and the program it runs reaches its page as often as below it.
 template <class Machine>
-__attribute__((always_inline)) inline uint32_t Read(const uint8_t* mem, uint32_t a) {
+__attribute__((always_inline)) inline uint32_t Read(const uint8_t* mem, const uint8_t* top, uint32_t a) {
   if constexpr (PagedTop<Machine>(0)) {
-    const uint8_t* base = a >= 0xC000 ? TopBank<Machine>(mem, 0) : mem;
-    return base[a];
+    return (a >= 0xC000 ? top : mem)[a];
   } else {
     return mem[a];
+  }
+}
+// A store gives the machine's Write the base it goes to: with a paged top
+// quarter, top for 0xC000 and above.
+template <class Machine>
+__attribute__((always_inline)) inline void Store(uint8_t* mem, uint8_t* top, uint32_t a, uint32_t v) {
+  if constexpr (PagedTop<Machine>(0)) {
+    Write<Machine>(a >= 0xC000 ? top : mem, a, v, 0);
+  } else {
+    Write<Machine>(mem, a, v, 0);
   }
 }
 
@@ -186,8 +202,8 @@ __attribute__((always_inline)) inline uint32_t Read(const uint8_t* mem, uint32_t
 
 // ---- memory ----
 #define Z_PAGED_TOP z80core::PagedTop<Machine>(0)
-#define Z_RD(a) z80core::Read<Machine>(mem, (a))
-#define Z_WR(a, val) z80core::Write<Machine>(mem, (a), (val), 0)
+#define Z_RD(a) z80core::Read<Machine>(mem, zTop, (a))
+#define Z_WR(a, val) z80core::Store<Machine>(mem, zTop, (a), (val))
 #if Z80_PINNED_REGISTERS
 // Spelled out so that GCC uses the post-indexed load instead of keeping a
 // copy of the old PC alive.
@@ -209,7 +225,7 @@ __attribute__((always_inline)) inline uint32_t Read(const uint8_t* mem, uint32_t
   do {                                                                    \
     if constexpr (Z_PAGED_TOP) {                                          \
       const uint32_t jt_ = (target);                                      \
-      pcBase = jt_ >= 0xC000 ? z80core::TopBank<Machine>(mem, 0) : mem;                  \
+      pcBase = jt_ >= 0xC000 ? zTop : mem;                                \
       zpc = pcBase + jt_;                                                 \
     } else {                                                              \
       zpc = mem + (target);                                               \
@@ -220,7 +236,11 @@ __attribute__((always_inline)) inline uint32_t Read(const uint8_t* mem, uint32_t
 // T-states charged (its Parked then decides).
 #define Z_REFIND_PC()                                   \
   do {                                                  \
-    if constexpr (Z_PAGED_TOP) Z_JP(Z_PC & 0xFFFF);     \
+    if constexpr (Z_PAGED_TOP) {                        \
+      const uint32_t rp_ = Z_PC & 0xFFFF;               \
+      zTop = z80core::TopBank<Machine>(mem, 0);         \
+      Z_JP(rp_);                                        \
+    }                                                   \
   } while (0)
 #define Z_LEAVE_IF_ASKED(n)                             \
   do {                                                  \

@@ -17,6 +17,8 @@
   const uint8_t* const szp = SzpTable;
   const uint8_t* pcBase = mem;  // used only with a paged top quarter
   (void)pcBase;
+  uint8_t* zTop = mem;  // TopBank(), only with a paged top quarter
+  (void)zTop;
 
 #if !Z80_PINNED_REGISTERS
   uint32_t zA, zF, zBC, zDE, zHL;
@@ -46,6 +48,7 @@ resume:
   zDE = s.DE & 0xFFFF0000;
   zHL = s.HL & 0xFFFF0000;
   zSP = s.SP << 16;
+  if constexpr (Z_PAGED_TOP) zTop = z80core::TopBank<Machine>(mem, 0);
   Z_JP(s.PC & 0xFFFF);
   zT = s.tStateCounter;
   zTab = kMainTable;

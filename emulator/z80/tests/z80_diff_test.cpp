@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
@@ -171,11 +172,11 @@ struct PagedTestMachine : TestMachine {
   alignas(4) inline static uint8_t top[0x4000];
   // The address 0xC000 below the array: only ever indexed from 0xC000 on.
   static uint8_t* TopBank() { return reinterpret_cast<uint8_t*>(reinterpret_cast<uintptr_t>(top) - 0xC000); }
+  // mem is TopBank() for a store at 0xC000 and above: the store never
+  // lands in the flat memory's filler.
   static void Write(uint8_t* mem, uint32_t a, uint32_t v) {
-    if (a >= 0xC000)
-      top[a - 0xC000] = uint8_t(v);
-    else if (a >= 0x4000)
-      mem[a] = uint8_t(v);
+    if (a >= 0xC000 && mem == memory) std::abort();
+    if (a >= 0x4000) mem[a] = uint8_t(v);
   }
 };
 constexpr uint8_t kFiller = 0xD3;  // OUT (n),A: a fetch from the wrong place is seen at once

@@ -520,19 +520,27 @@ __attribute__((always_inline)) inline void Store(uint8_t* mem, uint8_t* top, uin
 // Condition cc (opcode bits 3..5: NZ Z NC C PO PE P M) tests PackedFlags bit
 // 2, 1, 0 or 3 (packed two bits each in 0xC6) for 0 or 1.
 #define Z_CC(cc) (((zF >> ((0xC6 >> (((cc) >> 1) * 2)) & 3)) & 1) == ((cc) & 1))
-#define Z_JR_CASE(label, cc)                            \
-  label:                                                \
-    if (Z_CC(cc)) { Z_JR(); Z_CHARGE(12); }             \
-    zpc += 1;                                            \
+// The paged core shares the longer of its handlers' tails (a jump, a
+// return, a push, a store) where the flat one keeps a copy in each: its
+// loads, stores and jumps are longer, and it has to fit where the flat one
+// does (z80_core_body.h, the shared tails).
+#define Z_PAGED_GOTO(label)                \
+  do {                                     \
+    if constexpr (Z_PAGED_TOP) goto label; \
+  } while (0)
+#define Z_JR_CASE(label, cc)                                              \
+  label:                                                                  \
+    if (Z_CC(cc)) { Z_PAGED_GOTO(jr_taken); Z_JR(); Z_CHARGE(12); }       \
+    zpc += 1;                                                              \
     Z_CHARGE(7);
-#define Z_RET_CASE(label, cc)                           \
-  label:                                                \
-    if (Z_CC(cc)) { Z_POP(t); Z_JP(t); Z_CHARGE(11); }  \
+#define Z_RET_CASE(label, cc)                                             \
+  label:                                                                  \
+    if (Z_CC(cc)) { Z_PAGED_GOTO(ret_taken); Z_POP(t); Z_JP(t); Z_CHARGE(11); } \
     Z_CHARGE(5);
-#define Z_JP_CASE(label, cc)                            \
-  label:                                                \
-    if (Z_CC(cc)) { Z_FETCH16(t); Z_JP(t); Z_CHARGE(10); } \
-    zpc += 2;                                            \
+#define Z_JP_CASE(label, cc)                                              \
+  label:                                                                  \
+    if (Z_CC(cc)) { Z_PAGED_GOTO(jp_taken); Z_FETCH16(t); Z_JP(t); Z_CHARGE(10); } \
+    zpc += 2;                                                              \
     Z_CHARGE(10);
 #define Z_CALL_CASE(label, cc)                          \
   label:                                                \
@@ -585,7 +593,7 @@ __attribute__((always_inline)) inline void Store(uint8_t* mem, uint8_t* top, uin
   case (K) * 8 + 3: v = Z_E; goto rot##K;                                                    \
   case (K) * 8 + 4: v = Z_H; goto rot##K;                                                    \
   case (K) * 8 + 5: v = Z_L; goto rot##K;                                                    \
-  case (K) * 8 + 6: addr = zHL >> 16; Z_ROT(K, Z_RD(addr)); Z_WR(addr, r); Z_CHARGE(15);    \
+  case (K) * 8 + 6: addr = zHL >> 16; Z_ROT(K, Z_RD(addr)); Z_PAGED_GOTO(cb_hl_store); Z_WR(addr, r); Z_CHARGE(15); \
   case (K) * 8 + 7: v = Z_A; goto rot##K;
 #define Z_CB_ROT_TAIL(K) \
   rot##K:                \
@@ -607,12 +615,12 @@ __attribute__((always_inline)) inline void Store(uint8_t* mem, uint8_t* top, uin
   case 0x80 + (b) * 8 + 0: case 0x80 + (b) * 8 + 1: case 0x80 + (b) * 8 + 2:                       \
   case 0x80 + (b) * 8 + 3: case 0x80 + (b) * 8 + 4: case 0x80 + (b) * 8 + 5:                       \
   case 0x80 + (b) * 8 + 7: goto cb_res_set;                                                        \
-  case 0x80 + (b) * 8 + 6: addr = zHL >> 16; Z_WR(addr, Z_RD(addr) & ~(1u << (b))); Z_CHARGE(15);
+  case 0x80 + (b) * 8 + 6: addr = zHL >> 16; r = Z_RD(addr) & ~(1u << (b)); Z_PAGED_GOTO(cb_hl_store); Z_WR(addr, r); Z_CHARGE(15);
 #define Z_CB_SET_ROW(b)                                                                            \
   case 0xC0 + (b) * 8 + 0: case 0xC0 + (b) * 8 + 1: case 0xC0 + (b) * 8 + 2:                       \
   case 0xC0 + (b) * 8 + 3: case 0xC0 + (b) * 8 + 4: case 0xC0 + (b) * 8 + 5:                       \
   case 0xC0 + (b) * 8 + 7: goto cb_res_set;                                                        \
-  case 0xC0 + (b) * 8 + 6: addr = zHL >> 16; Z_WR(addr, Z_RD(addr) | (1u << (b))); Z_CHARGE(15);
+  case 0xC0 + (b) * 8 + 6: addr = zHL >> 16; r = Z_RD(addr) | (1u << (b)); Z_PAGED_GOTO(cb_hl_store); Z_WR(addr, r); Z_CHARGE(15);
 
 // ---- DDCB rows: operand v read from addr before dispatch ----
 // Every opcode of a row of eight does the same to memory (the register

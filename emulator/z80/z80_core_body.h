@@ -97,8 +97,8 @@ park:
     m_11: Z_FETCH16(t); zDE = t << 16; Z_CHARGE(10);
     m_21: Z_FETCH16(t); zHL = t << 16; Z_CHARGE(10);
     m_31: Z_FETCH16(t); zSP = t << 16; Z_CHARGE(10);
-    m_02: Z_WR(zBC >> 16, Z_A); Z_CHARGE(7);
-    m_12: Z_WR(zDE >> 16, Z_A); Z_CHARGE(7);
+    m_02: addr = zBC >> 16; Z_PAGED_GOTO(a_store); Z_WR(addr, Z_A); Z_CHARGE(7);
+    m_12: addr = zDE >> 16; Z_PAGED_GOTO(a_store); Z_WR(addr, Z_A); Z_CHARGE(7);
     m_0A: Z_SET_A(Z_RD(zBC >> 16)); Z_CHARGE(7);
     m_1A: Z_SET_A(Z_RD(zDE >> 16)); Z_CHARGE(7);
     m_03: zBC += 0x10000; Z_CHARGE(6);
@@ -115,7 +115,15 @@ park:
     m_1C: Z_INC32(Z_E32); Z_SET_E32(t); Z_CHARGE(4);
     m_24: Z_INC32(Z_H32); Z_SET_H32(t); Z_CHARGE(4);
     m_2C: Z_INC32(Z_L32); Z_SET_L32(t); Z_CHARGE(4);
-    m_34: addr = zHL >> 16; Z_INC(Z_RD(addr)); Z_WR(addr, r); Z_CHARGE(11);
+    m_34:
+      addr = zHL >> 16;
+      Z_INC(Z_RD(addr));
+      if constexpr (Z_PAGED_TOP) {
+        zT += 15 - 11;
+        goto cb_hl_store;
+      }
+      Z_WR(addr, r);
+      Z_CHARGE(11);
     m_3C: Z_INC32(Z_A32); Z_SET_A32(t); Z_CHARGE(4);
     m_05: Z_DEC32(Z_B32); Z_SET_B32(t); Z_CHARGE(4);
     m_0D: Z_DEC32(Z_C32); Z_SET_C32(t); Z_CHARGE(4);
@@ -123,7 +131,15 @@ park:
     m_1D: Z_DEC32(Z_E32); Z_SET_E32(t); Z_CHARGE(4);
     m_25: Z_DEC32(Z_H32); Z_SET_H32(t); Z_CHARGE(4);
     m_2D: Z_DEC32(Z_L32); Z_SET_L32(t); Z_CHARGE(4);
-    m_35: addr = zHL >> 16; Z_DEC(Z_RD(addr)); Z_WR(addr, r); Z_CHARGE(11);
+    m_35:
+      addr = zHL >> 16;
+      Z_DEC(Z_RD(addr));
+      if constexpr (Z_PAGED_TOP) {
+        zT += 15 - 11;
+        goto cb_hl_store;
+      }
+      Z_WR(addr, r);
+      Z_CHARGE(11);
     m_3D: Z_DEC32(Z_A32); Z_SET_A32(t); Z_CHARGE(4);
     m_06: Z_SET_B(Z_FETCH()); Z_CHARGE(7);
     m_0E: Z_SET_C(Z_FETCH()); Z_CHARGE(7);
@@ -131,7 +147,14 @@ park:
     m_1E: Z_SET_E(Z_FETCH()); Z_CHARGE(7);
     m_26: Z_SET_H(Z_FETCH()); Z_CHARGE(7);
     m_2E: Z_SET_L(Z_FETCH()); Z_CHARGE(7);
-    m_36: v = Z_FETCH(); Z_WR(zHL >> 16, v); Z_CHARGE(10);
+    m_36:
+      v = Z_FETCH();
+      if constexpr (Z_PAGED_TOP) {
+        zT -= 10 - 7;
+        goto hl_store;
+      }
+      Z_WR(zHL >> 16, v);
+      Z_CHARGE(10);
     m_3E: Z_SET_A(Z_FETCH()); Z_CHARGE(7);
     m_07: t = Z_A >> 7; zA = (zA << 1) | (t << 24); zF = (zF & 0xCD) | (t << 1); Z_CHARGE(4);
     m_0F: t = (zA >> 24) & 1; zA = ((zA >> 1) & 0xFF000000) | (t << 31); zF = (zF & 0xCD) | (t << 1); Z_CHARGE(4);
@@ -150,16 +173,38 @@ park:
     m_10:  // DJNZ
       zBC -= 0x01000000;
       if (zBC >> 24) {
+        if constexpr (Z_PAGED_TOP) {
+          zT -= 13 - 12;
+          goto jr_taken;
+        }
         Z_JR();
         Z_CHARGE(13);
       }
       zpc += 1;
       Z_CHARGE(8);
-    m_18: Z_JR(); Z_CHARGE(12);
+    m_18: Z_PAGED_GOTO(jr_taken); Z_JR(); Z_CHARGE(12);
     Z_JR_CASE(m_20, 0) Z_JR_CASE(m_28, 1) Z_JR_CASE(m_30, 2) Z_JR_CASE(m_38, 3)
-    m_22: Z_FETCH16(addr); Z_WR16(addr, zHL >> 16); Z_CHARGE(16);
+    m_22:
+      t = zHL >> 16;
+      if constexpr (Z_PAGED_TOP) {
+        zT += 20 - 16;
+        goto store16_nn;
+      }
+      Z_FETCH16(addr);
+      Z_WR16(addr, t);
+      Z_CHARGE(16);
     m_2A: Z_FETCH16(addr); Z_RD16(t, addr); zHL = t << 16; Z_CHARGE(16);
-    m_32: Z_FETCH16(addr); Z_WR(addr, Z_A); Z_CHARGE(13);
+    m_32:
+      Z_FETCH16(addr);
+      if constexpr (Z_PAGED_TOP) {
+        zT -= 13 - 7;
+        goto a_store;
+      }
+      Z_WR(addr, Z_A);
+      Z_CHARGE(13);
+    a_store: __attribute__((unused));  // the paged core's LD (BC),A, LD (DE),A and LD (nn),A
+      Z_WR(addr, Z_A);
+      Z_CHARGE(7);
     m_3A: Z_FETCH16(addr); Z_SET_A(Z_RD(addr)); Z_CHARGE(13);
     m_27:
       t = Z80Tables.DaaTable[(Z_A << 3) | ((zF & 0x02) << 1) | ((zF & 0x20) >> 4) | ((zF & 0x10) >> 4)];
@@ -191,13 +236,13 @@ park:
     m_66: Z_SET_H(Z_RD(zHL >> 16)); Z_CHARGE(7);
     m_6E: Z_SET_L(Z_RD(zHL >> 16)); Z_CHARGE(7);
     m_7E: Z_SET_A(Z_RD(zHL >> 16)); Z_CHARGE(7);
-    m_70: Z_WR(zHL >> 16, Z_B); Z_CHARGE(7);
-    m_71: Z_WR(zHL >> 16, Z_C); Z_CHARGE(7);
-    m_72: Z_WR(zHL >> 16, Z_D); Z_CHARGE(7);
-    m_73: Z_WR(zHL >> 16, Z_E); Z_CHARGE(7);
-    m_74: Z_WR(zHL >> 16, Z_H); Z_CHARGE(7);
-    m_75: Z_WR(zHL >> 16, Z_L); Z_CHARGE(7);
-    m_77: Z_WR(zHL >> 16, Z_A); Z_CHARGE(7);
+    m_70: v = Z_B; Z_PAGED_GOTO(hl_store); Z_WR(zHL >> 16, v); Z_CHARGE(7);
+    m_71: v = Z_C; Z_PAGED_GOTO(hl_store); Z_WR(zHL >> 16, v); Z_CHARGE(7);
+    m_72: v = Z_D; Z_PAGED_GOTO(hl_store); Z_WR(zHL >> 16, v); Z_CHARGE(7);
+    m_73: v = Z_E; Z_PAGED_GOTO(hl_store); Z_WR(zHL >> 16, v); Z_CHARGE(7);
+    m_74: v = Z_H; Z_PAGED_GOTO(hl_store); Z_WR(zHL >> 16, v); Z_CHARGE(7);
+    m_75: v = Z_L; Z_PAGED_GOTO(hl_store); Z_WR(zHL >> 16, v); Z_CHARGE(7);
+    m_77: v = Z_A; Z_PAGED_GOTO(hl_store); Z_WR(zHL >> 16, v); Z_CHARGE(7);
     m_76:  // HALT ends the frame: no cost of its own
       // Halted, the Z80 fetches (and counts in R) a NOP every 4 T-states
       // until the frame's interrupt.
@@ -225,23 +270,30 @@ park:
 
     Z_RET_CASE(m_C0, 0) Z_RET_CASE(m_C8, 1) Z_RET_CASE(m_D0, 2) Z_RET_CASE(m_D8, 3)
     Z_RET_CASE(m_E0, 4) Z_RET_CASE(m_E8, 5) Z_RET_CASE(m_F0, 6) Z_RET_CASE(m_F8, 7)
-    m_C9: Z_POP(t); Z_JP(t); Z_CHARGE(10);
-    m_C1: Z_POP(t); zBC = t << 16; Z_CHARGE(10);
-    m_D1: Z_POP(t); zDE = t << 16; Z_CHARGE(10);
-    m_E1: Z_POP(t); zHL = t << 16; Z_CHARGE(10);
+    m_C9:
+      if constexpr (Z_PAGED_TOP) {
+        zT += 11 - 10;
+        goto ret_taken;
+      }
+      Z_POP(t);
+      Z_JP(t);
+      Z_CHARGE(10);
+    m_C1: Z_PAGED_GOTO(pop_rr); Z_POP(t); zBC = t << 16; Z_CHARGE(10);
+    m_D1: Z_PAGED_GOTO(pop_rr); Z_POP(t); zDE = t << 16; Z_CHARGE(10);
+    m_E1: Z_PAGED_GOTO(pop_rr); Z_POP(t); zHL = t << 16; Z_CHARGE(10);
     m_F1:
       zF = Z80Tables.FlagsToPackedTable[Z_RD(zSP >> 16)];
       zSP += 0x10000;
       Z_SET_A(Z_RD(zSP >> 16));
       zSP += 0x10000;
       Z_CHARGE(10);
-    m_C5: Z_PUSH(zBC >> 16); Z_CHARGE(11);
-    m_D5: Z_PUSH(zDE >> 16); Z_CHARGE(11);
-    m_E5: Z_PUSH(zHL >> 16); Z_CHARGE(11);
-    m_F5: Z_PUSH((zA >> 16) | Z80Tables.PackedToFlagsTable[zF]); Z_CHARGE(11);
+    m_C5: v = zBC >> 16; Z_PAGED_GOTO(push_v); Z_PUSH(v); Z_CHARGE(11);
+    m_D5: v = zDE >> 16; Z_PAGED_GOTO(push_v); Z_PUSH(v); Z_CHARGE(11);
+    m_E5: v = zHL >> 16; Z_PAGED_GOTO(push_v); Z_PUSH(v); Z_CHARGE(11);
+    m_F5: v = (zA >> 16) | Z80Tables.PackedToFlagsTable[zF]; Z_PAGED_GOTO(push_v); Z_PUSH(v); Z_CHARGE(11);
     Z_JP_CASE(m_C2, 0) Z_JP_CASE(m_CA, 1) Z_JP_CASE(m_D2, 2) Z_JP_CASE(m_DA, 3)
     Z_JP_CASE(m_E2, 4) Z_JP_CASE(m_EA, 5) Z_JP_CASE(m_F2, 6) Z_JP_CASE(m_FA, 7)
-    m_C3: Z_FETCH16(t); Z_JP(t); Z_CHARGE(10);
+    m_C3: Z_PAGED_GOTO(jp_taken); Z_FETCH16(t); Z_JP(t); Z_CHARGE(10);
     Z_CALL_CASE(m_C4, 0) Z_CALL_CASE(m_CC, 1) Z_CALL_CASE(m_D4, 2) Z_CALL_CASE(m_DC, 3)
     Z_CALL_CASE(m_E4, 4) Z_CALL_CASE(m_EC, 5) Z_CALL_CASE(m_F4, 6) Z_CALL_CASE(m_FC, 7)
     m_CD:
@@ -281,6 +333,28 @@ park:
     m_ED: goto prefix_ed;
     m_DD: IR = &s.IX; goto prefix_index;
     m_FD: IR = &s.IY; goto prefix_index;
+
+    // The tails the paged core shares (Z_PAGED_GOTO); the flat core's
+    // handlers each keep their own copy, and nothing reaches these there.
+    jr_taken: __attribute__((unused));
+      Z_JR(); Z_CHARGE(12);
+    ret_taken: __attribute__((unused));
+      Z_POP(t); Z_JP(t); Z_CHARGE(11);
+    jp_taken: __attribute__((unused));
+      Z_FETCH16(t); Z_JP(t); Z_CHARGE(10);
+    push_v: __attribute__((unused));
+      Z_PUSH(v); Z_CHARGE(11);
+    pop_rr: __attribute__((unused));  // POP BC, DE or HL as the opcode says
+      Z_POP(t);
+      t <<= 16;
+      switch (zpc[-1] & 0x30) {
+        case 0x00: zBC = t; break;
+        case 0x10: zDE = t; break;
+        default: zHL = t; break;
+      }
+      Z_CHARGE(10);
+    hl_store: __attribute__((unused));
+      Z_WR(zHL >> 16, v); Z_CHARGE(7);
 
 // ---- prefixed handlers: a switch each, and one shared ending ----
 #undef Z_CHARGE
@@ -328,6 +402,15 @@ cb_res_set:
   }
   Z_CHARGE(8);
 
+store16_nn: __attribute__((unused));  // LD (nn),rr: t to the address that follows
+  Z_FETCH16(addr);
+  Z_WR16(addr, t);
+  Z_CHARGE(20);
+
+cb_hl_store: __attribute__((unused));  // r to addr: the paged core's (HL) rotates, RES, SET, INC and DEC; (IX+d)'s in both
+  Z_WR(addr, r);
+  Z_CHARGE(15);
+
 bit_tail:  // BIT b: v is the operand AND the bit
   zF = szp[v] | PackedFlags::H | (zF & PackedFlags::C);
   Z_CHARGE(8);
@@ -360,10 +443,10 @@ prefix_ed:
     case 0x5A: t = zHL >> 16; v = zDE >> 16; goto adc16;
     case 0x6A: t = zHL >> 16; v = t; goto adc16;
     case 0x7A: t = zHL >> 16; v = zSP >> 16; goto adc16;
-    case 0x43: Z_FETCH16(addr); Z_WR16(addr, zBC >> 16); Z_CHARGE(20);
-    case 0x53: Z_FETCH16(addr); Z_WR16(addr, zDE >> 16); Z_CHARGE(20);
-    case 0x63: Z_FETCH16(addr); Z_WR16(addr, zHL >> 16); Z_CHARGE(20);
-    case 0x73: Z_FETCH16(addr); Z_WR16(addr, zSP >> 16); Z_CHARGE(20);
+    case 0x43: t = zBC >> 16; goto store16_nn;
+    case 0x53: t = zDE >> 16; goto store16_nn;
+    case 0x63: t = zHL >> 16; goto store16_nn;
+    case 0x73: t = zSP >> 16; goto store16_nn;
     case 0x4B: Z_FETCH16(addr); Z_RD16(t, addr); zBC = t << 16; Z_CHARGE(20);
     case 0x5B: Z_FETCH16(addr); Z_RD16(t, addr); zDE = t << 16; Z_CHARGE(20);
     case 0x6B: Z_FETCH16(addr); Z_RD16(t, addr); zHL = t << 16; Z_CHARGE(20);
@@ -573,7 +656,7 @@ prefix_index:
     case 0x29: Z_ADD16(*IR, *IR >> 16, *IR >> 16); Z_CHARGE(15);
     case 0x39: Z_ADD16(*IR, *IR >> 16, zSP >> 16); Z_CHARGE(15);
     case 0x21: Z_FETCH16(t); *IR = t << 16; Z_CHARGE(14);
-    case 0x22: Z_FETCH16(addr); Z_WR16(addr, *IR >> 16); Z_CHARGE(20);
+    case 0x22: t = *IR >> 16; goto store16_nn;
     case 0x2A: Z_FETCH16(addr); Z_RD16(t, addr); *IR = t << 16; Z_CHARGE(20);
     case 0x23: *IR = ((*IR >> 16) + 1) << 16; Z_CHARGE(10);
     case 0x2B: *IR = ((*IR >> 16) - 1) << 16; Z_CHARGE(10);
@@ -583,9 +666,9 @@ prefix_index:
     case 0x2D: Z_DEC32(Z_XL32); Z_SET_XL32(t); Z_CHARGE(9);
     case 0x26: Z_SET_XH(Z_FETCH()); Z_CHARGE(9);
     case 0x2E: Z_SET_XL(Z_FETCH()); Z_CHARGE(9);
-    case 0x34: addr = Z_IDX(); Z_INC(Z_RD(addr)); Z_WR(addr, r); Z_CHARGE(23);
-    case 0x35: addr = Z_IDX(); Z_DEC(Z_RD(addr)); Z_WR(addr, r); Z_CHARGE(23);
-    case 0x36: addr = Z_IDX(); v = Z_FETCH(); Z_WR(addr, v); Z_CHARGE(19);
+    case 0x34: addr = Z_IDX(); Z_INC(Z_RD(addr)); zT -= 23 - 15; goto cb_hl_store;
+    case 0x35: addr = Z_IDX(); Z_DEC(Z_RD(addr)); zT -= 23 - 15; goto cb_hl_store;
+    case 0x36: addr = Z_IDX(); v = Z_FETCH(); goto idx_store;
     case 0x44: Z_SET_B(Z_XH); Z_CHARGE(9);
     case 0x45: Z_SET_B(Z_XL); Z_CHARGE(9);
     case 0x4C: Z_SET_C(Z_XH); Z_CHARGE(9);
@@ -617,13 +700,13 @@ prefix_index:
     case 0x66: addr = Z_IDX(); Z_SET_H(Z_RD(addr)); Z_CHARGE(19);
     case 0x6E: addr = Z_IDX(); Z_SET_L(Z_RD(addr)); Z_CHARGE(19);
     case 0x7E: addr = Z_IDX(); Z_SET_A(Z_RD(addr)); Z_CHARGE(19);
-    case 0x70: addr = Z_IDX(); Z_WR(addr, Z_B); Z_CHARGE(19);
-    case 0x71: addr = Z_IDX(); Z_WR(addr, Z_C); Z_CHARGE(19);
-    case 0x72: addr = Z_IDX(); Z_WR(addr, Z_D); Z_CHARGE(19);
-    case 0x73: addr = Z_IDX(); Z_WR(addr, Z_E); Z_CHARGE(19);
-    case 0x74: addr = Z_IDX(); Z_WR(addr, Z_H); Z_CHARGE(19);
-    case 0x75: addr = Z_IDX(); Z_WR(addr, Z_L); Z_CHARGE(19);
-    case 0x77: addr = Z_IDX(); Z_WR(addr, Z_A); Z_CHARGE(19);
+    case 0x70: addr = Z_IDX(); v = Z_B; Z_PAGED_GOTO(idx_store); Z_WR(addr, v); Z_CHARGE(19);
+    case 0x71: addr = Z_IDX(); v = Z_C; Z_PAGED_GOTO(idx_store); Z_WR(addr, v); Z_CHARGE(19);
+    case 0x72: addr = Z_IDX(); v = Z_D; Z_PAGED_GOTO(idx_store); Z_WR(addr, v); Z_CHARGE(19);
+    case 0x73: addr = Z_IDX(); v = Z_E; Z_PAGED_GOTO(idx_store); Z_WR(addr, v); Z_CHARGE(19);
+    case 0x74: addr = Z_IDX(); v = Z_H; Z_PAGED_GOTO(idx_store); Z_WR(addr, v); Z_CHARGE(19);
+    case 0x75: addr = Z_IDX(); v = Z_L; Z_PAGED_GOTO(idx_store); Z_WR(addr, v); Z_CHARGE(19);
+    case 0x77: addr = Z_IDX(); v = Z_A; Z_PAGED_GOTO(idx_store); Z_WR(addr, v); Z_CHARGE(19);
     Z_ALU_ROW_X(0x80, Z_ADD)
     Z_ALU_ROW_X(0x88, Z_ADC)
     Z_ALU_ROW_X(0x90, Z_SUB)
@@ -633,7 +716,14 @@ prefix_index:
     Z_ALU_ROW_X(0xB0, Z_OR)
     Z_ALU_ROW_X(0xB8, Z_CP)
     case 0xE1: Z_POP(t); *IR = t << 16; Z_CHARGE(14);
-    case 0xE5: Z_PUSH(*IR >> 16); Z_CHARGE(15);
+    case 0xE5:
+      v = *IR >> 16;
+      if constexpr (Z_PAGED_TOP) {
+        zT -= 15 - 11;
+        goto push_v;
+      }
+      Z_PUSH(v);
+      Z_CHARGE(15);
     case 0xE3: Z_RD16(t, zSP >> 16); Z_WR16(zSP >> 16, *IR >> 16); *IR = t << 16; Z_CHARGE(23);
     case 0xE9: Z_JP(*IR >> 16); Z_CHARGE(8);
     case 0xF9: zSP = *IR & 0xFFFF0000; Z_CHARGE(10);
@@ -650,6 +740,10 @@ prefix_index:
       Z_R_ADD(-1);
       Z_CHARGE(4);
   }
+
+idx_store: __attribute__((unused));  // v to addr: LD (IX+d),n, and the paged core's LD (IX+d),r
+  Z_WR(addr, v);
+  Z_CHARGE(19);
 
 prefix_index_cb:
   switch (op >> 3) {

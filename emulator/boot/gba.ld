@@ -44,9 +44,30 @@ SECTIONS {
     . += 256;
   } > iwram
 
-  /* Core overlay: speed-critical code and its data, run from IWRAM. */
+  /* The paged core's copy for the core slot (machine/paging.h): linked to
+     run where the flat core begins the IWRAM overlay, loaded there in its
+     place while a 128 pages often. Before the overlay, so that the overlay
+     can leave it room. */
+  .core_slot128 0x03000100 : ALIGN(4) {
+    KEEP(*(.core.slot128.text .core.slot128.text.*))
+    *(.core.slot128.data .core.slot128.data.*)
+    . = ALIGN(4);
+    __core_slot128_end = .;
+  } AT > rom
+  __core_slot128_load = LOADADDR(.core_slot128);
+
+  /* Core overlay: speed-critical code and its data, run from IWRAM. The
+     core slot comes first: the flat core and its table, then room up to
+     the paged core's end when that is longer. */
   .iwram 0x03000100 : ALIGN(4) {
     __iwram_start = .;
+    __core_slot = .;
+    *(.iwram.text.z80core)
+    *(.iwram.data.z80dispatch)
+    . = ALIGN(4);
+    __core_flat_end = .;
+    . = MAX(., __core_slot128_end);
+    __core_slot_end = .;
     *(.iwram.text .iwram.text.*)
     *(.iwram.data .iwram.data.*)
     *(.data .data.*)

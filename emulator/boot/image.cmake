@@ -74,6 +74,7 @@ add_executable(tmb_elf
   ${TMB_MACHINE_SOURCES}
   ${emu}/machine/spectrum_core.cpp
   ${emu}/machine/spectrum_core128.cpp
+  ${emu}/machine/spectrum_core128_slot.cpp
   ${TMB_MACHINE_TABLES_CPP}
   ${TMB_INPUT_SOURCES}
   ${TMB_FRONTEND_SOURCES}
@@ -83,7 +84,7 @@ add_executable(tmb_elf
   ${gen}/intro_snapshot.s)
 # The core's unit is ARM code with r4-r11 pinned to the Z80's hot registers.
 set_source_files_properties(${emu}/machine/spectrum_core.cpp ${emu}/machine/spectrum_core128.cpp
-  PROPERTIES COMPILE_OPTIONS "-marm")
+  ${emu}/machine/spectrum_core128_slot.cpp PROPERTIES COMPILE_OPTIONS "-marm")
 # The repository's root gives the layouts the builder shares (layout/).
 target_include_directories(tmb_elf PRIVATE ${emu} ${emu}/z80 ${emu}/..)
 target_compile_options(tmb_elf PRIVATE

@@ -115,8 +115,9 @@ bool frameEnd() {
   }
   frameEndWork();
   if (g.machine == kMachine128) pagingFrameEnd();
-  // A game loaded meanwhile may want the other core.
-  const bool sameCore = g.pagedCore == g.coreRunning;
+  // A game loaded meanwhile may want the other core, and the core slot
+  // another core (loaded between cores).
+  const bool sameCore = g.pagedCore == g.coreRunning && g.coreSlotWanted == g.coreSlot;
 #if defined(TMB_HOST)
   hostStopped = !hostRunOn();
   return sameCore && !hostStopped;

@@ -7,6 +7,13 @@
 #include "machine/tape/tape_deck.h"
 #include "system/image_layout.h"
 
+#if !defined(TMB_HOST)
+// The core slot (boot/gba.ld): the flat core is the IWRAM overlay's first
+// bytes, the paged core's copy for the slot a load image of its own.
+extern "C" const char __iwram_load[], __core_slot[], __core_flat_end[];
+extern "C" const char __core_slot128_load[], __core_slot128_end[];
+#endif
+
 namespace tmb {
 
 namespace {
@@ -40,7 +47,7 @@ void findTopPage() {
   }
   const uint8_t top = pageAtC000(g.paging);
   g.topBank = pageAddress(top) - 0xC000;
-  g.pagedCore = top != g.residentPage;
+  g.pagedCore = top != g.residentPage || g.coreSlot == kSlotPaged;
 }
 
 // Page `page` (not 5 or 2) becomes the resident page: the view's 0xC000 goes
@@ -61,7 +68,7 @@ struct PagingTime {
   uint16_t lines[8];
   uint16_t since;  // the line of the last switch
   uint8_t leader;
-  uint8_t reserved;
+  uint8_t slotFrames;  // frames in a row that speak for the core the slot does not hold
 };
 static_assert(sizeof(PagingTime) <= kPagingTimeSize, "PagingTime fits its place");
 
@@ -74,6 +81,27 @@ void startPagingTime(uint8_t leader) {
   for (uint16_t& n : t.lines) n = 0;
   t.since = 0;
   t.leader = leader;
+}
+
+// The core slot's choice (paging.h): lines of a frame away from the
+// resident page, to take the paged core (entered in two frames) and to give
+// it back (left in 50). The paged core in the slot costs about a tenth more
+// than the flat one a T-state, the ROM's about four times as much.
+constexpr uint16_t kSlotPagedLines = kLinesPerFrame / 10;
+constexpr uint16_t kSlotFlatLines = kLinesPerFrame / 40;
+constexpr uint8_t kSlotPagedFrames = 2;
+constexpr uint8_t kSlotFlatFrames = 50;
+
+void chooseCoreSlot(uint16_t linesAway) {
+  GlobalsBlock& g = globals();
+  PagingTime& t = pagingTime();
+  const bool paged = g.coreSlotWanted == kSlotPaged;
+  const bool other = paged ? linesAway < kSlotFlatLines : linesAway >= kSlotPagedLines;
+  t.slotFrames = other ? static_cast<uint8_t>(t.slotFrames + 1) : 0;
+  if (t.slotFrames >= (paged ? kSlotFlatFrames : kSlotPagedFrames)) {
+    g.coreSlotWanted = paged ? kSlotFlat : kSlotPaged;
+    t.slotFrames = 0;
+  }
 }
 
 uint16_t currentLine() {
@@ -122,6 +150,8 @@ void setMachine(uint8_t machine, uint8_t paging) {
   if (g.machine == kMachine128) makeResident(0);
   g.residentPage = 0;
   startPagingTime(kNoLeader);
+  pagingTime().slotFrames = 0;
+  g.coreSlotWanted = kSlotFlat;  // loaded before the core runs again (loadCoreSlot)
   // The boot put the 48K ROM in place; only a change of ROM copies one.
   const bool rom48 = g.paging & kPagingRom48 || g.machine != kMachine128;
   g.machine = machine == kMachine128 ? kMachine128 : kMachine48;
@@ -176,7 +206,24 @@ void pagingFrameEnd() {
     makeResident(leader);
     findTopPage();
   }
+  // The lines the new resident page would have left to a paged core.
+  chooseCoreSlot(static_cast<uint16_t>(kLinesPerFrame - t.lines[g.residentPage]));
   startPagingTime(leader);
+}
+
+void loadCoreSlot() {
+  GlobalsBlock& g = globals();
+#if !defined(TMB_HOST)
+  const auto addr = [](const char* p) { return reinterpret_cast<uint32_t>(p); };
+  const uint32_t slot = addr(__core_slot);
+  if (g.coreSlotWanted == kSlotPaged) {
+    gba::dma3Copy32(addr(__core_slot128_load), slot, addr(__core_slot128_end) - slot);
+  } else {
+    gba::dma3Copy32(addr(__iwram_load), slot, addr(__core_flat_end) - slot);
+  }
+#endif
+  g.coreSlot = g.coreSlotWanted;
+  findTopPage();
 }
 
 }  // namespace tmb

@@ -15,6 +15,16 @@
 // runs with another page for long gets the fast core back; a music player
 // that pages its tune in and out each frame costs nothing of the kind.
 //
+// IWRAM's core slot holds the flat core, or in its place a copy of the
+// paged core linked to run there (machine/spectrum_core128_slot.cpp). A 128
+// that has another page than the resident one at 0xC000 for a tenth of its
+// lines in two frames in a row gets that copy: it then runs on it
+// throughout, a switch of page costs no change of core, and the ROM's paged
+// core, four times slower, stays idle. After 50 frames in a row with under
+// a fortieth of their lines away from the resident page, the flat core
+// comes back. The copy takes place between cores, at a frame end (about
+// 30,000 GBA cycles).
+//
 //   OUT (0x7FFD), v    decoded when A15 and A1 are 0:
 //     bits 0-2 the page at 0xC000, bit 3 the shown screen (page 7 instead
 //     of 5), bit 4 the ROM (1: the 48K ROM), bit 5 locks the port until reset
@@ -33,6 +43,12 @@ namespace tmb {
 enum : uint8_t {
   kMachine48 = 0,
   kMachine128 = 1,
+};
+
+// GlobalsBlock.coreSlot and coreSlotWanted.
+enum : uint8_t {
+  kSlotFlat = 0,
+  kSlotPaged = 1,
 };
 
 constexpr uint32_t kPageSize = 0x4000;
@@ -77,8 +93,13 @@ TMB_LONG_CALL void clearPagesOutsideTheView();
 TMB_LONG_CALL void writePagingPort(uint8_t value);
 
 // At each frame end of a 128: a page selected at 0xC000 for over half of
-// this frame and the last becomes the resident page.
+// this frame and the last becomes the resident page, and the core slot's
+// next core is chosen (GlobalsBlock.coreSlotWanted).
 TMB_LONG_CALL void pagingFrameEnd();
+
+// Loads the chosen core into the core slot. Only between cores: neither may
+// be running.
+TMB_LONG_CALL void loadCoreSlot();
 
 }  // namespace tmb
 

@@ -6,6 +6,7 @@
 #define TAMBERLIN_MACHINE_SPECTRUM_RUN_H
 
 #include "machine/frame_loop.h"
+#include "machine/paging.h"
 #include "machine/spectrum_machine.h"
 #include "z80/z80_core.h"
 
@@ -15,6 +16,7 @@ inline void runSpectrum() {
   GlobalsBlock& g = globals();
   hostStopped = false;
   do {
+    if (g.coreSlotWanted != g.coreSlot) loadCoreSlot();
     g.coreRunning = g.pagedCore;
     if (g.coreRunning) {
       Z80Run<SpectrumMachine128>();

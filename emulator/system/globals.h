@@ -106,7 +106,8 @@ struct GlobalsBlock {
   uint8_t ayActive;                 // 0xF2  not 0: the sound chip answers its ports
   uint8_t ayOn48;                   // 0xF3  "AY on 48K" of the audio menu
   uint8_t ayStereo;                 // 0xF4  "AY Stereo" of the audio menu: 0 Mono, 1 ABC, 2 ACB
-  uint8_t reservedF5[2];            // 0xF5
+  uint8_t coreSlot;                 // 0xF5  the core in IWRAM's core slot: kSlotFlat or kSlotPaged (machine/paging.h)
+  uint8_t coreSlotWanted;           // 0xF6  the core the last frame end chose for it
   uint8_t pagedCore;                // 0xF7  1: the core with the page at 0xC000 paged runs (machine/paging.h)
   uint8_t coreRunning;              // 0xF8  the core running now (pagedCore's value when it was entered)
   uint8_t residentPage;             // 0xF9  the 128's page in the view at 0xC000
@@ -158,6 +159,8 @@ TMB_GLOBAL_AT(machine, 0xF0);
 TMB_GLOBAL_AT(paging, 0xF1);
 TMB_GLOBAL_AT(ayActive, 0xF2);
 TMB_GLOBAL_AT(ayOn48, 0xF3);
+TMB_GLOBAL_AT(coreSlot, 0xF5);
+TMB_GLOBAL_AT(coreSlotWanted, 0xF6);
 TMB_GLOBAL_AT(pagedCore, 0xF7);
 TMB_GLOBAL_AT(pogoSnapshot, 0xD0);
 TMB_GLOBAL_AT(pogoControlMap, 0xD4);

@@ -329,27 +329,33 @@ __attribute__((always_inline)) inline void Store(uint8_t* mem, uint8_t* top, uin
 // base out of its register). Only the count's low 7 bits matter, so each
 // line end drops its bit 8 (a line holds fewer than 70 M1 cycles): it
 // never reaches bit 24.
-// The paged core runs from the cartridge ROM with its table there, which
-// does not repeat: it counts in a local.
+// A core that runs from the cartridge ROM with its table there (the paged
+// core's copy that does, Z80_CORE_TABLE_IN_ROM), which does not repeat,
+// counts in a local.
+#if defined(Z80_CORE_TABLE_IN_ROM)
+#define Z_R_LOCAL true
+#else
+#define Z_R_LOCAL false
+#endif
 #if Z80_PINNED_REGISTERS
 #define Z_R_ADD(n)                                                                 \
   do {                                                                             \
-    if constexpr (Z_PAGED_TOP)                                                     \
+    if constexpr (Z_R_LOCAL)                                                       \
       zR += (uint32_t)(n);                                                         \
     else                                                                           \
       zTab = (const void* const*)((uintptr_t)zTab + (uint32_t)(n) * 0x8000u);      \
   } while (0)
-#define Z_R_COUNT() (Z_PAGED_TOP ? zR : ((uintptr_t)zTab >> 15))
+#define Z_R_COUNT() (Z_R_LOCAL ? zR : ((uintptr_t)zTab >> 15))
 #define Z_R_CLEAR()                                                          \
   do {                                                                       \
-    if constexpr (Z_PAGED_TOP)                                               \
+    if constexpr (Z_R_LOCAL)                                                 \
       zR = 0;                                                                \
     else                                                                     \
       zTab = (const void* const*)((uintptr_t)zTab & ~0x00FF8000u);           \
   } while (0)
 #define Z_R_TRIM()                                                           \
   do {                                                                       \
-    if constexpr (!Z_PAGED_TOP) zTab = (const void* const*)((uintptr_t)zTab & ~0x00800000u); \
+    if constexpr (!Z_R_LOCAL) zTab = (const void* const*)((uintptr_t)zTab & ~0x00800000u); \
   } while (0)
 #else
 #define Z_R_ADD(n) (zR += (uint32_t)(n))
@@ -370,7 +376,7 @@ __attribute__((always_inline)) inline void Store(uint8_t* mem, uint8_t* top, uin
 // asm as one instruction when it places its literal pools.
 #define Z_DISPATCH()                                                                         \
   do {                                                                                       \
-    if constexpr (Z_PAGED_TOP) {                                                             \
+    if constexpr (Z_R_LOCAL) {                                                             \
       Z_R_ADD(1);                                                                            \
       const uint32_t pop_ = Z_FETCH();                                                       \
       asm goto("ldr pc, [r9, %0, lsl #2]" : : "r"(pop_) : : z_hub);                           \
@@ -410,7 +416,7 @@ __attribute__((always_inline)) inline void Store(uint8_t* mem, uint8_t* top, uin
 #define Z_CHARGE_THREADED(n)                                                                     \
   do {                                                                                           \
     asm volatile("subs %0, %0, %1" : "+r"(zT) : "I"(n) : "cc");                                  \
-    if constexpr (Z_PAGED_TOP) {                                                                 \
+    if constexpr (Z_R_LOCAL) {                                                                 \
       asm goto("ble %l[line_end]" : : : "cc" : line_end);                                        \
       Z_DISPATCH();                                                                              \
     } else {                                                                                     \
@@ -438,7 +444,7 @@ __attribute__((always_inline)) inline void Store(uint8_t* mem, uint8_t* top, uin
 #if Z80_PINNED_REGISTERS
 #define Z_TEST_FETCH()                                                                                   \
   do {                                                                                                   \
-    if constexpr (Z_PAGED_TOP) {                                                                         \
+    if constexpr (Z_R_LOCAL) {                                                                         \
       if (zT > 0) Z_DISPATCH();                                                                          \
     } else {                                                                                             \
       asm volatile("cmp %0, #0" : : "r"(zT) : "cc");                                                     \

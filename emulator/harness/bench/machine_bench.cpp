@@ -96,7 +96,12 @@ Paced pacedRates(const Bytes& program, double seconds) {
 // port 0x7FFD is `paging` while they run: 0x10 keeps page 0, in the view, for
 // the flat core; 0x11 selects page 1 for the paged core, for 2 and 6 runs, so
 // that page 1 is selected for under half a frame and never becomes resident.
-double cyclesPerInstruction(const Bytes& instruction, uint8_t paging = 0, uint16_t bc = 0xFEFE, bool watched = false) {
+// With page 1 at 0xC000 (paging 0x11) the runs decide the core: for a tenth
+// of the frame or more, the paged core in IWRAM's core slot runs throughout
+// (machine/paging.h); below, the ROM's runs while page 1 is selected.
+enum class PagedCore { kRom, kSlot };
+double cyclesPerInstruction(const Bytes& instruction, uint8_t paging = 0, uint16_t bc = 0xFEFE, bool watched = false,
+                            PagedCore paged = PagedCore::kRom) {
   auto program = [&](uint8_t blocks) {
     // DI; LD BC,7FFDh; LD A,paging; OUT (C),A; LD BC,bc; LD A,FFh; LD D,blocks
     Bytes p = {0xF3, 0x01, 0xFD, 0x7F, 0x3E, paging != 0 ? paging : uint8_t{0x10}, 0xED, 0x79,
@@ -111,7 +116,12 @@ double cyclesPerInstruction(const Bytes& instruction, uint8_t paging = 0, uint16
     return p;
   };
   const bool on128 = paging != 0;
-  const uint8_t fewRuns = paging == 0x11 ? 2 : 4, manyRuns = paging == 0x11 ? 6 : 16;
+  uint8_t fewRuns = 4, manyRuns = 16;
+  if (paging == 0x11) {
+    // Blocks of 256 instructions: 11 T-states each make about 12 lines a block.
+    fewRuns = paged == PagedCore::kRom ? 1 : 3;
+    manyRuns = paged == PagedCore::kRom ? 2 : 8;
+  }
   // The Auto controls' watch lasts 200 Spectrum frames from the menu's close: measured within.
   const double seconds = watched ? 0.5 : 3;
   const int warmUp = watched ? 2 : 10;
@@ -148,9 +158,9 @@ double cyclesPerPageSwitch(uint8_t first, uint8_t flip) {
 // GBA cycles per T-state of game-like work (a read, an add and a write
 // through HL at 0xD000, and a 16-bit count) on a 128 with port 0x7FFD at
 // `paging` while it runs: 0x10 keeps page 0, resident in the view, for the
-// flat core in IWRAM; 0x11 selects page 1 for the paged core in ROM. Page 0
-// comes back before the HALT.
-double cyclesPerTState128(uint8_t paging) {
+// flat core in IWRAM; 0x11 selects page 1 for a paged core (`paged`). Page
+// 0 comes back before the HALT.
+double cyclesPerTState128(uint8_t paging, PagedCore paged = PagedCore::kRom) {
   auto program = [&](uint16_t n) {
     // 8000 EI
     // 8001 LD BC,7FFDh; LD A,paging; OUT (C),A; LD DE,n
@@ -161,10 +171,13 @@ double cyclesPerTState128(uint8_t paging) {
                  0xB3, 0x20, 0xF4, 0x3E, 0x10, 0xED, 0x79, 0x76, 0x18, 0xE3};
   };
   constexpr int kTStatesPerLoop = 10 + 7 + 4 + 7 + 6 + 6 + 4 + 4 + 12;
-  // Under half a frame each, so that page 1 never becomes resident.
-  const double few = framesPerSecond(program(100), 0, 3, 10, {}, true);
-  const double many = framesPerSecond(program(250), 0, 3, 10, {}, true);
-  return (kGbaHz / many - kGbaHz / few) / (150.0 * kTStatesPerLoop);
+  // Under half a frame each, so that page 1 never becomes resident; for the
+  // ROM's core under a tenth (a loop is about a quarter of a line).
+  const uint16_t fewLoops = paged == PagedCore::kRom ? 40 : 150;
+  const uint16_t manyLoops = paged == PagedCore::kRom ? 100 : 300;
+  const double few = framesPerSecond(program(fewLoops), 0, 3, 10, {}, true);
+  const double many = framesPerSecond(program(manyLoops), 0, 3, 10, {}, true);
+  return (kGbaHz / many - kGbaHz / few) / ((manyLoops - fewLoops) * double{kTStatesPerLoop});
 }
 
 // The sound chip's cost per frame with three channels at full level, tones
@@ -233,23 +246,30 @@ void spectrum128Figures() {
   std::printf("  %-45s %7.1f fps\n", "the same with paged AY music, on a 128", music);
   const Bytes inFe = {0xDB, 0xFE}, inC = {0xED, 0x78};
   std::printf("  %-45s %7.1f GBA cycles (aim: 45 or less)\n", "IN A,(0FEh), flat core", cyclesPerInstruction(inFe, 0x10));
-  std::printf("  %-45s %7.1f GBA cycles (aim: 45 or less)\n", "IN A,(0FEh), paged core", cyclesPerInstruction(inFe, 0x11));
+  std::printf("  %-45s %7.1f GBA cycles (aim: 45 or less)\n", "IN A,(0FEh), paged core in ROM", cyclesPerInstruction(inFe, 0x11));
+  std::printf("  %-45s %7.1f GBA cycles (aim: 45 or less)\n", "IN A,(0FEh), paged core in the core slot",
+              cyclesPerInstruction(inFe, 0x11, 0xFEFE, false, PagedCore::kSlot));
   std::printf("  %-45s %7.1f GBA cycles\n", "IN A,(0FEh), flat core, while Auto watches", cyclesPerInstruction(inFe, 0x10, 0xFEFE, true));
   // A is 0xFF: IN A,(0FDh) reads port FFFDh, the chip's selected register.
   const Bytes inFd = {0xDB, 0xFD};
   std::printf("  %-45s %7.1f GBA cycles (aim: 45 or less)\n", "IN A,(0FDh) of the sound chip, flat core",
               cyclesPerInstruction(inFd, 0x10));
-  std::printf("  %-45s %7.1f GBA cycles (aim: 45 or less)\n", "IN A,(0FDh) of the sound chip, paged core",
+  std::printf("  %-45s %7.1f GBA cycles (aim: 45 or less)\n", "IN A,(0FDh) of the sound chip, paged core in ROM",
               cyclesPerInstruction(inFd, 0x11));
+  std::printf("  %-45s %7.1f GBA cycles (aim: 45 or less)\n", "IN A,(0FDh) of the sound chip, in the slot",
+              cyclesPerInstruction(inFd, 0x11, 0xFEFE, false, PagedCore::kSlot));
   std::printf("  %-45s %7.1f GBA cycles\n", "IN A,(C) of the sound chip (FFFDh), flat core",
               cyclesPerInstruction(inC, 0x10, 0xFFFD));
   std::printf("  %-45s %7.0f GBA cycles\n", "page switch, page 0 (in the view) and page 1", cyclesPerPageSwitch(0x10, 0x01));
   std::printf("  %-45s %7.0f GBA cycles\n", "page switch, page 1 and page 4", cyclesPerPageSwitch(0x11, 0x05));
   std::printf("  %-45s %7.0f GBA cycles\n", "page switch, page 1 and page 5", cyclesPerPageSwitch(0x11, 0x04));
   const double flat = cyclesPerTState128(0x10), paged = cyclesPerTState128(0x11);
+  const double slot = cyclesPerTState128(0x11, PagedCore::kSlot);
   std::printf("  %-45s %7.2f GBA cycles a T-state\n", "Z80 work, page 0 selected (flat core, IWRAM)", flat);
   std::printf("  %-45s %7.2f GBA cycles a T-state (%.2fx)\n", "Z80 work, page 1 selected (paged core, ROM)", paged,
               paged / flat);
+  std::printf("  %-45s %7.2f GBA cycles a T-state (%.2fx)\n", "the same, paged core in the core slot", slot,
+              slot / flat);
   std::printf("  %-45s %7.0f GBA cycles\n", "sound chip a frame, three tones", soundChipCyclesPerFrame(0x38));
   std::printf("  %-45s %7.0f GBA cycles\n", "sound chip a frame, three tones and noise", soundChipCyclesPerFrame(0x30));
   std::printf("  %-45s %7.0f GBA cycles\n", "the same, AY Stereo ABC", soundChipCyclesPerFrame(0x30, 1));

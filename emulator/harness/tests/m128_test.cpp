@@ -85,6 +85,40 @@ TEST(Machine128, PagesScreenLockAndTheSoundChip) {
   EXPECT_GT(beeper, 20 * between);
 }
 
+// A 128 with page 1 at 0xC000 for a third of each frame gets the paged core
+// in IWRAM's core slot within a few frames, and the flat core back once it
+// stays on page 0: both copies into the slot run the program right.
+TEST(Machine128, PagingOftenLoadsThePagedCoreIntoTheSlotAndStoppingBringsTheFlatOneBack) {
+  constexpr uint32_t kCoreSlot = kGlobals + 0xF5;  // GlobalsBlock.coreSlot
+  constexpr uint32_t kSlot = 0x03000100;
+  Gba gba;
+  const Bytes program = readFile(TMB_HARNESS_PROGRAMS "/paging_often128.bin");
+  ASSERT_FALSE(program.empty());
+  start(gba, cartridge128(snapshot(program)), settingsSram({{kSramShowIntro, 0}}));
+  runToGame(gba);
+  auto slotBytes = [&] {
+    Bytes b;
+    for (uint32_t i = 0; i < 256; ++i) b.push_back(gba.read8(kSlot + i));
+    return b;
+  };
+  const Bytes flat = slotBytes();
+  EXPECT_EQ(gba.read8(kCoreSlot), 0) << "the flat core to begin with";
+  gba.write(kZ80 + 0x9003, {1});  // go
+
+  ASSERT_TRUE(gba.runUntil([](Gba& g) { return z80Byte(g, 0x9000) >= 10; }, 100));
+  EXPECT_EQ(gba.read8(kCoreSlot), 1) << "the paged core after a few frames of paging";
+  EXPECT_NE(slotBytes(), flat) << "and its code in the slot";
+
+  ASSERT_TRUE(gba.runUntil([](Gba& g) { return z80Byte(g, 0x9002) == 1; }, 200)) << "the paging never ended";
+  const uint8_t pagingFrames = z80Byte(gba, 0x9000);
+  ASSERT_TRUE(gba.runUntil([](Gba& g) { return g.read8(kCoreSlot) == 0; }, 100)) << "the flat core never came back";
+  EXPECT_GE(z80Byte(gba, 0x9000) - pagingFrames, 50) << "after 50 frames on the resident page";
+  EXPECT_EQ(slotBytes(), flat);
+  gba.runFrames(10);
+  EXPECT_EQ(z80Byte(gba, 0x9001), 0) << "bytes read back as written, and no page's writes in another";
+  EXPECT_GT(z80Byte(gba, 0x9000), pagingFrames + 55) << "still running";
+}
+
 // The paging program as Spectrum 128 snapshots: started at 0x8000 (page 2) with the 48K ROM
 // and page 0 at 0xC000, paging unlocked.
 Bytes sna128Of(const Bytes& program) {

@@ -17,10 +17,10 @@
 //
 // IWRAM's core slot holds the flat core, or in its place a copy of the
 // paged core linked to run there (machine/spectrum_core128_slot.cpp). A 128
-// that has another page than the resident one at 0xC000 for a tenth of its
-// lines in two frames in a row gets that copy: it then runs on it
+// that has another page than the resident one at 0xC000 for a sixteenth of
+// its lines in two frames in a row gets that copy: it then runs on it
 // throughout, a switch of page costs no change of core, and the ROM's paged
-// core, four times slower, stays idle. After 50 frames in a row with under
+// core, three times slower, stays idle. After 50 frames in a row with under
 // a fortieth of their lines away from the resident page, the flat core
 // comes back. The copy takes place between cores, at a frame end (about
 // 30,000 GBA cycles).

@@ -218,7 +218,9 @@ __attribute__((always_inline)) inline void Store(uint8_t* mem, uint8_t* top, uin
   } while (0)
 // PC as a 16-bit value, and loading it. With a paged top quarter, PC
 // points into the memory it was loaded from: pcBase is that memory's
-// address 0 (mem, or TopBank() while PC is at 0xC000 or above).
+// address 0 (mem, or TopBank() while PC is at 0xC000 or above), and
+// pcQuarter where PC's quarter of the address space begins there, so that
+// a relative jump needs one test to know it stayed in it.
 #define Z_PC_BASE (Z_PAGED_TOP ? pcBase : mem)
 #define Z_PC ((uint32_t)(zpc - Z_PC_BASE))
 #define Z_JP(target)                                                      \
@@ -226,6 +228,7 @@ __attribute__((always_inline)) inline void Store(uint8_t* mem, uint8_t* top, uin
     if constexpr (Z_PAGED_TOP) {                                          \
       const uint32_t jt_ = (target);                                      \
       pcBase = jt_ >= 0xC000 ? zTop : mem;                                \
+      pcQuarter = pcBase + (jt_ & 0xC000);                                \
       zpc = pcBase + jt_;                                                 \
     } else {                                                              \
       zpc = mem + (target);                                               \
@@ -276,17 +279,16 @@ __attribute__((always_inline)) inline void Store(uint8_t* mem, uint8_t* top, uin
   } while (0)
 #endif
 // JR/DJNZ: the displacement at pc, from the address after it. With a paged
-// top quarter a jump across 0xC000 finds its memory again.
-#define Z_JR()                                                           \
-  do {                                                                   \
-    if constexpr (Z_PAGED_TOP) {                                         \
-      zpc += (int32_t)(int8_t)*zpc + 1;                                  \
-      const uint32_t jr_ = Z_PC;                                         \
-      if (jr_ >= 0x10000u || (jr_ >= 0xC000u) != (pcBase != mem))        \
-        Z_JP(jr_ & 0xFFFF);                                              \
-    } else {                                                             \
-      Z_JR_FLAT();                                                       \
-    }                                                                    \
+// top quarter a jump that leaves PC's quarter (rarely) finds its memory
+// again.
+#define Z_JR()                                                  \
+  do {                                                          \
+    if constexpr (Z_PAGED_TOP) {                                \
+      zpc += (int32_t)(int8_t)*zpc + 1;                         \
+      if ((uint32_t)(zpc - pcQuarter) >= 0x4000u) Z_JP(Z_PC & 0xFFFF); \
+    } else {                                                    \
+      Z_JR_FLAT();                                              \
+    }                                                           \
   } while (0)
 #define Z_RD16(dst, a)                                     \
   do {                                                     \

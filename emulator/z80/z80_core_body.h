@@ -16,7 +16,9 @@
   Z80_OPAQUE(mem);  // keep the base in a register rather than rebuilding the constant
   const uint8_t* const szp = SzpTable;
   const uint8_t* pcBase = mem;  // used only with a paged top quarter
+  const uint8_t* pcQuarter = mem;  // the same
   (void)pcBase;
+  (void)pcQuarter;
   uint8_t* zTop = mem;  // TopBank(), only with a paged top quarter
   (void)zTop;
 
@@ -68,7 +70,13 @@ line_end: {
     zT = counter;
     if (!frameEnded) {
       Z_R_TRIM();
-      Z_JP(Z_PC & 0xFFFF);  // a line is far shorter than the GuardMirror
+      // A line is far shorter than the GuardMirror: PC comes back into
+      // 0x0000-0xFFFF (with a paged top quarter, only once it left its quarter).
+      if constexpr (Z_PAGED_TOP) {
+        if ((uint32_t)(zpc - pcQuarter) >= 0x4000u) Z_JP(Z_PC & 0xFFFF);
+      } else {
+        Z_JP(Z_PC & 0xFFFF);
+      }
       Z_DISPATCH();
     }
   }

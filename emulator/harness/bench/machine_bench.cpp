@@ -102,13 +102,16 @@ Paced pacedRates(const Bytes& program, double seconds) {
 enum class PagedCore { kRom, kSlot };
 double cyclesPerInstruction(const Bytes& instruction, uint8_t paging = 0, uint16_t bc = 0xFEFE, bool watched = false,
                             PagedCore paged = PagedCore::kRom) {
+  // Below the core slot's share with page 1 (a sixteenth of the lines) the
+  // blocks are of 128 instructions, else of 256.
+  const int perBlock = paging == 0x11 && paged == PagedCore::kRom ? 128 : 256;
   auto program = [&](uint8_t blocks) {
     // DI; LD BC,7FFDh; LD A,paging; OUT (C),A; LD BC,bc; LD A,FFh; LD D,blocks
     Bytes p = {0xF3, 0x01, 0xFD, 0x7F, 0x3E, paging != 0 ? paging : uint8_t{0x10}, 0xED, 0x79,
                0x01, static_cast<uint8_t>(bc), static_cast<uint8_t>(bc >> 8), 0x3E, 0xFF, 0x16, blocks};
     if (paging == 0) p.erase(p.begin() + 1, p.begin() + 8);  // no port 0x7FFD on a 48K
     const size_t block = 0x8000 + p.size();
-    for (int i = 0; i < 256; ++i) p.insert(p.end(), instruction.begin(), instruction.end());
+    for (int i = 0; i < perBlock; ++i) p.insert(p.end(), instruction.begin(), instruction.end());
     // DEC D; JP NZ,block; LD BC,7FFDh; LD A,10h; OUT (C),A; HALT; JP 8001h
     const Bytes tail = {0x15, 0xC2, static_cast<uint8_t>(block), static_cast<uint8_t>(block >> 8), 0x01, 0xFD, 0x7F,
                         0x3E, 0x10, 0xED, 0x79, 0x76, 0xC3, 0x01, 0x80};
@@ -118,7 +121,7 @@ double cyclesPerInstruction(const Bytes& instruction, uint8_t paging = 0, uint16
   const bool on128 = paging != 0;
   uint8_t fewRuns = 4, manyRuns = 16;
   if (paging == 0x11) {
-    // Blocks of 256 instructions: 11 T-states each make about 12 lines a block.
+    // 11 T-states an instruction make about 6 lines a block of 128.
     fewRuns = paged == PagedCore::kRom ? 1 : 3;
     manyRuns = paged == PagedCore::kRom ? 2 : 8;
   }
@@ -127,7 +130,7 @@ double cyclesPerInstruction(const Bytes& instruction, uint8_t paging = 0, uint16
   const int warmUp = watched ? 2 : 10;
   const double few = framesPerSecond(program(fewRuns), 0, seconds, warmUp, {}, on128, watched);
   const double many = framesPerSecond(program(manyRuns), 0, seconds, warmUp, {}, on128, watched);
-  return (kGbaHz / many - kGbaHz / few) / ((manyRuns - fewRuns) * 256);
+  return (kGbaHz / many - kGbaHz / few) / ((manyRuns - fewRuns) * perBlock);
 }
 
 Speed measure(const Bytes& program, int warmUp, double seconds = 3, Screen screen = {}) {
@@ -172,9 +175,9 @@ double cyclesPerTState128(uint8_t paging, PagedCore paged = PagedCore::kRom) {
   };
   constexpr int kTStatesPerLoop = 10 + 7 + 4 + 7 + 6 + 6 + 4 + 4 + 12;
   // Under half a frame each, so that page 1 never becomes resident; for the
-  // ROM's core under a tenth (a loop is about a quarter of a line).
-  const uint16_t fewLoops = paged == PagedCore::kRom ? 40 : 150;
-  const uint16_t manyLoops = paged == PagedCore::kRom ? 100 : 300;
+  // ROM's core under a sixteenth (a loop is about a quarter of a line).
+  const uint16_t fewLoops = paged == PagedCore::kRom ? 20 : 150;
+  const uint16_t manyLoops = paged == PagedCore::kRom ? 60 : 300;
   const double few = framesPerSecond(program(fewLoops), 0, 3, 10, {}, true);
   const double many = framesPerSecond(program(manyLoops), 0, 3, 10, {}, true);
   return (kGbaHz / many - kGbaHz / few) / ((manyLoops - fewLoops) * double{kTStatesPerLoop});
@@ -242,8 +245,10 @@ void spectrum128Figures() {
   std::printf("Spectrum 128, Throttle off, frameskip 0:\n");
   const double game48 = framesPerSecond(assembled("sprite_game"), 0, 3, 50, {});
   const double music = framesPerSecond(assembled("music128"), 0, 3, 50, {}, true);
+  const double heavy = framesPerSecond(assembled("music128_heavy"), 0, 3, 50, {}, true);
   std::printf("  %-45s %7.1f fps\n", "sprite game on a 48K", game48);
   std::printf("  %-45s %7.1f fps\n", "the same with paged AY music, on a 128", music);
+  std::printf("  %-45s %7.1f fps\n", "the same, player a tenth of the frame paged", heavy);
   const Bytes inFe = {0xDB, 0xFE}, inC = {0xED, 0x78};
   std::printf("  %-45s %7.1f GBA cycles (aim: 45 or less)\n", "IN A,(0FEh), flat core", cyclesPerInstruction(inFe, 0x10));
   std::printf("  %-45s %7.1f GBA cycles (aim: 45 or less)\n", "IN A,(0FEh), paged core in ROM", cyclesPerInstruction(inFe, 0x11));

@@ -135,9 +135,9 @@ class FrontendTest : public ::testing::Test {
     if (i == offsetof(GlobalsBlock, portSlowPath)) return true;
     if (i >= offsetof(GlobalsBlock, portSlowTest) && i < offsetof(GlobalsBlock, portSlowTest) + 4) return true;
     if (i >= offsetof(GlobalsBlock, machine) && i <= offsetof(GlobalsBlock, ayActive)) return true;
-    // Where the page at 0xC000 lives and which core runs it.
+    // Where the page at 0xC000 lives, which core runs it and which the core slot should hold.
     if (i >= offsetof(GlobalsBlock, topBank) && i < offsetof(GlobalsBlock, topBank) + 4) return true;
-    if (i >= offsetof(GlobalsBlock, pagedCore) && i <= offsetof(GlobalsBlock, residentPage)) return true;
+    if (i >= offsetof(GlobalsBlock, coreSlotWanted) && i <= offsetof(GlobalsBlock, residentPage)) return true;
     return i == 0xB8 || i == 0xB9;
   }
   uint8_t ewramBefore_[0x40000];

@@ -299,6 +299,8 @@ void profile(const char* name, bool on128, double seconds) {
     if (text == "__renderer_slot") slot = address;
     if (text == "RENDERER_SLOT_SIZE") slotSize = address;
     for (size_t at; (at = text.find("(anonymous namespace)::")) != std::string::npos;) text.erase(at, 23);
+    // The core slot's two cores share their address: named below by the one it held.
+    if (text.rfind("SpectrumCore128Slot", 0) == 0) continue;
     if (std::strchr("tTwW", end[1]) != nullptr && text.compare(0, 2, "__") != 0)
       symbols[address] = text.substr(0, text.find('('));
   }
@@ -329,6 +331,13 @@ void profile(const char* name, bool on128, double seconds) {
       },
       static_cast<uint64_t>(seconds * kGbaHz) + 1000);
   const uint32_t frames = static_cast<uint8_t>(gba.read8(kFrameCounter) - firstFrame);
+  if (gba.read8(kGlobals + 0xF5) != 0) {  // GlobalsBlock.coreSlot: the paged core's copy
+    const auto flat = cycles.find("SpectrumCoreLoop");
+    if (flat != cycles.end()) {
+      cycles["SpectrumCore128SlotLoop (the core slot)"] = flat->second;
+      cycles.erase(flat);
+    }
+  }
   std::vector<std::pair<uint64_t, std::string>> order;
   for (const auto& [function, c] : cycles) order.emplace_back(c, function);
   std::sort(order.rbegin(), order.rend());

@@ -94,7 +94,8 @@ TEST(Machine128, PagingOftenLoadsThePagedCoreIntoTheSlotAndStoppingBringsTheFlat
   Gba gba;
   const Bytes program = readFile(TMB_HARNESS_PROGRAMS "/paging_often128.bin");
   ASSERT_FALSE(program.empty());
-  start(gba, cartridge128(snapshot(program)), settingsSram({{kSramShowIntro, 0}}));
+  // "Pause on menu": the program stands still while a state is saved and loaded.
+  start(gba, cartridge128(snapshot(program)), settingsSram({{kSramShowIntro, 0}, {0x21, 1}}));
   runToGame(gba);
   auto slotBytes = [&] {
     Bytes b;
@@ -108,6 +109,21 @@ TEST(Machine128, PagingOftenLoadsThePagedCoreIntoTheSlotAndStoppingBringsTheFlat
   ASSERT_TRUE(gba.runUntil([](Gba& g) { return z80Byte(g, 0x9000) >= 10; }, 100));
   EXPECT_EQ(gba.read8(kCoreSlot), 1) << "the paged core after a few frames of paging";
   EXPECT_NE(slotBytes(), flat) << "and its code in the slot";
+  // A state saved and loaded meanwhile (the flat core takes it up, the
+  // paged one comes back): the program goes on as it was.
+  openMenu(gba);
+  enter(gba, kSave);
+  enter(gba, 0);  // "Snapshot"
+  enter(gba, 0);  // "Save Snapshot 1"
+  closeMenu(gba);
+  gba.runFrames(5);
+  openMenu(gba);
+  enter(gba, kLoad);
+  enter(gba, 0);  // "Snapshot"
+  enter(gba, 0);  // "Load Slot 1"
+  closeMenu(gba);
+  EXPECT_LT(z80Byte(gba, 0x9000), 40) << "still paging";
+  ASSERT_TRUE(gba.runUntil([](Gba& g) { return g.read8(kCoreSlot) == 1; }, 20)) << "paged again";
 
   ASSERT_TRUE(gba.runUntil([](Gba& g) { return z80Byte(g, 0x9002) == 1; }, 200)) << "the paging never ended";
   const uint8_t pagingFrames = z80Byte(gba, 0x9000);

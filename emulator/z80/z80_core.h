@@ -285,7 +285,7 @@ __attribute__((always_inline)) inline void Store(uint8_t* mem, uint8_t* top, uin
   do {                                                          \
     if constexpr (Z_PAGED_TOP) {                                \
       zpc += (int32_t)(int8_t)*zpc + 1;                         \
-      if ((uint32_t)(zpc - pcQuarter) >= 0x4000u) Z_JP(Z_PC & 0xFFFF); \
+      if (__builtin_expect((uint32_t)(zpc - pcQuarter) >= 0x4000u, 0)) Z_JP(Z_PC & 0xFFFF); \
     } else {                                                    \
       Z_JR_FLAT();                                              \
     }                                                           \

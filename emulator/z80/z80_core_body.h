@@ -180,11 +180,7 @@ park:
     m_39: Z_ADD16(zHL, zHL >> 16, zSP >> 16); Z_CHARGE(11);
     m_10:  // DJNZ
       zBC -= 0x01000000;
-      if (zBC >> 24) {
-        if constexpr (Z_PAGED_TOP) {
-          zT -= 13 - 12;
-          goto jr_taken;
-        }
+      if (zBC >> 24) {  // the loop's own jump: its copy of the jump in every core
         Z_JR();
         Z_CHARGE(13);
       }

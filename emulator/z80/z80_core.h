@@ -174,11 +174,12 @@ template <class Machine>
 __attribute__((always_inline)) inline uint32_t HaltedFetches(int32_t, long) {
   return 0;
 }
-// With a paged top quarter the core keeps TopBank() in `top` (refound after
-// each OUT that may switch it), so that a load or store chooses between two
-// values it holds rather than calling out or branching: the paged core runs
-// from the cartridge ROM, where a branch taken costs several instructions,
-// and the program it runs reaches its page as often as below it.
+// With a paged top quarter the core keeps TopBank() in zTop (found again
+// after each OUT that may switch it), so that a load or store chooses
+// between two values it holds rather than calling out or branching: a
+// branch taken costs several instructions in the cartridge ROM, whence one
+// paged core runs, and the program it runs reaches its page as often as
+// below it.
 template <class Machine>
 __attribute__((always_inline)) inline uint32_t Read(const uint8_t* mem, const uint8_t* top, uint32_t a) {
   if constexpr (PagedTop<Machine>(0)) {
@@ -281,14 +282,14 @@ __attribute__((always_inline)) inline void Store(uint8_t* mem, uint8_t* top, uin
 // JR/DJNZ: the displacement at pc, from the address after it. With a paged
 // top quarter a jump that leaves PC's quarter (rarely) finds its memory
 // again.
-#define Z_JR()                                                  \
-  do {                                                          \
-    if constexpr (Z_PAGED_TOP) {                                \
-      zpc += (int32_t)(int8_t)*zpc + 1;                         \
+#define Z_JR()                                                                              \
+  do {                                                                                      \
+    if constexpr (Z_PAGED_TOP) {                                                            \
+      zpc += (int32_t)(int8_t)*zpc + 1;                                                     \
       if (__builtin_expect((uint32_t)(zpc - pcQuarter) >= 0x4000u, 0)) Z_JP(Z_PC & 0xFFFF); \
-    } else {                                                    \
-      Z_JR_FLAT();                                              \
-    }                                                           \
+    } else {                                                                                \
+      Z_JR_FLAT();                                                                          \
+    }                                                                                       \
   } while (0)
 #define Z_RD16(dst, a)                                     \
   do {                                                     \
@@ -378,7 +379,7 @@ __attribute__((always_inline)) inline void Store(uint8_t* mem, uint8_t* top, uin
 // asm as one instruction when it places its literal pools.
 #define Z_DISPATCH()                                                                         \
   do {                                                                                       \
-    if constexpr (Z_R_LOCAL) {                                                             \
+    if constexpr (Z_R_LOCAL) {                                                               \
       Z_R_ADD(1);                                                                            \
       const uint32_t pop_ = Z_FETCH();                                                       \
       asm goto("ldr pc, [r9, %0, lsl #2]" : : "r"(pop_) : : z_hub);                           \
@@ -408,9 +409,9 @@ __attribute__((always_inline)) inline void Store(uint8_t* mem, uint8_t* top, uin
 #endif
 #if Z80_PINNED_REGISTERS
 // GCC would subtract, compare and branch; the charge's own subs sets the
-// flags the line test needs. On the flat core the next opcode's dispatch is
-// conditional on them and a plain branch to the line end follows it: a
-// cycle less than a branch taken only at the line end. Each jumping asm is
+// flags the line test needs. On a core whose table is in IWRAM the next
+// opcode's dispatch is conditional on them and a plain branch to the line
+// end follows it: a cycle less than a branch taken only at the line end. Each jumping asm is
 // one instruction, because GCC sizes a jumping asm as one instruction and
 // would misplace its literal pools. All declare that they write the flags,
 // so GCC moves no flag-setting code across or between them (the handlers'
@@ -418,7 +419,7 @@ __attribute__((always_inline)) inline void Store(uint8_t* mem, uint8_t* top, uin
 #define Z_CHARGE_THREADED(n)                                                                     \
   do {                                                                                           \
     asm volatile("subs %0, %0, %1" : "+r"(zT) : "I"(n) : "cc");                                  \
-    if constexpr (Z_R_LOCAL) {                                                                 \
+    if constexpr (Z_R_LOCAL) {                                                                   \
       asm goto("ble %l[line_end]" : : : "cc" : line_end);                                        \
       Z_DISPATCH();                                                                              \
     } else {                                                                                     \
@@ -446,7 +447,7 @@ __attribute__((always_inline)) inline void Store(uint8_t* mem, uint8_t* top, uin
 #if Z80_PINNED_REGISTERS
 #define Z_TEST_FETCH()                                                                                   \
   do {                                                                                                   \
-    if constexpr (Z_R_LOCAL) {                                                                         \
+    if constexpr (Z_R_LOCAL) {                                                                           \
       if (zT > 0) Z_DISPATCH();                                                                          \
     } else {                                                                                             \
       asm volatile("cmp %0, #0" : : "r"(zT) : "cc");                                                     \
@@ -536,19 +537,19 @@ __attribute__((always_inline)) inline void Store(uint8_t* mem, uint8_t* top, uin
   do {                                     \
     if constexpr (Z_PAGED_TOP) goto label; \
   } while (0)
-#define Z_JR_CASE(label, cc)                                              \
-  label:                                                                  \
-    if (Z_CC(cc)) { Z_PAGED_GOTO(jr_taken); Z_JR(); Z_CHARGE(12); }       \
-    zpc += 1;                                                              \
+#define Z_JR_CASE(label, cc)                                                       \
+  label:                                                                           \
+    if (Z_CC(cc)) { Z_PAGED_GOTO(jr_taken); Z_JR(); Z_CHARGE(12); }                \
+    zpc += 1;                                                                       \
     Z_CHARGE(7);
-#define Z_RET_CASE(label, cc)                                             \
-  label:                                                                  \
-    if (Z_CC(cc)) { Z_PAGED_GOTO(ret_taken); Z_POP(t); Z_JP(t); Z_CHARGE(11); } \
+#define Z_RET_CASE(label, cc)                                                      \
+  label:                                                                           \
+    if (Z_CC(cc)) { Z_PAGED_GOTO(ret_taken); Z_POP(t); Z_JP(t); Z_CHARGE(11); }    \
     Z_CHARGE(5);
-#define Z_JP_CASE(label, cc)                                              \
-  label:                                                                  \
+#define Z_JP_CASE(label, cc)                                                       \
+  label:                                                                           \
     if (Z_CC(cc)) { Z_PAGED_GOTO(jp_taken); Z_FETCH16(t); Z_JP(t); Z_CHARGE(10); } \
-    zpc += 2;                                                              \
+    zpc += 2;                                                                       \
     Z_CHARGE(10);
 #define Z_CALL_CASE(label, cc)                          \
   label:                                                \

@@ -9,8 +9,10 @@
 //
 // Once per translation unit; the unit must be compiled with -marm and hold
 // nothing else that uses r4..r11 (see z80_core.h).
-// A second core in the same image (one paged, one flat) names its own
-// sections with Z80_CORE_SECTION, so that each can be linked as an overlay.
+// Another core in the same image (the paged ones beside the flat one) names
+// its own sections with Z80_CORE_SECTION, so that each can be linked where
+// it runs; one that runs from the cartridge ROM, its table there too, also
+// defines Z80_CORE_TABLE_IN_ROM (R then counts in a local, z80_core.h).
 #ifndef Z80_CORE_SECTION
 #define Z80_CORE_SECTION ".iwram.text.z80core"
 #define Z80_CORE_DATA_SECTION ".iwram.data.z80dispatch"

@@ -537,6 +537,18 @@ __attribute__((always_inline)) inline void Store(uint8_t* mem, uint8_t* top, uin
   do {                                     \
     if constexpr (Z_PAGED_TOP) goto label; \
   } while (0)
+// A handler's last store of `value` at `address` and its charge `n`; the
+// paged core's goes to the shared `tail`, which charges `tailN`, with the
+// difference charged here.
+#define Z_STORE_END(tail, tailN, n, address, value) \
+  do {                                              \
+    if constexpr (Z_PAGED_TOP) {                    \
+      zT -= (n) - (tailN);                          \
+      goto tail;                                    \
+    }                                               \
+    Z_WR(address, value);                           \
+    Z_CHARGE(n);                                    \
+  } while (0)
 #define Z_JR_CASE(label, cc)                                                       \
   label:                                                                           \
     if (Z_CC(cc)) { Z_PAGED_GOTO(jr_taken); Z_JR(); Z_CHARGE(12); }                \
@@ -602,7 +614,7 @@ __attribute__((always_inline)) inline void Store(uint8_t* mem, uint8_t* top, uin
   case (K) * 8 + 3: v = Z_E; goto rot##K;                                                    \
   case (K) * 8 + 4: v = Z_H; goto rot##K;                                                    \
   case (K) * 8 + 5: v = Z_L; goto rot##K;                                                    \
-  case (K) * 8 + 6: addr = zHL >> 16; Z_ROT(K, Z_RD(addr)); Z_PAGED_GOTO(cb_hl_store); Z_WR(addr, r); Z_CHARGE(15); \
+  case (K) * 8 + 6: addr = zHL >> 16; Z_ROT(K, Z_RD(addr)); Z_STORE_END(cb_hl_store, 15, 15, addr, r); \
   case (K) * 8 + 7: v = Z_A; goto rot##K;
 #define Z_CB_ROT_TAIL(K) \
   rot##K:                \
@@ -624,12 +636,12 @@ __attribute__((always_inline)) inline void Store(uint8_t* mem, uint8_t* top, uin
   case 0x80 + (b) * 8 + 0: case 0x80 + (b) * 8 + 1: case 0x80 + (b) * 8 + 2:                       \
   case 0x80 + (b) * 8 + 3: case 0x80 + (b) * 8 + 4: case 0x80 + (b) * 8 + 5:                       \
   case 0x80 + (b) * 8 + 7: goto cb_res_set;                                                        \
-  case 0x80 + (b) * 8 + 6: addr = zHL >> 16; r = Z_RD(addr) & ~(1u << (b)); Z_PAGED_GOTO(cb_hl_store); Z_WR(addr, r); Z_CHARGE(15);
+  case 0x80 + (b) * 8 + 6: addr = zHL >> 16; r = Z_RD(addr) & ~(1u << (b)); Z_STORE_END(cb_hl_store, 15, 15, addr, r);
 #define Z_CB_SET_ROW(b)                                                                            \
   case 0xC0 + (b) * 8 + 0: case 0xC0 + (b) * 8 + 1: case 0xC0 + (b) * 8 + 2:                       \
   case 0xC0 + (b) * 8 + 3: case 0xC0 + (b) * 8 + 4: case 0xC0 + (b) * 8 + 5:                       \
   case 0xC0 + (b) * 8 + 7: goto cb_res_set;                                                        \
-  case 0xC0 + (b) * 8 + 6: addr = zHL >> 16; r = Z_RD(addr) | (1u << (b)); Z_PAGED_GOTO(cb_hl_store); Z_WR(addr, r); Z_CHARGE(15);
+  case 0xC0 + (b) * 8 + 6: addr = zHL >> 16; r = Z_RD(addr) | (1u << (b)); Z_STORE_END(cb_hl_store, 15, 15, addr, r);
 
 // ---- DDCB rows: operand v read from addr before dispatch ----
 // Every opcode of a row of eight does the same to memory (the register

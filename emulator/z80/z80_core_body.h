@@ -105,8 +105,8 @@ park:
     m_11: Z_FETCH16(t); zDE = t << 16; Z_CHARGE(10);
     m_21: Z_FETCH16(t); zHL = t << 16; Z_CHARGE(10);
     m_31: Z_FETCH16(t); zSP = t << 16; Z_CHARGE(10);
-    m_02: addr = zBC >> 16; Z_PAGED_GOTO(a_store); Z_WR(addr, Z_A); Z_CHARGE(7);
-    m_12: addr = zDE >> 16; Z_PAGED_GOTO(a_store); Z_WR(addr, Z_A); Z_CHARGE(7);
+    m_02: addr = zBC >> 16; Z_STORE_END(a_store, 7, 7, addr, Z_A);
+    m_12: addr = zDE >> 16; Z_STORE_END(a_store, 7, 7, addr, Z_A);
     m_0A: Z_SET_A(Z_RD(zBC >> 16)); Z_CHARGE(7);
     m_1A: Z_SET_A(Z_RD(zDE >> 16)); Z_CHARGE(7);
     m_03: zBC += 0x10000; Z_CHARGE(6);
@@ -123,15 +123,7 @@ park:
     m_1C: Z_INC32(Z_E32); Z_SET_E32(t); Z_CHARGE(4);
     m_24: Z_INC32(Z_H32); Z_SET_H32(t); Z_CHARGE(4);
     m_2C: Z_INC32(Z_L32); Z_SET_L32(t); Z_CHARGE(4);
-    m_34:
-      addr = zHL >> 16;
-      Z_INC(Z_RD(addr));
-      if constexpr (Z_PAGED_TOP) {
-        zT += 15 - 11;
-        goto cb_hl_store;
-      }
-      Z_WR(addr, r);
-      Z_CHARGE(11);
+    m_34: addr = zHL >> 16; Z_INC(Z_RD(addr)); Z_STORE_END(cb_hl_store, 15, 11, addr, r);
     m_3C: Z_INC32(Z_A32); Z_SET_A32(t); Z_CHARGE(4);
     m_05: Z_DEC32(Z_B32); Z_SET_B32(t); Z_CHARGE(4);
     m_0D: Z_DEC32(Z_C32); Z_SET_C32(t); Z_CHARGE(4);
@@ -139,15 +131,7 @@ park:
     m_1D: Z_DEC32(Z_E32); Z_SET_E32(t); Z_CHARGE(4);
     m_25: Z_DEC32(Z_H32); Z_SET_H32(t); Z_CHARGE(4);
     m_2D: Z_DEC32(Z_L32); Z_SET_L32(t); Z_CHARGE(4);
-    m_35:
-      addr = zHL >> 16;
-      Z_DEC(Z_RD(addr));
-      if constexpr (Z_PAGED_TOP) {
-        zT += 15 - 11;
-        goto cb_hl_store;
-      }
-      Z_WR(addr, r);
-      Z_CHARGE(11);
+    m_35: addr = zHL >> 16; Z_DEC(Z_RD(addr)); Z_STORE_END(cb_hl_store, 15, 11, addr, r);
     m_3D: Z_DEC32(Z_A32); Z_SET_A32(t); Z_CHARGE(4);
     m_06: Z_SET_B(Z_FETCH()); Z_CHARGE(7);
     m_0E: Z_SET_C(Z_FETCH()); Z_CHARGE(7);
@@ -155,14 +139,7 @@ park:
     m_1E: Z_SET_E(Z_FETCH()); Z_CHARGE(7);
     m_26: Z_SET_H(Z_FETCH()); Z_CHARGE(7);
     m_2E: Z_SET_L(Z_FETCH()); Z_CHARGE(7);
-    m_36:
-      v = Z_FETCH();
-      if constexpr (Z_PAGED_TOP) {
-        zT -= 10 - 7;
-        goto hl_store;
-      }
-      Z_WR(zHL >> 16, v);
-      Z_CHARGE(10);
+    m_36: v = Z_FETCH(); Z_STORE_END(hl_store, 7, 10, zHL >> 16, v);
     m_3E: Z_SET_A(Z_FETCH()); Z_CHARGE(7);
     m_07: t = Z_A >> 7; zA = (zA << 1) | (t << 24); zF = (zF & 0xCD) | (t << 1); Z_CHARGE(4);
     m_0F: t = (zA >> 24) & 1; zA = ((zA >> 1) & 0xFF000000) | (t << 31); zF = (zF & 0xCD) | (t << 1); Z_CHARGE(4);
@@ -198,14 +175,7 @@ park:
       Z_WR16(addr, t);
       Z_CHARGE(16);
     m_2A: Z_FETCH16(addr); Z_RD16(t, addr); zHL = t << 16; Z_CHARGE(16);
-    m_32:
-      Z_FETCH16(addr);
-      if constexpr (Z_PAGED_TOP) {
-        zT -= 13 - 7;
-        goto a_store;
-      }
-      Z_WR(addr, Z_A);
-      Z_CHARGE(13);
+    m_32: Z_FETCH16(addr); Z_STORE_END(a_store, 7, 13, addr, Z_A);
     a_store: __attribute__((unused));  // the paged core's LD (BC),A, LD (DE),A and LD (nn),A
       Z_WR(addr, Z_A);
       Z_CHARGE(7);
@@ -240,13 +210,13 @@ park:
     m_66: Z_SET_H(Z_RD(zHL >> 16)); Z_CHARGE(7);
     m_6E: Z_SET_L(Z_RD(zHL >> 16)); Z_CHARGE(7);
     m_7E: Z_SET_A(Z_RD(zHL >> 16)); Z_CHARGE(7);
-    m_70: v = Z_B; Z_PAGED_GOTO(hl_store); Z_WR(zHL >> 16, v); Z_CHARGE(7);
-    m_71: v = Z_C; Z_PAGED_GOTO(hl_store); Z_WR(zHL >> 16, v); Z_CHARGE(7);
-    m_72: v = Z_D; Z_PAGED_GOTO(hl_store); Z_WR(zHL >> 16, v); Z_CHARGE(7);
-    m_73: v = Z_E; Z_PAGED_GOTO(hl_store); Z_WR(zHL >> 16, v); Z_CHARGE(7);
-    m_74: v = Z_H; Z_PAGED_GOTO(hl_store); Z_WR(zHL >> 16, v); Z_CHARGE(7);
-    m_75: v = Z_L; Z_PAGED_GOTO(hl_store); Z_WR(zHL >> 16, v); Z_CHARGE(7);
-    m_77: v = Z_A; Z_PAGED_GOTO(hl_store); Z_WR(zHL >> 16, v); Z_CHARGE(7);
+    m_70: v = Z_B; Z_STORE_END(hl_store, 7, 7, zHL >> 16, v);
+    m_71: v = Z_C; Z_STORE_END(hl_store, 7, 7, zHL >> 16, v);
+    m_72: v = Z_D; Z_STORE_END(hl_store, 7, 7, zHL >> 16, v);
+    m_73: v = Z_E; Z_STORE_END(hl_store, 7, 7, zHL >> 16, v);
+    m_74: v = Z_H; Z_STORE_END(hl_store, 7, 7, zHL >> 16, v);
+    m_75: v = Z_L; Z_STORE_END(hl_store, 7, 7, zHL >> 16, v);
+    m_77: v = Z_A; Z_STORE_END(hl_store, 7, 7, zHL >> 16, v);
     m_76:  // HALT ends the frame: no cost of its own
       // Halted, the Z80 fetches (and counts in R) a NOP every 4 T-states
       // until the frame's interrupt.
@@ -704,13 +674,13 @@ prefix_index:
     case 0x66: addr = Z_IDX(); Z_SET_H(Z_RD(addr)); Z_CHARGE(19);
     case 0x6E: addr = Z_IDX(); Z_SET_L(Z_RD(addr)); Z_CHARGE(19);
     case 0x7E: addr = Z_IDX(); Z_SET_A(Z_RD(addr)); Z_CHARGE(19);
-    case 0x70: addr = Z_IDX(); v = Z_B; Z_PAGED_GOTO(idx_store); Z_WR(addr, v); Z_CHARGE(19);
-    case 0x71: addr = Z_IDX(); v = Z_C; Z_PAGED_GOTO(idx_store); Z_WR(addr, v); Z_CHARGE(19);
-    case 0x72: addr = Z_IDX(); v = Z_D; Z_PAGED_GOTO(idx_store); Z_WR(addr, v); Z_CHARGE(19);
-    case 0x73: addr = Z_IDX(); v = Z_E; Z_PAGED_GOTO(idx_store); Z_WR(addr, v); Z_CHARGE(19);
-    case 0x74: addr = Z_IDX(); v = Z_H; Z_PAGED_GOTO(idx_store); Z_WR(addr, v); Z_CHARGE(19);
-    case 0x75: addr = Z_IDX(); v = Z_L; Z_PAGED_GOTO(idx_store); Z_WR(addr, v); Z_CHARGE(19);
-    case 0x77: addr = Z_IDX(); v = Z_A; Z_PAGED_GOTO(idx_store); Z_WR(addr, v); Z_CHARGE(19);
+    case 0x70: addr = Z_IDX(); v = Z_B; Z_STORE_END(idx_store, 19, 19, addr, v);
+    case 0x71: addr = Z_IDX(); v = Z_C; Z_STORE_END(idx_store, 19, 19, addr, v);
+    case 0x72: addr = Z_IDX(); v = Z_D; Z_STORE_END(idx_store, 19, 19, addr, v);
+    case 0x73: addr = Z_IDX(); v = Z_E; Z_STORE_END(idx_store, 19, 19, addr, v);
+    case 0x74: addr = Z_IDX(); v = Z_H; Z_STORE_END(idx_store, 19, 19, addr, v);
+    case 0x75: addr = Z_IDX(); v = Z_L; Z_STORE_END(idx_store, 19, 19, addr, v);
+    case 0x77: addr = Z_IDX(); v = Z_A; Z_STORE_END(idx_store, 19, 19, addr, v);
     Z_ALU_ROW_X(0x80, Z_ADD)
     Z_ALU_ROW_X(0x88, Z_ADC)
     Z_ALU_ROW_X(0x90, Z_SUB)

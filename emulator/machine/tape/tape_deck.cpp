@@ -185,18 +185,24 @@ void instantLoad(TapeDeck& d, const TapeBlockRecord& b, Z80StateRecord& s) {
   takeEdge(d, frameTime(s.tStateCounter));
 }
 
+// The core's trap opcode at `at`, and putting it there.
+bool trapAt(const uint8_t* at) { return at[0] == 0xED && at[1] == kZ80TrapOpcode; }
+void putTrap(uint8_t* at) {
+  at[0] = 0xED;
+  at[1] = kZ80TrapOpcode;
+}
+
 // SA-BYTES in the ROM copy `rom` (the 48K ROM, paged in) gets its trap when
 // it starts as the ROM's own does: LD HL,SA/LD-RET / PUSH HL.
 void coverSaBytes(TapeDeck& d, uint8_t* rom) {
-  if (rom[kSaBytes] == 0xED && rom[kSaBytes + 1] == kZ80TrapOpcode) return;  // in place
+  if (trapAt(rom + kSaBytes)) return;  // in place
   if (!saBytesCoverable(rom)) {
     d.savePatched = 0;
     return;
   }
   d.saveCoveredLow = rom[kSaBytes + 1];
   d.savePatched = 1;
-  rom[kSaBytes] = 0xED;
-  rom[kSaBytes + 1] = kZ80TrapOpcode;
+  putTrap(rom + kSaBytes);
 }
 
 // A 128's switch to ROM 0 and back brings the 48K ROM in as it came: the
@@ -210,8 +216,7 @@ void keepTrapInRom(TapeDeck& d) {
   if (d.romPatched != 1 || g.machine != kMachine128 || !(g.paging & kPagingRom48)) return;
   uint8_t* rom = gba::at<uint8_t>(kZ80Memory);
   if (rom[kLdBytes] != d.covered[0] || rom[kLdBytes + 1] != d.covered[1] || ldBytesReturnAddress(rom) == 0) return;
-  rom[kLdBytes] = 0xED;
-  rom[kLdBytes + 1] = kZ80TrapOpcode;
+  putTrap(rom + kLdBytes);
 }
 
 // A fresh deck; whether the ROM copy carries the traps is kept, with the
@@ -260,7 +265,7 @@ void syncRomTrap() {
   uint8_t* rom = gba::at<uint8_t>(kZ80Memory);
   const GlobalsBlock& g = globals();
   if (g.machine != kMachine128 || (g.paging & kPagingRom48)) coverSaBytes(d, rom);
-  const bool trapInRom = rom[kLdBytes] == 0xED && rom[kLdBytes + 1] == kZ80TrapOpcode;
+  const bool trapInRom = trapAt(rom + kLdBytes);
   tapePatchEdgeDelay(d.image != 0);
   if (d.image == 0) {
     if (trapInRom && d.romPatched == 1) {
@@ -274,8 +279,7 @@ void syncRomTrap() {
   // Unpatched, the copy is the ROM as it came.
   if (ldBytesReturnAddress(rom) != 0 && coverable(rom + kLdBytes)) {
     tapeCover(rom + kLdBytes);
-    rom[kLdBytes] = 0xED;
-    rom[kLdBytes + 1] = kZ80TrapOpcode;
+    putTrap(rom + kLdBytes);
   } else {
     d.romPatched = 0;
   }

@@ -128,10 +128,7 @@ bool same(const GameFields& a, const GameFields& b) {
   return true;
 }
 
-void readFields(uint32_t record, GameFields& f) {
-  uint8_t* out = reinterpret_cast<uint8_t*>(&f);
-  for (uint32_t i = 0; i < sizeof(GameFields); ++i) out[i] = readByte(record + kFields + i);
-}
+void readFields(uint32_t record, GameFields& f) { readBytes(record + kFields, &f, sizeof(GameFields)); }
 
 void writeFields(uint32_t record, const GameFields& f) { writeBytes(record + kFields, &f, sizeof(GameFields)); }
 

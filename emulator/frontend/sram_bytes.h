@@ -36,6 +36,10 @@ inline void writeBytes(uint32_t address, const void* bytes, uint32_t count) {
   const uint8_t* b = static_cast<const uint8_t*>(bytes);
   for (uint32_t i = 0; i < count; ++i) writeByte(address + i, b[i]);
 }
+inline void readBytes(uint32_t address, void* bytes, uint32_t count) {
+  uint8_t* b = static_cast<uint8_t*>(bytes);
+  for (uint32_t i = 0; i < count; ++i) b[i] = readByte(address + i);
+}
 
 // Fletcher's two running sums, so swapped or shifted bytes show as well as
 // changed ones: the stored states' checksum.

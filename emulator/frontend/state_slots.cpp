@@ -119,7 +119,7 @@ void saveCommon(uint32_t slot, uint32_t tapeOffset) {
   writeByte(slot + kVersionOffset, kStateVersion);
   uint8_t tape[kTapeStateSize];
   tapeDeckSave(tape, imageLayout().imageEnd);
-  for (uint32_t i = 0; i < kTapeStateSize; ++i) writeByte(slot + tapeOffset + i, tape[i]);
+  writeBytes(slot + tapeOffset, tape, kTapeStateSize);
 }
 
 void loadCommon(uint32_t slot, uint32_t tapeOffset) {
@@ -133,7 +133,7 @@ void loadCommon(uint32_t slot, uint32_t tapeOffset) {
   Z80StateRecord& z = globals().z80;
   if (z.tStateCounter > kTStatesPerLine || z.tStateCounter < -kTStatesPerLine) z.tStateCounter = kTStatesPerLine;
   uint8_t tape[kTapeStateSize];
-  for (uint32_t i = 0; i < kTapeStateSize; ++i) tape[i] = readByte(slot + tapeOffset + i);
+  readBytes(slot + tapeOffset, tape, kTapeStateSize);
   tapeDeckLoad(tape, imageLayout().imageEnd);
 }
 

@@ -360,11 +360,8 @@ void clearSavedTape(uint32_t) {
   char why[40];
   const uint32_t room = savedTapeRoom();
   if (game().entry != 0 && readSavedTape(room, log, why) == SavedTapeCheck::kIntact) forgetSavedBlocks(room, log, game().name);
-  if (savedTapeIn()) {
-    s.known = 0;
-    savedTapeChoice(0);  // out of the deck
-  }
-  s.known = 0;
+  s.known = 0;  // counted again
+  if (savedTapeIn()) savedTapeChoice(0);  // out of the deck
   drawStatusMessage("Saved tape cleared");
   redrawCurrentMenu();
 }

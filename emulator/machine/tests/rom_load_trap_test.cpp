@@ -19,6 +19,7 @@
 #include "machine/spectrum_machine.h"
 #include "machine/tape/tape_deck.h"
 #include "machine_fixture.h"
+#include "run_until_back.h"
 #include "tape_writer.h"
 #include "system/image_layout.h"
 #include "z80/z80_core.h"
@@ -112,17 +113,11 @@ class RomLoadTrapTest : public test::MachineTest, public ::testing::WithParamInt
     } else {
       tapePlay();
     }
-    for (frames = 0; frames < 1500; ++frames) {
-      framesLeft = 1;
-      hostRunOn = [] { return --framesLeft > 0; };
-      Z80Run<SpectrumMachine>();
-      if (g.z80.PC >= kBack && g.z80.PC <= kBack + 3) break;
-    }
+    frames = test::runUntilPcWithin(kBack, kBack + 3, 1500);
     EXPECT_TRUE(g.z80.PC >= kBack && g.z80.PC <= kBack + 3) << "the load never came back ";
     memory.assign(mem + kTarget, mem + kTarget + 400);
     return {g.z80.A, g.z80.F, g.z80.BC, g.z80.DE, g.z80.HL, g.z80.IX, g.z80.AF_};
   }
-  inline static int framesLeft = 0;
   int frames = 0;
 };
 

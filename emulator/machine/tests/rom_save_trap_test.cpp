@@ -17,6 +17,7 @@
 #include "machine/tape/rom_save_trap.h"
 #include "machine/tape/tape_deck.h"
 #include "machine_fixture.h"
+#include "run_until_back.h"
 #include "z80/z80_core.h"
 
 namespace tmb {
@@ -97,18 +98,12 @@ class RomSaveTrapTest : public test::MachineTest, public ::testing::WithParamInt
       syncRomTrap();
       EXPECT_EQ(mem[kSaBytes], 0xED) << "the trap is over SA-BYTES";
     }
-    for (frames = 0; frames < 3000; ++frames) {
-      framesLeft = 1;
-      hostRunOn = [] { return --framesLeft > 0; };
-      Z80Run<SpectrumMachine>();
-      if (g.z80.PC >= kBack && g.z80.PC <= kBack + 3) break;
-    }
+    frames = test::runUntilPcWithin(kBack, kBack + 3, 3000);
     EXPECT_TRUE(g.z80.PC >= kBack && g.z80.PC <= kBack + 3) << "the save never came back";
     // The trap's own bytes aside, the memory as the ROM's run leaves it.
     std::vector<uint8_t> memory(mem + 0x4000, mem + 0x10000);
     return {g.z80.A, g.z80.F, g.z80.BC, g.z80.DE, g.z80.HL, g.z80.IX, g.z80.AF_, g.z80.SP, g.z80.IFF1, memory};
   }
-  inline static int framesLeft = 0;
   int frames = 0;
 
   void expectTheRomsResult(const std::vector<uint8_t>& rom) {

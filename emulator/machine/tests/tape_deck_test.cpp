@@ -168,12 +168,6 @@ TEST_F(TapeDeckTest, ARunOfEdgesWithinOneInstantStopsTheTapeAsAtItsEnd) {
   }
 }
 
-}  // namespace
-}  // namespace tmb
-
-namespace tmb {
-namespace {
-
 // A state saved while the saved tape (put together in EWRAM by the menu) is in the deck: it comes
 // back with the game's own tape in, stopped at its end; a snapshot game's with no tape.
 TEST_F(TapeDeckTest, AStateSavedWithTheSavedTapeInComesBackWithTheGamesOwnTape) {

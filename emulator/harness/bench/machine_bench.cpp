@@ -94,16 +94,15 @@ Paced pacedRates(const Bytes& program, double seconds) {
 // frame out. A is 0xFF throughout and BC is `bc` (0xFEFE: every IN reads the
 // keyboard, or with an odd port the joystick). On a 128 (`paging` not 0)
 // port 0x7FFD is `paging` while they run: 0x10 keeps page 0, in the view, for
-// the flat core; 0x11 selects page 1 for the paged core, for 2 and 6 runs, so
-// that page 1 is selected for under half a frame and never becomes resident.
-// With page 1 at 0xC000 (paging 0x11) the runs decide the core: for a tenth
-// of the frame or more, the paged core in IWRAM's core slot runs throughout
-// (machine/paging.h); below, the ROM's runs while page 1 is selected.
+// the flat core; 0x11 selects page 1 for a paged core, for under half a
+// frame, so that page 1 never becomes resident. The runs then decide which
+// (`paged`, machine/paging.h): 3 and 8 runs keep page 1 in for a sixteenth
+// of the frame or more, and the paged core in IWRAM's core slot runs
+// throughout; 1 and 2 runs of 128 copies stay below it, and the ROM's runs
+// while page 1 is selected.
 enum class PagedCore { kRom, kSlot };
 double cyclesPerInstruction(const Bytes& instruction, uint8_t paging = 0, uint16_t bc = 0xFEFE, bool watched = false,
                             PagedCore paged = PagedCore::kRom) {
-  // Below the core slot's share with page 1 (a sixteenth of the lines) the
-  // blocks are of 128 instructions, else of 256.
   const int perBlock = paging == 0x11 && paged == PagedCore::kRom ? 128 : 256;
   auto program = [&](uint8_t blocks) {
     // DI; LD BC,7FFDh; LD A,paging; OUT (C),A; LD BC,bc; LD A,FFh; LD D,blocks

@@ -14,6 +14,7 @@ MEMORY {
 RENDERER_SLOT_SIZE = 1600;
 IWRAM_CLEAR_END = 0x03007A80;   /* above it: the stack */
 TAPE_DECK = 0x03007A00;         /* below it: the tape deck (system/memory_map.h) */
+CORE_FLAGS_FROM_TABLE = 0x400;  /* the flag tables from a core's handler table */
 
 SECTIONS {
   .header : { KEEP(*(.header)) } > rom
@@ -49,21 +50,28 @@ SECTIONS {
      place while a 128 pages often. Before the overlay, so that the overlay
      can leave it room. */
   .core_slot128 0x03000100 : ALIGN(4) {
-    KEEP(*(.core.slot128.text .core.slot128.text.*))
     *(.core.slot128.data .core.slot128.data.*)
+    . = CORE_FLAGS_FROM_TABLE;  /* from the section start */
+    KEEP(*(.core.slot128.flags.1incdec))
+    KEEP(*(.core.slot128.flags.2szp))
+    KEEP(*(.core.slot128.text .core.slot128.text.*))
     . = ALIGN(4);
     __core_slot128_end = .;
   } AT > rom
   __core_slot128_load = LOADADDR(.core_slot128);
 
   /* Core overlay: speed-critical code and its data, run from IWRAM. The
-     core slot comes first: the flat core and its table, then room up to
-     the paged core's end when that is longer. */
+     core slot comes first: the flat core's handler table, the flag tables
+     at their fixed offset from it (z80/z80_tables.h), the core, then room up
+     to the paged core's end when that is longer. */
   .iwram 0x03000100 : ALIGN(4) {
     __iwram_start = .;
     __core_slot = .;
-    *(.iwram.text.z80core)
     *(.iwram.data.z80dispatch)
+    . = CORE_FLAGS_FROM_TABLE;  /* from the section start */
+    KEEP(*(.iwram.data.z80flags.1incdec))
+    KEEP(*(.iwram.data.z80flags.2szp))
+    *(.iwram.text.z80core)
     . = ALIGN(4);
     __core_flat_end = .;
     . = MAX(., __core_slot128_end);
@@ -122,5 +130,9 @@ SECTIONS {
 ASSERT(__renderer_normal_end - __renderer_slot <= RENDERER_SLOT_SIZE, "normal renderer larger than the RendererSlot")
 ASSERT(__renderer_preview_end - __renderer_slot <= RENDERER_SLOT_SIZE, "preview renderer larger than the RendererSlot")
 ASSERT(__exit_sequence_end - __exit_sequence_start <= RENDERER_SLOT_SIZE, "exit sequence larger than the RendererSlot")
+ASSERT(IncDecFlagsTable == __core_slot + 0x400 && SzpTable == __core_slot + 0x600,
+       "the flag tables are not where the cores in IWRAM look for them")
+ASSERT(IncDecFlagsTableSlot128 == IncDecFlagsTable && SzpTableSlot128 == SzpTable,
+       "the core slot's paged core carries its flag tables elsewhere")
 ASSERT(__bss_end <= TAPE_DECK, "IWRAM contents reach into the tape deck")
 ASSERT(__ewram_end <= 0x02002200, "table overlay reaches into the Z80 address space")

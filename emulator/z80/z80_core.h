@@ -369,6 +369,18 @@ __attribute__((always_inline)) inline void Store(uint8_t* mem, uint8_t* top, uin
 // R as the Z80 has it now.
 #define Z_R_VALUE() ((uint8_t)((s.R & 0x80) | ((s.R + Z_R_COUNT()) & 0x7F)))
 
+// The flag tables: on a core whose table is in IWRAM, one add to r9 (at
+// any count of R: IWRAM repeats) where a literal load costs three cycles
+// (z80_tables.h).
+#if Z80_PINNED_REGISTERS
+#define Z_FLAG_TABLE(table, fromTable) \
+  (Z_R_LOCAL ? (table) : (const uint8_t*)((uintptr_t)zTab + (fromTable)))
+#else
+#define Z_FLAG_TABLE(table, fromTable) (table)
+#endif
+#define Z_SZP Z_FLAG_TABLE(SzpTable, kSzpFromTable)
+#define Z_INCDEC Z_FLAG_TABLE(IncDecFlagsTable, kIncDecFromTable)
+
 #if Z80_PINNED_REGISTERS
 // Counts the M1 cycle, fetches into lr and loads PC from the table: as fast
 // as a load and a jump through a register, and no register for the opcode
@@ -512,16 +524,16 @@ __attribute__((always_inline)) inline void Store(uint8_t* mem, uint8_t* top, uin
 #define Z_ADC(x32, n) do { v = (x32) >> 24; zT -= (n); goto adc8; } while (0)
 #define Z_SUB(x32, n) do { uint32_t f_; zA = z80flags::SubA(zA, (x32), f_); zF = f_; Z_CHARGE(n); } while (0)
 #define Z_SBC(x32, n) do { v = (x32) >> 24; zT -= (n); goto sbc8; } while (0)
-#define Z_AND(x32, n) do { zA &= (x32); zF = szp[zA >> 24] | PackedFlags::H; Z_CHARGE(n); } while (0)
-#define Z_XOR(x32, n) do { zA ^= (x32); zF = szp[zA >> 24]; Z_CHARGE(n); } while (0)
-#define Z_OR(x32, n) do { zA |= (x32); zF = szp[zA >> 24]; Z_CHARGE(n); } while (0)
+#define Z_AND(x32, n) do { zA &= (x32); zF = Z_SZP[zA >> 24] | PackedFlags::H; Z_CHARGE(n); } while (0)
+#define Z_XOR(x32, n) do { zA ^= (x32); zF = Z_SZP[zA >> 24]; Z_CHARGE(n); } while (0)
+#define Z_OR(x32, n) do { zA |= (x32); zF = Z_SZP[zA >> 24]; Z_CHARGE(n); } while (0)
 #define Z_CP(x32, n) do { uint32_t f_; z80flags::SubA(zA, (x32), f_); zF = f_; Z_CHARGE(n); } while (0)
 // r = operand + 1 / - 1; C kept.
-#define Z_INC(x) do { r = ((x) + 1) & 0xFF; zF = (zF & PackedFlags::C) | IncDecFlagsTable[r]; } while (0)
-#define Z_DEC(x) do { r = ((x) - 1) & 0xFF; zF = (zF & PackedFlags::C) | IncDecFlagsTable[256 + r]; } while (0)
+#define Z_INC(x) do { r = ((x) + 1) & 0xFF; zF = (zF & PackedFlags::C) | Z_INCDEC[r]; } while (0)
+#define Z_DEC(x) do { r = ((x) - 1) & 0xFF; zF = (zF & PackedFlags::C) | Z_INCDEC[256 + r]; } while (0)
 // The same on a register in the top byte: t is the new top-byte value.
-#define Z_INC32(x32) do { t = (x32) + 0x01000000; zF = (zF & PackedFlags::C) | IncDecFlagsTable[t >> 24]; } while (0)
-#define Z_DEC32(x32) do { t = (x32) - 0x01000000; zF = (zF & PackedFlags::C) | IncDecFlagsTable[256 + (t >> 24)]; } while (0)
+#define Z_INC32(x32) do { t = (x32) + 0x01000000; zF = (zF & PackedFlags::C) | Z_INCDEC[t >> 24]; } while (0)
+#define Z_DEC32(x32) do { t = (x32) - 0x01000000; zF = (zF & PackedFlags::C) | Z_INCDEC[256 + (t >> 24)]; } while (0)
 // ADD HL/IX/IY,rr on 16-bit values: H, N and C only.
 #define Z_ADD16(dst, a16, x16) do { t = (a16); v = (x16); r = t + v; \
     zF = (zF & 0xCD) | (((t ^ v ^ r) >> 8) & 0x10) | ((r >> 15) & 0x02); dst = r << 16; } while (0)
@@ -603,7 +615,7 @@ __attribute__((always_inline)) inline void Store(uint8_t* mem, uint8_t* top, uin
 #define Z_LD_CASE(label, DST, SRC) label: Z_SET_##DST##32(Z_##SRC##32); Z_CHARGE(4);
 
 // ---- CB rows ----
-#define Z_ROT(K, x) do { uint32_t f_ = zF; r = z80core::Rotate<K>((x), f_, szp); zF = f_; } while (0)
+#define Z_ROT(K, x) do { uint32_t f_ = zF; r = z80core::Rotate<K>((x), f_, Z_SZP); zF = f_; } while (0)
 // CB rotates and BIT on registers share one tail per kind (the register is
 // put back by op & 7): a branch more for each, a few kilobytes less IWRAM.
 // The (HL) forms, common in pixel loops, stay whole.
@@ -620,7 +632,7 @@ __attribute__((always_inline)) inline void Store(uint8_t* mem, uint8_t* top, uin
   rot##K:                \
   Z_ROT(K, v);           \
   goto cb_put;
-#define Z_BITF(x, b) zF = szp[(x) & (1u << (b))] | PackedFlags::H | (zF & PackedFlags::C)
+#define Z_BITF(x, b) zF = Z_SZP[(x) & (1u << (b))] | PackedFlags::H | (zF & PackedFlags::C)
 #define Z_CB_BIT_ROW(b)                                                             \
   case 0x40 + (b) * 8 + 0: v = Z_B & (1u << (b)); goto bit_tail;                    \
   case 0x40 + (b) * 8 + 1: v = Z_C & (1u << (b)); goto bit_tail;                    \

@@ -14,7 +14,6 @@
   Z80StateRecord& s = Machine::State();
   uint8_t* mem = Machine::Memory();
   Z80_OPAQUE(mem);  // keep the base in a register rather than rebuilding the constant
-  const uint8_t* const szp = SzpTable;
   const uint8_t* pcBase = mem;  // used only with a paged top quarter
   const uint8_t* pcQuarter = mem;  // the same
   (void)pcBase;
@@ -84,7 +83,7 @@ line_end: {
   // The frame is over, the machine asked the core to stop here (after an
   // OUT), or the trap: every register parked, and the machine told why.
 park:
-  s.szpTable = (uint32_t)(uintptr_t)szp;
+  s.szpTable = (uint32_t)(uintptr_t)SzpTable;
   s.tStateCounter = zT;
   s.memoryBase = (uint32_t)(uintptr_t)mem;
   s.A = zA;
@@ -386,21 +385,21 @@ cb_hl_store: __attribute__((unused));  // r to addr: the paged core's (HL) rotat
   Z_CHARGE(15);
 
 bit_tail:  // BIT b: v is the operand AND the bit
-  zF = szp[v] | PackedFlags::H | (zF & PackedFlags::C);
+  zF = Z_SZP[v] | PackedFlags::H | (zF & PackedFlags::C);
   Z_CHARGE(8);
 
 prefix_ed:
   Z_R_ADD(1);
   op = Z_FETCH();  // PC is past both bytes; repeats step back by 2
   switch (op) {
-    case 0x40: v = Machine::PortRead(zBC >> 16, zT); Z_SET_B(v); zF = (zF & 0x02) | szp[v]; Z_CHARGE(12);
-    case 0x48: v = Machine::PortRead(zBC >> 16, zT); Z_SET_C(v); zF = (zF & 0x02) | szp[v]; Z_CHARGE(12);
-    case 0x50: v = Machine::PortRead(zBC >> 16, zT); Z_SET_D(v); zF = (zF & 0x02) | szp[v]; Z_CHARGE(12);
-    case 0x58: v = Machine::PortRead(zBC >> 16, zT); Z_SET_E(v); zF = (zF & 0x02) | szp[v]; Z_CHARGE(12);
-    case 0x60: v = Machine::PortRead(zBC >> 16, zT); Z_SET_H(v); zF = (zF & 0x02) | szp[v]; Z_CHARGE(12);
-    case 0x68: v = Machine::PortRead(zBC >> 16, zT); Z_SET_L(v); zF = (zF & 0x02) | szp[v]; Z_CHARGE(12);
-    case 0x70: v = Machine::PortRead(zBC >> 16, zT); zF = (zF & 0x02) | szp[v]; Z_CHARGE(12);
-    case 0x78: v = Machine::PortRead(zBC >> 16, zT); Z_SET_A(v); zF = (zF & 0x02) | szp[v]; Z_CHARGE(12);
+    case 0x40: v = Machine::PortRead(zBC >> 16, zT); Z_SET_B(v); zF = (zF & 0x02) | Z_SZP[v]; Z_CHARGE(12);
+    case 0x48: v = Machine::PortRead(zBC >> 16, zT); Z_SET_C(v); zF = (zF & 0x02) | Z_SZP[v]; Z_CHARGE(12);
+    case 0x50: v = Machine::PortRead(zBC >> 16, zT); Z_SET_D(v); zF = (zF & 0x02) | Z_SZP[v]; Z_CHARGE(12);
+    case 0x58: v = Machine::PortRead(zBC >> 16, zT); Z_SET_E(v); zF = (zF & 0x02) | Z_SZP[v]; Z_CHARGE(12);
+    case 0x60: v = Machine::PortRead(zBC >> 16, zT); Z_SET_H(v); zF = (zF & 0x02) | Z_SZP[v]; Z_CHARGE(12);
+    case 0x68: v = Machine::PortRead(zBC >> 16, zT); Z_SET_L(v); zF = (zF & 0x02) | Z_SZP[v]; Z_CHARGE(12);
+    case 0x70: v = Machine::PortRead(zBC >> 16, zT); zF = (zF & 0x02) | Z_SZP[v]; Z_CHARGE(12);
+    case 0x78: v = Machine::PortRead(zBC >> 16, zT); Z_SET_A(v); zF = (zF & 0x02) | Z_SZP[v]; Z_CHARGE(12);
     case 0x41: v = Z_B; goto out_c;
     case 0x49: v = Z_C; goto out_c;
     case 0x51: v = Z_D; goto out_c;
@@ -444,12 +443,12 @@ prefix_ed:
     case 0x57:
       v = s.I >> 24;
       Z_SET_A(v);
-      zF = (zF & 0x02) | (szp[v] & 0x0C) | (s.IFF1 == kIffEnabled);
+      zF = (zF & 0x02) | (Z_SZP[v] & 0x0C) | (s.IFF1 == kIffEnabled);
       Z_CHARGE(9);
     case 0x5F:  // R after this instruction's two fetches
       v = Z_R_VALUE();
       Z_SET_A(v);
-      zF = (zF & 0x02) | (szp[v] & 0x0C) | (s.IFF1 == kIffEnabled);
+      zF = (zF & 0x02) | (Z_SZP[v] & 0x0C) | (s.IFF1 == kIffEnabled);
       Z_CHARGE(9);
     case 0x67:  // RRD
       addr = zHL >> 16;
@@ -458,7 +457,7 @@ prefix_ed:
       Z_WR(addr, ((t << 4) | (v >> 4)) & 0xFF);
       t = (t & 0xF0) | (v & 0x0F);
       Z_SET_A(t);
-      zF = (zF & 0x02) | szp[t];
+      zF = (zF & 0x02) | Z_SZP[t];
       Z_CHARGE(18);
     case 0x6F:  // RLD
       addr = zHL >> 16;
@@ -467,7 +466,7 @@ prefix_ed:
       Z_WR(addr, ((v << 4) | (t & 0x0F)) & 0xFF);
       t = (t & 0xF0) | (v >> 4);
       Z_SET_A(t);
-      zF = (zF & 0x02) | szp[t];
+      zF = (zF & 0x02) | Z_SZP[t];
       Z_CHARGE(18);
     case 0xA0: case 0xA8: {  // LDI LDD
       Z_WR(zDE >> 16, Z_RD(zHL >> 16));
@@ -522,7 +521,7 @@ prefix_ed:
         r = t - v;
         zHL += step;
         zBC -= 0x10000;
-        zF = (zF & 0x02) | PackedFlags::N | (szp[r & 0xFF] & 0x0C) | ((t ^ v ^ r) & 0x10) | (zBC != 0);
+        zF = (zF & 0x02) | PackedFlags::N | (Z_SZP[r & 0xFF] & 0x0C) | ((t ^ v ^ r) & 0x10) | (zBC != 0);
         if (!(op & 0x10) || zBC == 0 || t == v) Z_CHARGE(16);
         zT -= 21;
         if (zT < 0) {
@@ -561,7 +560,7 @@ prefix_ed:
       }
       if (z80core::EdgeDelay<Machine>(0) && op == z80core::kEdgeDelayOpcode) {
         zA = 0;  // DEC A's last turn, and JR NZ's fall through to PC + 3
-        zF = (zF & PackedFlags::C) | IncDecFlagsTable[256];
+        zF = (zF & PackedFlags::C) | Z_INCDEC[256];
         Z_R_ADD(45 - 2);
         zpc += 3;
         Z_CHARGE(7 + 22 * 4 + 21 * 12 + 7);
@@ -575,8 +574,8 @@ block_io_end:
   // come from the new B, N from bit 7 of the byte; every execution sets them.
   t += v;
   r = zBC >> 24;
-  zF = (szp[r] & 0x0C) | ((v >> 2) & PackedFlags::N) | (t > 0xFF ? PackedFlags::H | PackedFlags::C : 0) |
-       (szp[(t & 7) ^ r] & PackedFlags::PV);
+  zF = (Z_SZP[r] & 0x0C) | ((v >> 2) & PackedFlags::N) | (t > 0xFF ? PackedFlags::H | PackedFlags::C : 0) |
+       (Z_SZP[(t & 7) ^ r] & PackedFlags::PV);
   // The repeating forms step back to their ED while B is not 0.
   if ((op & 0x10) && r) {
     zpc -= 2;

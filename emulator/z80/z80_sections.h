@@ -8,10 +8,14 @@
 #define Z80_IWRAM_CODE(name) __attribute__((section(".iwram.text." name), target("arm"), noinline))
 #define Z80_IWRAM_DATA(name) __attribute__((section(".iwram.data." name)))
 #define Z80_EWRAM_DATA(name) __attribute__((section(".ewram.data." name)))
+#define Z80_SECTION_DATA(name) __attribute__((section(name)))
+#define Z80_SLOT_FLAG_TABLES 1
 #else
 #define Z80_IWRAM_CODE(name) __attribute__((noinline))
 #define Z80_IWRAM_DATA(name)
 #define Z80_EWRAM_DATA(name)
+#define Z80_SECTION_DATA(name)
+#define Z80_SLOT_FLAG_TABLES 0
 #endif
 
 #endif  // TAMBERLIN_Z80_SECTIONS_H

@@ -5,12 +5,19 @@
 
 #include <stdint.h>
 
-// S, Z and parity of a byte in PackedFlags order; lives in IWRAM beside the core.
+// S, Z and parity of a byte in PackedFlags order.
 extern const uint8_t SzpTable[256];
 
-// Flags of INC (index: result) and DEC (index: 256 + result), C excluded;
-// IWRAM, beside the SzpTable.
+// Flags of INC (index: result) and DEC (index: 256 + result), C excluded.
 extern const uint8_t IncDecFlagsTable[512];
+
+// On the GBA both sit in IWRAM at these offsets from the unprefixed handler
+// table of the core in the core slot, which begins the slot (boot/gba.ld
+// checks): a handler finds them with one add to its table register, where a
+// literal load costs three cycles. Each core the slot holds carries its own
+// copy to the same addresses, so the names stay valid for everyone else.
+constexpr uint32_t kIncDecFromTable = 0x400;
+constexpr uint32_t kSzpFromTable = 0x600;
 
 // The EWRAM table overlay (8,704 bytes at 0x02000000 on the GBA), kept as one
 // object so that the three tables stay together and in this order.

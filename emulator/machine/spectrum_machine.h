@@ -68,6 +68,27 @@ struct SpectrumMachine {
     if (address < kScreenEnd) mem[kScreenMarkDistance + (address >> 3)] = kMarkWritten;
 #endif
   }
+  // The same for an even address's halfword (a push): both bytes in one
+  // quarter and one screen cell, so one test, one store and one mark.
+  static void Write16(uint8_t* mem, uint32_t address, uint32_t value) {
+#if defined(__arm__) && !defined(TMB_HOST)
+    uint32_t base;
+    asm volatile(
+        "subs %0, %1, #0x4000\n\t"
+        "strcsh %3, [%2, %1]\n\t"
+        "cmp %0, %4\n\t"
+        "addlo %0, %2, #0x10000\n\t"
+        "strlob %0, [%0, %1, lsr #3]"
+        : "=&r"(base)
+        : "r"(address), "r"(mem), "r"(value), "I"(kScreenEnd - 0x4000)
+        : "cc", "memory");
+#else
+    if (address < 0x4000) return;
+    mem[address] = static_cast<uint8_t>(value);
+    mem[address + 1] = static_cast<uint8_t>(value >> 8);
+    if (address < kScreenEnd) mem[kScreenMarkDistance + (address >> 3)] = kMarkWritten;
+#endif
+  }
 };
 
 // The Spectrum 128 as its own core sees it: the same machine with its page

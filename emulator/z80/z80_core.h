@@ -84,6 +84,20 @@ template <class Machine>
 __attribute__((always_inline)) inline void Write(uint8_t* mem, uint32_t a, uint32_t v, long) {
   if (a >= 0x4000) mem[a] = (uint8_t)v;
 }
+// A machine may store an even address's halfword (low byte first) in one go
+// with static void Write16(uint8_t* mem, uint32_t a, uint32_t v): both bytes
+// lie in one quarter and one screen cell. Otherwise two stores, the high
+// byte first as a push makes them.
+template <class Machine>
+__attribute__((always_inline)) inline auto Write16(uint8_t* mem, uint32_t a, uint32_t v, int)
+    -> decltype(Machine::Write16(mem, a, v)) {
+  Machine::Write16(mem, a, v);
+}
+template <class Machine>
+__attribute__((always_inline)) inline void Write16(uint8_t* mem, uint32_t a, uint32_t v, long) {
+  Write<Machine>(mem, a + 1, v >> 8, 0);
+  Write<Machine>(mem, a, v & 0xFF, 0);
+}
 
 // A machine may take the OUTs to ports whose low byte is not 0xFE with
 // static void PortWrite(uint32_t port, uint32_t value) (the 128's paging
@@ -199,6 +213,20 @@ __attribute__((always_inline)) inline void Store(uint8_t* mem, uint8_t* top, uin
   }
 }
 
+// The same for an even address's halfword, low byte first: a stack that
+// stays even (every stack a program sets up) pushes and pops in one access.
+typedef uint16_t __attribute__((may_alias, aligned(2))) Halfword;
+template <class Machine>
+__attribute__((always_inline)) inline uint32_t Read16(const uint8_t* mem, const uint8_t* top, uint32_t a) {
+  if constexpr (PagedTop<Machine>(0)) mem = a >= 0xC000 ? top : mem;
+  return *(const Halfword*)(mem + a);
+}
+template <class Machine>
+__attribute__((always_inline)) inline void Store16(uint8_t* mem, uint8_t* top, uint32_t a, uint32_t v) {
+  if constexpr (PagedTop<Machine>(0)) mem = a >= 0xC000 ? top : mem;
+  Write16<Machine>(mem, a, v, 0);
+}
+
 }  // namespace z80core
 
 // ---- memory ----
@@ -303,20 +331,62 @@ __attribute__((always_inline)) inline void Store(uint8_t* mem, uint8_t* top, uin
     Z_WR(wa2_, wv_ & 0xFF);                     \
     Z_WR((wa2_ + 1) & 0xFFFF, wv_ >> 8);        \
   } while (0)
-#define Z_PUSH(val)                   \
-  do {                                \
-    const uint32_t pv_ = (val);       \
-    zSP -= 0x10000;                    \
-    Z_WR(zSP >> 16, pv_ >> 8);         \
-    zSP -= 0x10000;                    \
-    Z_WR(zSP >> 16, pv_ & 0xFF);       \
+// Push and pop byte by byte: the high byte at SP - 1 first, 0xFFFF
+// wrapping to 0x0000.
+#define Z_PUSH_BYTES(val)                 \
+  do {                                    \
+    const uint32_t pv_ = (val);           \
+    zSP -= 0x10000;                        \
+    Z_WR(zSP >> 16, pv_ >> 8);             \
+    zSP -= 0x10000;                        \
+    Z_WR(zSP >> 16, pv_ & 0xFF);           \
   } while (0)
-#define Z_POP(dst)                    \
-  do {                                \
-    dst = Z_RD(zSP >> 16);             \
-    zSP += 0x10000;                    \
-    dst |= Z_RD(zSP >> 16) << 8;       \
-    zSP += 0x10000;                    \
+#define Z_POP_BYTES(dst)                  \
+  do {                                    \
+    dst = Z_RD(zSP >> 16);                 \
+    zSP += 0x10000;                        \
+    dst |= Z_RD(zSP >> 16) << 8;           \
+    zSP += 0x10000;                        \
+  } while (0)
+// PUSH, POP, CALL, RET and RST: one halfword access while SP is even (every
+// stack a program sets up), the bytes while it is odd. The eight RET cc of
+// the flat core and the pushes and pops behind a prefix keep to bytes, for
+// IWRAM's sake.
+#if Z80_PINNED_REGISTERS
+// A jump that GCC can neither fold into conditional instructions (it would
+// run both paths) nor lay out in the hot path. The jump is an asm of its
+// own, for the literal pools (Z_DISPATCH).
+#define Z_IF_SP_ODD(label)                                   \
+  do {                                                       \
+    asm volatile("tst %0, #0x10000" : : "r"(zSP) : "cc");    \
+    asm goto("bne %l[" #label "]" : : : "cc" : label);       \
+  } while (0)
+#else
+#define Z_IF_SP_ODD(label) \
+  if (zSP & 0x10000) goto label
+#endif
+#define Z_PUSH(val)                                              \
+  do {                                                           \
+    __label__ odd_, done_;                                       \
+    const uint32_t pv2_ = (val);                                 \
+    Z_IF_SP_ODD(odd_);                                           \
+    zSP -= 0x20000;                                              \
+    z80core::Store16<Machine>(mem, zTop, zSP >> 16, pv2_);       \
+    goto done_;                                                  \
+  odd_: __attribute__((cold));                                   \
+    Z_PUSH_BYTES(pv2_);                                          \
+  done_:;                                                        \
+  } while (0)
+#define Z_POP(dst)                                               \
+  do {                                                           \
+    __label__ odd_, done_;                                       \
+    Z_IF_SP_ODD(odd_);                                           \
+    dst = z80core::Read16<Machine>(mem, zTop, zSP >> 16);        \
+    zSP += 0x20000;                                              \
+    goto done_;                                                  \
+  odd_: __attribute__((cold));                                   \
+    Z_POP_BYTES(dst);                                            \
+  done_:;                                                        \
   } while (0)
 // Threaded dispatch: an unprefixed handler ends in its own charge, line
 // test, opcode fetch and jump through the unprefixed table, so it costs its
@@ -568,7 +638,7 @@ __attribute__((always_inline)) inline void Store(uint8_t* mem, uint8_t* top, uin
     Z_CHARGE(7);
 #define Z_RET_CASE(label, cc)                                                      \
   label:                                                                           \
-    if (Z_CC(cc)) { Z_PAGED_GOTO(ret_taken); Z_POP(t); Z_JP(t); Z_CHARGE(11); }    \
+    if (Z_CC(cc)) { Z_PAGED_GOTO(ret_taken); Z_POP_BYTES(t); Z_JP(t); Z_CHARGE(11); } \
     Z_CHARGE(5);
 #define Z_JP_CASE(label, cc)                                                       \
   label:                                                                           \

@@ -427,12 +427,12 @@ prefix_ed:
     case 0x44: case 0x4C: case 0x54: case 0x5C: case 0x64: case 0x6C: case 0x74: case 0x7C:
       v = Z_A; r = 0u - v; zF = z80flags::Sub8(0, v, r); Z_SET_A(r & 0xFF); Z_CHARGE(8);
     case 0x45: case 0x55: case 0x65: case 0x75:  // RETN
-      Z_POP(t);
+      Z_POP_BYTES(t);
       Z_JP(t);
       s.IFF1 = s.IFF2;
       Z_CHARGE(14);
     case 0x4D: case 0x5D: case 0x6D: case 0x7D:  // RETI
-      Z_POP(t);
+      Z_POP_BYTES(t);
       Z_JP(t);
       Z_CHARGE(14);
     case 0x46: case 0x4E: case 0x66: case 0x6E: s.IM = 0; Z_CHARGE(8);
@@ -688,14 +688,14 @@ prefix_index:
     Z_ALU_ROW_X(0xA8, Z_XOR)
     Z_ALU_ROW_X(0xB0, Z_OR)
     Z_ALU_ROW_X(0xB8, Z_CP)
-    case 0xE1: Z_POP(t); *IR = t << 16; Z_CHARGE(14);
+    case 0xE1: Z_POP_BYTES(t); *IR = t << 16; Z_CHARGE(14);
     case 0xE5:
       v = *IR >> 16;
       if constexpr (Z_PAGED_TOP) {
         zT -= 15 - 11;
         goto push_v;
       }
-      Z_PUSH(v);
+      Z_PUSH_BYTES(v);
       Z_CHARGE(15);
     case 0xE3: Z_RD16(t, zSP >> 16); Z_WR16(zSP >> 16, *IR >> 16); *IR = t << 16; Z_CHARGE(23);
     case 0xE9: Z_JP(*IR >> 16); Z_CHARGE(8);

@@ -80,11 +80,12 @@ class ScreenDrawTest : public ::testing::Test {
     }
   }
 
-  // The script copies `bytes` to `to` with LDIR; frames are compared until it is done and one more.
-  void copy(uint16_t to, const Bytes& bytes, const std::string& what) {
+  // The script copies `bytes` to `to` with LDIR (or, with `go` 2, through
+  // the stack: an even count); frames are compared until it is done and one more.
+  void copy(uint16_t to, const Bytes& bytes, const std::string& what, uint8_t go = 1) {
     gba.write(kZ80 + kScratch, bytes);
     const uint16_t n = static_cast<uint16_t>(bytes.size());
-    gba.write(kZ80 + kMailbox, {1, kScratch & 0xFF, kScratch >> 8, static_cast<uint8_t>(to), static_cast<uint8_t>(to >> 8),
+    gba.write(kZ80 + kMailbox, {go, kScratch & 0xFF, kScratch >> 8, static_cast<uint8_t>(to), static_cast<uint8_t>(to >> 8),
                                 static_cast<uint8_t>(n), static_cast<uint8_t>(n >> 8)});
     for (int i = 0; i < 8 && gba.read8(kZ80 + kMailbox) != 0; ++i) frames(1, what);
     ASSERT_EQ(gba.read8(kZ80 + kMailbox), 0) << what << ": the copy never finished";
@@ -135,6 +136,12 @@ TEST_F(ScreenDrawTest, EveryDrawnFrameMatchesAFullConversion) {
   copy(0x4000 + 0x0823, {0x5A}, "one display byte");
   copy(0x5800 + 0x1A7, {0x16}, "one attribute");
   copy(0x4000 + 0x1402, {0x81, 0x42}, "two bytes across a group's edge");
+  // PUSH stores two bytes at once where SP is even, one by one where it is odd.
+  copy(0x4000 + 0x0A40, random(0x40), "pushed to even addresses", 2);
+  copy(0x4000 + 0x0307, random(0x40), "pushed to odd addresses", 2);
+  copy(0x5800 + 0x0E1, random(0x20), "colours pushed to odd addresses", 2);
+  copy(0x5800 + 0x2F0, random(0x10), "colours pushed up to the last", 2);
+  copy(0x3FF0, random(0x20), "pushed from the ROM into the screen", 2);
   // A flashing cell across two phase turns, its flash taken off in between.
   copy(0x5800 + 0x64, {0xB8}, "flash on");
   frames(20, "flash across a phase turn");

@@ -567,15 +567,18 @@ __attribute__((always_inline)) inline void Store16(uint8_t* mem, uint8_t* top, u
 #define Z_A32 (zA)
 #define Z_XH32 (*IR & 0xFF000000)
 #define Z_XL32 (*IR << 8)
+// A top-byte word moved to the second byte as a shifted operand: GCC would
+// rather shift first and mask after, an instruction more.
+#define Z_TOP_TO_SECOND(t) ({ uint32_t ts_ = (t); Z80_OPAQUE(ts_); ts_ >> 8; })
 #define Z_SET_B32(t) zBC = (zBC & 0x00FF0000) | (t)
-#define Z_SET_C32(t) zBC = (zBC & 0xFF000000) | ((t) >> 8)
+#define Z_SET_C32(t) zBC = (zBC & ~0x00FF0000u) | Z_TOP_TO_SECOND(t)
 #define Z_SET_D32(t) zDE = (zDE & 0x00FF0000) | (t)
-#define Z_SET_E32(t) zDE = (zDE & 0xFF000000) | ((t) >> 8)
+#define Z_SET_E32(t) zDE = (zDE & ~0x00FF0000u) | Z_TOP_TO_SECOND(t)
 #define Z_SET_H32(t) zHL = (zHL & 0x00FF0000) | (t)
-#define Z_SET_L32(t) zHL = (zHL & 0xFF000000) | ((t) >> 8)
+#define Z_SET_L32(t) zHL = (zHL & ~0x00FF0000u) | Z_TOP_TO_SECOND(t)
 #define Z_SET_A32(t) zA = (t)
 #define Z_SET_XH32(t) *IR = (*IR & 0x00FF0000) | (t)
-#define Z_SET_XL32(t) *IR = (*IR & 0xFF000000) | ((t) >> 8)
+#define Z_SET_XL32(t) *IR = (*IR & ~0x00FF0000u) | Z_TOP_TO_SECOND(t)
 #define Z_SET_B(v) zBC = (zBC & 0x00FF0000) | ((uint32_t)(v) << 24)
 #define Z_SET_C(v) zBC = (zBC & 0xFF000000) | ((uint32_t)(v) << 16)
 #define Z_SET_D(v) zDE = (zDE & 0x00FF0000) | ((uint32_t)(v) << 24)
@@ -604,9 +607,31 @@ __attribute__((always_inline)) inline void Store16(uint8_t* mem, uint8_t* top, u
 // The same on a register in the top byte: t is the new top-byte value.
 #define Z_INC32(x32) do { t = (x32) + 0x01000000; zF = (zF & PackedFlags::C) | Z_INCDEC[t >> 24]; } while (0)
 #define Z_DEC32(x32) do { t = (x32) - 0x01000000; zF = (zF & PackedFlags::C) | Z_INCDEC[256 + (t >> 24)]; } while (0)
-// ADD HL/IX/IY,rr on 16-bit values: H, N and C only.
-#define Z_ADD16(dst, a16, x16) do { t = (a16); v = (x16); r = t + v; \
-    zF = (zF & 0xCD) | (((t ^ v ^ r) >> 8) & 0x10) | ((r >> 15) & 0x02); dst = r << 16; } while (0)
+// INC and DEC of a register kept in a word's top byte (B, D, H): the byte
+// wraps by itself.
+#define Z_INC_TOP(reg) do { reg += 0x01000000; zF = (zF & PackedFlags::C) | Z_INCDEC[reg >> 24]; } while (0)
+#define Z_DEC_TOP(reg) do { reg -= 0x01000000; zF = (zF & PackedFlags::C) | Z_INCDEC[256 + (reg >> 24)]; } while (0)
+// ADD HL/IX/IY,rr: H, N and C only. On the words as they are kept (the
+// value in the top half, zeros below) the carry out of bit 31 is C and bit
+// 28 of a ^ x ^ sum is H.
+#if Z80_PINNED_REGISTERS
+// GCC spells the carry as a 0 or 1 with two moves and a shift.
+#define Z_ADD16(dst, a32, x32)                                                                  \
+  do {                                                                                          \
+    t = (a32);                                                                                  \
+    v = (x32);                                                                                  \
+    asm("eor %[h], %[a], %[x]\n\tadds %[a], %[a], %[x]\n\tand %[f], %[f], #0xCD\n\t"            \
+        "orrcs %[f], %[f], #2\n\teor %[h], %[h], %[a]\n\tand %[h], %[h], #0x10000000\n\t"        \
+        "orr %[f], %[f], %[h], lsr #24"                                                         \
+        : [a] "+r"(t), [f] "+r"(zF), [h] "=&r"(r)                                               \
+        : [x] "r"(v)                                                                            \
+        : "cc");                                                                                \
+    dst = t;                                                                                    \
+  } while (0)
+#else
+#define Z_ADD16(dst, a32, x32) do { t = (a32); v = (x32); r = t + v; \
+    zF = (zF & 0xCD) | (((t ^ v ^ r) >> 24) & 0x10) | (r < t ? 0x02 : 0); dst = r; } while (0)
+#endif
 
 // Condition cc (opcode bits 3..5: NZ Z NC C PO PE P M) tests PackedFlags bit
 // 2, 1, 0 or 3 (packed two bits each in 0xC6) for 0 or 1.

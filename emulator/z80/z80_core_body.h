@@ -116,19 +116,19 @@ park:
     m_1B: zDE -= 0x10000; Z_CHARGE(6);
     m_2B: zHL -= 0x10000; Z_CHARGE(6);
     m_3B: zSP -= 0x10000; Z_CHARGE(6);
-    m_04: Z_INC32(Z_B32); Z_SET_B32(t); Z_CHARGE(4);
+    m_04: Z_INC_TOP(zBC); Z_CHARGE(4);
     m_0C: Z_INC32(Z_C32); Z_SET_C32(t); Z_CHARGE(4);
-    m_14: Z_INC32(Z_D32); Z_SET_D32(t); Z_CHARGE(4);
+    m_14: Z_INC_TOP(zDE); Z_CHARGE(4);
     m_1C: Z_INC32(Z_E32); Z_SET_E32(t); Z_CHARGE(4);
-    m_24: Z_INC32(Z_H32); Z_SET_H32(t); Z_CHARGE(4);
+    m_24: Z_INC_TOP(zHL); Z_CHARGE(4);
     m_2C: Z_INC32(Z_L32); Z_SET_L32(t); Z_CHARGE(4);
     m_34: addr = zHL >> 16; Z_INC(Z_RD(addr)); Z_STORE_END(cb_hl_store, 15, 11, addr, r);
     m_3C: Z_INC32(Z_A32); Z_SET_A32(t); Z_CHARGE(4);
-    m_05: Z_DEC32(Z_B32); Z_SET_B32(t); Z_CHARGE(4);
+    m_05: Z_DEC_TOP(zBC); Z_CHARGE(4);
     m_0D: Z_DEC32(Z_C32); Z_SET_C32(t); Z_CHARGE(4);
-    m_15: Z_DEC32(Z_D32); Z_SET_D32(t); Z_CHARGE(4);
+    m_15: Z_DEC_TOP(zDE); Z_CHARGE(4);
     m_1D: Z_DEC32(Z_E32); Z_SET_E32(t); Z_CHARGE(4);
-    m_25: Z_DEC32(Z_H32); Z_SET_H32(t); Z_CHARGE(4);
+    m_25: Z_DEC_TOP(zHL); Z_CHARGE(4);
     m_2D: Z_DEC32(Z_L32); Z_SET_L32(t); Z_CHARGE(4);
     m_35: addr = zHL >> 16; Z_DEC(Z_RD(addr)); Z_STORE_END(cb_hl_store, 15, 11, addr, r);
     m_3D: Z_DEC32(Z_A32); Z_SET_A32(t); Z_CHARGE(4);
@@ -150,10 +150,10 @@ park:
       zA = t & 0xFF000000;
       zF = Z80Tables.FlagsToPackedTable[t & 0xFF];
       Z_CHARGE(4);
-    m_09: Z_ADD16(zHL, zHL >> 16, zBC >> 16); Z_CHARGE(11);
-    m_19: Z_ADD16(zHL, zHL >> 16, zDE >> 16); Z_CHARGE(11);
-    m_29: Z_ADD16(zHL, zHL >> 16, zHL >> 16); Z_CHARGE(11);
-    m_39: Z_ADD16(zHL, zHL >> 16, zSP >> 16); Z_CHARGE(11);
+    m_09: Z_ADD16(zHL, zHL, zBC); Z_CHARGE(11);
+    m_19: Z_ADD16(zHL, zHL, zDE); Z_CHARGE(11);
+    m_29: Z_ADD16(zHL, zHL, zHL); Z_CHARGE(11);
+    m_39: Z_ADD16(zHL, zHL, zSP); Z_CHARGE(11);
     m_10:  // DJNZ
       zBC -= 0x01000000;
       if (zBC >> 24) {  // the loop's own jump: its copy of the jump in every core
@@ -191,15 +191,15 @@ park:
     Z_LD_CASE(m_41, B, C) Z_LD_CASE(m_42, B, D) Z_LD_CASE(m_43, B, E)
     Z_LD_CASE(m_44, B, H) Z_LD_CASE(m_45, B, L) Z_LD_CASE(m_47, B, A)
     Z_LD_CASE(m_48, C, B) Z_LD_CASE(m_4A, C, D) Z_LD_CASE(m_4B, C, E)
-    Z_LD_CASE(m_4C, C, H) Z_LD_CASE(m_4D, C, L) Z_LD_CASE(m_4F, C, A)
+    Z_LD_CASE(m_4C, C, H) Z_LD_CASE(m_4D, C, L) m_4F: zBC = (zBC & ~0x00FF0000u) | (zA >> 8); Z_CHARGE(4);
     Z_LD_CASE(m_50, D, B) Z_LD_CASE(m_51, D, C) Z_LD_CASE(m_53, D, E)
     Z_LD_CASE(m_54, D, H) Z_LD_CASE(m_55, D, L) Z_LD_CASE(m_57, D, A)
     Z_LD_CASE(m_58, E, B) Z_LD_CASE(m_59, E, C) Z_LD_CASE(m_5A, E, D)
-    Z_LD_CASE(m_5C, E, H) Z_LD_CASE(m_5D, E, L) Z_LD_CASE(m_5F, E, A)
+    Z_LD_CASE(m_5C, E, H) Z_LD_CASE(m_5D, E, L) m_5F: zDE = (zDE & ~0x00FF0000u) | (zA >> 8); Z_CHARGE(4);
     Z_LD_CASE(m_60, H, B) Z_LD_CASE(m_61, H, C) Z_LD_CASE(m_62, H, D)
     Z_LD_CASE(m_63, H, E) Z_LD_CASE(m_65, H, L) Z_LD_CASE(m_67, H, A)
     Z_LD_CASE(m_68, L, B) Z_LD_CASE(m_69, L, C) Z_LD_CASE(m_6A, L, D)
-    Z_LD_CASE(m_6B, L, E) Z_LD_CASE(m_6C, L, H) Z_LD_CASE(m_6F, L, A)
+    Z_LD_CASE(m_6B, L, E) Z_LD_CASE(m_6C, L, H) m_6F: zHL = (zHL & ~0x00FF0000u) | (zA >> 8); Z_CHARGE(4);
     Z_LD_CASE(m_78, A, B) Z_LD_CASE(m_79, A, C) Z_LD_CASE(m_7A, A, D)
     Z_LD_CASE(m_7B, A, E) Z_LD_CASE(m_7C, A, H) Z_LD_CASE(m_7D, A, L)
     m_46: Z_SET_B(Z_RD(zHL >> 16)); Z_CHARGE(7);
@@ -624,10 +624,10 @@ prefix_index:
   Z_R_ADD(1);
   op = Z_FETCH();
   switch (op) {
-    case 0x09: Z_ADD16(*IR, *IR >> 16, zBC >> 16); Z_CHARGE(15);
-    case 0x19: Z_ADD16(*IR, *IR >> 16, zDE >> 16); Z_CHARGE(15);
-    case 0x29: Z_ADD16(*IR, *IR >> 16, *IR >> 16); Z_CHARGE(15);
-    case 0x39: Z_ADD16(*IR, *IR >> 16, zSP >> 16); Z_CHARGE(15);
+    case 0x09: Z_ADD16(*IR, *IR, zBC); Z_CHARGE(15);
+    case 0x19: Z_ADD16(*IR, *IR, zDE); Z_CHARGE(15);
+    case 0x29: Z_ADD16(*IR, *IR, *IR); Z_CHARGE(15);
+    case 0x39: Z_ADD16(*IR, *IR, zSP); Z_CHARGE(15);
     case 0x21: Z_FETCH16(t); *IR = t << 16; Z_CHARGE(14);
     case 0x22: t = *IR >> 16; goto store16_nn;
     case 0x2A: Z_FETCH16(addr); Z_RD16(t, addr); *IR = t << 16; Z_CHARGE(20);

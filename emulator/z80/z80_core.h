@@ -287,24 +287,25 @@ __attribute__((always_inline)) inline void Store16(uint8_t* mem, uint8_t* top, u
     Z_REFIND_PC();          \
     Z_LEAVE_IF_ASKED(n);    \
   } while (0)
-// A relative jump on a flat machine: PC past the displacement plus it, put
-// back into 0x0000-0xFFFF (mem + (PC & 0xFFFF), cheaper than testing whether
-// it left), in the five instructions GCC spells in seven.
+// A relative jump on a flat machine: PC past the displacement plus it. One
+// that goes below 0x0000 wraps to the top at once; one past 0xFFFF (128
+// bytes at most) lands in the GuardMirror, as code that runs on past the
+// top does, and the next jump or line end brings it back.
 #if Z80_PINNED_REGISTERS
 #define Z_JR_FLAT()                                                                        \
   do {                                                                                     \
     uint32_t d_;                                                                           \
-    asm volatile("ldrsb %1, [%0], #1\n\tadd %0, %0, %1\n\tsub %0, %0, %2\n\t"               \
-                 "mov %0, %0, lsl #16\n\tadd %0, %2, %0, lsr #16"                           \
+    asm volatile("ldrsb %1, [%0], #1\n\tadd %0, %0, %1\n\tcmp %0, %2\n\t"                    \
+                 "addlo %0, %0, #0x10000"                                                  \
                  : "+r"(zpc), "=&r"(d_)                                                    \
                  : "r"(mem)                                                                \
-                 : "memory");                                                              \
+                 : "memory", "cc");                                                        \
   } while (0)
 #else
 #define Z_JR_FLAT()                             \
   do {                                          \
     zpc += (int32_t)(int8_t)*zpc + 1;           \
-    zpc = mem + (Z_PC & 0xFFFF);                \
+    if (zpc < mem) zpc += 0x10000;              \
   } while (0)
 #endif
 // JR/DJNZ: the displacement at pc, from the address after it. With a paged

@@ -550,6 +550,40 @@ TEST_P(Z80Diff, FillThatClearsItsOwnLdirEndsAsOnTheReference) {
   EXPECT_EQ(TestMachine::state.PC & 0xFFFF, 0x7FFFu);
 }
 
+// Relative jumps across either end of memory: back from the first bytes to
+// the top, on from the last bytes to the bottom, with INC A wherever they
+// land so that the fetches after the jump count too.
+TEST_P(Z80Diff, RelativeJumpsAcrossTheEnds) {
+  struct Case {
+    uint16_t pc;
+    uint8_t op, displacement;
+    bool flatOnly;  // the paged core reads on past 0xFFFF from its page (its known limit)
+  };
+  const Case kCases[] = {
+      {0x0000, 0x18, 0x80, false},  // JR to 0xFF82
+      {0x0010, 0x10, 0xE0, false},  // DJNZ to 0xFFF2 (or on, as B says)
+      {0x0005, 0x20, 0xF0, false},  // JR NZ to 0xFFF7 (or on)
+      {0xFFF0, 0x18, 0x7F, false},  // JR to 0x0071
+      {0xFFFE, 0x18, 0x10, false},  // JR to 0x0010
+      {0xFFF8, 0x38, 0x7F, true},   // JR C to 0x0079, or on past 0xFFFF
+      {0xFFFF, 0x18, 0x05, true},   // its displacement at 0x0000
+  };
+  for (const Case& c : kCases) {
+    if (c.flatOnly && GetParam()) continue;
+    for (int i = 0; i < 40; ++i) {
+      for (auto& b : base_) b = 0x3C;
+      Regs in = RandomState(0);
+      in.PC = c.pc;
+      base_[c.pc] = c.op;
+      base_[(c.pc + 1) & 0xFFFF] = c.displacement;
+      char what[32];
+      std::snprintf(what, sizeof what, "%02X %02X at %04X", c.op, c.displacement, c.pc);
+      std::string why;
+      ASSERT_TRUE(Compare(in, kIgnoreXY, 40, what, &why)) << why;
+    }
+  }
+}
+
 TEST_P(Z80Diff, InterruptAcceptance) {
   for (int i = 0; i < 3000; ++i) {
     Regs in{};

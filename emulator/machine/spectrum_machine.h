@@ -68,6 +68,24 @@ struct SpectrumMachine {
     if (address < kScreenEnd) mem[kScreenMarkDistance + (address >> 3)] = kMarkWritten;
 #endif
   }
+  // The same with the address in a register pair's top half: shifted in
+  // the addressing, compared as it is.
+  static void WriteHigh(uint8_t* mem, uint32_t word, uint32_t value) {
+#if defined(__arm__) && !defined(TMB_HOST)
+    uint32_t base;
+    asm volatile(
+        "subs %0, %1, #0x40000000\n\t"
+        "strcsb %3, [%2, %1, lsr #16]\n\t"
+        "cmp %0, %4\n\t"
+        "addlo %0, %2, #0x10000\n\t"
+        "strlob %0, [%0, %1, lsr #19]"
+        : "=&r"(base)
+        : "r"(word), "r"(mem), "r"(value), "I"((kScreenEnd - 0x4000) << 16)
+        : "cc", "memory");
+#else
+    Write(mem, word >> 16, value);
+#endif
+  }
   // The same for an even address's halfword (a push): both bytes in one
   // quarter and one screen cell, so one test, one store and one mark.
   static void Write16(uint8_t* mem, uint32_t address, uint32_t value) {

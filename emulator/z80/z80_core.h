@@ -84,6 +84,19 @@ template <class Machine>
 __attribute__((always_inline)) inline void Write(uint8_t* mem, uint32_t a, uint32_t v, long) {
   if (a >= 0x4000) mem[a] = (uint8_t)v;
 }
+// A machine may take a store's address as it is kept in a register pair's
+// top half (HL, BC or DE; zeros below) with static void WriteHigh(uint8_t*
+// mem, uint32_t word, uint32_t v), shifting it in its addressing instead
+// of the core shifting it first. Otherwise the plain store.
+template <class Machine>
+__attribute__((always_inline)) inline auto WriteHigh(uint8_t* mem, uint32_t word, uint32_t v, int)
+    -> decltype(Machine::WriteHigh(mem, word, v)) {
+  Machine::WriteHigh(mem, word, v);
+}
+template <class Machine>
+__attribute__((always_inline)) inline void WriteHigh(uint8_t* mem, uint32_t word, uint32_t v, long) {
+  Write<Machine>(mem, word >> 16, v, 0);
+}
 // A machine may store an even address's halfword (low byte first) in one go
 // with static void Write16(uint8_t* mem, uint32_t a, uint32_t v): both bytes
 // lie in one quarter and one screen cell. Otherwise two stores, the high
@@ -213,6 +226,12 @@ __attribute__((always_inline)) inline void Store(uint8_t* mem, uint8_t* top, uin
   }
 }
 
+// The same with the address in a register pair's top half.
+template <class Machine>
+__attribute__((always_inline)) inline void StoreHigh(uint8_t* mem, uint8_t* top, uint32_t word, uint32_t v) {
+  if constexpr (PagedTop<Machine>(0)) mem = word >= 0xC0000000u ? top : mem;
+  WriteHigh<Machine>(mem, word, v, 0);
+}
 // The same for an even address's halfword, low byte first: a stack that
 // stays even (every stack a program sets up) pushes and pops in one access.
 typedef uint16_t __attribute__((may_alias, aligned(2))) Halfword;
@@ -233,6 +252,7 @@ __attribute__((always_inline)) inline void Store16(uint8_t* mem, uint8_t* top, u
 #define Z_PAGED_TOP z80core::PagedTop<Machine>(0)
 #define Z_RD(a) z80core::Read<Machine>(mem, zTop, (a))
 #define Z_WR(a, val) z80core::Store<Machine>(mem, zTop, (a), (val))
+#define Z_WR_HIGH(word, val) z80core::StoreHigh<Machine>(mem, zTop, (word), (val))
 #if Z80_PINNED_REGISTERS
 // Spelled out so that GCC uses the post-indexed load instead of keeping a
 // copy of the old PC alive.
@@ -657,6 +677,18 @@ __attribute__((always_inline)) inline void Store16(uint8_t* mem, uint8_t* top, u
     Z_WR(address, value);                           \
     Z_CHARGE(n);                                    \
   } while (0)
+// The same with the address in a register pair's top half (the paged
+// core's tails find it in addr, or in HL themselves).
+#define Z_STORE_END_HIGH(tail, tailN, n, word, value) \
+  do {                                                \
+    if constexpr (Z_PAGED_TOP) {                      \
+      addr = (word) >> 16;                            \
+      zT -= (n) - (tailN);                            \
+      goto tail;                                      \
+    }                                                 \
+    Z_WR_HIGH(word, value);                           \
+    Z_CHARGE(n);                                      \
+  } while (0)
 #define Z_JR_CASE(label, cc)                                                       \
   label:                                                                           \
     if (Z_CC(cc)) { Z_PAGED_GOTO(jr_taken); Z_JR(); Z_CHARGE(12); }                \
@@ -722,7 +754,7 @@ __attribute__((always_inline)) inline void Store16(uint8_t* mem, uint8_t* top, u
   case (K) * 8 + 3: v = Z_E; goto rot##K;                                                    \
   case (K) * 8 + 4: v = Z_H; goto rot##K;                                                    \
   case (K) * 8 + 5: v = Z_L; goto rot##K;                                                    \
-  case (K) * 8 + 6: addr = zHL >> 16; Z_ROT(K, Z_RD(addr)); Z_STORE_END(cb_hl_store, 15, 15, addr, r); \
+  case (K) * 8 + 6: addr = zHL >> 16; Z_ROT(K, Z_RD(addr)); Z_STORE_END_HIGH(cb_hl_store, 15, 15, zHL, r); \
   case (K) * 8 + 7: v = Z_A; goto rot##K;
 #define Z_CB_ROT_TAIL(K) \
   rot##K:                \
@@ -744,12 +776,12 @@ __attribute__((always_inline)) inline void Store16(uint8_t* mem, uint8_t* top, u
   case 0x80 + (b) * 8 + 0: case 0x80 + (b) * 8 + 1: case 0x80 + (b) * 8 + 2:                       \
   case 0x80 + (b) * 8 + 3: case 0x80 + (b) * 8 + 4: case 0x80 + (b) * 8 + 5:                       \
   case 0x80 + (b) * 8 + 7: goto cb_res_set;                                                        \
-  case 0x80 + (b) * 8 + 6: addr = zHL >> 16; r = Z_RD(addr) & ~(1u << (b)); Z_STORE_END(cb_hl_store, 15, 15, addr, r);
+  case 0x80 + (b) * 8 + 6: addr = zHL >> 16; r = Z_RD(addr) & ~(1u << (b)); Z_STORE_END_HIGH(cb_hl_store, 15, 15, zHL, r);
 #define Z_CB_SET_ROW(b)                                                                            \
   case 0xC0 + (b) * 8 + 0: case 0xC0 + (b) * 8 + 1: case 0xC0 + (b) * 8 + 2:                       \
   case 0xC0 + (b) * 8 + 3: case 0xC0 + (b) * 8 + 4: case 0xC0 + (b) * 8 + 5:                       \
   case 0xC0 + (b) * 8 + 7: goto cb_res_set;                                                        \
-  case 0xC0 + (b) * 8 + 6: addr = zHL >> 16; r = Z_RD(addr) | (1u << (b)); Z_STORE_END(cb_hl_store, 15, 15, addr, r);
+  case 0xC0 + (b) * 8 + 6: addr = zHL >> 16; r = Z_RD(addr) | (1u << (b)); Z_STORE_END_HIGH(cb_hl_store, 15, 15, zHL, r);
 
 // ---- DDCB rows: operand v read from addr before dispatch ----
 // Every opcode of a row of eight does the same to memory (the register

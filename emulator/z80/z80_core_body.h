@@ -98,14 +98,18 @@ park:
   if (!Machine::Parked(why)) return;
   goto resume;
 
-    m_00: m_40: m_49: m_52: m_5B: m_64: m_6D: m_7F:
-      Z_CHARGE(4);  // NOP and LD r,r
+    // GCC gives each label of a shared handler its own branch to it: NOP,
+    // common in delays, has its own ending.
+    m_00:
+      Z_CHARGE(4);
+    m_40: m_49: m_52: m_5B: m_64: m_6D: m_7F:
+      Z_CHARGE(4);  // LD r,r
     m_01: Z_FETCH16(t); zBC = t << 16; Z_CHARGE(10);
     m_11: Z_FETCH16(t); zDE = t << 16; Z_CHARGE(10);
     m_21: Z_FETCH16(t); zHL = t << 16; Z_CHARGE(10);
     m_31: Z_FETCH16(t); zSP = t << 16; Z_CHARGE(10);
-    m_02: addr = zBC >> 16; Z_STORE_END(a_store, 7, 7, addr, Z_A);
-    m_12: addr = zDE >> 16; Z_STORE_END(a_store, 7, 7, addr, Z_A);
+    m_02: Z_STORE_END_HIGH(a_store, 7, 7, zBC, Z_A);
+    m_12: Z_STORE_END_HIGH(a_store, 7, 7, zDE, Z_A);
     m_0A: Z_SET_A(Z_RD(zBC >> 16)); Z_CHARGE(7);
     m_1A: Z_SET_A(Z_RD(zDE >> 16)); Z_CHARGE(7);
     m_03: zBC += 0x10000; Z_CHARGE(6);
@@ -122,7 +126,7 @@ park:
     m_1C: Z_INC32(Z_E32); Z_SET_E32(t); Z_CHARGE(4);
     m_24: Z_INC_TOP(zHL); Z_CHARGE(4);
     m_2C: Z_INC32(Z_L32); Z_SET_L32(t); Z_CHARGE(4);
-    m_34: addr = zHL >> 16; Z_INC(Z_RD(addr)); Z_STORE_END(cb_hl_store, 15, 11, addr, r);
+    m_34: addr = zHL >> 16; Z_INC(Z_RD(addr)); Z_STORE_END_HIGH(cb_hl_store, 15, 11, zHL, r);
     m_3C: Z_INC32(Z_A32); Z_SET_A32(t); Z_CHARGE(4);
     m_05: Z_DEC_TOP(zBC); Z_CHARGE(4);
     m_0D: Z_DEC32(Z_C32); Z_SET_C32(t); Z_CHARGE(4);
@@ -130,7 +134,7 @@ park:
     m_1D: Z_DEC32(Z_E32); Z_SET_E32(t); Z_CHARGE(4);
     m_25: Z_DEC_TOP(zHL); Z_CHARGE(4);
     m_2D: Z_DEC32(Z_L32); Z_SET_L32(t); Z_CHARGE(4);
-    m_35: addr = zHL >> 16; Z_DEC(Z_RD(addr)); Z_STORE_END(cb_hl_store, 15, 11, addr, r);
+    m_35: addr = zHL >> 16; Z_DEC(Z_RD(addr)); Z_STORE_END_HIGH(cb_hl_store, 15, 11, zHL, r);
     m_3D: Z_DEC32(Z_A32); Z_SET_A32(t); Z_CHARGE(4);
     m_06: Z_SET_B(Z_FETCH()); Z_CHARGE(7);
     m_0E: Z_SET_C(Z_FETCH()); Z_CHARGE(7);
@@ -138,7 +142,7 @@ park:
     m_1E: Z_SET_E(Z_FETCH()); Z_CHARGE(7);
     m_26: Z_SET_H(Z_FETCH()); Z_CHARGE(7);
     m_2E: Z_SET_L(Z_FETCH()); Z_CHARGE(7);
-    m_36: v = Z_FETCH(); Z_STORE_END(hl_store, 7, 10, zHL >> 16, v);
+    m_36: v = Z_FETCH(); Z_STORE_END_HIGH(hl_store, 7, 10, zHL, v);
     m_3E: Z_SET_A(Z_FETCH()); Z_CHARGE(7);
     m_07: t = Z_A >> 7; zA = (zA << 1) | (t << 24); zF = (zF & 0xCD) | (t << 1); Z_CHARGE(4);
     m_0F: t = (zA >> 24) & 1; zA = ((zA >> 1) & 0xFF000000) | (t << 31); zF = (zF & 0xCD) | (t << 1); Z_CHARGE(4);
@@ -209,13 +213,13 @@ park:
     m_66: Z_SET_H(Z_RD(zHL >> 16)); Z_CHARGE(7);
     m_6E: Z_SET_L(Z_RD(zHL >> 16)); Z_CHARGE(7);
     m_7E: Z_SET_A(Z_RD(zHL >> 16)); Z_CHARGE(7);
-    m_70: v = Z_B; Z_STORE_END(hl_store, 7, 7, zHL >> 16, v);
-    m_71: v = Z_C; Z_STORE_END(hl_store, 7, 7, zHL >> 16, v);
-    m_72: v = Z_D; Z_STORE_END(hl_store, 7, 7, zHL >> 16, v);
-    m_73: v = Z_E; Z_STORE_END(hl_store, 7, 7, zHL >> 16, v);
-    m_74: v = Z_H; Z_STORE_END(hl_store, 7, 7, zHL >> 16, v);
-    m_75: v = Z_L; Z_STORE_END(hl_store, 7, 7, zHL >> 16, v);
-    m_77: v = Z_A; Z_STORE_END(hl_store, 7, 7, zHL >> 16, v);
+    m_70: v = Z_B; Z_STORE_END_HIGH(hl_store, 7, 7, zHL, v);
+    m_71: v = Z_C; Z_STORE_END_HIGH(hl_store, 7, 7, zHL, v);
+    m_72: v = Z_D; Z_STORE_END_HIGH(hl_store, 7, 7, zHL, v);
+    m_73: v = Z_E; Z_STORE_END_HIGH(hl_store, 7, 7, zHL, v);
+    m_74: v = Z_H; Z_STORE_END_HIGH(hl_store, 7, 7, zHL, v);
+    m_75: v = Z_L; Z_STORE_END_HIGH(hl_store, 7, 7, zHL, v);
+    m_77: v = Z_A; Z_STORE_END_HIGH(hl_store, 7, 7, zHL, v);
     m_76:  // HALT ends the frame: no cost of its own
       // Halted, the Z80 fetches (and counts in R) a NOP every 4 T-states
       // until the frame's interrupt.
@@ -327,7 +331,7 @@ park:
       }
       Z_CHARGE(10);
     hl_store: __attribute__((unused));
-      Z_WR(zHL >> 16, v); Z_CHARGE(7);
+      Z_WR_HIGH(zHL, v); Z_CHARGE(7);
 
 // ---- prefixed handlers: a switch each, and one shared ending ----
 #undef Z_CHARGE
@@ -469,7 +473,7 @@ prefix_ed:
       zF = (zF & 0x02) | Z_SZP[t];
       Z_CHARGE(18);
     case 0xA0: case 0xA8: {  // LDI LDD
-      Z_WR(zDE >> 16, Z_RD(zHL >> 16));
+      Z_WR_HIGH(zDE, Z_RD(zHL >> 16));
       t = (op & 0x08) ? 0xFFFF0000u : 0x00010000u;
       zHL += t;
       zDE += t;
@@ -494,7 +498,7 @@ prefix_ed:
         zT -= r;
       }
       for (;;) {
-        Z_WR(zDE >> 16, Z_RD(zHL >> 16));
+        Z_WR_HIGH(zDE, Z_RD(zHL >> 16));
         zHL += step;
         zDE += step;
         zBC -= 0x10000;

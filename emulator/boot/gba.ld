@@ -130,6 +130,12 @@ SECTIONS {
 ASSERT(__renderer_normal_end - __renderer_slot <= RENDERER_SLOT_SIZE, "normal renderer larger than the RendererSlot")
 ASSERT(__renderer_preview_end - __renderer_slot <= RENDERER_SLOT_SIZE, "preview renderer larger than the RendererSlot")
 ASSERT(__exit_sequence_end - __exit_sequence_start <= RENDERER_SLOT_SIZE, "exit sequence larger than the RendererSlot")
+/* An image without a core (a benchmark's) has no flag tables: the checks
+   below then see where they would be. */
+PROVIDE(IncDecFlagsTable = __core_slot + 0x400);
+PROVIDE(SzpTable = __core_slot + 0x600);
+PROVIDE(IncDecFlagsTableSlot128 = IncDecFlagsTable);
+PROVIDE(SzpTableSlot128 = SzpTable);
 ASSERT(IncDecFlagsTable == __core_slot + 0x400 && SzpTable == __core_slot + 0x600,
        "the flag tables are not where the cores in IWRAM look for them")
 ASSERT(IncDecFlagsTableSlot128 == IncDecFlagsTable && SzpTableSlot128 == SzpTable,

@@ -8,10 +8,6 @@ namespace tmb {
 
 namespace {
 
-// Bits each register keeps; the rest read as 0.
-constexpr uint8_t kRegisterMask[kAyRegisterCount] = {0xFF, 0x0F, 0xFF, 0x0F, 0xFF, 0x0F, 0x1F, 0xFF,
-                                                     0x1F, 0x1F, 0x1F, 0xFF, 0xFF, 0x0F, 0xFF, 0xFF};
-
 // Phase steps per output sample. A tone period p toggles the output every
 // 8p chip clocks (f = clock / 16p), the noise register moves every 16p, and
 // an envelope step lasts 16p: with 2^32 a tone or noise cycle and 2^27 an
@@ -351,14 +347,14 @@ uint8_t ayRead(const AyChip& chip) { return ayReadOf(chip); }
 void ayWrite(AyChip& chip, uint8_t value, uint8_t* samples, uint32_t sample) {
   const uint32_t r = chip.selected;
   if (r >= kAyRegisterCount) return;
-  value &= kRegisterMask[r];
+  value &= kAyRegisterMask[r];
   if (value == chip.reg[r] && r != kAyEnvelopeShape) return;
   ayRenderTo(chip, samples, sample);
   store(chip, r, value);
 }
 
 void ayLoad(AyChip& chip, const uint8_t registers[kAyRegisterCount], uint8_t selected) {
-  for (uint32_t r = 0; r < kAyRegisterCount; ++r) chip.reg[r] = registers[r] & kRegisterMask[r];
+  for (uint32_t r = 0; r < kAyRegisterCount; ++r) chip.reg[r] = registers[r] & kAyRegisterMask[r];
   chip.selected = selected;
   chip.readValue = ayReadOf(chip);
   chip.envelopePhase = 0;

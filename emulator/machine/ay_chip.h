@@ -46,6 +46,10 @@ enum : uint8_t {
 // The chip's state. The render loop reads the steps with one block load,
 // then indexes the amplitude rows by the envelope's step, so the two sit
 // together in this order.
+// Bits each register keeps; the rest read as 0.
+inline constexpr uint8_t kAyRegisterMask[kAyRegisterCount] = {0xFF, 0x0F, 0xFF, 0x0F, 0xFF, 0x0F, 0x1F, 0xFF,
+                                                              0x1F, 0x1F, 0x1F, 0xFF, 0xFF, 0x0F, 0xFF, 0xFF};
+
 struct AyChip {
   // Phase steps per output sample; a phase's top bit is the output.
   uint32_t toneStep[3];

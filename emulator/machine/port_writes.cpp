@@ -7,19 +7,35 @@
 namespace tmb {
 
 #if defined(__arm__) && !defined(TMB_HOST)
-// r0 the port, r1 the value; r2, r3 and ip kept for the core. The handler is
-// Thumb in ROM.
+// r0 the port, r1 the value; r2, r3 and ip kept for the core. The fast path
+// first; the slow one is Thumb in ROM.
 extern "C" __attribute__((naked, section(".iwram.text"), target("arm"))) void tmbPortWriteSlowKeeping() {
   asm volatile(
-      "push {r2, r3, ip, lr}\n\t"
-      "ldr ip, 1f\n\t"
-      "mov lr, pc\n\t"
-      "bx ip\n\t"
-      "pop {r2, r3, ip, lr}\n\t"
+      "push {r0, r1, r2, r3, ip, lr}\n\t"
+      "bl tmbPortWriteFast\n\t"
+      "cmp r0, #0\n\t"
+      "ldmeqia sp, {r0, r1}\n\t"
+      "ldreq ip, 1f\n\t"
+      "moveq lr, pc\n\t"
+      "bxeq ip\n\t"
+      "pop {r0, r1, r2, r3, ip, lr}\n\t"
       "bx lr\n"
       "1: .word %c0" ::"i"(portWriteSlow));
 }
 #endif
+
+bool tmbPortWriteFast(uint32_t port, uint32_t value) {
+  if (!isAyPort(port) || !globals().ayActive) return false;
+  AyChip& chip = ayChip();
+  if (isAySelectPort(port)) {
+    aySelect(chip, static_cast<uint8_t>(value));
+    return true;
+  }
+  const uint32_t r = chip.selected;
+  if (r >= kAyRegisterCount) return true;  // no register: the write goes nowhere
+  // The shape restarts the envelope even when it is written unchanged.
+  return r != kAyEnvelopeShape && (value & kAyRegisterMask[r]) == chip.reg[r];
+}
 
 #if defined(TMB_HOST)
 uint32_t host48KWritesTo128Ports = 0;

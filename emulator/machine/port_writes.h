@@ -35,6 +35,11 @@ TMB_LONG_CALL void updateAyActive(bool reset);
 extern uint32_t host48KWritesTo128Ports;
 #endif
 
+// The OUTs that change nothing but the chip's selection, or write a
+// register the value it holds (a music player rewrites all fourteen every
+// frame), taken in IWRAM: true when done, false for portWriteSlow.
+extern "C" TMB_IWRAM_CODE bool tmbPortWriteFast(uint32_t port, uint32_t value);
+
 #if defined(__arm__) && !defined(TMB_HOST)
 extern "C" void tmbPortWriteSlowKeeping();
 __attribute__((always_inline)) inline void callPortWriteSlow(uint32_t port, uint32_t value) {
@@ -43,7 +48,9 @@ __attribute__((always_inline)) inline void callPortWriteSlow(uint32_t port, uint
   asm volatile("bl tmbPortWriteSlowKeeping" : "+r"(r0), "+r"(r1) : : "lr", "cc", "memory");
 }
 #else
-inline void callPortWriteSlow(uint32_t port, uint32_t value) { portWriteSlow(port, value); }
+inline void callPortWriteSlow(uint32_t port, uint32_t value) {
+  if (!tmbPortWriteFast(port, value)) portWriteSlow(port, value);
+}
 #endif
 
 __attribute__((always_inline)) inline void portWrite(uint32_t port, uint32_t value) {

@@ -1,6 +1,8 @@
 #include "machine/ports.h"
 
 #include <cstring>
+#include <iterator>
+#include <vector>
 
 #include "machine/port_writes.h"
 
@@ -138,6 +140,57 @@ TEST_F(PortReadTest, TheSoundChipsPortsReadItsRegisterAndTheOthersTheKeys) {
   setPortSlowPath(0, kSlowPathAy | kSlowPathTape);
   g.ayActive = 0;
   EXPECT_EQ(portRead(0xFFFD, 100), decodePort(0xFFFD, rows, g.kempston)) << "no chip: the joystick";
+}
+
+// The OUTs the IWRAM path takes (a selection, a register written the value
+// it holds) leave the chip, its output and the reads exactly as the whole
+// path does; it passes on every write that changes something, the envelope
+// shape even unchanged, and every port that is not the chip's.
+TEST_F(PortReadTest, OutsTakenInIwramLeaveTheChipAsTheWholePathDoes) {
+  g.ayActive = 1;
+  struct Out {
+    uint32_t port, value;
+  };
+  std::vector<Out> outs;
+  uint32_t seed = 7;
+  auto next = [&seed] { return seed = seed * 1103515245u + 12345u, seed >> 16; };
+  const uint32_t ports[] = {0xFFFD, 0xC000, 0xBFFD, 0x8000, 0xFEFD, 0x00FD, 0x7FFF};
+  for (int i = 0; i < 400; ++i) {
+    const uint32_t port = ports[next() % std::size(ports)];
+    // Registers 0-15 and a few beyond; values that repeat often.
+    const uint32_t value = (port & 0x4000) ? next() % 20 : (next() % 3 == 0 ? 0xFF : next() % 4);
+    outs.push_back({port, value});
+  }
+  auto run = [&](bool fastFirst, int& taken) {
+    ayReset(ayChip());
+    uint8_t* samples = writeSampleBuffer(g);
+    std::memset(samples, 0, kLinesPerFrame);
+    taken = 0;
+    std::vector<uint8_t> reads;
+    for (size_t i = 0; i < outs.size(); ++i) {
+      g.samplePosition = static_cast<uint16_t>(i * kLinesPerFrame / outs.size());
+      if (fastFirst && tmbPortWriteFast(outs[i].port, outs[i].value))
+        ++taken;
+      else
+        portWriteSlow(outs[i].port, outs[i].value);
+      reads.push_back(ayChip().readValue);  // what the core's IN gives
+    }
+    ayRenderTo(ayChip(), samples, kLinesPerFrame);
+    std::vector<uint8_t> state(reinterpret_cast<const uint8_t*>(&ayChip()),
+                               reinterpret_cast<const uint8_t*>(&ayChip()) + sizeof(AyChip));
+    state.insert(state.end(), samples, samples + kLinesPerFrame);
+    state.insert(state.end(), reads.begin(), reads.end());
+    return state;
+  };
+  int taken = 0, none = 0;
+  const std::vector<uint8_t> whole = run(false, none);
+  EXPECT_EQ(run(true, taken), whole);
+  EXPECT_GT(taken, 150) << "most of these OUTs select or rewrite a register";
+  EXPECT_FALSE(tmbPortWriteFast(0x7FFD, 0x10)) << "the paging port";
+  aySelect(ayChip(), kAyEnvelopeShape);
+  EXPECT_FALSE(tmbPortWriteFast(0xBFFD, ayChip().reg[kAyEnvelopeShape])) << "a shape restarts the envelope";
+  g.ayActive = 0;
+  EXPECT_FALSE(tmbPortWriteFast(0xFFFD, 1)) << "no chip";
 }
 
 // The line end looks at the buttons every 16th line; a press then lasts to

@@ -52,16 +52,7 @@ struct SpectrumMachine {
 #if defined(__arm__) && !defined(TMB_HOST)
     static_assert(kScreenMarkDistance == 0x10000 && ((kZ80Memory + 0x10000) & 0xFF) == kMarkWritten,
                   "the mark base doubles as the mark");
-    uint32_t base;
-    asm volatile(
-        "subs %0, %1, #0x4000\n\t"
-        "strcsb %3, [%2, %1]\n\t"
-        "cmp %0, %4\n\t"
-        "addlo %0, %2, #0x10000\n\t"
-        "strlob %0, [%0, %1, lsr #3]"
-        : "=&r"(base)
-        : "r"(address), "r"(mem), "r"(value), "I"(kScreenEnd - 0x4000)
-        : "cc", "memory");
+    markedStore<kByte>(mem, address, value);
 #else
     if (address < 0x4000) return;
     mem[address] = static_cast<uint8_t>(value);
@@ -72,16 +63,7 @@ struct SpectrumMachine {
   // the addressing, compared as it is.
   static void WriteHigh(uint8_t* mem, uint32_t word, uint32_t value) {
 #if defined(__arm__) && !defined(TMB_HOST)
-    uint32_t base;
-    asm volatile(
-        "subs %0, %1, #0x40000000\n\t"
-        "strcsb %3, [%2, %1, lsr #16]\n\t"
-        "cmp %0, %4\n\t"
-        "addlo %0, %2, #0x10000\n\t"
-        "strlob %0, [%0, %1, lsr #19]"
-        : "=&r"(base)
-        : "r"(word), "r"(mem), "r"(value), "I"((kScreenEnd - 0x4000) << 16)
-        : "cc", "memory");
+    markedStore<kByteHigh>(mem, word, value);
 #else
     Write(mem, word >> 16, value);
 #endif
@@ -90,16 +72,7 @@ struct SpectrumMachine {
   // quarter and one screen cell, so one test, one store and one mark.
   static void Write16(uint8_t* mem, uint32_t address, uint32_t value) {
 #if defined(__arm__) && !defined(TMB_HOST)
-    uint32_t base;
-    asm volatile(
-        "subs %0, %1, #0x4000\n\t"
-        "strcsh %3, [%2, %1]\n\t"
-        "cmp %0, %4\n\t"
-        "addlo %0, %2, #0x10000\n\t"
-        "strlob %0, [%0, %1, lsr #3]"
-        : "=&r"(base)
-        : "r"(address), "r"(mem), "r"(value), "I"(kScreenEnd - 0x4000)
-        : "cc", "memory");
+    markedStore<kHalfword>(mem, address, value);
 #else
     if (address < 0x4000) return;
     mem[address] = static_cast<uint8_t>(value);
@@ -107,6 +80,29 @@ struct SpectrumMachine {
     if (address < kScreenEnd) mem[kScreenMarkDistance + (address >> 3)] = kMarkWritten;
 #endif
   }
+
+ private:
+#if defined(__arm__) && !defined(TMB_HOST)
+  enum StoreKind { kByte, kByteHigh, kHalfword };
+  // The five instructions: the ROM test, the store, the screen test and the
+  // mark. `at` is the address, or its register pair's word (kByteHigh),
+  // whose shifts the addressing makes.
+#define TMB_MARKED_STORE(store, addressShift, markShift)           \
+  asm volatile("subs %0, %1, %4\n\t" store " %3, [%2, %1" addressShift "]\n\t" \
+               "cmp %0, %5\n\taddlo %0, %2, #0x10000\n\tstrlob %0, [%0, %1, lsr #" markShift "]" \
+               : "=&r"(base)                                         \
+               : "r"(at), "r"(mem), "r"(value), "I"(0x4000 << shift), "I"((kScreenEnd - 0x4000) << shift) \
+               : "cc", "memory")
+  template <StoreKind kind>
+  __attribute__((always_inline)) static void markedStore(uint8_t* mem, uint32_t at, uint32_t value) {
+    constexpr uint32_t shift = kind == kByteHigh ? 16 : 0;
+    uint32_t base;
+    if constexpr (kind == kByte) TMB_MARKED_STORE("strcsb", "", "3");
+    if constexpr (kind == kByteHigh) TMB_MARKED_STORE("strcsb", ", lsr #16", "19");
+    if constexpr (kind == kHalfword) TMB_MARKED_STORE("strcsh", "", "3");
+  }
+#undef TMB_MARKED_STORE
+#endif
 };
 
 // The Spectrum 128 as its own core sees it: the same machine with its page

@@ -364,7 +364,7 @@ cb_put:
     case 5: Z_SET_L(r); break;
     default: Z_SET_A(r); break;
   }
-  Z_CHARGE(8);
+  Z_CHARGE_THREADED(8);  // the CB register forms, common in sprite code, end as an unprefixed handler does
 
 cb_res_set:
   // RES b,r / SET b,r: bit b of the register's byte in its word (A, B, D and
@@ -377,7 +377,7 @@ cb_res_set:
     case 2: zHL = (zHL & ~t) | v; break;
     default: zA = (zA & ~t) | v; break;
   }
-  Z_CHARGE(8);
+  Z_CHARGE_THREADED(8);
 
 store16_nn: __attribute__((unused));  // LD (nn),rr: t to the address that follows
   Z_FETCH16(addr);
@@ -390,7 +390,7 @@ cb_hl_store: __attribute__((unused));  // r to addr: the paged core's (HL) rotat
 
 bit_tail:  // BIT b: v is the operand AND the bit
   zF = Z_SZP[v] | PackedFlags::H | (zF & PackedFlags::C);
-  Z_CHARGE(8);
+  Z_CHARGE_THREADED(8);
 
 prefix_ed:
   Z_R_ADD(1);

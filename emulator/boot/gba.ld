@@ -132,11 +132,11 @@ ASSERT(__renderer_preview_end - __renderer_slot <= RENDERER_SLOT_SIZE, "preview 
 ASSERT(__exit_sequence_end - __exit_sequence_start <= RENDERER_SLOT_SIZE, "exit sequence larger than the RendererSlot")
 /* An image without a core (a benchmark's) has no flag tables: the checks
    below then see where they would be. */
-PROVIDE(IncDecFlagsTable = __core_slot + 0x400);
-PROVIDE(SzpTable = __core_slot + 0x600);
+PROVIDE(IncDecFlagsTable = __core_slot + CORE_FLAGS_FROM_TABLE);
+PROVIDE(SzpTable = IncDecFlagsTable + 0x200);
 PROVIDE(IncDecFlagsTableSlot128 = IncDecFlagsTable);
 PROVIDE(SzpTableSlot128 = SzpTable);
-ASSERT(IncDecFlagsTable == __core_slot + 0x400 && SzpTable == __core_slot + 0x600,
+ASSERT(IncDecFlagsTable == __core_slot + CORE_FLAGS_FROM_TABLE && SzpTable == IncDecFlagsTable + 0x200,
        "the flag tables are not where the cores in IWRAM look for them")
 ASSERT(IncDecFlagsTableSlot128 == IncDecFlagsTable && SzpTableSlot128 == SzpTable,
        "the core slot's paged core carries its flag tables elsewhere")

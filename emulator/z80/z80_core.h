@@ -206,44 +206,35 @@ __attribute__((always_inline)) inline uint32_t HaltedFetches(int32_t, long) {
 // between two values it holds rather than calling out or branching: a
 // branch taken costs several instructions in the cartridge ROM, whence one
 // paged core runs, and the program it runs reaches its page as often as
-// below it.
+// below it. The memory address a lies in: top for 0xC000 and above there.
+// (A macro: GCC lays the paged cores out worse, 360 bytes of ROM more,
+// when the choice is a function of its own.)
+#define Z80_BASE_OF(mem, top, a) (z80core::PagedTop<Machine>(0) && (a) >= 0xC000 ? (top) : (mem))
 template <class Machine>
 __attribute__((always_inline)) inline uint32_t Read(const uint8_t* mem, const uint8_t* top, uint32_t a) {
-  if constexpr (PagedTop<Machine>(0)) {
-    return (a >= 0xC000 ? top : mem)[a];
-  } else {
-    return mem[a];
-  }
+  return Z80_BASE_OF(mem, top, a)[a];
 }
-// A store gives the machine's Write the base it goes to: with a paged top
-// quarter, top for 0xC000 and above.
+// A store gives the machine's Write the base it goes to.
 template <class Machine>
 __attribute__((always_inline)) inline void Store(uint8_t* mem, uint8_t* top, uint32_t a, uint32_t v) {
-  if constexpr (PagedTop<Machine>(0)) {
-    Write<Machine>(a >= 0xC000 ? top : mem, a, v, 0);
-  } else {
-    Write<Machine>(mem, a, v, 0);
-  }
+  Write<Machine>(Z80_BASE_OF(mem, top, a), a, v, 0);
 }
-
 // The same with the address in a register pair's top half.
 template <class Machine>
 __attribute__((always_inline)) inline void StoreHigh(uint8_t* mem, uint8_t* top, uint32_t word, uint32_t v) {
-  if constexpr (PagedTop<Machine>(0)) mem = word >= 0xC0000000u ? top : mem;
-  WriteHigh<Machine>(mem, word, v, 0);
+  // Compared as it is kept: 0xC000 and above is 0xC0000000 and above.
+  WriteHigh<Machine>(PagedTop<Machine>(0) && word >= 0xC0000000u ? top : mem, word, v, 0);
 }
 // The same for an even address's halfword, low byte first: a stack that
 // stays even (every stack a program sets up) pushes and pops in one access.
 typedef uint16_t __attribute__((may_alias, aligned(2))) Halfword;
 template <class Machine>
 __attribute__((always_inline)) inline uint32_t Read16(const uint8_t* mem, const uint8_t* top, uint32_t a) {
-  if constexpr (PagedTop<Machine>(0)) mem = a >= 0xC000 ? top : mem;
-  return *(const Halfword*)(mem + a);
+  return *(const Halfword*)(Z80_BASE_OF(mem, top, a) + a);
 }
 template <class Machine>
 __attribute__((always_inline)) inline void Store16(uint8_t* mem, uint8_t* top, uint32_t a, uint32_t v) {
-  if constexpr (PagedTop<Machine>(0)) mem = a >= 0xC000 ? top : mem;
-  Write16<Machine>(mem, a, v, 0);
+  Write16<Machine>(Z80_BASE_OF(mem, top, a), a, v, 0);
 }
 
 }  // namespace z80core
@@ -276,7 +267,7 @@ __attribute__((always_inline)) inline void Store16(uint8_t* mem, uint8_t* top, u
   do {                                                                    \
     if constexpr (Z_PAGED_TOP) {                                          \
       const uint32_t jt_ = (target);                                      \
-      pcBase = jt_ >= 0xC000 ? zTop : mem;                                \
+      pcBase = Z80_BASE_OF(mem, zTop, jt_);                               \
       pcQuarter = pcBase + (jt_ & 0xC000);                                \
       zpc = pcBase + jt_;                                                 \
     } else {                                                              \
@@ -630,8 +621,8 @@ __attribute__((always_inline)) inline void Store16(uint8_t* mem, uint8_t* top, u
 #define Z_DEC32(x32) do { t = (x32) - 0x01000000; zF = (zF & PackedFlags::C) | Z_INCDEC[256 + (t >> 24)]; } while (0)
 // INC and DEC of a register kept in a word's top byte (B, D, H): the byte
 // wraps by itself.
-#define Z_INC_TOP(reg) do { reg += 0x01000000; zF = (zF & PackedFlags::C) | Z_INCDEC[reg >> 24]; } while (0)
-#define Z_DEC_TOP(reg) do { reg -= 0x01000000; zF = (zF & PackedFlags::C) | Z_INCDEC[256 + (reg >> 24)]; } while (0)
+#define Z_INC_TOP(reg) do { Z_INC32(reg); reg = t; } while (0)
+#define Z_DEC_TOP(reg) do { Z_DEC32(reg); reg = t; } while (0)
 // ADD HL/IX/IY,rr: H, N and C only. On the words as they are kept (the
 // value in the top half, zeros below) the carry out of bit 31 is C and bit
 // 28 of a ^ x ^ sum is H.
@@ -665,30 +656,26 @@ __attribute__((always_inline)) inline void Store16(uint8_t* mem, uint8_t* top, u
   do {                                     \
     if constexpr (Z_PAGED_TOP) goto label; \
   } while (0)
-// A handler's last store of `value` at `address` and its charge `n`; the
-// paged core's goes to the shared `tail`, which charges `tailN`, with the
-// difference charged here.
+// A handler's last store and its charge `n`; the paged core's goes to the
+// shared `tail`, which charges `tailN`, with the difference charged here,
+// after `paged` has left what the tail wants (the tails find the address
+// in addr, or in HL themselves).
+#define Z_STORE_END_BY(tail, tailN, n, paged, store) \
+  do {                                               \
+    if constexpr (Z_PAGED_TOP) {                     \
+      paged;                                         \
+      zT -= (n) - (tailN);                           \
+      goto tail;                                     \
+    }                                                \
+    store;                                           \
+    Z_CHARGE(n);                                     \
+  } while (0)
+// The store of `value` at `address`, or at the address in a register
+// pair's top half (`word`).
 #define Z_STORE_END(tail, tailN, n, address, value) \
-  do {                                              \
-    if constexpr (Z_PAGED_TOP) {                    \
-      zT -= (n) - (tailN);                          \
-      goto tail;                                    \
-    }                                               \
-    Z_WR(address, value);                           \
-    Z_CHARGE(n);                                    \
-  } while (0)
-// The same with the address in a register pair's top half (the paged
-// core's tails find it in addr, or in HL themselves).
+  Z_STORE_END_BY(tail, tailN, n, (void)0, Z_WR(address, value))
 #define Z_STORE_END_HIGH(tail, tailN, n, word, value) \
-  do {                                                \
-    if constexpr (Z_PAGED_TOP) {                      \
-      addr = (word) >> 16;                            \
-      zT -= (n) - (tailN);                            \
-      goto tail;                                      \
-    }                                                 \
-    Z_WR_HIGH(word, value);                           \
-    Z_CHARGE(n);                                      \
-  } while (0)
+  Z_STORE_END_BY(tail, tailN, n, addr = (word) >> 16, Z_WR_HIGH(word, value))
 #define Z_JR_CASE(label, cc)                                                       \
   label:                                                                           \
     if (Z_CC(cc)) { Z_PAGED_GOTO(jr_taken); Z_JR(); Z_CHARGE(12); }                \

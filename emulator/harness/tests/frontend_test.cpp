@@ -114,9 +114,7 @@ TEST(FrontEnd, SlotOneSavesAndRestoresRegistersRamControlsAndName) {
   const Bytes savedRam = ram(gba);
   const Bytes savedRegisters = gba.read(kGlobals, 0x24);
   const Bytes savedControls = gba.read(kControlMap, 10);
-  enter(gba, kSave);
-  enter(gba, 0);  // "Snapshot"
-  enter(gba, 0);  // "Save Snapshot 1"
+  saveTo(gba, kSnapshotStore);
   gba.writePng(TMB_TEST_OUTPUT "/menu-save-slot.png", nullptr);
   closeMenu(gba);
 
@@ -131,9 +129,7 @@ TEST(FrontEnd, SlotOneSavesAndRestoresRegistersRamControlsAndName) {
   enter(gba, 0);  // "Kempston": back on "Control Menu"
   ASSERT_NE(gba.read(kControlMap, 10), savedControls);
   press(gba, kKeyB);
-  enter(gba, kLoad);
-  enter(gba, 0);  // "Snapshot"
-  enter(gba, 0);  // "Load Slot 1"
+  loadFrom(gba, kSnapshotStore);
   EXPECT_EQ(ram(gba), savedRam);
   EXPECT_EQ(gba.read(kGlobals, 0x24), savedRegisters);
   EXPECT_EQ(gba.read(kControlMap, 10), savedControls);
@@ -152,9 +148,7 @@ TEST(FrontEnd, SramSlotSurvivesARestartWithTheSameSram) {
     gba.setKeys(0);
     openMenu(gba);
     savedRam = ram(gba);
-    enter(gba, kSave);
-    enter(gba, 1);  // "SRAM"
-    enter(gba, 0);  // "Save SRAM"
+    saveTo(gba, kSramStore);
     closeMenu(gba);
     sram = gba.sram();
   }
@@ -163,9 +157,7 @@ TEST(FrontEnd, SramSlotSurvivesARestartWithTheSameSram) {
   runToGame(gba);
   openMenu(gba);
   ASSERT_NE(ram(gba), savedRam) << "a fresh start of the first game";
-  enter(gba, kLoad);
-  enter(gba, 1);  // "SRAM"
-  enter(gba, 0);  // "Load SRAM"
+  loadFrom(gba, kSramStore);
   EXPECT_EQ(ram(gba), savedRam);
   closeMenu(gba);
 }
@@ -179,9 +171,7 @@ TEST(FrontEnd, SramSlotIsNotWrittenOnA32KilobyteSram) {
   openMenu(gba);  // Resume's record goes to its own place as it opens
   const Bytes before = gba.sram();
   ASSERT_EQ(before.size(), harness::kSram32K);
-  enter(gba, kSave);
-  enter(gba, 1);  // "SRAM"
-  enter(gba, 0);  // "Save SRAM"
+  saveTo(gba, kSramStore);
   EXPECT_EQ(gba.sram(), before);
   closeMenu(gba);
   const Bytes after = gba.sram();
@@ -193,9 +183,7 @@ TEST(FrontEnd, ResetEmulatorRestartsAndSlotOneSurvives) {
   Gba gba;
   boot(gba);
   openMenu(gba);
-  enter(gba, kSave);
-  enter(gba, 0);  // "Snapshot"
-  enter(gba, 0);  // "Save Snapshot 1"
+  saveTo(gba, kSnapshotStore);
   press(gba, kKeyB);
   press(gba, kKeyB);
   enter(gba, kReset);

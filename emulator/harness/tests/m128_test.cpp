@@ -112,15 +112,11 @@ TEST(Machine128, PagingOftenLoadsThePagedCoreIntoTheSlotAndStoppingBringsTheFlat
   // A state saved and loaded meanwhile (the flat core takes it up, the
   // paged one comes back): the program goes on as it was.
   openMenu(gba);
-  enter(gba, kSave);
-  enter(gba, 0);  // "Snapshot"
-  enter(gba, 0);  // "Save Snapshot 1"
+  saveTo(gba, kSnapshotStore);
   closeMenu(gba);
   gba.runFrames(5);
   openMenu(gba);
-  enter(gba, kLoad);
-  enter(gba, 0);  // "Snapshot"
-  enter(gba, 0);  // "Load Slot 1"
+  loadFrom(gba, kSnapshotStore);
   closeMenu(gba);
   EXPECT_LT(z80Byte(gba, 0x9000), 40) << "still paging";
   ASSERT_TRUE(gba.runUntil([](Gba& g) { return g.read8(kCoreSlot) == 1; }, 20)) << "paged again";
@@ -305,9 +301,7 @@ TEST(Machine128, StatesInARamSlotAndInSramBringBackEveryPage) {
   const Bytes saved = pages(gba);
   const uint8_t savedPaging = gba.read8(kPaging);
   const Bytes savedRegisters = gba.read(kGlobals, 0x24);
-  enter(gba, kSave);
-  enter(gba, 0);  // "Snapshot"
-  enter(gba, 0);  // "Save Snapshot 1"
+  saveTo(gba, kSnapshotStore);
   gba.writePng(TMB_TEST_OUTPUT "/m128-save-slot.png", nullptr);
   press(gba, kKeyB);
   enter(gba, 1);  // "SRAM"
@@ -323,9 +317,7 @@ TEST(Machine128, StatesInARamSlotAndInSramBringBackEveryPage) {
     gba.runFrames(50);
     openMenu(gba);
     ASSERT_NE(pages(gba), saved) << "the game moved on";
-    enter(gba, kLoad);
-    enter(gba, slot);  // "Snapshot" or "SRAM"
-    enter(gba, 0);     // "Load Slot 1" or "Load SRAM"
+    loadFrom(gba, slot);
     EXPECT_EQ(gba.read8(kPaging), savedPaging);
     EXPECT_EQ(pages(gba), saved);
     EXPECT_EQ(gba.read(kGlobals, 0x24), savedRegisters);
@@ -341,9 +333,7 @@ TEST(Machine128, StatesInARamSlotAndInSramBringBackEveryPage) {
     gba.write(pageAt(gba, p), noise);
   }
   openMenu(gba);
-  enter(gba, kSave);
-  enter(gba, 1);  // "SRAM"
-  enter(gba, 0);  // "Save SRAM"
+  saveTo(gba, kSramStore);
   gba.writePng(TMB_TEST_OUTPUT "/m128-sram-too-big.png", nullptr);
   EXPECT_EQ(gba.sram(), sram);
 

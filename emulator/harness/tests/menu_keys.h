@@ -61,6 +61,22 @@ inline void enter(Gba& gba, uint32_t row) {
   press(gba, kKeyA);
 }
 
+// Rows of the Save and Load menus.
+enum StoreRow { kSnapshotStore, kSramStore };
+
+// From the main menu: the first row of Save's (or Load's) store, "Save
+// Snapshot 1" or "Save SRAM", "Load Slot 1" or "Load SRAM".
+inline void saveTo(Gba& gba, uint32_t store) {
+  enter(gba, kSave);
+  enter(gba, store);
+  enter(gba, 0);
+}
+inline void loadFrom(Gba& gba, uint32_t store) {
+  enter(gba, kLoad);
+  enter(gba, store);
+  enter(gba, 0);
+}
+
 }  // namespace tmb::test
 
 #endif  // TAMBERLIN_HARNESS_TESTS_MENU_KEYS_H

@@ -412,9 +412,7 @@ TEST_F(Resume, A128WhosePagesDoNotPackFitsTheSramSlotAndResume) {
   runToGame(gba);
   gba.runFrames(30);
   openMenu(gba);
-  enter(gba, kSave);
-  enter(gba, 1);  // "SRAM"
-  enter(gba, 0);  // "Save SRAM"
+  saveTo(gba, kSramStore);
   gba.writePng(TMB_TEST_OUTPUT "/resume-noise128-saved.png", nullptr);
   const Machine saved = machineOf(gba);
   ASSERT_EQ(saved.machine, 1);
@@ -432,9 +430,7 @@ TEST_F(Resume, A128WhosePagesDoNotPackFitsTheSramSlotAndResume) {
   gba.runFrames(30);
   EXPECT_NE(z80Byte(gba, 0x9000), saved.pages[2][0x1000]) << "the program counted on";
   openMenu(gba);
-  enter(gba, kLoad);
-  enter(gba, 1);  // "SRAM"
-  enter(gba, 0);  // "Load SRAM"
+  loadFrom(gba, kSramStore);
   expectSame(saved, machineOf(gba));
 }
 

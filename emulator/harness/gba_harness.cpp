@@ -219,6 +219,13 @@ uint32_t Gba::pc() const {
   return static_cast<uint32_t>(value);
 }
 
+uint32_t Gba::reg(int n) const {
+  const std::string name = "r" + std::to_string(n);
+  int32_t value = 0;
+  s_->core->readRegister(s_->core, name.c_str(), &value);
+  return static_cast<uint32_t>(value);
+}
+
 std::vector<uint8_t> Gba::sram() const {
   void* data = nullptr;
   size_t size = s_->core->savedataClone(s_->core, &data);

@@ -68,6 +68,7 @@ class Gba {
   uint16_t ioRegister(uint32_t address) const;
   uint16_t timerReload(int timer) const;
   uint32_t pc() const;
+  uint32_t reg(int n) const;  // r0-r12 of the running mode
 
   std::vector<uint8_t> sram() const;
   // 240 x 160 pixels as 0x00RRGGBB, row by row.

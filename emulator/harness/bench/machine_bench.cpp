@@ -283,7 +283,7 @@ void spectrum128Figures() {
 
 // Where the GBA's cycles go while one of our programs runs (frameskip 0, Throttle off): the
 // share of each function of the image, by the ELF's symbols, over `seconds` after the warm-up.
-void profile(const char* name, bool on128, double seconds) {
+void profile(const char* name, bool on128, double seconds, bool byOpcode) {
   // The image's functions by address, from arm-none-eabi-nm -n -C.
   std::map<uint32_t, std::string> symbols;
   uint32_t slot = 0, slotSize = 0;  // the renderers' shared IWRAM, which their symbols overlap
@@ -315,6 +315,13 @@ void profile(const char* name, bool on128, double seconds) {
   runToGame(gba);
   gba.runFrames(50);
   std::map<std::string, uint64_t> cycles;
+  // By opcode: the core slot's handlers, entered through its table; an
+  // opcode's cycles run from its handler's entry to the next one's.
+  std::map<uint32_t, bool> handlers;
+  constexpr uint32_t kCoreSlotTable = 0x03000100;
+  for (uint32_t op = 0; byOpcode && op < 256; ++op) handlers[gba.read32(kCoreSlotTable + 4 * op)] = true;
+  std::map<uint32_t, std::pair<uint64_t, uint64_t>> byOp;  // opcode: cycles, count
+  uint32_t opcode = 0x100;
   const uint64_t from = gba.cycles();
   uint64_t last = from;
   uint32_t pc = gba.pc();
@@ -324,8 +331,13 @@ void profile(const char* name, bool on128, double seconds) {
         const uint64_t now = g.cycles();
         auto at = symbols.upper_bound(pc);
         cycles[at == symbols.begin() ? "?" : std::prev(at)->second] += now - last;
+        if (byOpcode) byOp[opcode].first += now - last;
         last = now;
         pc = g.pc();
+        if (byOpcode && handlers.count(pc - 4)) {
+          opcode = g.read8(g.reg(10) - 1);
+          ++byOp[opcode].second;
+        }
         return now - from >= seconds * kGbaHz;
       },
       static_cast<uint64_t>(seconds * kGbaHz) + 1000);
@@ -345,12 +357,29 @@ void profile(const char* name, bool on128, double seconds) {
   for (size_t i = 0; i < order.size() && i < 20; ++i)
     std::printf("  %9.0f %5.1f%%  %s\n", static_cast<double>(order[i].first) / frames,
                 100.0 * order[i].first / (last - from), order[i].second.c_str());
+  if (!byOpcode) return;
+  std::vector<std::pair<uint64_t, uint32_t>> ops;
+  uint64_t count = 0;
+  for (const auto& [op, c] : byOp) {
+    ops.emplace_back(c.first, op);
+    count += c.second;
+  }
+  std::sort(ops.rbegin(), ops.rend());
+  std::printf("%.0f opcodes a frame; GBA cycles a frame from each opcode's handler entry to the next:\n",
+              static_cast<double>(count) / frames);
+  for (size_t i = 0; i < ops.size() && i < 40; ++i) {
+    const auto& c = byOp[ops[i].second];
+    std::printf("  %02X  %9.0f %5.1f%%  %7.0f a frame, %5.1f cycles each\n", ops[i].second,
+                static_cast<double>(c.first) / frames, 100.0 * c.first / (last - from),
+                static_cast<double>(c.second) / frames, c.second ? static_cast<double>(c.first) / c.second : 0.0);
+  }
 }
 
 }  // namespace
 }  // namespace tmb::test
 
-// "profile PROGRAM [128]": where the cycles go while a program of ours runs.
+// "profile PROGRAM [128] [ops]": where the cycles go while a program of ours runs
+// (with "ops", also by Z80 opcode).
 // An argument runs only the programs of the first table whose name holds it;
 // "128" only the Spectrum 128's figures, "costs" only the single instructions' costs, "draw"
 // only the draw costs.
@@ -358,7 +387,12 @@ int main(int argc, char** argv) {
   using namespace tmb::test;
   const std::string only = argc > 1 ? argv[1] : "";
   if (only == "profile" && argc > 2) {
-    profile(argv[2], argc > 3 && std::string(argv[3]) == "128", 1.0);
+    bool on128 = false, byOpcode = false;
+    for (int i = 3; i < argc; ++i) {
+      on128 |= std::string(argv[i]) == "128";
+      byOpcode |= std::string(argv[i]) == "ops";
+    }
+    profile(argv[2], on128, 1.0, byOpcode);
     return 0;
   }
   if (only == "128") {

@@ -187,8 +187,9 @@ inline bool noiseInUse(const AyChip& chip) { return (chip.reg[kAyMixer] & 0x38) 
 // to the beeper's sample. The GBA runs the same loop written out in ARM code
 // below. The chip's state lies in EWRAM, where a word costs six cycles, so
 // the steps stay in registers or on the stack (IWRAM), and a channel whose
-// tone is low skips its load. About 40 cycles a sample with the noise, 31
-// without, half of them the four EWRAM accesses.
+// tone is low skips its load. About 45 cycles a sample with the noise, 34
+// without, half of them the four EWRAM accesses; 15 for tones at fixed
+// levels, whose loop (tmbAyMixFlat) touches EWRAM twice for four samples.
 #if defined(TMB_HOST) || !defined(__arm__)
 void mixSamples(AyChip& chip, uint8_t* out, uint32_t count) {
   uint32_t p0 = chip.tonePhase[0], p1 = chip.tonePhase[1], p2 = chip.tonePhase[2];
@@ -227,12 +228,33 @@ static_assert(offsetof(AyChip, toneStep) == 0 && offsetof(AyChip, envelopeStep) 
               "the offsets and the feedback the ARM loop uses");
 extern "C" TMB_LONG_CALL void tmbAyMixSamples(AyChip* chip, uint8_t* out, uint32_t count);
 extern "C" TMB_LONG_CALL void tmbAyMixTones(AyChip* chip, uint8_t* out, uint32_t count);
+extern "C" TMB_LONG_CALL void tmbAyMixFlat(AyChip* chip, uint8_t* out, uint32_t count);
+// Every row flat: no channel on the envelope, or the envelope holding.
+inline bool rowsFlat(const AyChip& chip) {
+  return chip.envelopeHeld ||
+         ((chip.reg[kAyVolumeA] | chip.reg[kAyVolumeA + 1] | chip.reg[kAyVolumeA + 2]) & 0x10) == 0;
+}
+// Tones at fixed levels, the usual case, go four samples to a word
+// (tmbAyMixFlat) from the first whole word of the span to its last. A
+// span of a few samples (a sample player's, one write a line) goes
+// straight to the loop.
 inline void mixSamples(AyChip& chip, uint8_t* out, uint32_t count) {
   if (noiseInUse(chip)) {
     tmbAyMixSamples(&chip, out, count);
-  } else {
-    tmbAyMixTones(&chip, out, count);
+    return;
   }
+  if (count >= 8 && rowsFlat(chip)) {
+    const uint32_t head = (0u - reinterpret_cast<uintptr_t>(out)) & 3;
+    tmbAyMixTones(&chip, out, head);
+    out += head;
+    count -= head;
+    const uint32_t words = count & ~3u;
+    tmbAyMixFlat(&chip, out, words);
+    chip.envelopePhase += words * chip.envelopeStep;  // unheard, it runs on
+    out += words;
+    count -= words;
+  }
+  tmbAyMixTones(&chip, out, count);
 }
 asm(R"(
         .pushsection .iwram.text.tmbAyMixSamples, "ax", %progbits
@@ -279,11 +301,8 @@ tmbAyMixSamples:
         push    {r9, r10, r12}
         add     r12, r0, #212
         ldmia   r12, {r3-r8}
-        tst     r2, #1
         add     r2, r1, r2
-        bne     2f                       @ an odd count starts with the pair's second half
 1:      tmb_ay_sample
-2:      tmb_ay_sample
         cmp     r1, r2
         bne     1b
         add     sp, sp, #12
@@ -294,7 +313,7 @@ tmbAyMixSamples:
         .size tmbAyMixSamples, . - tmbAyMixSamples
         .purgem tmb_ay_sample
 
-@ Without noise: r3-r5 tone phases, r6 envelope phase, r7-r10 the steps.
+@ Without the noise: r3-r5 tone phases, r6 envelope phase, r7-r10 the steps.
         .global tmbAyMixTones
         .type tmbAyMixTones, %function
 tmbAyMixTones:
@@ -325,6 +344,49 @@ tmbAyMixTones:
         pop     {r4-r11, lr}
         bx      lr
         .size tmbAyMixTones, . - tmbAyMixTones
+
+@ Tones at fixed levels (no noise, every row flat): each channel's
+@ amplitude stays in a register and four samples make one word. Each byte
+@ of the beeper's word keeps its low seven bits, takes the three channels
+@ (at most 126: no byte carries into the next) and gets its top bit back
+@ after. The count is a multiple of 4, at least 4, and out a word's address.
+@ r0 0x7F7F7F7F, r1 out, r2 end, r3-r5 tone steps, r6-r8 tone phases, r9-r11
+@ amplitudes, r12 the sums, lr the top bits.
+        .global tmbAyMixFlat
+        .type tmbAyMixFlat, %function
+tmbAyMixFlat:
+        push    {r0, r4-r11, lr}
+        add     r2, r1, r2
+        ldmia   r0, {r3-r5}
+        ldrb    r9, [r0, #20]
+        ldrb    r10, [r0, #52]
+        ldrb    r11, [r0, #84]
+        add     r12, r0, #212
+        ldmia   r12, {r6-r8}
+        mov     r0, #0x7F
+        orr     r0, r0, r0, lsl #8
+        orr     r0, r0, r0, lsl #16
+1:      ldr     lr, [r1]
+        and     r12, lr, r0
+        eor     lr, lr, r12
+        .irp    lane, 0, 8, 16, 24
+        adds    r6, r6, r3
+        addmi   r12, r12, r9, lsl #\lane
+        adds    r7, r7, r4
+        addmi   r12, r12, r10, lsl #\lane
+        adds    r8, r8, r5
+        addmi   r12, r12, r11, lsl #\lane
+        .endr
+        eor     r12, r12, lr
+        str     r12, [r1], #4
+        cmp     r1, r2
+        bne     1b
+        pop     {r0}
+        add     r12, r0, #212
+        stmia   r12, {r6-r8}
+        pop     {r4-r11, lr}
+        bx      lr
+        .size tmbAyMixFlat, . - tmbAyMixFlat
         .purgem tmb_ay_channel
         .popsection
 )");

@@ -17,8 +17,16 @@ enum Scenario : uint32_t {
   kEverything,      // tones, noise on one channel, envelope on another, 14 writes
   kVolumePerLine,   // a sample player: one volume write every line
   kNoiseMix,        // noise on A and B (B's tone off), C on the envelope, noise period swept
+  kEnvelopeHolds,   // tones, A on an envelope that rises and holds mid-frame, restarted at odd lines
   kScenarioCount,
 };
+
+// The frame's samples before the chip's: the beeper's two levels, and with
+// the tape's sound on them (EAR) the two between, which the chip's sums
+// carry past the byte's top bit.
+inline void beeperSamples(uint8_t* samples) {
+  for (uint32_t i = 0; i < kSamples; ++i) samples[i] = static_cast<uint8_t>((i * 5) & 0xC0);
+}
 
 // One frame of a scenario into `samples` (the beeper's samples already there).
 inline void playFrame(AyChip& chip, Scenario scenario, uint32_t frame, uint8_t* samples) {
@@ -47,6 +55,15 @@ inline void playFrame(AyChip& chip, Scenario scenario, uint32_t frame, uint8_t* 
                                  {kAyMixer, 0x22, 205},     {kAyVolumeA + 1, uint8_t(15 - (frame & 7)), 206}};
     for (const auto& w : writes) {
       if (w[0] == kAyEnvelopeShape && frame % 5) continue;
+      aySelect(chip, w[0]);
+      ayWrite(chip, w[1], samples, w[2]);
+    }
+  }
+  if (scenario == kEnvelopeHolds) {
+    // Shape 13 rises for 16 steps of 12 periods (about 28 samples) and holds at 15.
+    const uint8_t writes[][3] = {{kAyVolumeA, 0x10, 1}, {kAyEnvelopePeriodFine, 12, 2},
+                                 {kAyEnvelopeShape, 13, uint8_t(3 + 2 * (frame & 7))}, {kAyVolumeA + 1, 9, 150}};
+    for (const auto& w : writes) {
       aySelect(chip, w[0]);
       ayWrite(chip, w[1], samples, w[2]);
     }

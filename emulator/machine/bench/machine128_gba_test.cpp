@@ -22,7 +22,7 @@ TEST(Machine128Gba, SoundChipOnTheGbaGivesTheHostsSamples) {
     uint8_t samples[aybench::kSamples];
     uint32_t hash = aybench::kHashStart;
     for (uint32_t frame = 0; frame < bench128::kHashFrames; ++frame) {
-      for (uint32_t i = 0; i < aybench::kSamples; ++i) samples[i] = (i & 64) ? 0x80 : 0;
+      aybench::beeperSamples(samples);
       aybench::playFrame(chip, static_cast<aybench::Scenario>(s), frame, samples);
       hash = aybench::hashSamples(hash, samples);
     }

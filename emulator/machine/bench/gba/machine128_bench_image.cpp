@@ -72,7 +72,7 @@ void MeasureAy() {
     ayReset(chip);
     uint32_t cycles = 0, hash = aybench::kHashStart;
     for (uint32_t frame = 0; frame < bench128::kAyFrames; ++frame) {
-      for (uint32_t i = 0; i < aybench::kSamples; ++i) samples[i] = (i & 64) ? 0x80 : 0;  // a beeper tone
+      aybench::beeperSamples(samples);
       StartCycles();
       aybench::playFrame(chip, scenario, frame, samples);
       const uint32_t frameCycles = StopCycles();

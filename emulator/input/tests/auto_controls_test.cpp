@@ -106,6 +106,9 @@ TEST_F(InputTest, WatchCountsEachInByWhatItReads) {
       {0xEFFE, 5},  // 6-0
       {0xF7FE, 2},  // 1-5
       {0xFBFE, 1},  // Q-T
+      {0xFDFE, 10},  // A-G
+      {0xBFFE, 3},  // ENTER-H
+      {0xDFFE, 8},  // P-Y
       {0x7FFE, 6},  // SPACE-B
       {0xFEFE, 7},  // SHIFT-V
       {0x00FE, 9},  // every half-row: a "press any key", no joystick
@@ -114,7 +117,7 @@ TEST_F(InputTest, WatchCountsEachInByWhatItReads) {
   };
   for (const Read& r : reads)
     for (uint32_t i = 0; i < r.times; ++i) in(r.port);
-  const uint16_t expected[kWatchReadSlots] = {4, 6, 0, 0, 5, 2, 1, 0, 7};
+  const uint16_t expected[kWatchReadSlots] = {4, 6, 3, 8, 5, 2, 1, 10, 7};
   for (uint32_t i = 0; i < kWatchReadSlots; ++i) EXPECT_EQ(inputWatch().reads[i], expected[i]) << "slot " << i;
 
   stopInputWatch();

@@ -95,11 +95,12 @@ void fillRows(AyChip& chip, uint32_t c) {
       low[i] = a & lowMask;
     }
   } else {
+    // A sample player writes a volume every line or two: sixteen stores, no loop.
     const uint32_t a = (ayLevelAmplitude(volume) >> halve) * kBytes;
-    for (uint32_t i = 0; i < 8; ++i) {
-      high[i] = a;
-      low[i] = a & lowMask;
-    }
+#pragma GCC unroll 8
+    for (uint32_t i = 0; i < 8; ++i) high[i] = a;
+#pragma GCC unroll 8
+    for (uint32_t i = 0; i < 8; ++i) low[i] = a & lowMask;
   }
 }
 
@@ -480,12 +481,9 @@ uint8_t* rightSideOf(uint8_t* samples) {
   return samples + kRightSideDistance;
 }
 
-}  // namespace
-
-void ayRenderTo(AyChip& chip, uint8_t* samples, uint32_t sample) {
-  uint32_t from = chip.position;
-  if (sample <= from) return;
-  chip.position = sample;
+// The spans of a render with a holding envelope whose first cycle has not
+// ended, or in stereo: where it holds, the rows change.
+__attribute__((noinline)) void renderSpans(AyChip& chip, uint8_t* samples, uint32_t from, uint32_t sample) {
   uint8_t* const right = rightSideOf(samples);
   while (from < sample) {
     uint32_t count = sample - from;
@@ -508,6 +506,20 @@ void ayRenderTo(AyChip& chip, uint8_t* samples, uint32_t sample) {
       updateEnvelope(chip);
     }
   }
+}
+
+}  // namespace
+
+void ayRenderTo(AyChip& chip, uint8_t* samples, uint32_t sample) {
+  const uint32_t from = chip.position;
+  if (sample <= from) return;
+  chip.position = sample;
+  // The usual render, lean: a sample player's comes every line or two.
+  if ((chip.envelopeHeld || !holdingShape(chip.reg[kAyEnvelopeShape])) && rightSideOf(samples) == nullptr) {
+    mixSamples(chip, samples + from, sample - from);
+    return;
+  }
+  renderSpans(chip, samples, from, sample);
 }
 
 void ayEndFrame(AyChip& chip, uint8_t* samples, uint32_t count) {

@@ -89,10 +89,8 @@ inline uint32_t ayNoiseShift(uint32_t noise) {
 // at level 15, on a scale where three channels at full level sum to 126, so
 // the beeper's -128 plus the chip never leaves a signed byte. The faintest
 // levels round up to 1: no audible level is lost to the byte's resolution.
-constexpr uint8_t ayLevelAmplitude(uint32_t level) {
-  constexpr uint8_t kAmplitude[16] = {0, 1, 1, 1, 1, 1, 2, 3, 4, 5, 7, 11, 15, 21, 30, 42};
-  return kAmplitude[level & 15];
-}
+inline constexpr uint8_t kAyLevelAmplitude[16] = {0, 1, 1, 1, 1, 1, 2, 3, 4, 5, 7, 11, 15, 21, 30, 42};
+constexpr uint8_t ayLevelAmplitude(uint32_t level) { return kAyLevelAmplitude[level & 15]; }
 
 // The chip's code lives in the cartridge ROM (only its two inner loops run
 // from IWRAM), so every entry is a long call: the core's port handlers in

@@ -203,6 +203,22 @@ double soundChipCyclesPerFrame(uint8_t mixer, uint8_t stereo = 0, uint8_t volume
   return kGbaHz / on128 - kGbaHz / on48;
 }
 
+// What one OUT that changes channel A's volume costs in a sample player's
+// loop (emulator/harness/programs/sample128.asm, one a line): the loop
+// against the same loop writing a level that does not change.
+double sampleWriteCycles() {
+  const Bytes changing = assembled("sample128");
+  Bytes steady = changing;
+  const Bytes newLevel = {0xEE, 0x01, 0xED, 0x79};  // XOR 1; OUT (C),A
+  const auto at = std::search(steady.begin(), steady.end(), newLevel.begin(), newLevel.end());
+  if (at == steady.end()) return 0;
+  at[1] = 0x00;  // XOR 0: the same level, the same T-states
+  constexpr int kTStatesPerLoop = 7 + 12 + 7 + 14 * 16 - 5 + 4 + 12;
+  const double writesPerFrame = 70908.0 / kTStatesPerLoop;  // a 128's frame
+  return (kGbaHz / framesPerSecond(changing, 0, 3, 10, {}, true) - kGbaHz / framesPerSecond(steady, 0, 3, 10, {}, true)) /
+         writesPerFrame;
+}
+
 // The cost of single instructions on the 48K, IN among them.
 void instructionCosts() {
   struct Cost {
@@ -254,6 +270,7 @@ void spectrum128Figures() {
   std::printf("  %-45s %7.1f GBA cycles (aim: 45 or less)\n", "IN A,(0FEh), paged core in the core slot",
               cyclesPerInstruction(inFe, 0x11, 0xFEFE, false, PagedCore::kSlot));
   std::printf("  %-45s %7.1f GBA cycles\n", "IN A,(0FEh), flat core, while Auto watches", cyclesPerInstruction(inFe, 0x10, 0xFEFE, true));
+  std::printf("  %-45s %7.0f GBA cycles\n", "a sample player's write to a volume", sampleWriteCycles());
   // A is 0xFF: IN A,(0FDh) reads port FFFDh, the chip's selected register.
   const Bytes inFd = {0xDB, 0xFD};
   std::printf("  %-45s %7.1f GBA cycles (aim: 45 or less)\n", "IN A,(0FDh) of the sound chip, flat core",

@@ -21,7 +21,7 @@ void watchRead(uint32_t port) {
     // The one low line's slot (A8 is KeyboardRows index 7, so slot 8): the
     // multiply gives each single bit its own three bits, where a count of
     // trailing zeros would call libgcc's (the ARM7 has no CLZ) on every IN.
-    constexpr uint8_t kSlotOfLine[8] = {1, 8, 7, 5, 2, 6, 3, 4};
+    static constexpr uint8_t kSlotOfLine[8] = {1, 8, 7, 5, 2, 6, 3, 4};
     slot = kSlotOfLine[((low * 0x17) >> 4) & 7];
   }
   uint16_t& count = inputWatch().reads[slot];

@@ -21,7 +21,7 @@ namespace {
 // The store's slot of a page that is not 5 or 2: pages 0, 1, 3, 4, 6, 7.
 // The resident page's slot is stale while it lives in the view.
 uint32_t storeAddress(uint8_t page) {
-  constexpr uint8_t kSlot[8] = {0, 1, 0, 2, 3, 0, 4, 5};
+  static constexpr uint8_t kSlot[8] = {0, 1, 0, 2, 3, 0, 4, 5};
   return kPageStore + kSlot[page & 7] * kPageSize;
 }
 

@@ -481,14 +481,20 @@ uint8_t* rightSideOf(uint8_t* samples) {
   return samples + kRightSideDistance;
 }
 
-// The spans of a render with a holding envelope whose first cycle has not
-// ended, or in stereo: where it holds, the rows change.
-__attribute__((noinline)) void renderSpans(AyChip& chip, uint8_t* samples, uint32_t from, uint32_t sample) {
-  uint8_t* const right = rightSideOf(samples);
+// A holding envelope whose first cycle has not ended: where it holds, the
+// rows change.
+__attribute__((always_inline)) inline bool holdAhead(const AyChip& chip) {
+  return !chip.envelopeHeld && holdingShape(chip.reg[kAyEnvelopeShape]);
+}
+
+// The spans of a render with a hold ahead, or in stereo (`right` the right
+// side's buffer, or null).
+__attribute__((noinline)) void renderSpans(AyChip& chip, uint8_t* samples, uint8_t* right, uint32_t from,
+                                           uint32_t sample) {
   while (from < sample) {
     uint32_t count = sample - from;
     bool holds = false;
-    if (!chip.envelopeHeld && holdingShape(chip.reg[kAyEnvelopeShape])) {
+    if (holdAhead(chip)) {
       // Samples left before the first cycle ends and the level must hold.
       const uint32_t left = ~chip.envelopePhase / chip.envelopeStep;
       if (left < count) {
@@ -514,12 +520,13 @@ void ayRenderTo(AyChip& chip, uint8_t* samples, uint32_t sample) {
   const uint32_t from = chip.position;
   if (sample <= from) return;
   chip.position = sample;
+  uint8_t* const right = rightSideOf(samples);
   // The usual render, lean: a sample player's comes every line or two.
-  if ((chip.envelopeHeld || !holdingShape(chip.reg[kAyEnvelopeShape])) && rightSideOf(samples) == nullptr) {
+  if (right == nullptr && !holdAhead(chip)) {
     mixSamples(chip, samples + from, sample - from);
     return;
   }
-  renderSpans(chip, samples, from, sample);
+  renderSpans(chip, samples, right, from, sample);
 }
 
 void ayEndFrame(AyChip& chip, uint8_t* samples, uint32_t count) {

@@ -185,24 +185,25 @@ void instantLoad(TapeDeck& d, const TapeBlockRecord& b, Z80StateRecord& s) {
   takeEdge(d, frameTime(s.tStateCounter));
 }
 
-// The core's trap opcode at `at`, and putting it there.
-bool trapAt(const uint8_t* at) { return at[0] == 0xED && at[1] == kZ80TrapOpcode; }
-void putTrap(uint8_t* at) {
+// One of the core's own ED opcodes (the trap, the edge delay) at `at`, and
+// putting one there.
+bool edOpcodeAt(const uint8_t* at, uint8_t opcode) { return at[0] == 0xED && at[1] == opcode; }
+void putEdOpcode(uint8_t* at, uint8_t opcode) {
   at[0] = 0xED;
-  at[1] = kZ80TrapOpcode;
+  at[1] = opcode;
 }
 
 // SA-BYTES in the ROM copy `rom` (the 48K ROM, paged in) gets its trap when
 // it starts as the ROM's own does: LD HL,SA/LD-RET / PUSH HL.
 void coverSaBytes(TapeDeck& d, uint8_t* rom) {
-  if (trapAt(rom + kSaBytes)) return;  // in place
+  if (edOpcodeAt(rom + kSaBytes, kZ80TrapOpcode)) return;  // in place
   if (!saBytesCoverable(rom)) {
     d.savePatched = 0;
     return;
   }
   d.saveCoveredLow = rom[kSaBytes + 1];
   d.savePatched = 1;
-  putTrap(rom + kSaBytes);
+  putEdOpcode(rom + kSaBytes, kZ80TrapOpcode);
 }
 
 // A 128's switch to ROM 0 and back brings the 48K ROM in as it came: the
@@ -216,7 +217,7 @@ void keepTrapInRom(TapeDeck& d) {
   if (d.romPatched != 1 || g.machine != kMachine128 || !(g.paging & kPagingRom48)) return;
   uint8_t* rom = gba::at<uint8_t>(kZ80Memory);
   if (rom[kLdBytes] != d.covered[0] || rom[kLdBytes + 1] != d.covered[1] || ldBytesReturnAddress(rom) == 0) return;
-  putTrap(rom + kLdBytes);
+  putEdOpcode(rom + kLdBytes, kZ80TrapOpcode);
 }
 
 // A fresh deck; whether the ROM copy carries the traps is kept, with the
@@ -252,9 +253,8 @@ void tapePatchEdgeDelay(bool on) {
   uint8_t* rom = gba::at<uint8_t>(kZ80Memory) + kEdgeDelay;
   if (rom[2] != 0x3D || rom[3] != 0x20 || rom[4] != 0xFD) return;  // DEC A / JR NZ,-3: not that ROM
   if (on && rom[0] == 0x3E && rom[1] == 0x16) {
-    rom[0] = 0xED;
-    rom[1] = kZ80EdgeDelayOpcode;
-  } else if (!on && rom[0] == 0xED && rom[1] == kZ80EdgeDelayOpcode) {
+    putEdOpcode(rom, kZ80EdgeDelayOpcode);
+  } else if (!on && edOpcodeAt(rom, kZ80EdgeDelayOpcode)) {
     rom[0] = 0x3E;
     rom[1] = 0x16;
   }
@@ -265,7 +265,7 @@ void syncRomTrap() {
   uint8_t* rom = gba::at<uint8_t>(kZ80Memory);
   const GlobalsBlock& g = globals();
   if (g.machine != kMachine128 || (g.paging & kPagingRom48)) coverSaBytes(d, rom);
-  const bool trapInRom = trapAt(rom + kLdBytes);
+  const bool trapInRom = edOpcodeAt(rom + kLdBytes, kZ80TrapOpcode);
   tapePatchEdgeDelay(d.image != 0);
   if (d.image == 0) {
     if (trapInRom && d.romPatched == 1) {
@@ -279,7 +279,7 @@ void syncRomTrap() {
   // Unpatched, the copy is the ROM as it came.
   if (ldBytesReturnAddress(rom) != 0 && coverable(rom + kLdBytes)) {
     tapeCover(rom + kLdBytes);
-    putTrap(rom + kLdBytes);
+    putEdOpcode(rom + kLdBytes, kZ80TrapOpcode);
   } else {
     d.romPatched = 0;
   }

@@ -45,11 +45,13 @@ SECTIONS {
     . += 256;
   } > iwram
 
-  /* The paged core's copy for the core slot (machine/paging.h): linked to
-     run where the flat core begins the IWRAM overlay, loaded there in its
-     place while a 128 pages often. Before the overlay, so that the overlay
-     can leave it room. */
-  .core_slot128 0x03000100 : ALIGN(4) {
+  /* The cores that take the core slot's place (machine/paging.h), each
+     linked to run where the flat core that leaves R alone begins the IWRAM
+     overlay, and loaded there in its place: the paged core's copies for a
+     128 that pages often, and the copies that count R for a game that has
+     read or set it. Before the overlay, so that the overlay can leave the
+     longest of them room. */
+  .core_slot128 0x03000100 : ALIGN(4) {  /* the paged core, counting R */
     *(.core.slot128.data .core.slot128.data.*)
     . = CORE_FLAGS_FROM_TABLE;  /* from the section start */
     KEEP(*(.core.slot128.flags.1incdec))
@@ -60,10 +62,32 @@ SECTIONS {
   } AT > rom
   __core_slot128_load = LOADADDR(.core_slot128);
 
+  .core_slot128_r_unread 0x03000100 : ALIGN(4) {  /* the paged core, R left alone */
+    *(.core.slot128_r_unread.data .core.slot128_r_unread.data.*)
+    . = CORE_FLAGS_FROM_TABLE;  /* from the section start */
+    KEEP(*(.core.slot128_r_unread.flags.1incdec))
+    KEEP(*(.core.slot128_r_unread.flags.2szp))
+    KEEP(*(.core.slot128_r_unread.text .core.slot128_r_unread.text.*))
+    . = ALIGN(4);
+    __core_slot128_r_unread_end = .;
+  } AT > rom
+  __core_slot128_r_unread_load = LOADADDR(.core_slot128_r_unread);
+
+  .core_flat 0x03000100 : ALIGN(4) {  /* the flat core, counting R */
+    *(.core.flat.data .core.flat.data.*)
+    . = CORE_FLAGS_FROM_TABLE;  /* from the section start */
+    KEEP(*(.core.flat.flags.1incdec))
+    KEEP(*(.core.flat.flags.2szp))
+    KEEP(*(.core.flat.text .core.flat.text.*))
+    . = ALIGN(4);
+    __core_flat_end = .;
+  } AT > rom
+  __core_flat_load = LOADADDR(.core_flat);
+
   /* Core overlay: speed-critical code and its data, run from IWRAM. The
      core slot comes first: the flat core's handler table, the flag tables
      at their fixed offset from it (z80/z80_tables.h), the core, then room up
-     to the paged core's end when that is longer. */
+     to the longest other core's end. */
   .iwram 0x03000100 : ALIGN(4) {
     __iwram_start = .;
     __core_slot = .;
@@ -73,8 +97,8 @@ SECTIONS {
     KEEP(*(.iwram.data.z80flags.2szp))
     *(.iwram.text.z80core)
     . = ALIGN(4);
-    __core_flat_end = .;
-    . = MAX(., __core_slot128_end);
+    __core_flat_r_unread_end = .;
+    . = MAX(., MAX(__core_flat_end, MAX(__core_slot128_end, __core_slot128_r_unread_end)));
     __core_slot_end = .;
     *(.iwram.text .iwram.text.*)
     *(.iwram.data .iwram.data.*)
@@ -134,11 +158,19 @@ ASSERT(__exit_sequence_end - __exit_sequence_start <= RENDERER_SLOT_SIZE, "exit 
    below then see where they would be. */
 PROVIDE(IncDecFlagsTable = __core_slot + CORE_FLAGS_FROM_TABLE);
 PROVIDE(SzpTable = IncDecFlagsTable + 0x200);
-PROVIDE(IncDecFlagsTableSlot128 = IncDecFlagsTable);
-PROVIDE(SzpTableSlot128 = SzpTable);
 ASSERT(IncDecFlagsTable == __core_slot + CORE_FLAGS_FROM_TABLE && SzpTable == IncDecFlagsTable + 0x200,
        "the flag tables are not where the cores in IWRAM look for them")
+PROVIDE(IncDecFlagsTableSlot128 = IncDecFlagsTable);
+PROVIDE(SzpTableSlot128 = SzpTable);
 ASSERT(IncDecFlagsTableSlot128 == IncDecFlagsTable && SzpTableSlot128 == SzpTable,
        "the core slot's paged core carries its flag tables elsewhere")
+PROVIDE(IncDecFlagsTableSlot128RUnread = IncDecFlagsTable);
+PROVIDE(SzpTableSlot128RUnread = SzpTable);
+ASSERT(IncDecFlagsTableSlot128RUnread == IncDecFlagsTable && SzpTableSlot128RUnread == SzpTable,
+       "the core slot's paged core that leaves R alone carries its flag tables elsewhere")
+PROVIDE(IncDecFlagsTableFlat = IncDecFlagsTable);
+PROVIDE(SzpTableFlat = SzpTable);
+ASSERT(IncDecFlagsTableFlat == IncDecFlagsTable && SzpTableFlat == SzpTable,
+       "the core slot's flat core that counts R carries its flag tables elsewhere")
 ASSERT(__bss_end <= TAPE_DECK, "IWRAM contents reach into the tape deck")
 ASSERT(__ewram_end <= 0x02002200, "table overlay reaches into the Z80 address space")

@@ -73,8 +73,10 @@ add_executable(tmb_elf
   ${TMB_Z80_TABLES_CPP}
   ${TMB_MACHINE_SOURCES}
   ${emu}/machine/spectrum_core.cpp
+  ${emu}/machine/spectrum_core_r_unread.cpp
   ${emu}/machine/spectrum_core128.cpp
   ${emu}/machine/spectrum_core128_slot.cpp
+  ${emu}/machine/spectrum_core128_slot_r_unread.cpp
   ${TMB_MACHINE_TABLES_CPP}
   ${TMB_INPUT_SOURCES}
   ${TMB_FRONTEND_SOURCES}
@@ -83,8 +85,9 @@ add_executable(tmb_elf
   ${gen}/spectrum_rom0.s
   ${gen}/intro_snapshot.s)
 # The core's unit is ARM code with r4-r11 pinned to the Z80's hot registers.
-set_source_files_properties(${emu}/machine/spectrum_core.cpp ${emu}/machine/spectrum_core128.cpp
-  ${emu}/machine/spectrum_core128_slot.cpp PROPERTIES COMPILE_OPTIONS "-marm")
+set_source_files_properties(${emu}/machine/spectrum_core.cpp ${emu}/machine/spectrum_core_r_unread.cpp
+  ${emu}/machine/spectrum_core128.cpp ${emu}/machine/spectrum_core128_slot.cpp
+  ${emu}/machine/spectrum_core128_slot_r_unread.cpp PROPERTIES COMPILE_OPTIONS "-marm")
 # The repository's root gives the layouts the builder shares (layout/).
 target_include_directories(tmb_elf PRIVATE ${emu} ${emu}/z80 ${emu}/..)
 target_compile_options(tmb_elf PRIVATE

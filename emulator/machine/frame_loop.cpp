@@ -84,7 +84,8 @@ bool coreParked(Z80Exit why) {
   switch (why) {
     case Z80Exit::kLeaveCore:
       // After an OUT that moved a 128's page at 0xC000 to or from the
-      // resident one: the other core goes on.
+      // resident one, or the first LD A,R or LD R,A of a core that leaves R
+      // alone: the other core goes on.
       return false;
     case Z80Exit::kTrap:
       tapeTrap();
@@ -117,7 +118,7 @@ bool frameEnd() {
   if (g.machine == kMachine128) pagingFrameEnd();
   // A game loaded meanwhile may want the other core, and the core slot
   // another core (loaded between cores).
-  const bool sameCore = g.pagedCore == g.coreRunning && g.coreSlotWanted == g.coreSlot;
+  const bool sameCore = g.pagedCore == g.coreRunning && !coreSlotStale(g);
 #if defined(TMB_HOST)
   hostStopped = !hostRunOn();
   return sameCore && !hostStopped;

@@ -8,10 +8,12 @@
 #include "system/image_layout.h"
 
 #if !defined(TMB_HOST)
-// The core slot (boot/gba.ld): the flat core is the IWRAM overlay's first
-// bytes, the paged core's copy for the slot a load image of its own.
-extern "C" const char __iwram_load[], __core_slot[], __core_flat_end[];
+// The core slot (boot/gba.ld): the flat core that leaves R alone is the
+// IWRAM overlay's first bytes, each other core a load image of its own.
+extern "C" const char __iwram_load[], __core_slot[], __core_flat_r_unread_end[];
+extern "C" const char __core_flat_load[], __core_flat_end[];
 extern "C" const char __core_slot128_load[], __core_slot128_end[];
+extern "C" const char __core_slot128_r_unread_load[], __core_slot128_r_unread_end[];
 #endif
 
 namespace tmb {
@@ -153,6 +155,7 @@ void setMachine(uint8_t machine, uint8_t paging) {
   startPagingTime(kNoLeader);
   pagingTime().slotFrames = 0;
   g.coreSlotWanted = kSlotFlat;  // loaded before the core runs again (loadCoreSlot)
+  g.rUsed = 0;                   // a new game: R uncounted until it is used
   // The boot put the 48K ROM in place; only a change of ROM copies one.
   const bool rom48 = g.paging & kPagingRom48 || g.machine != kMachine128;
   g.machine = machine == kMachine128 ? kMachine128 : kMachine48;
@@ -218,12 +221,19 @@ void loadCoreSlot() {
   const auto addr = [](const char* p) { return reinterpret_cast<uint32_t>(p); };
   const uint32_t slot = addr(__core_slot);
   if (g.coreSlotWanted == kSlotPaged) {
-    gba::dma3Copy32(addr(__core_slot128_load), slot, addr(__core_slot128_end) - slot);
-  } else {
-    gba::dma3Copy32(addr(__iwram_load), slot, addr(__core_flat_end) - slot);
+    if (g.rUsed) {
+      gba::dma3Copy32(addr(__core_slot128_load), slot, addr(__core_slot128_end) - slot);
+    } else {
+      gba::dma3Copy32(addr(__core_slot128_r_unread_load), slot, addr(__core_slot128_r_unread_end) - slot);
+    }
+  } else if (g.rUsed) {
+    gba::dma3Copy32(addr(__core_flat_load), slot, addr(__core_flat_end) - slot);
+  } else {  // the one the boot loads
+    gba::dma3Copy32(addr(__iwram_load), slot, addr(__core_flat_r_unread_end) - slot);
   }
 #endif
   g.coreSlot = g.coreSlotWanted;
+  g.coreSlotCountsR = g.rUsed;
   findTopPage();
 }
 

@@ -25,6 +25,11 @@
 // comes back. The copy takes place between cores, at a frame end (about
 // 30,000 GBA cycles).
 //
+// Each core in the slot comes in two copies: one that counts R and one that
+// leaves it alone, a GBA cycle less an instruction. A game starts on the
+// second; its first LD A,R or LD R,A (GlobalsBlock.rUsed) parks it for the
+// first, which it keeps until the next game loads.
+//
 //   OUT (0x7FFD), v    decoded when A15 and A1 are 0:
 //     bits 0-2 the page at 0xC000, bit 3 the shown screen (page 7 instead
 //     of 5), bit 4 the ROM (1: the 48K ROM), bit 5 locks the port until reset
@@ -100,6 +105,11 @@ TMB_LONG_CALL void pagingFrameEnd();
 // Loads the chosen core into the core slot. Only between cores: neither may
 // be running.
 TMB_LONG_CALL void loadCoreSlot();
+
+// Whether the core slot holds another core than the one chosen.
+inline bool coreSlotStale(const GlobalsBlock& g) {
+  return g.coreSlotWanted != g.coreSlot || g.rUsed != g.coreSlotCountsR;
+}
 
 }  // namespace tmb
 

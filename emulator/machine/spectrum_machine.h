@@ -122,6 +122,20 @@ struct SpectrumMachine128 : SpectrumMachine {
   }
   // Parks the core when the other one should take over (machine/paging.h).
   static bool LeaveCore() { return !coreGlobals().pagedCore; }
+  // LD A,R or LD R,A: from now on every core counts R (machine/paging.h).
+  // The paged core in ROM may be the first to see it; the flat core that
+  // counts runs only once it has been seen, and needs no such call.
+  static void RUsed() { coreGlobals().rUsed = 1; }
+};
+
+// The same two with R left alone until the game uses it (z80/z80_core.h,
+// CountsR): the cores a game starts on.
+struct SpectrumMachineRUnread : SpectrumMachine {
+  static constexpr bool kCountsR = false;
+  static void RUsed() { SpectrumMachine128::RUsed(); }
+};
+struct SpectrumMachine128RUnread : SpectrumMachine128 {
+  static constexpr bool kCountsR = false;
 };
 
 }  // namespace tmb

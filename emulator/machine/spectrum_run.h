@@ -1,7 +1,8 @@
 // Runs the Spectrum on the host (tests, tools) as the cartridge's boot does:
 // the flat core, or the paged one while a 128 has a page at 0xC000 other than
 // the resident one (machine/paging.h), changing cores as often as the
-// program pages, until a frame end says stop (hostRunOn).
+// program pages, each counting R once the game has used it, until a frame
+// end says stop (hostRunOn).
 #ifndef TAMBERLIN_MACHINE_SPECTRUM_RUN_H
 #define TAMBERLIN_MACHINE_SPECTRUM_RUN_H
 
@@ -16,12 +17,18 @@ inline void runSpectrum() {
   GlobalsBlock& g = globals();
   hostStopped = false;
   do {
-    if (g.coreSlotWanted != g.coreSlot) loadCoreSlot();
+    if (coreSlotStale(g)) loadCoreSlot();
     g.coreRunning = g.pagedCore;
     if (g.coreRunning) {
-      Z80Run<SpectrumMachine128>();
-    } else {
+      if (g.coreSlotCountsR || g.coreSlot != kSlotPaged) {
+        Z80Run<SpectrumMachine128>();
+      } else {
+        Z80Run<SpectrumMachine128RUnread>();
+      }
+    } else if (g.coreSlotCountsR) {
       Z80Run<SpectrumMachine>();
+    } else {
+      Z80Run<SpectrumMachineRUnread>();
     }
   } while (!hostStopped);
 }

@@ -40,7 +40,8 @@
 //   uint8_t& SpeakerLevel();        written on OUT to port 0xFE
 //
 // R counts every M1 cycle as a Z80's does (see HaltedFetches in z80_core.h
-// for a HALT); its bit 7 is what LD R,A left.
+// for a HALT); its bit 7 is what LD R,A left. A machine may have a core that
+// leaves R alone until the program first uses it (CountsR in z80_core.h).
 //
 // So the line end sees only the counter on its fast path, and the record
 // whole at frame ends: interrupt acceptance, parking for the front end and
@@ -64,7 +65,8 @@ constexpr uint8_t kZ80TrapOpcode = 0xF5;
 // Why the core stopped and called its machine's Parked.
 enum class Z80Exit : uint8_t {
   kFrameOver,  // a line end said the frame is over (or a HALT ended it)
-  kLeaveCore,  // after an OUT, the machine's LeaveCore asked the core to stop there
+  kLeaveCore,  // after an OUT, the machine's LeaveCore asked the core to stop there;
+               // or a core that leaves R alone ran LD A,R or LD R,A
   kTrap,       // the machine's ED trap opcode, PC past its two bytes, nothing charged
 };
 

@@ -187,6 +187,27 @@ template <class Machine>
 __attribute__((always_inline)) inline bool LeaveCore(long) {
   return false;
 }
+// A machine with static constexpr bool kCountsR = false has a core that
+// leaves R alone, a cycle less at every dispatch: R is seen only through
+// LD A,R, and a program that has not used LD A,R or LD R,A yet cannot tell.
+// Its LD A,R and LD R,A call the machine's RUsed() and park the core
+// (Z80Exit::kLeaveCore) after the instruction, for the machine to go on with
+// a core that counts. Every other core counts R, and calls RUsed() too when
+// the machine has one.
+template <class Machine>
+constexpr auto CountsR(int) -> decltype(Machine::kCountsR) {
+  return Machine::kCountsR;
+}
+template <class Machine>
+constexpr bool CountsR(long) {
+  return true;
+}
+template <class Machine>
+__attribute__((always_inline)) inline auto RUsed(int) -> decltype(Machine::RUsed()) {
+  return Machine::RUsed();
+}
+template <class Machine>
+__attribute__((always_inline)) inline void RUsed(long) {}
 // A machine may say how many T-states its frame has left with
 // static int32_t TStatesToFrameEnd(int32_t counter): a HALT then counts in R
 // the NOPs the halted Z80 fetches, one every 4 T-states after the HALT's own
@@ -416,35 +437,43 @@ __attribute__((always_inline)) inline void Store16(uint8_t* mem, uint8_t* top, u
 // never reaches bit 24.
 // A core that runs from the cartridge ROM with its table there (the paged
 // core's copy that does, Z80_CORE_TABLE_IN_ROM), which does not repeat,
-// counts in a local.
+// counts in a local. A core that leaves R alone (CountsR) counts nothing.
 #if defined(Z80_CORE_TABLE_IN_ROM)
 #define Z_R_LOCAL true
 #else
 #define Z_R_LOCAL false
 #endif
+#define Z_COUNTS_R z80core::CountsR<Machine>(0)
 #if Z80_PINNED_REGISTERS
 #define Z_R_ADD(n)                                                                 \
   do {                                                                             \
-    if constexpr (Z_R_LOCAL)                                                       \
+    if constexpr (!Z_COUNTS_R) {                                                   \
+    } else if constexpr (Z_R_LOCAL) {                                              \
       zR += (uint32_t)(n);                                                         \
-    else                                                                           \
+    } else {                                                                       \
       zTab = (const void* const*)((uintptr_t)zTab + (uint32_t)(n) * 0x8000u);      \
+    }                                                                              \
   } while (0)
-#define Z_R_COUNT() (Z_R_LOCAL ? zR : ((uintptr_t)zTab >> 15))
+#define Z_R_COUNT() (!Z_COUNTS_R ? 0u : Z_R_LOCAL ? zR : ((uintptr_t)zTab >> 15))
 #define Z_R_CLEAR()                                                          \
   do {                                                                       \
-    if constexpr (Z_R_LOCAL)                                                 \
+    if constexpr (!Z_COUNTS_R) {                                             \
+    } else if constexpr (Z_R_LOCAL) {                                        \
       zR = 0;                                                                \
-    else                                                                     \
+    } else {                                                                 \
       zTab = (const void* const*)((uintptr_t)zTab & ~0x00FF8000u);           \
+    }                                                                        \
   } while (0)
 #define Z_R_TRIM()                                                           \
   do {                                                                       \
-    if constexpr (!Z_R_LOCAL) zTab = (const void* const*)((uintptr_t)zTab & ~0x00800000u); \
+    if constexpr (Z_COUNTS_R && !Z_R_LOCAL) zTab = (const void* const*)((uintptr_t)zTab & ~0x00800000u); \
   } while (0)
 #else
-#define Z_R_ADD(n) (zR += (uint32_t)(n))
-#define Z_R_COUNT() (zR)
+#define Z_R_ADD(n)                                \
+  do {                                            \
+    if constexpr (Z_COUNTS_R) zR += (uint32_t)(n); \
+  } while (0)
+#define Z_R_COUNT() (Z_COUNTS_R ? zR : 0u)
 #define Z_R_CLEAR() (zR = 0)
 #define Z_R_TRIM() ((void)0)
 #endif
@@ -464,6 +493,16 @@ __attribute__((always_inline)) inline void Store16(uint8_t* mem, uint8_t* top, u
 #define Z_INCDEC Z_FLAG_TABLE(IncDecFlagsTable, kIncDecFromTable)
 
 #if Z80_PINNED_REGISTERS
+// The next opcode into op_ (lr), counted in R on a core that counts it; cond
+// is "" or the condition the line test left ("gt"), then the clobbers.
+#define Z_FETCH_OPCODE(op_, cond, ...)                                                                  \
+  do {                                                                                                  \
+    if constexpr (Z_COUNTS_R)                                                                           \
+      asm volatile("add" cond " %1, %1, #0x8000\n\tldr" cond "b %0, [r10], #1"                          \
+                   : "=r"(op_), "+r"(zTab) : : __VA_ARGS__);                                            \
+    else                                                                                                \
+      asm volatile("ldr" cond "b %0, [r10], #1" : "=r"(op_) : "r"(zTab) : __VA_ARGS__);                 \
+  } while (0)
 // Counts the M1 cycle, fetches into lr and loads PC from the table: as fast
 // as a load and a jump through a register, and no register for the opcode
 // (a handler that needs it reads zpc[-1]). GCC is told that the jump goes to
@@ -480,7 +519,7 @@ __attribute__((always_inline)) inline void Store16(uint8_t* mem, uint8_t* top, u
       __builtin_unreachable();                                                               \
     } else {                                                                                 \
       register uint32_t op_ asm("lr");                                                       \
-      asm volatile("add %1, %1, #0x8000\n\tldrb %0, [r10], #1" : "=r"(op_), "+r"(zTab) : : "memory"); \
+      Z_FETCH_OPCODE(op_, "", "memory");                                                      \
       asm goto("ldr pc, [r9, %0, lsl #2]" : : "r"(op_) : : z_hub);                            \
       __builtin_unreachable();                                                               \
     }                                                                                        \
@@ -496,7 +535,7 @@ __attribute__((always_inline)) inline void Store16(uint8_t* mem, uint8_t* top, u
 #else
 #define Z_DISPATCH()        \
   do {                      \
-    zR += 1;                \
+    Z_R_ADD(1);             \
     op = Z_FETCH();         \
     goto* Z_MAIN_TABLE[op]; \
   } while (0)
@@ -518,7 +557,7 @@ __attribute__((always_inline)) inline void Store16(uint8_t* mem, uint8_t* top, u
       Z_DISPATCH();                                                                              \
     } else {                                                                                     \
       register uint32_t op_ asm("lr");                                                           \
-      asm volatile("addgt %1, %1, #0x8000\n\tldrgtb %0, [r10], #1" : "=r"(op_), "+r"(zTab) : : "memory", "cc"); \
+      Z_FETCH_OPCODE(op_, "gt", "memory", "cc");                                              \
       asm goto("ldrgt pc, [r9, %0, lsl #2]" : : "r"(op_) : "cc" : z_hub);                       \
       asm goto("b %l[line_end]" : : : "cc" : line_end);                                          \
       __builtin_unreachable();                                                                   \
@@ -546,7 +585,7 @@ __attribute__((always_inline)) inline void Store16(uint8_t* mem, uint8_t* top, u
     } else {                                                                                             \
       asm volatile("cmp %0, #0" : : "r"(zT) : "cc");                                                     \
       register uint32_t op_ asm("lr");                                                                   \
-      asm volatile("addgt %1, %1, #0x8000\n\tldrgtb %0, [r10], #1" : "=r"(op_), "+r"(zTab) : : "memory", "cc"); \
+      Z_FETCH_OPCODE(op_, "gt", "memory", "cc");                                              \
       asm goto("ldrgt pc, [r9, %0, lsl #2]" : : "r"(op_) : "cc" : z_hub);                               \
     }                                                                                                    \
   } while (0)

@@ -443,16 +443,39 @@ prefix_ed:
     case 0x56: case 0x76: s.IM = 1; Z_CHARGE(8);
     case 0x5E: case 0x7E: s.IM = 2; Z_CHARGE(8);
     case 0x47: s.I = zA; Z_CHARGE(9);
-    case 0x4F: s.R = (uint8_t)Z_A; Z_R_CLEAR(); Z_CHARGE(9);
+    case 0x4F:
+      s.R = (uint8_t)Z_A;
+      Z_R_CLEAR();
+      z80core::RUsed<Machine>(0);
+      if constexpr (!Z_COUNTS_R) {
+        zT -= 9;
+        why = Z80Exit::kLeaveCore;
+        goto park;
+      }
+      Z_CHARGE(9);
     case 0x57:
       v = s.I >> 24;
       Z_SET_A(v);
       zF = (zF & 0x02) | (Z_SZP[v] & 0x0C) | (s.IFF1 == kIffEnabled);
       Z_CHARGE(9);
     case 0x5F:  // R after this instruction's two fetches
-      v = Z_R_VALUE();
+      z80core::RUsed<Machine>(0);
+      if constexpr (!Z_COUNTS_R) {
+        // The first read of a core that has not counted: R from the time
+        // (the T-states left in the line), as varied as a real one that a
+        // program reads once to seed its random numbers; counted from here.
+        v = (s.R & 0x80) | ((uint32_t)zT & 0x7F);
+        s.R = (uint8_t)v;
+      } else {
+        v = Z_R_VALUE();
+      }
       Z_SET_A(v);
       zF = (zF & 0x02) | (Z_SZP[v] & 0x0C) | (s.IFF1 == kIffEnabled);
+      if constexpr (!Z_COUNTS_R) {
+        zT -= 9;
+        why = Z80Exit::kLeaveCore;
+        goto park;
+      }
       Z_CHARGE(9);
     case 0x67:  // RRD
       addr = zHL >> 16;

@@ -85,7 +85,7 @@ int main(int argc, char** argv) {
   }
   // The flag tables, INC/DEC first, where the cores in IWRAM find them
   // beside their handler table (z80_tables.h); again for the core slot's
-  // other core, whose load image carries its own copy to the same place.
+  // other cores, whose load images carry their own copies to the same place.
   const auto flagTables = [&](const char* section, const char* suffix) {
     // Declared first: a const at namespace scope would otherwise be local.
     std::fprintf(out, "extern const uint8_t IncDecFlagsTable%s[512];\nextern const uint8_t SzpTable%s[256];\n", suffix,
@@ -102,6 +102,8 @@ int main(int argc, char** argv) {
   flagTables(".iwram.data.z80flags", "");
   std::fprintf(out, "#if Z80_SLOT_FLAG_TABLES\n");
   flagTables(".core.slot128.flags", "Slot128");
+  flagTables(".core.slot128_r_unread.flags", "Slot128RUnread");
+  flagTables(".core.flat.flags", "Flat");
   std::fprintf(out, "#endif\n\n");
   std::fprintf(out, "Z80_EWRAM_DATA(\"z80tables\") alignas(4) const Z80TableOverlay Z80Tables = {\n  {\n");
   for (unsigned i = 0; i < 2048; ++i) {

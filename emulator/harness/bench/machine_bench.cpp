@@ -317,8 +317,8 @@ void profile(const char* name, bool on128, double seconds, bool byOpcode) {
     if (text == "__renderer_slot") slot = address;
     if (text == "RENDERER_SLOT_SIZE") slotSize = address;
     for (size_t at; (at = text.find("(anonymous namespace)::")) != std::string::npos;) text.erase(at, 23);
-    // The core slot's two cores share their address: named below by the one it held.
-    if (text.rfind("SpectrumCore128Slot", 0) == 0) continue;
+    // The core slot's cores share their addresses: named below by the one it held.
+    if (address >= 0x03000100 && address < 0x03008000 && text.rfind("SpectrumCore", 0) == 0) continue;
     if (std::strchr("tTwW", end[1]) != nullptr && text.compare(0, 2, "__") != 0)
       symbols[address] = text.substr(0, text.find('('));
   }
@@ -326,6 +326,8 @@ void profile(const char* name, bool on128, double seconds, bool byOpcode) {
   for (auto at = symbols.lower_bound(slot); at != symbols.end() && at->first < slot + slotSize;)
     at = symbols.erase(at);
   symbols[slot] = "the renderer in its IWRAM slot";
+  const std::string kCoreSlotName = "the core slot";
+  symbols[0x03000800] = kCoreSlotName;  // its code, after the handler and flag tables
   symbols[slot + slotSize] = "?";
   Gba gba;
   Bytes image = cartridge({{"Bench", snapshot(assembled(name))}});
@@ -361,12 +363,13 @@ void profile(const char* name, bool on128, double seconds, bool byOpcode) {
       },
       static_cast<uint64_t>(seconds * kGbaHz) + 1000);
   const uint32_t frames = static_cast<uint8_t>(gba.read8(kFrameCounter) - firstFrame);
-  if (gba.read8(kGlobals + 0xF5) != 0) {  // GlobalsBlock.coreSlot: the paged core's copy
-    const auto flat = cycles.find("SpectrumCoreLoop");
-    if (flat != cycles.end()) {
-      cycles["SpectrumCore128SlotLoop (the core slot)"] = flat->second;
-      cycles.erase(flat);
-    }
+  // GlobalsBlock.coreSlot (the paged core's copy or the flat core) and
+  // coreSlotCountsR, as the run ended.
+  const auto inSlot = cycles.find(kCoreSlotName);
+  if (inSlot != cycles.end()) {
+    cycles[kCoreSlotName + (gba.read8(kGlobals + 0xF5) ? ": paged core" : ": flat core") +
+           (gba.read8(kGlobals + 0x8F) ? ", R counted" : ", R left alone")] = inSlot->second;
+    cycles.erase(inSlot);
   }
   std::vector<std::pair<uint64_t, std::string>> order;
   for (const auto& [function, c] : cycles) order.emplace_back(c, function);

@@ -7,11 +7,13 @@
 ;   0x9000  frames run
 ;   0x9001  errors: bytes read back other than written
 ;   0x9002  1 once the paging is over
+;   0x9004  at the 20th frame, LD A,R twice: the second less the first (4)
 ; It begins when something else writes a byte other than 0 to 0x9003.
 frames  equ 0x9000
 errors  equ 0x9001
 done    equ 0x9002
 go      equ 0x9003
+rdiff   equ 0x9004
 
         org 0x8000
 start:  di
@@ -45,6 +47,9 @@ first:  ld a, (frames)
         ld hl, frames
         inc (hl)
         ld a, (hl)
+        cp 20
+        call z, use_r
+        ld a, (frames)
         cp 40
         jr c, paging
         ld a, 1
@@ -55,6 +60,14 @@ quiet:  halt                    ; page 0 stays
         ld hl, frames
         inc (hl)
         jr quiet
+
+use_r:  ld a, r                 ; the first read: any value, counted from here
+        ld b, a
+        nop
+        ld a, r
+        sub b
+        ld (rdiff), a
+        ret
 
 select: ld bc, 0x7FFD
         out (c), a

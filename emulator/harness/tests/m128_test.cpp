@@ -87,9 +87,12 @@ TEST(Machine128, PagesScreenLockAndTheSoundChip) {
 
 // A 128 with page 1 at 0xC000 for a third of each frame gets the paged core
 // in IWRAM's core slot within a few frames, and the flat core back once it
-// stays on page 0: both copies into the slot run the program right.
+// stays on page 0: both copies into the slot run the program right. Halfway
+// through the paging it reads R, and the slot takes the paged core's copy
+// that counts R.
 TEST(Machine128, PagingOftenLoadsThePagedCoreIntoTheSlotAndStoppingBringsTheFlatOneBack) {
   constexpr uint32_t kCoreSlot = kGlobals + 0xF5;  // GlobalsBlock.coreSlot
+  constexpr uint32_t kRUsed = kGlobals + 0x8E;     // GlobalsBlock.rUsed, then coreSlotCountsR
   constexpr uint32_t kSlot = 0x03000100;
   Gba gba;
   const Bytes program = readFile(TMB_HARNESS_PROGRAMS "/paging_often128.bin");
@@ -109,6 +112,13 @@ TEST(Machine128, PagingOftenLoadsThePagedCoreIntoTheSlotAndStoppingBringsTheFlat
   ASSERT_TRUE(gba.runUntil([](Gba& g) { return z80Byte(g, 0x9000) >= 10; }, 100));
   EXPECT_EQ(gba.read8(kCoreSlot), 1) << "the paged core after a few frames of paging";
   EXPECT_NE(slotBytes(), flat) << "and its code in the slot";
+  EXPECT_EQ(gba.read8(kRUsed), 0) << "R not used yet";
+  EXPECT_EQ(gba.read8(kRUsed + 1), 0) << "the copy that leaves R alone";
+  ASSERT_TRUE(gba.runUntil([](Gba& g) { return z80Byte(g, 0x9000) >= 21; }, 100));
+  EXPECT_EQ(gba.read8(kRUsed), 1) << "R used";
+  EXPECT_EQ(gba.read8(kRUsed + 1), 1) << "the copy that counts R";
+  EXPECT_EQ(gba.read8(kCoreSlot), 1) << "still the paged core";
+  EXPECT_EQ(z80Byte(gba, 0x9004), 4) << "R counted from its first read";
   // A state saved and loaded meanwhile (the flat core takes it up, the
   // paged one comes back): the program goes on as it was.
   openMenu(gba);

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "cartridge.h"
+#include "menu_keys.h"
 
 namespace tmb::test {
 namespace {
@@ -184,6 +185,46 @@ TEST(Machine, BeeperPlaysTheSquareWaveTheProgramMakes) {
   // at 69,760 T-states per frame and 50.0275 frames a second.
   const double expected = 69760 * 50.0275 / 6679;
   EXPECT_NEAR(tone.hz, expected, expected * 0.02);
+}
+
+// A game starts on the core that leaves R alone; its first LD A,R hands
+// over to the copy that counts, and R reads as a Z80's from there on, LD R,A
+// included. The next game starts without again.
+TEST(Machine, RIsCountedFromAGamesFirstUseOfIt) {
+  constexpr uint32_t kRUsed = kGlobals + 0x8E;  // GlobalsBlock.rUsed, then coreSlotCountsR
+  constexpr uint32_t kSlot = 0x03000100;        // the core slot's handler table
+  const Bytes program = readFile(TMB_HARNESS_PROGRAMS "/r_register.bin");
+  ASSERT_FALSE(program.empty());
+  Gba gba;
+  boot(gba, snapshot(program));
+  const Bytes unreadTable = gba.read(kSlot, 1024);
+  gba.runFrames(10);
+  EXPECT_EQ(gba.read8(kRUsed), 0);
+  EXPECT_EQ(gba.read8(kRUsed + 1), 0);
+  gba.write(kZ80 + 0x9003, {1});  // go
+  ASSERT_TRUE(gba.runUntil([](Gba& g) { return z80Byte(g, 0x9004) == 1; }, 10));
+  EXPECT_EQ(z80Byte(gba, 0x9001), 4) << "the second LD A,R less the first";
+  EXPECT_EQ(z80Byte(gba, 0x9002), 0x3E) << "LD R,A of 0x37, five NOPs, LD A,R";
+  EXPECT_EQ(gba.read8(kRUsed), 1);
+  EXPECT_EQ(gba.read8(kRUsed + 1), 1) << "the copy that counts R in the slot";
+  EXPECT_NE(gba.read(kSlot, 1024), unreadTable);
+  const uint8_t frames = z80Byte(gba, 0x9000);
+  gba.runFrames(10);
+  EXPECT_GE(z80Byte(gba, 0x9000), frames + 5) << "runs on";
+
+  // The same game again from the selector: R left alone until it is used.
+  openMenu(gba);
+  enter(gba, kLoadNewRom);
+  ASSERT_TRUE(gba.runUntil([](Gba& g) { return g.read8(kFrontEndMode) == 5; }, 60));
+  press(gba, kKeyA);  // the preview
+  press(gba, kKeyA);  // the game
+  ASSERT_TRUE(gba.runUntil([](Gba& g) { return g.read8(kFrontEndMode) == 2; }, 60));
+  closeMenu(gba);
+  gba.runFrames(5);
+  EXPECT_EQ(z80Byte(gba, 0x9004), 0) << "started again";
+  EXPECT_EQ(gba.read8(kRUsed), 0);
+  EXPECT_EQ(gba.read8(kRUsed + 1), 0);
+  EXPECT_EQ(gba.read(kSlot, 1024), unreadTable);
 }
 
 TEST(Machine, ThrottleHoldsFiftyFramesASecondAndOffRunsFaster) {

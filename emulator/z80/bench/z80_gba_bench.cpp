@@ -1,6 +1,8 @@
-// GBA benchmark: the core's benchmark image in the mGBA harness. Counts
+// GBA benchmark: the core's benchmark images in the mGBA harness. Counts
 // emulated GBA cycles and the Z80 lines the core finished, and prints Z80
-// T-states per emulated second (a real Spectrum: 3.49 million).
+// T-states per emulated second (a real Spectrum: 3.49 million): on the core
+// a game starts on, which leaves R alone (z80_bench.gba), and on the one
+// that counts R once the game has used it (z80_bench_r.gba beside it).
 //
 //   z80_gba_bench z80_bench.gba [GBA-FRAMES]
 #include <cstdio>
@@ -49,8 +51,14 @@ int main(int argc, char** argv) {
     return 2;
   }
   const int frames = argc > 2 ? std::atoi(argv[2]) : 600;
+  std::string counting = argv[1];
+  const size_t dot = counting.rfind(".gba");
+  if (dot != std::string::npos) counting.insert(dot, "_r");
   std::printf("GBA in mGBA, emulated cycles, screen drawing off (a real Spectrum: 3.49 million T-states/s):\n");
   if (!Measure(argv[1], 0, "game code mix", frames)) return 1;
   if (!Measure(argv[1], 1, "register arithmetic loop", frames)) return 1;
+  std::printf("The same once a game has used R (the core counts it):\n");
+  if (!Measure(counting.c_str(), 0, "game code mix", frames)) return 1;
+  if (!Measure(counting.c_str(), 1, "register arithmetic loop", frames)) return 1;
   return 0;
 }

@@ -344,6 +344,69 @@ TEST_F(Z80Core, TheEdgeDelayOpcodeIsTheRomsDelayAtOnce) {
   EXPECT_EQ(Rec().PC, 0x8002u);
 }
 
+// A core that leaves R alone (kCountsR false) counts nothing until the
+// program's first LD A,R or LD R,A, which tells the machine (RUsed) and
+// parks after itself (kLeaveCore); a core that counts goes on from there
+// exactly. The first LD A,R takes its low 7 bits from the T-states left.
+struct RUnreadMachine : TestMachine {
+  static constexpr bool kCountsR = false;
+  inline static int used = 0;
+  inline static Z80Exit why = Z80Exit::kFrameOver;
+  static void RUsed() { ++used; }
+  static bool Parked(Z80Exit w) {
+    why = w;
+    return false;
+  }
+};
+struct RCountingMachine : TestMachine {
+  inline static int used = 0;
+  static void RUsed() { ++used; }
+};
+
+TEST_F(Z80Core, ACoreThatLeavesRAloneHandsOverAtItsFirstUse) {
+  struct Case {
+    const char* what;
+    std::initializer_list<uint8_t> code;
+    uint8_t a, r;       // before
+    uint32_t parkedAt;  // PC after the instruction that parked
+    uint8_t wantR;      // R (and, after LD A,R, A) at the park
+  };
+  // 101 T-states: three NOPs leave 89 (0x59) when LD A,R begins.
+  const Case cases[] = {
+      {"LD A,R: the T-states left", {0x00, 0x00, 0x00, 0xED, 0x5F, 0x00}, 0x11, 0x05, 0x8005, 0x59},
+      {"LD A,R keeps bit 7", {0x00, 0x00, 0x00, 0xED, 0x5F, 0x00}, 0x11, 0x85, 0x8005, 0xD9},
+      {"LD R,A", {0x00, 0x00, 0x00, 0xED, 0x4F, 0x00}, 0x93, 0x05, 0x8005, 0x93},
+  };
+  for (const Case& c : cases) {
+    M::Reset();
+    M::Load(0x8000, c.code);
+    Rec().A = uint32_t(c.a) << 24;
+    Rec().R = c.r;
+    Rec().PC = 0x8000;
+    Rec().tStateCounter = 101;
+    M::stepMode = false;
+    RUnreadMachine::used = 0;
+    Z80Run<RUnreadMachine>();
+    EXPECT_EQ(RUnreadMachine::why, Z80Exit::kLeaveCore) << c.what;
+    EXPECT_EQ(RUnreadMachine::used, 1) << c.what;
+    EXPECT_EQ(Rec().PC, c.parkedAt) << c.what;
+    EXPECT_EQ(Rec().tStateCounter, 101 - 12 - 9) << c.what;
+    EXPECT_EQ(Rec().R, c.wantR) << c.what;
+    if (c.code.begin()[4] == 0x5F) {
+      EXPECT_EQ(Rec().A >> 24, c.wantR) << c.what;
+    }
+    // The counting core goes on from the park: NOP then LD A,R, three fetches.
+    M::Load(0x8006, {0xED, 0x5F});
+    Rec().tStateCounter = 13;
+    M::stepMode = true;
+    RCountingMachine::used = 0;
+    Z80Run<RCountingMachine>();
+    EXPECT_EQ(Rec().PC, 0x8008u) << c.what;
+    EXPECT_EQ(Rec().A >> 24, (c.wantR & 0x80) | ((c.wantR + 3) & 0x7F)) << c.what;
+    EXPECT_EQ(RCountingMachine::used, 1) << "a counting core tells the machine too: " << c.what;
+  }
+}
+
 TEST_F(Z80Core, LdARSetsFlagsFromIff1) {
   M::Load(0x8000, {0xED, 0x5F});
   Rec().R = 0xFE;

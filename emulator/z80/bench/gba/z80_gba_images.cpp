@@ -1,7 +1,9 @@
-// The two GBA images of the core's benchmarks and checks, on the image's
-// own start-up code and link: the benchmark runs the program mix for ever
-// and counts lines; the vector image runs the instruction vectors that the
-// host build also runs, for a test to compare. Results at fixed EWRAM
+// The GBA images of the core's benchmarks and checks, on the image's own
+// start-up code and link: the benchmark runs the program mix for ever and
+// counts lines (on the core that leaves R alone, or with
+// Z80_GBA_BENCH_COUNTS_R on the one that counts it); the vector image runs
+// the instruction vectors that the host build also runs, for a test to
+// compare. Results at fixed EWRAM
 // addresses above the Z80 address space (z80_gba_results.h).
 #include "z80_core.h"
 #include "z80_gba.h"
@@ -54,6 +56,9 @@ extern "C" const uint8_t Z80MixProgram[], Z80MixProgramEnd[], Z80RegistersProgra
 
 // Shaped like the real line end: one sample per line, a frame every 320.
 struct BenchMachine : Z80GbaAddresses {
+#if !defined(Z80_GBA_BENCH_COUNTS_R)
+  static constexpr bool kCountsR = false;  // as a game starts, until it uses R
+#endif
   static bool LineEnd(int32_t& counter) {
     const uint32_t line = Word(z80gba::kLine);
     counter += kTStatesPerLine;

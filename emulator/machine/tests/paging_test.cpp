@@ -127,6 +127,27 @@ TEST_F(PagingTest, CodeRunsFromAPageOutsideTheViewAndMayPageItselfOut) {
   EXPECT_EQ(*gba::host::bytes(kZ80Memory + 0xC101, 1), 0) << "page 0, in the view, untouched";
 }
 
+// LD R,A run by the paged core (which always counts R) makes every core
+// count it from there: back on the flat core, LD A,R reads on exactly.
+TEST_F(PagingTest, RSetInAPagedPageCountsOnInTheView) {
+  uint8_t* page3 = gba::host::bytes(pageAddress(3), kPageSize);
+  const uint8_t inPage3[] = {0x3E, 0x55, 0xED, 0x4F,  // C000 ld a,55h / ld r,a
+                             0xC9};                   // C004 ret
+  std::memcpy(page3, inPage3, sizeof inPage3);
+  EXPECT_EQ(g.rUsed, 0);
+  runProgram({0xF3,                    // di
+              0x01, 0xFD, 0x7F,        // ld bc,7FFDh
+              0x3E, 0x03, 0xED, 0x79,  // ld a,3 / out (c),a
+              0xCD, 0x00, 0xC0,        // call 0C000h
+              0x3E, 0x00, 0xED, 0x79,  // ld a,0 / out (c),a: the flat core again
+              0xED, 0x5F,              // ld a,r
+              0x32, 0x00, 0x50,        // ld (5000h),a
+              0x76});                  // halt
+  EXPECT_EQ(at(0x5000), 0x55 + 6) << "RET, LD A,n, OUT (C),A and LD A,R after LD R,A";
+  EXPECT_EQ(g.rUsed, 1);
+  EXPECT_EQ(g.coreSlotCountsR, 1);
+}
+
 TEST_F(PagingTest, ACoreChangeAtAnOutCostsTheZ80NoTime) {
   // A loop of OUTs that change cores at each one (page 0 and 1), against the
   // same loop that keeps page 0: after a frame both counted as far.

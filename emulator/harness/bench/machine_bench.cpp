@@ -99,16 +99,18 @@ Paced pacedRates(const Bytes& program, double seconds) {
 // (`paged`, machine/paging.h): 3 and 8 runs keep page 1 in for a sixteenth
 // of the frame or more, and the paged core in IWRAM's core slot runs
 // throughout; 1 and 2 runs of 128 copies stay below it, and the ROM's runs
-// while page 1 is selected.
+// while page 1 is selected. With `readR` the program reads R first, and the
+// cores that count it run.
 enum class PagedCore { kRom, kSlot };
 double cyclesPerInstruction(const Bytes& instruction, uint8_t paging = 0, uint16_t bc = 0xFEFE, bool watched = false,
-                            PagedCore paged = PagedCore::kRom) {
+                            PagedCore paged = PagedCore::kRom, bool readR = false) {
   const int perBlock = paging == 0x11 && paged == PagedCore::kRom ? 128 : 256;
   auto program = [&](uint8_t blocks) {
     // DI; LD BC,7FFDh; LD A,paging; OUT (C),A; LD BC,bc; LD A,FFh; LD D,blocks
     Bytes p = {0xF3, 0x01, 0xFD, 0x7F, 0x3E, paging != 0 ? paging : uint8_t{0x10}, 0xED, 0x79,
                0x01, static_cast<uint8_t>(bc), static_cast<uint8_t>(bc >> 8), 0x3E, 0xFF, 0x16, blocks};
     if (paging == 0) p.erase(p.begin() + 1, p.begin() + 8);  // no port 0x7FFD on a 48K
+    if (readR) p.insert(p.begin() + 1, {0xED, 0x5F});           // LD A,R
     const size_t block = 0x8000 + p.size();
     for (int i = 0; i < perBlock; ++i) p.insert(p.end(), instruction.begin(), instruction.end());
     // DEC D; JP NZ,block; LD BC,7FFDh; LD A,10h; OUT (C),A; HALT; JP 8001h
@@ -231,6 +233,10 @@ void instructionCosts() {
                         {"IN A,(1Fh)   11 T (Kempston)", {0xDB, 0x1F}}};
   std::printf("GBA cycles per instruction, dispatch included (aim: IN A,(0FEh) 45 or less):\n");
   for (const Cost& c : costs) std::printf("  %-29s %9.1f\n", c.name, cyclesPerInstruction(c.instruction));
+  // A NOP is the charge, the line test, the fetch and the jump alone.
+  std::printf("  %-29s %9.1f\n", "NOP           4 T (dispatch)", cyclesPerInstruction({0x00}));
+  std::printf("  %-29s %9.1f\n", "the same, R counted",
+              cyclesPerInstruction({0x00}, 0, 0xFEFE, false, PagedCore::kRom, true));
 }
 
 // The cost of one draw of the game screen, unchanged, partly and fully changed.

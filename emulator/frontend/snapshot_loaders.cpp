@@ -79,6 +79,7 @@ uint32_t pageAddress48(uint8_t page) {
 // into its saved states).
 void startMachine(uint8_t machine, uint8_t paging) {
   setMachine(machine, paging);
+  globals().z80.rUsed = 0;  // a game starts with R left alone until it uses it (machine/paging.h)
   updateAyActive(true);
   if (globals().machine == kMachine128) clearPagesOutsideTheView();
 }

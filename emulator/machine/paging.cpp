@@ -155,7 +155,6 @@ void setMachine(uint8_t machine, uint8_t paging) {
   startPagingTime(kNoLeader);
   pagingTime().slotFrames = 0;
   g.coreSlotWanted = kSlotFlat;  // loaded before the core runs again (loadCoreSlot)
-  g.rUsed = 0;                   // a new game: R uncounted until it is used
   // The boot put the 48K ROM in place; only a change of ROM copies one.
   const bool rom48 = g.paging & kPagingRom48 || g.machine != kMachine128;
   g.machine = machine == kMachine128 ? kMachine128 : kMachine48;
@@ -221,19 +220,19 @@ void loadCoreSlot() {
   const auto addr = [](const char* p) { return reinterpret_cast<uint32_t>(p); };
   const uint32_t slot = addr(__core_slot);
   if (g.coreSlotWanted == kSlotPaged) {
-    if (g.rUsed) {
+    if (g.z80.rUsed) {
       gba::dma3Copy32(addr(__core_slot128_load), slot, addr(__core_slot128_end) - slot);
     } else {
       gba::dma3Copy32(addr(__core_slot128_r_unread_load), slot, addr(__core_slot128_r_unread_end) - slot);
     }
-  } else if (g.rUsed) {
+  } else if (g.z80.rUsed) {
     gba::dma3Copy32(addr(__core_flat_load), slot, addr(__core_flat_end) - slot);
   } else {  // the one the boot loads
     gba::dma3Copy32(addr(__iwram_load), slot, addr(__core_flat_r_unread_end) - slot);
   }
 #endif
   g.coreSlot = g.coreSlotWanted;
-  g.coreSlotCountsR = g.rUsed;
+  g.coreSlotCountsR = g.z80.rUsed != 0;
   findTopPage();
 }
 

@@ -27,8 +27,9 @@
 //
 // Each core in the slot comes in two copies: one that counts R and one that
 // leaves it alone, a GBA cycle less an instruction. A game starts on the
-// second; its first LD A,R or LD R,A (GlobalsBlock.rUsed) parks it for the
-// first, which it keeps until the next game loads.
+// second; its first LD A,R or LD R,A (Z80StateRecord.rUsed) parks it for
+// the first, which it keeps until another game loads. A saved state keeps
+// the flag with the registers.
 //
 //   OUT (0x7FFD), v    decoded when A15 and A1 are 0:
 //     bits 0-2 the page at 0xC000, bit 3 the shown screen (page 7 instead
@@ -108,7 +109,7 @@ TMB_LONG_CALL void loadCoreSlot();
 
 // Whether the core slot holds another core than the one chosen.
 inline bool coreSlotStale(const GlobalsBlock& g) {
-  return g.coreSlotWanted != g.coreSlot || g.rUsed != g.coreSlotCountsR;
+  return g.coreSlotWanted != g.coreSlot || (g.z80.rUsed != 0) != g.coreSlotCountsR;
 }
 
 }  // namespace tmb

@@ -125,7 +125,7 @@ struct SpectrumMachine128 : SpectrumMachine {
   // LD A,R or LD R,A: from now on every core counts R (machine/paging.h).
   // The paged core in ROM may be the first to see it; the flat core that
   // counts runs only once it has been seen, and needs no such call.
-  static void RUsed() { coreGlobals().rUsed = 1; }
+  static void RUsed() { coreGlobals().z80.rUsed = 1; }
 };
 
 // The same two with R left alone until the game uses it (z80/z80_core.h,

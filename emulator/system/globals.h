@@ -72,8 +72,8 @@ struct GlobalsBlock {
   uint8_t reserved88[4];            // 0x88
   uint8_t frameCounter;             // 0x8C
   uint8_t drawCounter;              // 0x8D  frames drawn, wrapping
-  uint8_t rUsed;                    // 0x8E  the game has run LD A,R or LD R,A: every core counts R (machine/paging.h)
-  uint8_t coreSlotCountsR;          // 0x8F  the core in the core slot counts R
+  uint8_t coreSlotCountsR;          // 0x8E  the core in the core slot counts R (z80.rUsed, machine/paging.h)
+  uint8_t reserved8F;               // 0x8F
   ScreenGeometry geometry;          // 0x90
   uint8_t blackAndWhite;            // 0x9C
   uint8_t brightness;               // 0x9D
@@ -160,8 +160,7 @@ TMB_GLOBAL_AT(machine, 0xF0);
 TMB_GLOBAL_AT(paging, 0xF1);
 TMB_GLOBAL_AT(ayActive, 0xF2);
 TMB_GLOBAL_AT(ayOn48, 0xF3);
-TMB_GLOBAL_AT(rUsed, 0x8E);
-TMB_GLOBAL_AT(coreSlotCountsR, 0x8F);
+TMB_GLOBAL_AT(coreSlotCountsR, 0x8E);
 TMB_GLOBAL_AT(coreSlot, 0xF5);
 TMB_GLOBAL_AT(coreSlotWanted, 0xF6);
 TMB_GLOBAL_AT(pagedCore, 0xF7);

@@ -56,7 +56,8 @@ struct Z80StateRecord {
   uint32_t DE_;           // 0x18  DE' << 16
   uint32_t HL_;           // 0x1C  HL' << 16
   uint8_t R;              // 0x20  R as last stored
-  uint8_t reserved21[3];  // 0x21
+  uint8_t rUsed;          // 0x21  not 0 once the program has run LD A,R or LD R,A: R is counted from then on
+  uint8_t reserved22[2];  // 0x22
   // 0x24..0x4F: the hot registers, valid only while the core is parked.
   uint32_t szpTable;      // 0x24  machine word
   int32_t tStateCounter;  // 0x28
@@ -82,6 +83,7 @@ static_assert(__builtin_offsetof(Z80StateRecord, BC_) == 0x14, "BC'");
 static_assert(__builtin_offsetof(Z80StateRecord, DE_) == 0x18, "DE'");
 static_assert(__builtin_offsetof(Z80StateRecord, HL_) == 0x1C, "HL'");
 static_assert(__builtin_offsetof(Z80StateRecord, R) == 0x20, "R");
+static_assert(__builtin_offsetof(Z80StateRecord, rUsed) == 0x21, "rUsed");
 static_assert(__builtin_offsetof(Z80StateRecord, szpTable) == 0x24, "SzpTable word");
 static_assert(__builtin_offsetof(Z80StateRecord, tStateCounter) == 0x28, "TStateCounter");
 static_assert(__builtin_offsetof(Z80StateRecord, memoryBase) == 0x2C, "memory base");

@@ -374,7 +374,7 @@ void profile(const char* name, bool on128, double seconds, bool byOpcode) {
   const auto inSlot = cycles.find(kCoreSlotName);
   if (inSlot != cycles.end()) {
     cycles[kCoreSlotName + (gba.read8(kGlobals + 0xF5) ? ": paged core" : ": flat core") +
-           (gba.read8(kGlobals + 0x8F) ? ", R counted" : ", R left alone")] = inSlot->second;
+           (gba.read8(kGlobals + 0x8E) ? ", R counted" : ", R left alone")] = inSlot->second;
     cycles.erase(inSlot);
   }
   std::vector<std::pair<uint64_t, std::string>> order;

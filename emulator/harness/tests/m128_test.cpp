@@ -89,10 +89,12 @@ TEST(Machine128, PagesScreenLockAndTheSoundChip) {
 // in IWRAM's core slot within a few frames, and the flat core back once it
 // stays on page 0: both copies into the slot run the program right. Halfway
 // through the paging it reads R, and the slot takes the paged core's copy
-// that counts R.
+// that counts R; a state saved and loaded keeps it, and the flat core that
+// comes back is the copy that counts R too.
 TEST(Machine128, PagingOftenLoadsThePagedCoreIntoTheSlotAndStoppingBringsTheFlatOneBack) {
   constexpr uint32_t kCoreSlot = kGlobals + 0xF5;  // GlobalsBlock.coreSlot
-  constexpr uint32_t kRUsed = kGlobals + 0x8E;     // GlobalsBlock.rUsed, then coreSlotCountsR
+  constexpr uint32_t kRUsed = kGlobals + 0x21;        // Z80StateRecord.rUsed
+  constexpr uint32_t kSlotCountsR = kGlobals + 0x8E;  // GlobalsBlock.coreSlotCountsR
   constexpr uint32_t kSlot = 0x03000100;
   Gba gba;
   const Bytes program = readFile(TMB_HARNESS_PROGRAMS "/paging_often128.bin");
@@ -113,10 +115,10 @@ TEST(Machine128, PagingOftenLoadsThePagedCoreIntoTheSlotAndStoppingBringsTheFlat
   EXPECT_EQ(gba.read8(kCoreSlot), 1) << "the paged core after a few frames of paging";
   EXPECT_NE(slotBytes(), flat) << "and its code in the slot";
   EXPECT_EQ(gba.read8(kRUsed), 0) << "R not used yet";
-  EXPECT_EQ(gba.read8(kRUsed + 1), 0) << "the copy that leaves R alone";
+  EXPECT_EQ(gba.read8(kSlotCountsR), 0) << "the copy that leaves R alone";
   ASSERT_TRUE(gba.runUntil([](Gba& g) { return z80Byte(g, 0x9000) >= 21; }, 100));
   EXPECT_EQ(gba.read8(kRUsed), 1) << "R used";
-  EXPECT_EQ(gba.read8(kRUsed + 1), 1) << "the copy that counts R";
+  EXPECT_EQ(gba.read8(kSlotCountsR), 1) << "the copy that counts R";
   EXPECT_EQ(gba.read8(kCoreSlot), 1) << "still the paged core";
   EXPECT_EQ(z80Byte(gba, 0x9004), 4) << "R counted from its first read";
   // A state saved and loaded meanwhile (the flat core takes it up, the
@@ -130,12 +132,14 @@ TEST(Machine128, PagingOftenLoadsThePagedCoreIntoTheSlotAndStoppingBringsTheFlat
   closeMenu(gba);
   EXPECT_LT(z80Byte(gba, 0x9000), 40) << "still paging";
   ASSERT_TRUE(gba.runUntil([](Gba& g) { return g.read8(kCoreSlot) == 1; }, 20)) << "paged again";
+  EXPECT_EQ(gba.read8(kSlotCountsR), 1) << "R still counted after the state's load";
 
   ASSERT_TRUE(gba.runUntil([](Gba& g) { return z80Byte(g, 0x9002) == 1; }, 200)) << "the paging never ended";
   const uint8_t pagingFrames = z80Byte(gba, 0x9000);
   ASSERT_TRUE(gba.runUntil([](Gba& g) { return g.read8(kCoreSlot) == 0; }, 100)) << "the flat core never came back";
   EXPECT_GE(z80Byte(gba, 0x9000) - pagingFrames, 50) << "after 50 frames on the resident page";
-  EXPECT_EQ(slotBytes(), flat);
+  EXPECT_EQ(gba.read8(kSlotCountsR), 1);
+  EXPECT_NE(slotBytes(), flat) << "the flat core's copy that counts R";
   gba.runFrames(10);
   EXPECT_EQ(z80Byte(gba, 0x9001), 0) << "bytes read back as written, and no page's writes in another";
   EXPECT_GT(z80Byte(gba, 0x9000), pagingFrames + 55) << "still running";

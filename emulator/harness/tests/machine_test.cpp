@@ -191,7 +191,8 @@ TEST(Machine, BeeperPlaysTheSquareWaveTheProgramMakes) {
 // over to the copy that counts, and R reads as a Z80's from there on, LD R,A
 // included. The next game starts without again.
 TEST(Machine, RIsCountedFromAGamesFirstUseOfIt) {
-  constexpr uint32_t kRUsed = kGlobals + 0x8E;  // GlobalsBlock.rUsed, then coreSlotCountsR
+  constexpr uint32_t kRUsed = kGlobals + 0x21;           // Z80StateRecord.rUsed
+  constexpr uint32_t kSlotCountsR = kGlobals + 0x8E;     // GlobalsBlock.coreSlotCountsR
   constexpr uint32_t kSlot = 0x03000100;        // the core slot's handler table
   const Bytes program = readFile(TMB_HARNESS_PROGRAMS "/r_register.bin");
   ASSERT_FALSE(program.empty());
@@ -200,13 +201,13 @@ TEST(Machine, RIsCountedFromAGamesFirstUseOfIt) {
   const Bytes unreadTable = gba.read(kSlot, 1024);
   gba.runFrames(10);
   EXPECT_EQ(gba.read8(kRUsed), 0);
-  EXPECT_EQ(gba.read8(kRUsed + 1), 0);
+  EXPECT_EQ(gba.read8(kSlotCountsR), 0);
   gba.write(kZ80 + 0x9003, {1});  // go
   ASSERT_TRUE(gba.runUntil([](Gba& g) { return z80Byte(g, 0x9004) == 1; }, 10));
   EXPECT_EQ(z80Byte(gba, 0x9001), 4) << "the second LD A,R less the first";
   EXPECT_EQ(z80Byte(gba, 0x9002), 0x3E) << "LD R,A of 0x37, five NOPs, LD A,R";
   EXPECT_EQ(gba.read8(kRUsed), 1);
-  EXPECT_EQ(gba.read8(kRUsed + 1), 1) << "the copy that counts R in the slot";
+  EXPECT_EQ(gba.read8(kSlotCountsR), 1) << "the copy that counts R in the slot";
   EXPECT_NE(gba.read(kSlot, 1024), unreadTable);
   const uint8_t frames = z80Byte(gba, 0x9000);
   gba.runFrames(10);
@@ -223,7 +224,7 @@ TEST(Machine, RIsCountedFromAGamesFirstUseOfIt) {
   gba.runFrames(5);
   EXPECT_EQ(z80Byte(gba, 0x9004), 0) << "started again";
   EXPECT_EQ(gba.read8(kRUsed), 0);
-  EXPECT_EQ(gba.read8(kRUsed + 1), 0);
+  EXPECT_EQ(gba.read8(kSlotCountsR), 0);
   EXPECT_EQ(gba.read(kSlot, 1024), unreadTable);
 }
 

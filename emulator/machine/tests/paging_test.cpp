@@ -134,7 +134,7 @@ TEST_F(PagingTest, RSetInAPagedPageCountsOnInTheView) {
   const uint8_t inPage3[] = {0x3E, 0x55, 0xED, 0x4F,  // C000 ld a,55h / ld r,a
                              0xC9};                   // C004 ret
   std::memcpy(page3, inPage3, sizeof inPage3);
-  EXPECT_EQ(g.rUsed, 0);
+  EXPECT_EQ(g.z80.rUsed, 0);
   runProgram({0xF3,                    // di
               0x01, 0xFD, 0x7F,        // ld bc,7FFDh
               0x3E, 0x03, 0xED, 0x79,  // ld a,3 / out (c),a
@@ -144,7 +144,7 @@ TEST_F(PagingTest, RSetInAPagedPageCountsOnInTheView) {
               0x32, 0x00, 0x50,        // ld (5000h),a
               0x76});                  // halt
   EXPECT_EQ(at(0x5000), 0x55 + 6) << "RET, LD A,n, OUT (C),A and LD A,R after LD R,A";
-  EXPECT_EQ(g.rUsed, 1);
+  EXPECT_EQ(g.z80.rUsed, 1);
   EXPECT_EQ(g.coreSlotCountsR, 1);
 }
 

@@ -461,10 +461,13 @@ prefix_ed:
     case 0x5F:  // R after this instruction's two fetches
       z80core::RUsed<Machine>(0);
       if constexpr (!Z_COUNTS_R) {
-        // The first read of a core that has not counted: R from the time
-        // (the T-states left in the line), as varied as a real one that a
-        // program reads once to seed its random numbers; counted from here.
-        v = (s.R & 0x80) | ((uint32_t)zT & 0x7F);
+        // The first read of a core that has not counted: as the machine's
+        // RRegisterMode says, R from the time (the T-states left in the
+        // line: as varied as a real one that a program reads once to seed
+        // its random numbers) or the stored R stepped by 1 to 3; counted
+        // from here.
+        const uint32_t mode = Machine::RRegisterMode() & 3;
+        v = (s.R & 0x80) | ((mode == 0 ? (uint32_t)zT : s.R + mode) & 0x7F);
         s.R = (uint8_t)v;
       } else {
         v = Z_R_VALUE();

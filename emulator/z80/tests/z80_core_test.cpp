@@ -347,7 +347,8 @@ TEST_F(Z80Core, TheEdgeDelayOpcodeIsTheRomsDelayAtOnce) {
 // A core that leaves R alone (kCountsR false) counts nothing until the
 // program's first LD A,R or LD R,A, which tells the machine (RUsed) and
 // parks after itself (kLeaveCore); a core that counts goes on from there
-// exactly. The first LD A,R takes its low 7 bits from the T-states left.
+// exactly. The first LD A,R takes its low 7 bits from the T-states left, or
+// with RRegisterMode 1 to 3 steps the stored R by that.
 struct RUnreadMachine : TestMachine {
   static constexpr bool kCountsR = false;
   inline static int used = 0;
@@ -368,17 +369,21 @@ TEST_F(Z80Core, ACoreThatLeavesRAloneHandsOverAtItsFirstUse) {
     const char* what;
     std::initializer_list<uint8_t> code;
     uint8_t a, r;       // before
+    uint8_t rMode;      // RRegisterMode
     uint32_t parkedAt;  // PC after the instruction that parked
     uint8_t wantR;      // R (and, after LD A,R, A) at the park
   };
   // 101 T-states: three NOPs leave 89 (0x59) when LD A,R begins.
   const Case cases[] = {
-      {"LD A,R: the T-states left", {0x00, 0x00, 0x00, 0xED, 0x5F, 0x00}, 0x11, 0x05, 0x8005, 0x59},
-      {"LD A,R keeps bit 7", {0x00, 0x00, 0x00, 0xED, 0x5F, 0x00}, 0x11, 0x85, 0x8005, 0xD9},
-      {"LD R,A", {0x00, 0x00, 0x00, 0xED, 0x4F, 0x00}, 0x93, 0x05, 0x8005, 0x93},
+      {"LD A,R: the T-states left", {0x00, 0x00, 0x00, 0xED, 0x5F, 0x00}, 0x11, 0x05, 0, 0x8005, 0x59},
+      {"LD A,R keeps bit 7", {0x00, 0x00, 0x00, 0xED, 0x5F, 0x00}, 0x11, 0x85, 0, 0x8005, 0xD9},
+      {"LD A,R, Increment +1", {0x00, 0x00, 0x00, 0xED, 0x5F, 0x00}, 0x11, 0x85, 1, 0x8005, 0x86},
+      {"LD A,R, Increment +3 wraps in 7 bits", {0x00, 0x00, 0x00, 0xED, 0x5F, 0x00}, 0x11, 0xFE, 3, 0x8005, 0x81},
+      {"LD R,A", {0x00, 0x00, 0x00, 0xED, 0x4F, 0x00}, 0x93, 0x05, 2, 0x8005, 0x93},
   };
   for (const Case& c : cases) {
     M::Reset();
+    M::rMode = c.rMode;
     M::Load(0x8000, c.code);
     Rec().A = uint32_t(c.a) << 24;
     Rec().R = c.r;

@@ -403,7 +403,13 @@ prefix_ed:
     case 0x60: v = Machine::PortRead(zBC >> 16, zT); Z_SET_H(v); zF = (zF & 0x02) | Z_SZP[v]; Z_CHARGE(12);
     case 0x68: v = Machine::PortRead(zBC >> 16, zT); Z_SET_L(v); zF = (zF & 0x02) | Z_SZP[v]; Z_CHARGE(12);
     case 0x70: v = Machine::PortRead(zBC >> 16, zT); zF = (zF & 0x02) | Z_SZP[v]; Z_CHARGE(12);
-    case 0x78: v = Machine::PortRead(zBC >> 16, zT); Z_SET_A(v); zF = (zF & 0x02) | Z_SZP[v]; Z_CHARGE(12);
+    case 0x78:  // IN A,(C), how games read the keyboard and the sound chip: on a core that
+                // leaves R alone, which has the room, it ends as an unprefixed handler does
+      v = Machine::PortRead(zBC >> 16, zT);
+      Z_SET_A(v);
+      zF = (zF & 0x02) | Z_SZP[v];
+      if constexpr (!Z_COUNTS_R) Z_CHARGE_THREADED(12);
+      Z_CHARGE(12);
     case 0x41: v = Z_B; goto out_c;
     case 0x49: v = Z_C; goto out_c;
     case 0x51: v = Z_D; goto out_c;

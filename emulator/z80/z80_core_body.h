@@ -656,6 +656,15 @@ adc16:
   zHL = r << 16;
   Z_CHARGE(15);
 
+// The loads, stores and arithmetic through (IX+d) and (IY+d), the commonest
+// of them in games' object code, end as an unprefixed handler does on a
+// core that leaves R alone (it has the room).
+#define Z_CHARGE_IDX(n)                                  \
+  do {                                                   \
+    if constexpr (!Z_COUNTS_R) Z_CHARGE_THREADED(n);     \
+    Z_CHARGE_SHARED(n);                                  \
+  } while (0)
+
 prefix_index:
   Z_R_ADD(1);
   op = Z_FETCH();
@@ -702,13 +711,15 @@ prefix_index:
     case 0x6C: Z_SET_XL(Z_XH); Z_CHARGE(9);
     case 0x6D: Z_CHARGE(9);
     case 0x6F: Z_SET_XL(Z_A); Z_CHARGE(9);
-    case 0x46: addr = Z_IDX(); Z_SET_B(Z_RD(addr)); Z_CHARGE(19);
-    case 0x4E: addr = Z_IDX(); Z_SET_C(Z_RD(addr)); Z_CHARGE(19);
-    case 0x56: addr = Z_IDX(); Z_SET_D(Z_RD(addr)); Z_CHARGE(19);
-    case 0x5E: addr = Z_IDX(); Z_SET_E(Z_RD(addr)); Z_CHARGE(19);
-    case 0x66: addr = Z_IDX(); Z_SET_H(Z_RD(addr)); Z_CHARGE(19);
-    case 0x6E: addr = Z_IDX(); Z_SET_L(Z_RD(addr)); Z_CHARGE(19);
-    case 0x7E: addr = Z_IDX(); Z_SET_A(Z_RD(addr)); Z_CHARGE(19);
+    case 0x46: addr = Z_IDX(); Z_SET_B(Z_RD(addr)); Z_CHARGE_IDX(19);
+    case 0x4E: addr = Z_IDX(); Z_SET_C(Z_RD(addr)); Z_CHARGE_IDX(19);
+    case 0x56: addr = Z_IDX(); Z_SET_D(Z_RD(addr)); Z_CHARGE_IDX(19);
+    case 0x5E: addr = Z_IDX(); Z_SET_E(Z_RD(addr)); Z_CHARGE_IDX(19);
+    case 0x66: addr = Z_IDX(); Z_SET_H(Z_RD(addr)); Z_CHARGE_IDX(19);
+    case 0x6E: addr = Z_IDX(); Z_SET_L(Z_RD(addr)); Z_CHARGE_IDX(19);
+    case 0x7E: addr = Z_IDX(); Z_SET_A(Z_RD(addr)); Z_CHARGE_IDX(19);
+#undef Z_CHARGE
+#define Z_CHARGE(n) Z_CHARGE_IDX(n)
     case 0x70: addr = Z_IDX(); v = Z_B; Z_STORE_END(idx_store, 19, 19, addr, v);
     case 0x71: addr = Z_IDX(); v = Z_C; Z_STORE_END(idx_store, 19, 19, addr, v);
     case 0x72: addr = Z_IDX(); v = Z_D; Z_STORE_END(idx_store, 19, 19, addr, v);
@@ -724,6 +735,8 @@ prefix_index:
     Z_ALU_ROW_X(0xA8, Z_XOR)
     Z_ALU_ROW_X(0xB0, Z_OR)
     Z_ALU_ROW_X(0xB8, Z_CP)
+#undef Z_CHARGE
+#define Z_CHARGE(n) Z_CHARGE_SHARED(n)
     case 0xE1: Z_POP_BYTES(t); *IR = t << 16; Z_CHARGE(14);
     case 0xE5:
       v = *IR >> 16;
@@ -754,6 +767,8 @@ idx_store: __attribute__((unused));  // v to addr: LD (IX+d),n, and the paged co
   Z_WR(addr, v);
   Z_CHARGE(19);
 
+#undef Z_CHARGE
+#define Z_CHARGE(n) Z_CHARGE_IDX(n)  // and BIT, SET and RES on them, which the ROM's interrupt uses
 prefix_index_cb:
   switch (op >> 3) {
     Z_XCB_ROT_ROW(0) Z_XCB_ROT_ROW(1) Z_XCB_ROT_ROW(2) Z_XCB_ROT_ROW(3)

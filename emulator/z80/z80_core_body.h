@@ -336,6 +336,13 @@ park:
 // ---- prefixed handlers: a switch each, and one shared ending ----
 #undef Z_CHARGE
 #define Z_CHARGE(n) Z_CHARGE_SHARED(n)
+// A core that leaves R alone, smaller by the count at every dispatch, has
+// the room to end the commonest of them as an unprefixed handler does.
+#define Z_CHARGE_OWN(n)                              \
+  do {                                               \
+    if constexpr (!Z_COUNTS_R) Z_CHARGE_THREADED(n); \
+    Z_CHARGE_SHARED(n);                              \
+  } while (0)
 
 prefix_cb:
   Z_R_ADD(1);
@@ -403,13 +410,11 @@ prefix_ed:
     case 0x60: v = Machine::PortRead(zBC >> 16, zT); Z_SET_H(v); zF = (zF & 0x02) | Z_SZP[v]; Z_CHARGE(12);
     case 0x68: v = Machine::PortRead(zBC >> 16, zT); Z_SET_L(v); zF = (zF & 0x02) | Z_SZP[v]; Z_CHARGE(12);
     case 0x70: v = Machine::PortRead(zBC >> 16, zT); zF = (zF & 0x02) | Z_SZP[v]; Z_CHARGE(12);
-    case 0x78:  // IN A,(C), how games read the keyboard and the sound chip: on a core that
-                // leaves R alone, which has the room, it ends as an unprefixed handler does
+    case 0x78:  // IN A,(C), how games read the keyboard and the sound chip
       v = Machine::PortRead(zBC >> 16, zT);
       Z_SET_A(v);
       zF = (zF & 0x02) | Z_SZP[v];
-      if constexpr (!Z_COUNTS_R) Z_CHARGE_THREADED(12);
-      Z_CHARGE(12);
+      Z_CHARGE_OWN(12);
     case 0x41: v = Z_B; goto out_c;
     case 0x49: v = Z_C; goto out_c;
     case 0x51: v = Z_D; goto out_c;
@@ -628,7 +633,7 @@ out_c:
     z80core::OtherOut<Machine>(zBC >> 16, v, 0);
     Z_AFTER_OUT(12);
   }
-  Z_CHARGE(12);
+  Z_CHARGE_OWN(12);  // OUT (C),r: the sound chip's writes
 
 adc8:
   t = Z_A;
@@ -648,7 +653,7 @@ sbc16:
   r = t - v - ((zF >> 1) & 1);
   zF = z80flags::Sbc16(t, v, r);
   zHL = r << 16;
-  Z_CHARGE(15);
+  Z_CHARGE_OWN(15);  // SBC HL,rr: how games compare 16-bit values
 
 adc16:
   r = t + v + ((zF >> 1) & 1);
@@ -657,14 +662,7 @@ adc16:
   Z_CHARGE(15);
 
 // The loads, stores and arithmetic through (IX+d) and (IY+d), the commonest
-// of them in games' object code, end as an unprefixed handler does on a
-// core that leaves R alone (it has the room).
-#define Z_CHARGE_IDX(n)                                  \
-  do {                                                   \
-    if constexpr (!Z_COUNTS_R) Z_CHARGE_THREADED(n);     \
-    Z_CHARGE_SHARED(n);                                  \
-  } while (0)
-
+// of them in games' object code, have their own ending where there is room.
 prefix_index:
   Z_R_ADD(1);
   op = Z_FETCH();
@@ -711,15 +709,15 @@ prefix_index:
     case 0x6C: Z_SET_XL(Z_XH); Z_CHARGE(9);
     case 0x6D: Z_CHARGE(9);
     case 0x6F: Z_SET_XL(Z_A); Z_CHARGE(9);
-    case 0x46: addr = Z_IDX(); Z_SET_B(Z_RD(addr)); Z_CHARGE_IDX(19);
-    case 0x4E: addr = Z_IDX(); Z_SET_C(Z_RD(addr)); Z_CHARGE_IDX(19);
-    case 0x56: addr = Z_IDX(); Z_SET_D(Z_RD(addr)); Z_CHARGE_IDX(19);
-    case 0x5E: addr = Z_IDX(); Z_SET_E(Z_RD(addr)); Z_CHARGE_IDX(19);
-    case 0x66: addr = Z_IDX(); Z_SET_H(Z_RD(addr)); Z_CHARGE_IDX(19);
-    case 0x6E: addr = Z_IDX(); Z_SET_L(Z_RD(addr)); Z_CHARGE_IDX(19);
-    case 0x7E: addr = Z_IDX(); Z_SET_A(Z_RD(addr)); Z_CHARGE_IDX(19);
+    case 0x46: addr = Z_IDX(); Z_SET_B(Z_RD(addr)); Z_CHARGE_OWN(19);
+    case 0x4E: addr = Z_IDX(); Z_SET_C(Z_RD(addr)); Z_CHARGE_OWN(19);
+    case 0x56: addr = Z_IDX(); Z_SET_D(Z_RD(addr)); Z_CHARGE_OWN(19);
+    case 0x5E: addr = Z_IDX(); Z_SET_E(Z_RD(addr)); Z_CHARGE_OWN(19);
+    case 0x66: addr = Z_IDX(); Z_SET_H(Z_RD(addr)); Z_CHARGE_OWN(19);
+    case 0x6E: addr = Z_IDX(); Z_SET_L(Z_RD(addr)); Z_CHARGE_OWN(19);
+    case 0x7E: addr = Z_IDX(); Z_SET_A(Z_RD(addr)); Z_CHARGE_OWN(19);
 #undef Z_CHARGE
-#define Z_CHARGE(n) Z_CHARGE_IDX(n)
+#define Z_CHARGE(n) Z_CHARGE_OWN(n)
     case 0x70: addr = Z_IDX(); v = Z_B; Z_STORE_END(idx_store, 19, 19, addr, v);
     case 0x71: addr = Z_IDX(); v = Z_C; Z_STORE_END(idx_store, 19, 19, addr, v);
     case 0x72: addr = Z_IDX(); v = Z_D; Z_STORE_END(idx_store, 19, 19, addr, v);
@@ -768,7 +766,7 @@ idx_store: __attribute__((unused));  // v to addr: LD (IX+d),n, and the paged co
   Z_CHARGE(19);
 
 #undef Z_CHARGE
-#define Z_CHARGE(n) Z_CHARGE_IDX(n)  // and BIT, SET and RES on them, which the ROM's interrupt uses
+#define Z_CHARGE(n) Z_CHARGE_OWN(n)  // and BIT, SET and RES on them, which the ROM's interrupt uses
 prefix_index_cb:
   switch (op >> 3) {
     Z_XCB_ROT_ROW(0) Z_XCB_ROT_ROW(1) Z_XCB_ROT_ROW(2) Z_XCB_ROT_ROW(3)

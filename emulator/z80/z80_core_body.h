@@ -344,6 +344,8 @@ park:
     Z_CHARGE_SHARED(n);                              \
   } while (0)
 
+#undef Z_CHARGE
+#define Z_CHARGE(n) Z_CHARGE_OWN(n)  // the (HL) rotates, RES and SET: scrolling and sprite code
 prefix_cb:
   Z_R_ADD(1);
   op = Z_FETCH();
@@ -358,6 +360,8 @@ prefix_cb:
     Z_CB_SET_ROW(4) Z_CB_SET_ROW(5) Z_CB_SET_ROW(6) Z_CB_SET_ROW(7)
     default: __builtin_unreachable();
   }
+#undef Z_CHARGE
+#define Z_CHARGE(n) Z_CHARGE_SHARED(n)
 
   Z_CB_ROT_TAIL(0) Z_CB_ROT_TAIL(1) Z_CB_ROT_TAIL(2) Z_CB_ROT_TAIL(3)
   Z_CB_ROT_TAIL(4) Z_CB_ROT_TAIL(5) Z_CB_ROT_TAIL(6) Z_CB_ROT_TAIL(7)
@@ -393,7 +397,7 @@ store16_nn: __attribute__((unused));  // LD (nn),rr: t to the address that follo
 
 cb_hl_store: __attribute__((unused));  // r to addr: the paged core's (HL) rotates, RES, SET, INC and DEC; (IX+d)'s in both
   Z_WR(addr, r);
-  Z_CHARGE(15);
+  Z_CHARGE_OWN(15);
 
 bit_tail:  // BIT b: v is the operand AND the bit
   zF = Z_SZP[v] | PackedFlags::H | (zF & PackedFlags::C);

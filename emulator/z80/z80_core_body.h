@@ -665,8 +665,6 @@ adc16:
   zHL = r << 16;
   Z_CHARGE(15);
 
-// The loads, stores and arithmetic through (IX+d) and (IY+d), the commonest
-// of them in games' object code, have their own ending where there is room.
 prefix_index:
   Z_R_ADD(1);
   op = Z_FETCH();
@@ -713,15 +711,17 @@ prefix_index:
     case 0x6C: Z_SET_XL(Z_XH); Z_CHARGE(9);
     case 0x6D: Z_CHARGE(9);
     case 0x6F: Z_SET_XL(Z_A); Z_CHARGE(9);
-    case 0x46: addr = Z_IDX(); Z_SET_B(Z_RD(addr)); Z_CHARGE_OWN(19);
-    case 0x4E: addr = Z_IDX(); Z_SET_C(Z_RD(addr)); Z_CHARGE_OWN(19);
-    case 0x56: addr = Z_IDX(); Z_SET_D(Z_RD(addr)); Z_CHARGE_OWN(19);
-    case 0x5E: addr = Z_IDX(); Z_SET_E(Z_RD(addr)); Z_CHARGE_OWN(19);
-    case 0x66: addr = Z_IDX(); Z_SET_H(Z_RD(addr)); Z_CHARGE_OWN(19);
-    case 0x6E: addr = Z_IDX(); Z_SET_L(Z_RD(addr)); Z_CHARGE_OWN(19);
-    case 0x7E: addr = Z_IDX(); Z_SET_A(Z_RD(addr)); Z_CHARGE_OWN(19);
+// The loads, stores and arithmetic through (IX+d) and (IY+d), the commonest
+// of them in games' object code, have their own ending where there is room.
 #undef Z_CHARGE
 #define Z_CHARGE(n) Z_CHARGE_OWN(n)
+    case 0x46: addr = Z_IDX(); Z_SET_B(Z_RD(addr)); Z_CHARGE(19);
+    case 0x4E: addr = Z_IDX(); Z_SET_C(Z_RD(addr)); Z_CHARGE(19);
+    case 0x56: addr = Z_IDX(); Z_SET_D(Z_RD(addr)); Z_CHARGE(19);
+    case 0x5E: addr = Z_IDX(); Z_SET_E(Z_RD(addr)); Z_CHARGE(19);
+    case 0x66: addr = Z_IDX(); Z_SET_H(Z_RD(addr)); Z_CHARGE(19);
+    case 0x6E: addr = Z_IDX(); Z_SET_L(Z_RD(addr)); Z_CHARGE(19);
+    case 0x7E: addr = Z_IDX(); Z_SET_A(Z_RD(addr)); Z_CHARGE(19);
     case 0x70: addr = Z_IDX(); v = Z_B; Z_STORE_END(idx_store, 19, 19, addr, v);
     case 0x71: addr = Z_IDX(); v = Z_C; Z_STORE_END(idx_store, 19, 19, addr, v);
     case 0x72: addr = Z_IDX(); v = Z_D; Z_STORE_END(idx_store, 19, 19, addr, v);
@@ -799,5 +799,6 @@ xcb_store:
   }
   Z_CHARGE(23);
 #undef Z_CHARGE
+#undef Z_CHARGE_OWN
 #define Z_CHARGE(n) Z_CHARGE_THREADED(n)
 #pragma GCC diagnostic pop

@@ -334,8 +334,6 @@ park:
       Z_WR_HIGH(zHL, v); Z_CHARGE(7);
 
 // ---- prefixed handlers: a switch each, and one shared ending ----
-#undef Z_CHARGE
-#define Z_CHARGE(n) Z_CHARGE_SHARED(n)
 // A core that leaves R alone, smaller by the count at every dispatch, has
 // the room to end the commonest of them as an unprefixed handler does.
 #define Z_CHARGE_OWN(n)                              \

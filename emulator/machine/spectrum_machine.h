@@ -17,11 +17,6 @@
 
 namespace tmb {
 
-// LD A,R or LD R,A: from now on every core counts R (machine/paging.h).
-// The flat core that counts runs only once R has been used, and needs no
-// such note.
-inline void noteRUsed() { coreGlobals().z80.rUsed = 1; }
-
 struct SpectrumMachine {
   static Z80StateRecord& State() { return globals().z80; }
   static uint8_t* Memory() { return block<uint8_t>(kZ80Memory, ::kZ80MemorySize); }
@@ -127,15 +122,12 @@ struct SpectrumMachine128 : SpectrumMachine {
   }
   // Parks the core when the other one should take over (machine/paging.h).
   static bool LeaveCore() { return !coreGlobals().pagedCore; }
-  // The paged core in ROM counts R, and may be the first to see it used.
-  static void RUsed() { noteRUsed(); }
 };
 
 // The same two with R left alone until the game uses it (z80/z80_core.h,
 // CountsR): the cores a game starts on.
 struct SpectrumMachineRUnread : SpectrumMachine {
   static constexpr bool kCountsR = false;
-  static void RUsed() { noteRUsed(); }
 };
 struct SpectrumMachine128RUnread : SpectrumMachine128 {
   static constexpr bool kCountsR = false;

@@ -190,10 +190,9 @@ __attribute__((always_inline)) inline bool LeaveCore(long) {
 // A machine with static constexpr bool kCountsR = false has a core that
 // leaves R alone, a cycle less at every dispatch: R is seen only through
 // LD A,R, and a program that has not used LD A,R or LD R,A yet cannot tell.
-// Its LD A,R and LD R,A call the machine's RUsed() and park the core
-// (Z80Exit::kLeaveCore) after the instruction, for the machine to go on with
-// a core that counts. Every other core counts R, and calls RUsed() too when
-// the machine has one.
+// Every core marks the record at those two (Z80StateRecord.rUsed); one that
+// leaves R alone then parks (Z80Exit::kLeaveCore) after the instruction, for
+// the machine to go on with a core that counts.
 template <class Machine>
 constexpr auto CountsR(int) -> decltype(Machine::kCountsR) {
   return Machine::kCountsR;
@@ -202,12 +201,6 @@ template <class Machine>
 constexpr bool CountsR(long) {
   return true;
 }
-template <class Machine>
-__attribute__((always_inline)) inline auto RUsed(int) -> decltype(Machine::RUsed()) {
-  return Machine::RUsed();
-}
-template <class Machine>
-__attribute__((always_inline)) inline void RUsed(long) {}
 // A machine may say how many T-states its frame has left with
 // static int32_t TStatesToFrameEnd(int32_t counter): a HALT then counts in R
 // the NOPs the halted Z80 fetches, one every 4 T-states after the HALT's own

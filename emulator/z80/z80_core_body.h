@@ -459,7 +459,7 @@ prefix_ed:
     case 0x4F:
       s.R = (uint8_t)Z_A;
       Z_R_CLEAR();
-      z80core::RUsed<Machine>(0);
+      s.rUsed = 1;
       if constexpr (!Z_COUNTS_R) {
         zT -= 9;
         why = Z80Exit::kLeaveCore;
@@ -472,7 +472,7 @@ prefix_ed:
       zF = (zF & 0x02) | (Z_SZP[v] & 0x0C) | (s.IFF1 == kIffEnabled);
       Z_CHARGE(9);
     case 0x5F:  // R after this instruction's two fetches
-      z80core::RUsed<Machine>(0);
+      s.rUsed = 1;
       if constexpr (!Z_COUNTS_R) {
         // The first read of a core that has not counted: as the machine's
         // RRegisterMode says, R from the time (the T-states left in the

@@ -345,23 +345,17 @@ TEST_F(Z80Core, TheEdgeDelayOpcodeIsTheRomsDelayAtOnce) {
 }
 
 // A core that leaves R alone (kCountsR false) counts nothing until the
-// program's first LD A,R or LD R,A, which tells the machine (RUsed) and
+// program's first LD A,R or LD R,A, which marks the record (rUsed) and
 // parks after itself (kLeaveCore); a core that counts goes on from there
 // exactly. The first LD A,R takes its low 7 bits from the T-states left, or
 // with RRegisterMode 1 to 3 steps the stored R by that.
 struct RUnreadMachine : TestMachine {
   static constexpr bool kCountsR = false;
-  inline static int used = 0;
   inline static Z80Exit why = Z80Exit::kFrameOver;
-  static void RUsed() { ++used; }
   static bool Parked(Z80Exit w) {
     why = w;
     return false;
   }
-};
-struct RCountingMachine : TestMachine {
-  inline static int used = 0;
-  static void RUsed() { ++used; }
 };
 
 TEST_F(Z80Core, ACoreThatLeavesRAloneHandsOverAtItsFirstUse) {
@@ -390,10 +384,10 @@ TEST_F(Z80Core, ACoreThatLeavesRAloneHandsOverAtItsFirstUse) {
     Rec().PC = 0x8000;
     Rec().tStateCounter = 101;
     M::stepMode = false;
-    RUnreadMachine::used = 0;
+    ASSERT_EQ(Rec().rUsed, 0);
     Z80Run<RUnreadMachine>();
     EXPECT_EQ(RUnreadMachine::why, Z80Exit::kLeaveCore) << c.what;
-    EXPECT_EQ(RUnreadMachine::used, 1) << c.what;
+    EXPECT_EQ(Rec().rUsed, 1) << c.what;
     EXPECT_EQ(Rec().PC, c.parkedAt) << c.what;
     EXPECT_EQ(Rec().tStateCounter, 101 - 12 - 9) << c.what;
     EXPECT_EQ(Rec().R, c.wantR) << c.what;
@@ -404,11 +398,11 @@ TEST_F(Z80Core, ACoreThatLeavesRAloneHandsOverAtItsFirstUse) {
     M::Load(0x8006, {0xED, 0x5F});
     Rec().tStateCounter = 13;
     M::stepMode = true;
-    RCountingMachine::used = 0;
-    Z80Run<RCountingMachine>();
+    Rec().rUsed = 0;
+    Z80Run<M>();
     EXPECT_EQ(Rec().PC, 0x8008u) << c.what;
     EXPECT_EQ(Rec().A >> 24, (c.wantR & 0x80) | ((c.wantR + 3) & 0x7F)) << c.what;
-    EXPECT_EQ(RCountingMachine::used, 1) << "a counting core tells the machine too: " << c.what;
+    EXPECT_EQ(Rec().rUsed, 1) << "a counting core marks the record too: " << c.what;
   }
 }
 

@@ -3,8 +3,8 @@
 // counts lines (on the core that leaves R alone, or with
 // Z80_GBA_BENCH_COUNTS_R on the one that counts it); the vector image runs
 // the instruction vectors that the host build also runs, for a test to
-// compare. Results at fixed EWRAM
-// addresses above the Z80 address space (z80_gba_results.h).
+// compare. Results at fixed EWRAM addresses above the Z80 address space
+// (z80_gba_results.h).
 #include "z80_core.h"
 #include "z80_gba.h"
 #include "z80_gba_results.h"

@@ -81,26 +81,43 @@ bool toneSampled(const AyChip& chip, uint32_t c) {
          period(chip.reg[2 * c] | (chip.reg[2 * c + 1] << 8)) >= kLowestSampledTone;
 }
 
+// While no channel listens to the noise it stands still (nobody can hear
+// where it is), and the loop without it is a quarter faster.
+inline bool noiseInUse(const AyChip& chip) { return (chip.reg[kAyMixer] & 0x38) != 0x38; }
+
+// Channel c's rows at a fixed volume level: eight stores or sixteen, no loop.
+__attribute__((always_inline)) inline void fillFlatRows(AyChip& chip, uint32_t c, uint32_t volume) {
+  const uint32_t halve = (chip.halved >> c) & 1;
+  const uint32_t a = (ayLevelAmplitude(volume) >> halve) * kBytes;
+  uint32_t* high = chip.amplitude[c];
+#pragma GCC unroll 8
+  for (uint32_t i = 0; i < 8; ++i) high[i] = a;
+  if (!noiseInUse(chip)) return;
+  const uint32_t lowMask = (chip.reg[kAyMixer] & (8u << c)) ? 0xFFFFFFFFu : 0;  // noise off: the same row
+  uint32_t* low = chip.amplitude[c + 3];
+#pragma GCC unroll 8
+  for (uint32_t i = 0; i < 8; ++i) low[i] = a & lowMask;
+}
+
 // Channel c's two rows from its volume register, the envelope and the mixer.
+// The second row (noise output 0) is read only while some channel listens to
+// the noise, and a mixer write that changes that fills every row again: a
+// sample player, which writes a volume every line or two with the noise off,
+// then stores half as much to EWRAM.
 void fillRows(AyChip& chip, uint32_t c) {
   const uint8_t volume = chip.reg[kAyVolumeA + c];
-  const uint32_t halve = (chip.halved >> c) & 1;
-  const uint32_t lowMask = (chip.reg[kAyMixer] & (8u << c)) ? 0xFFFFFFFFu : 0;  // noise off: the same row
-  uint32_t* high = chip.amplitude[c];
-  uint32_t* low = chip.amplitude[c + 3];
   if (volume & 0x10) {
+    const uint32_t halve = (chip.halved >> c) & 1;
+    const uint32_t lowMask = (chip.reg[kAyMixer] & (8u << c)) ? 0xFFFFFFFFu : 0;
+    uint32_t* high = chip.amplitude[c];
+    uint32_t* low = chip.amplitude[c + 3];
     for (uint32_t i = 0; i < 8; ++i) {
       const uint32_t a = (chip.envelopeRow[i] >> halve) & 0x7F7F7F7F;
       high[i] = a;
       low[i] = a & lowMask;
     }
   } else {
-    // A sample player writes a volume every line or two: sixteen stores, no loop.
-    const uint32_t a = (ayLevelAmplitude(volume) >> halve) * kBytes;
-#pragma GCC unroll 8
-    for (uint32_t i = 0; i < 8; ++i) high[i] = a;
-#pragma GCC unroll 8
-    for (uint32_t i = 0; i < 8; ++i) low[i] = a & lowMask;
+    fillFlatRows(chip, c, volume);
   }
 }
 
@@ -167,7 +184,11 @@ void store(AyChip& chip, uint32_t r, uint8_t value) {
   } else if (r == kAyMixer) {
     updateChannels(chip);
   } else if (r <= 10) {
-    fillRows(chip, r - kAyVolumeA);
+    // A sample player's write, every line or two: no call.
+    if (value & 0x10)
+      fillRows(chip, r - kAyVolumeA);
+    else
+      fillFlatRows(chip, r - kAyVolumeA, value);
   } else if (r <= kAyEnvelopePeriodCoarse) {
     updateEnvelopeStep(chip);
   } else if (r == kAyEnvelopeShape) {
@@ -177,10 +198,6 @@ void store(AyChip& chip, uint32_t r, uint8_t value) {
     updateEnvelope(chip);
   }
 }
-
-// While no channel listens to the noise it stands still (nobody can hear
-// where it is), and the loop without it is a quarter faster.
-inline bool noiseInUse(const AyChip& chip) { return (chip.reg[kAyMixer] & 0x38) != 0x38; }
 
 // The inner loop: per sample, move the four phases and the envelope, take
 // the three channels' amplitudes from the rows of the envelope's step (the
@@ -208,7 +225,7 @@ void mixSamples(AyChip& chip, uint8_t* out, uint32_t count) {
     p1 += chip.toneStep[1];
     p2 += chip.toneStep[2];
     envelopePhase += chip.envelopeStep;
-    const uint8_t* a = rows + (envelopePhase >> 27) + (static_cast<int32_t>(noise) < 0 ? 0 : 96);
+    const uint8_t* a = rows + (envelopePhase >> 27) + (noiseHeard && static_cast<int32_t>(noise) >= 0 ? 96 : 0);
     sample += a[0] & (static_cast<int32_t>(p0) >> 31);
     sample += a[32] & (static_cast<int32_t>(p1) >> 31);
     sample += a[64] & (static_cast<int32_t>(p2) >> 31);
@@ -407,15 +424,6 @@ void ayReset(AyChip& chip) {
 
 uint8_t ayRead(const AyChip& chip) { return ayReadOf(chip); }
 
-void ayWrite(AyChip& chip, uint8_t value, uint8_t* samples, uint32_t sample) {
-  const uint32_t r = chip.selected;
-  if (r >= kAyRegisterCount) return;
-  value &= kAyRegisterMask[r];
-  if (value == chip.reg[r] && r != kAyEnvelopeShape) return;
-  ayRenderTo(chip, samples, sample);
-  store(chip, r, value);
-}
-
 void ayLoad(AyChip& chip, const uint8_t registers[kAyRegisterCount], uint8_t selected) {
   for (uint32_t r = 0; r < kAyRegisterCount; ++r) chip.reg[r] = registers[r] & kAyRegisterMask[r];
   chip.selected = selected;
@@ -514,19 +522,31 @@ __attribute__((noinline)) void renderSpans(AyChip& chip, uint8_t* samples, uint8
   }
 }
 
-}  // namespace
-
-void ayRenderTo(AyChip& chip, uint8_t* samples, uint32_t sample) {
+// The render, inlined into the write: a sample player's comes every line or
+// two, and the call alone cost a tenth of its write.
+__attribute__((always_inline)) inline void renderTo(AyChip& chip, uint8_t* samples, uint32_t sample) {
   const uint32_t from = chip.position;
   if (sample <= from) return;
   chip.position = sample;
   uint8_t* const right = rightSideOf(samples);
-  // The usual render, lean: a sample player's comes every line or two.
   if (right == nullptr && !holdAhead(chip)) {
     mixSamples(chip, samples + from, sample - from);
     return;
   }
   renderSpans(chip, samples, right, from, sample);
+}
+
+}  // namespace
+
+void ayRenderTo(AyChip& chip, uint8_t* samples, uint32_t sample) { renderTo(chip, samples, sample); }
+
+void ayWrite(AyChip& chip, uint8_t value, uint8_t* samples, uint32_t sample) {
+  const uint32_t r = chip.selected;
+  if (r >= kAyRegisterCount) return;
+  value &= kAyRegisterMask[r];
+  if (value == chip.reg[r] && r != kAyEnvelopeShape) return;
+  renderTo(chip, samples, sample);
+  store(chip, r, value);
 }
 
 void ayEndFrame(AyChip& chip, uint8_t* samples, uint32_t count) {

@@ -129,6 +129,24 @@ TEST_F(AyChipTest, RenderingInPiecesGivesTheSameSamplesAsOneRun) {
   EXPECT_EQ(play(a, {}), play(b, {1, 2, 3, 50, 51, 200, 319}));
 }
 
+// While no channel hears the noise, a volume write fills only the rows the
+// loops read then. Once the mixer lets the noise in on A, C (its tone and
+// noise off) must still sound its level whatever the noise's output.
+TEST_F(AyChipTest, VolumesWrittenWithTheNoiseOffHoldOnceTheMixerLetsItIn) {
+  set(kAyNoisePeriod, 3);
+  set(kAyMixer, 0x3F);  // everything off
+  for (uint8_t level : {15, 4, 9}) set(kAyVolumeA, level);
+  set(kAyVolumeA + 2, 15);
+  set(kAyMixer, 0x3F & ~0x08);  // the noise on A
+  const int c = ayLevelAmplitude(15), a = ayLevelAmplitude(9);
+  int withNoise = 0;
+  for (int s : render(2)) {
+    ASSERT_TRUE(s == c || s == c + a) << s;
+    withNoise += s == c + a;
+  }
+  EXPECT_GT(withNoise, 0) << "the noise is heard on A";
+}
+
 TEST_F(AyChipTest, LowTonePeriodsGiveHalfTheLevelNotAnAliasedTone) {
   set(kAyMixer, 0x3E);
   set(kAyTonePeriodA, 5);

@@ -85,7 +85,11 @@ bool toneSampled(const AyChip& chip, uint32_t c) {
 // where it is), and the loop without it is a quarter faster.
 inline bool noiseInUse(const AyChip& chip) { return (chip.reg[kAyMixer] & 0x38) != 0x38; }
 
-// Channel c's rows at a fixed volume level: eight stores or sixteen, no loop.
+// Channel c's rows at a fixed volume level, eight stores or sixteen, no
+// loop. The second row (noise output 0) is read only while some channel
+// listens to the noise, and a mixer write that changes that fills every row
+// again: a sample player, which writes a volume every line or two with the
+// noise off, then stores half as much to EWRAM.
 __attribute__((always_inline)) inline void fillFlatRows(AyChip& chip, uint32_t c, uint32_t volume) {
   const uint32_t halve = (chip.halved >> c) & 1;
   const uint32_t a = (ayLevelAmplitude(volume) >> halve) * kBytes;
@@ -100,15 +104,11 @@ __attribute__((always_inline)) inline void fillFlatRows(AyChip& chip, uint32_t c
 }
 
 // Channel c's two rows from its volume register, the envelope and the mixer.
-// The second row (noise output 0) is read only while some channel listens to
-// the noise, and a mixer write that changes that fills every row again: a
-// sample player, which writes a volume every line or two with the noise off,
-// then stores half as much to EWRAM.
 void fillRows(AyChip& chip, uint32_t c) {
   const uint8_t volume = chip.reg[kAyVolumeA + c];
   if (volume & 0x10) {
     const uint32_t halve = (chip.halved >> c) & 1;
-    const uint32_t lowMask = (chip.reg[kAyMixer] & (8u << c)) ? 0xFFFFFFFFu : 0;
+    const uint32_t lowMask = (chip.reg[kAyMixer] & (8u << c)) ? 0xFFFFFFFFu : 0;  // noise off: the same row
     uint32_t* high = chip.amplitude[c];
     uint32_t* low = chip.amplitude[c + 3];
     for (uint32_t i = 0; i < 8; ++i) {

@@ -299,13 +299,17 @@ __attribute__((always_inline)) inline void Store16(uint8_t* mem, uint8_t* top, u
       Z_JP(rp_);                                        \
     }                                                   \
   } while (0)
+// Parks the core after an instruction of n T-states, for the machine's
+// Parked(Z80Exit::kLeaveCore) to go on with another core.
+#define Z_LEAVE_CORE(n)                                 \
+  do {                                                  \
+    zT -= (n);                                          \
+    why = Z80Exit::kLeaveCore;                          \
+    goto park;                                          \
+  } while (0)
 #define Z_LEAVE_IF_ASKED(n)                             \
   do {                                                  \
-    if (z80core::LeaveCore<Machine>(0)) {               \
-      zT -= (n);                                        \
-      why = Z80Exit::kLeaveCore;                        \
-      goto park;                                        \
-    }                                                   \
+    if (z80core::LeaveCore<Machine>(0)) Z_LEAVE_CORE(n); \
   } while (0)
 #define Z_AFTER_OUT(n)      \
   do {                      \

@@ -460,11 +460,7 @@ prefix_ed:
       s.R = (uint8_t)Z_A;
       Z_R_CLEAR();
       s.rUsed = 1;
-      if constexpr (!Z_COUNTS_R) {
-        zT -= 9;
-        why = Z80Exit::kLeaveCore;
-        goto park;
-      }
+      if constexpr (!Z_COUNTS_R) Z_LEAVE_CORE(9);
       Z_CHARGE(9);
     case 0x57:
       v = s.I >> 24;
@@ -487,11 +483,7 @@ prefix_ed:
       }
       Z_SET_A(v);
       zF = (zF & 0x02) | (Z_SZP[v] & 0x0C) | (s.IFF1 == kIffEnabled);
-      if constexpr (!Z_COUNTS_R) {
-        zT -= 9;
-        why = Z80Exit::kLeaveCore;
-        goto park;
-      }
+      if constexpr (!Z_COUNTS_R) Z_LEAVE_CORE(9);
       Z_CHARGE(9);
     case 0x67:  // RRD
       addr = zHL >> 16;

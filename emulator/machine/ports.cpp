@@ -56,8 +56,6 @@ void buildKeys() {
 
 }  // namespace
 
-alignas(4) uint8_t KeyTable[256];
-
 #if defined(__arm__) && !defined(TMB_HOST)
 // The core's stubs (ports.h). This one: r0 the port and the result, the
 // counter from r11 (the core's TStateCounter), r1-r3 and ip kept.
@@ -177,7 +175,7 @@ extern "C" __attribute__((naked, section(".iwram.text"), target("arm"))) void tm
       "i"(edgeLoopAccelerateFast), "i"(offsetof(TapeDeck, leavesAt)), "i"(kTapeDeck),
       "i"(kGlobalsBlock), "i"(offsetof(GlobalsBlock, portSlowPath)), "i"(offsetof(TapeDeck, noEdgeLoopAt)),
       "i"(offsetof(TapeDeck, playing)), "i"(offsetof(TapeDeck, untilEdge)), "i"(offsetof(GlobalsBlock, samplePosition)),
-      "i"(offsetof(TapeDeck, readsThisFrame)), "i"(offsetof(TapeDeck, ear)), "i"(KeyTable), "i"(tapeAdvanceTo),
+      "i"(offsetof(TapeDeck, readsThisFrame)), "i"(offsetof(TapeDeck, ear)), "i"(kKeyTable), "i"(tapeAdvanceTo),
       "i"(watchedPortRead));
 }
 // This one keeps every register but lr: KEYINPUT against KeyInputSampled,

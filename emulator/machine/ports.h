@@ -47,9 +47,8 @@ inline uint8_t decodePort(uint32_t port, const uint8_t rows[8], uint8_t kempston
 }
 
 // decodePort of an even port, for every high byte of its address, from the
-// KeyboardRows: the KeyTable, in IWRAM, for every keyboard IN reads it.
-extern uint8_t KeyTable[256];
-inline uint8_t* keyTable() { return KeyTable; }
+// KeyboardRows: the KeyTable, at kKeyTable.
+inline uint8_t* keyTable() { return block<uint8_t>(kKeyTable, kKeyTableSize); }
 
 // Every IN: port is the 16-bit address, counter the core's TStateCounter
 // before the IN is charged. On the GBA the core's stub answers the ULA's port

@@ -48,7 +48,14 @@ static_assert(kFrontEndState + kFrontEndStateSize <= kKeyboardState, "the keyboa
 constexpr uint32_t kScreenMarks = 0x02012A00;
 constexpr uint32_t kScreenMarksSize = 0x400;
 static_assert(kScreenMarks == kZ80Memory + 0x10000 + 0x4000 / 8, "screen marks follow the core's write marks");
+// The keyboard byte for every high byte of an even port (machine/ports.h),
+// behind the screen marks: read at every keyboard IN, two cycles more here
+// than in IWRAM, which the core needs.
+constexpr uint32_t kKeyTable = 0x02012E00;
+constexpr uint32_t kKeyTableSize = 0x100;
+static_assert(kScreenMarks + kScreenMarksSize <= kKeyTable, "the key table follows the screen marks");
 constexpr uint32_t kTextScratch = 0x02013000;
+static_assert(kKeyTable + kKeyTableSize <= kTextScratch, "the key table ends before the text scratch");
 constexpr uint32_t kStateSlot1 = 0x02014000;
 constexpr uint32_t kStateSlot2 = 0x02021000;
 constexpr uint32_t kSelectorBackupState = 0x0202E000;

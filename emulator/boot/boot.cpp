@@ -11,6 +11,7 @@
 #include "frontend/snapshot_loaders.h"
 #include "gba/dma.h"
 #include "gba/io.h"
+#include "machine/frame_loop.h"
 #include "machine/ports.h"
 #include "machine/screen.h"
 #include "system/globals.h"
@@ -65,7 +66,8 @@ void resetCpuState() {
   for (uint32_t i = 0; i < kZ80HotBlockOffset; ++i) record[i] = 0;
   Z80StateRecord& z = g.z80;
   z.szpTable = 0;  // the core fills in its table address when it takes over
-  z.tStateCounter = kTStatesPerLine;
+  z.tStateCounter = kTStatesPerLinePair;
+  startLines(g);
   z.memoryBase = kZ80Memory;
   z.A = z.F = z.BC = z.DE = z.HL = z.SP = z.PC = 0;
   z.resume = 0;

@@ -1,5 +1,6 @@
 #include "frontend/snapshot_loaders.h"
 
+#include "machine/frame_loop.h"
 #include "machine/paging.h"
 #include "machine/port_writes.h"
 #include "machine/screen.h"
@@ -86,8 +87,8 @@ void startMachine(uint8_t machine, uint8_t paging) {
 
 void finishLoad(Z80StateRecord& z) {
   screenMemoryChanged();
-  z.tStateCounter = kTStatesPerLine;
-  globals().samplePosition = 0;
+  z.tStateCounter = kTStatesPerLinePair;
+  startLines(globals());
 }
 
 }  // namespace

@@ -128,10 +128,11 @@ void loadCommon(uint32_t slot, uint32_t tapeOffset) {
   for (uint32_t i = 0; i < kGlobalsKept; ++i) {
     if (!isMachineWord(i) && kGlobalsOffset + i != kVersionOffset) g[i] = readByte(slot + kGlobalsOffset + i);
   }
-  // A counter far out of a line's range would hold off the next line end for
-  // minutes; a parked core never has more than one line to run.
+  // A counter far out of a line end's range would hold off the next line end
+  // for minutes; a parked core never has more than a pair of lines to run.
   Z80StateRecord& z = globals().z80;
-  if (z.tStateCounter > kTStatesPerLine || z.tStateCounter < -kTStatesPerLine) z.tStateCounter = kTStatesPerLine;
+  if (z.tStateCounter > kTStatesPerLinePair || z.tStateCounter < -kTStatesPerLinePair)
+    z.tStateCounter = kTStatesPerLinePair;
   uint8_t tape[kTapeStateSize];
   readBytes(slot + tapeOffset, tape, kTapeStateSize);
   tapeDeckLoad(tape, imageLayout().imageEnd);

@@ -44,6 +44,7 @@ void startTapeGame(uint32_t image, uint8_t machine) {
   machine = machine == kMachine128 ? kMachine128 : kMachine48;
   becomeMachine(machine);
   Z80Reset(g.z80);
+  g.z80.tStateCounter = kTStatesPerLinePair;  // the frame's first pair
   g.z80.IFF1 = kIffDisabled;
   g.z80.IFF2 = kIffDisabled;
   g.z80.SP = 0xFFFF;
@@ -97,6 +98,7 @@ void showTapePreview(uint32_t image) {
   becomeA48K();
   GlobalsBlock& g = globals();
   Z80Reset(g.z80);
+  g.z80.tStateCounter = kTStatesPerLinePair;  // the frame's first pair
   g.z80.IFF1 = kIffDisabled;
   g.z80.IFF2 = kIffDisabled;
   uint8_t* mem = gba::at<uint8_t>(kZ80Memory);

@@ -62,7 +62,7 @@ void frameEndWork() {
     notePace(g, plan, plan.wait && volatileByte(g.frameTick) == 0xFF);
     if (plan.wait) waitForFrameTick();
     // 8: the next frame's samples go to the buffer the tick is not playing.
-    g.samplePosition = 0;
+    startLines(g);
     volatileByte(g.frameTick) = 0;
     startSampleBuffer();
     // L + R + Select, whatever runs: the GBA sleeps until they are held again.

@@ -25,17 +25,64 @@ constexpr int32_t kFrameTStates48 = kLinesPerFrame * kTStatesPerLine;
 constexpr int32_t kFrameTStates128 = 311 * 228;
 constexpr int32_t kFrameExtra128 = kFrameTStates128 - kFrameTStates48;
 
-// The LineEndRoutine's usual path, inlined into the core: record the line's
-// sample (unless HALT has already ended the frame), look at the buttons
-// every 16th line, add a line to the counter, and say whether the frame is
+// The line end comes after every second line, for it costs the core a
+// few dozen cycles: the counter counts to the end of the pair's second line,
+// samplePosition, which is odd while the frame runs, and T-states since the
+// frame began are (samplePosition + 1) * kTStatesPerLine - counter as they
+// were with a line end a line. An OUT to the speaker while the counter is
+// above kTStatesPerLine falls in the pair's first line and sets
+// firstLineLevel too (speakerOut), so both samples are as exact as before.
+static_assert(kLinesPerFrame % 2 == 0, "the frame is whole pairs of lines");
+constexpr uint16_t kFirstPairPosition = 1;
+
+// A frame's lines begin: the first pair runs, its first line at the level
+// the speaker has.
+inline void startLines(GlobalsBlock& g) {
+  g.samplePosition = kFirstPairPosition;
+  g.firstLineLevel = g.speakerLevel;
+}
+
+// OUT (0xFE): the speaker's level from now on; `counter` the core's before
+// the OUT is charged.
+__attribute__((always_inline)) inline void speakerOut(uint32_t level, int32_t counter) {
+  GlobalsBlock& g = coreGlobals();
+  g.speakerLevel = static_cast<uint8_t>(level);
+  if (counter > kTStatesPerLine) g.firstLineLevel = static_cast<uint8_t>(level);
+}
+
+// The LineEndRoutine's usual path, inlined into the core: record the pair's
+// two samples (unless HALT has already ended the frame), look at the buttons
+// every 16th line, add the pair to the counter, and say whether the frame is
 // over.
 inline bool lineEnd(int32_t& counter) {
   GlobalsBlock& g = coreGlobals();
-  counter += kTStatesPerLine;
+  counter += kTStatesPerLinePair;
   uint32_t line = g.samplePosition;
   if (line >= kLinesPerFrame) return true;
-  writeSampleBuffer(g)[line] = g.speakerLevel;
-  ++line;
+#if defined(__arm__) && !defined(TMB_HOST)
+  // Two scratch registers: GCC's own order loads all three values first,
+  // and the register that takes costs the core its memory base everywhere.
+  uint32_t at, level;
+  asm volatile(
+      "ldr %0, [%2, %4]\n\t"
+      "add %0, %0, %3\n\t"
+      "ldrb %1, [%2, %5]\n\t"
+      "strb %1, [%0, #-1]\n\t"
+      "ldrb %1, [%2, %6]\n\t"
+      "strb %1, [%0]\n\t"
+      "strb %1, [%2, %5]"
+      : "=&r"(at), "=&r"(level)
+      : "r"(&g), "r"(line), "i"(offsetof(GlobalsBlock, writeBuffer)), "i"(offsetof(GlobalsBlock, firstLineLevel)),
+        "i"(offsetof(GlobalsBlock, speakerLevel))
+      : "memory");
+#else
+  uint8_t* const samples = writeSampleBuffer(g) + line;
+  const uint8_t level = g.speakerLevel;
+  samples[-1] = g.firstLineLevel;
+  samples[0] = level;
+  g.firstLineLevel = level;
+#endif
+  line += 2;
   g.samplePosition = static_cast<uint16_t>(line);
   sampleButtonsAtLineEnd(line);
   // Compared after the step: 320 is an ARM immediate, the 319 GCC would

@@ -7,14 +7,15 @@
 namespace tmb {
 
 #if defined(__arm__) && !defined(TMB_HOST)
-// r0 the port, r1 the value; r2, r3 and ip kept for the core. The fast path
-// first; the slow one is Thumb in ROM.
+// r0 the port, r1 the value, r11 the core's counter; r2, r3 and ip kept for
+// the core. The fast path first; the slow one is Thumb in ROM.
 extern "C" __attribute__((naked, section(".iwram.text"), target("arm"))) void tmbPortWriteSlowKeeping() {
   asm volatile(
       "push {r0, r1, r2, r3, ip, lr}\n\t"
       "bl tmbPortWriteFast\n\t"
       "cmp r0, #0\n\t"
       "ldmeqia sp, {r0, r1}\n\t"
+      "moveq r2, r11\n\t"
       "ldreq ip, 1f\n\t"
       "moveq lr, pc\n\t"
       "bxeq ip\n\t"
@@ -41,7 +42,33 @@ bool tmbPortWriteFast(uint32_t port, uint32_t value) {
 uint32_t host48KWritesTo128Ports = 0;
 #endif
 
-void portWriteSlow(uint32_t port, uint32_t value) {
+namespace {
+
+// A register written renders the samples before the write. In the pair's
+// first line those are all the samples before samplePosition's. In its
+// second, the first line's sample is due too, though its line end has not
+// written the speaker's part yet: that part is known (the first line is
+// over), so it goes in here, the chip adds its own, and firstLineLevel
+// takes the sum for the line end to write (machine/frame_loop.h).
+void ayWriteInPair(AyChip& chip, uint8_t value, GlobalsBlock& g, int32_t counter) {
+  uint8_t* const samples = writeSampleBuffer(g);
+  uint32_t sample = g.samplePosition;
+  if (sample >= kSamplesPerFrame) {  // after a HALT
+    ayWrite(chip, value, samples, sample);
+    return;
+  }
+  if (counter > kTStatesPerLine) {
+    ayWrite(chip, value, samples, sample - 1);
+    return;
+  }
+  samples[sample - 1] = g.firstLineLevel;
+  ayWrite(chip, value, samples, sample);
+  g.firstLineLevel = samples[sample - 1];
+}
+
+}  // namespace
+
+void portWriteSlow(uint32_t port, uint32_t value, int32_t counter) {
   GlobalsBlock& g = globals();
 #if defined(TMB_HOST)
   if (g.machine == kMachine48 && !g.ayActive && (isPagingPort(port) || isAyPort(port))) ++host48KWritesTo128Ports;
@@ -55,7 +82,7 @@ void portWriteSlow(uint32_t port, uint32_t value) {
   if (isAySelectPort(port)) {
     aySelect(chip, static_cast<uint8_t>(value));
   } else {
-    ayWrite(chip, static_cast<uint8_t>(value), writeSampleBuffer(g), g.samplePosition);
+    ayWriteInPair(chip, static_cast<uint8_t>(value), g, counter);
   }
 }
 

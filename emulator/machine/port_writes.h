@@ -21,8 +21,9 @@ namespace tmb {
 inline AyChip& ayChip() { return *block<AyChip>(kAyChipState, sizeof(AyChip)); }
 static_assert(sizeof(AyChip) <= kAyChipStateSize, "the chip's state fits its EWRAM block");
 
-// An OUT to `port` (A1 = 0) with `value`; in ROM.
-TMB_LONG_CALL void portWriteSlow(uint32_t port, uint32_t value);
+// An OUT to `port` (A1 = 0) with `value`, `counter` the core's before the
+// OUT is charged; in ROM.
+TMB_LONG_CALL void portWriteSlow(uint32_t port, uint32_t value, int32_t counter);
 
 // The chip answers its ports on a 128, and on a 48K when "AY on 48K" is on;
 // sets GlobalsBlock.ayActive and the slow IN path to match. `reset` starts
@@ -41,20 +42,21 @@ extern uint32_t host48KWritesTo128Ports;
 extern "C" TMB_IWRAM_CODE bool tmbPortWriteFast(uint32_t port, uint32_t value);
 
 #if defined(__arm__) && !defined(TMB_HOST)
+// The stub takes the counter from r11, where the core keeps it.
 extern "C" void tmbPortWriteSlowKeeping();
-__attribute__((always_inline)) inline void callPortWriteSlow(uint32_t port, uint32_t value) {
+__attribute__((always_inline)) inline void callPortWriteSlow(uint32_t port, uint32_t value, int32_t) {
   register uint32_t r0 asm("r0") = port;
   register uint32_t r1 asm("r1") = value;
   asm volatile("bl tmbPortWriteSlowKeeping" : "+r"(r0), "+r"(r1) : : "lr", "cc", "memory");
 }
 #else
-inline void callPortWriteSlow(uint32_t port, uint32_t value) {
-  if (!tmbPortWriteFast(port, value)) portWriteSlow(port, value);
+inline void callPortWriteSlow(uint32_t port, uint32_t value, int32_t counter) {
+  if (!tmbPortWriteFast(port, value)) portWriteSlow(port, value, counter);
 }
 #endif
 
-__attribute__((always_inline)) inline void portWrite(uint32_t port, uint32_t value) {
-  if (__builtin_expect((port & 2) == 0, 0)) callPortWriteSlow(port, value & 0xFF);
+__attribute__((always_inline)) inline void portWrite(uint32_t port, uint32_t value, int32_t counter) {
+  if (__builtin_expect((port & 2) == 0, 0)) callPortWriteSlow(port, value & 0xFF, counter);
 }
 
 }  // namespace tmb

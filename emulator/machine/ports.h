@@ -123,14 +123,15 @@ TMB_LONG_CALL void buttonsChanged(uint32_t keyinput);
 #if defined(__arm__) && !defined(TMB_HOST)
 extern "C" void tmbSampleButtonsKeeping();
 __attribute__((always_inline)) inline void sampleButtonsAtLineEnd(uint32_t line) {
+  // line is odd: 17, 33, ... 321 (line & 14 == 0).
   asm volatile(
-      "tst %0, #15\n\t"
+      "tst %0, #14\n\t"
       "bleq tmbSampleButtonsKeeping" ::"r"(line)
       : "lr", "cc", "memory");
 }
 #else
 inline void sampleButtonsAtLineEnd(uint32_t line) {
-  if ((line & 15) != 0) return;
+  if ((line & 14) != 0) return;
   const uint32_t keyinput = gba::keyInput();
   if (keyinput != globals().keyInputSampled) buttonsChanged(keyinput);
 }

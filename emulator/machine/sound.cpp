@@ -14,6 +14,24 @@ void startSampleBuffer() {
   restoreInterrupts(enabled);
 }
 
+void silenceRestOfFrame(int32_t counter) {
+  GlobalsBlock& g = globals();
+  uint8_t* samples = writeSampleBuffer();
+  uint32_t from = g.samplePosition;
+  if (from < kSamplesPerFrame) {
+    if (counter > kTStatesPerLine)
+      --from;
+    else
+      samples[from - 1] = g.firstLineLevel;
+  }
+  // Bytes to a word, then words: from ROM a byte a store would cost a
+  // halting game thousands of cycles a frame (the buffers end on a word).
+  static_assert(kSamplesPerFrame % 4 == 0 && kSampleBuffer0 % 4 == 0 && kSampleBuffer1 % 4 == 0, "word-aligned ends");
+  for (; from < kSamplesPerFrame && (from & 3) != 0; ++from) samples[from] = 0;
+  for (uint32_t* w = reinterpret_cast<uint32_t*>(samples + from); from < kSamplesPerFrame; from += 4) *w++ = 0;
+  g.samplePosition = static_cast<uint16_t>(kSamplesPerFrame);
+}
+
 void silenceFrame() {
   uint8_t* samples = writeSampleBuffer();
   uint8_t* right = samples + kRightSideDistance;

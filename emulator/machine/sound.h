@@ -21,13 +21,11 @@ inline uint8_t* writeSampleBuffer(const GlobalsBlock& g = globals()) {
   return block<uint8_t>(address, kSamplesPerFrame);
 }
 
-// HALT: the rest of the frame is silent and the frame is over.
-inline void silenceRestOfFrame() {
-  GlobalsBlock& g = globals();
-  uint8_t* samples = writeSampleBuffer();
-  for (uint32_t i = g.samplePosition; i < kSamplesPerFrame; ++i) samples[i] = 0;
-  g.samplePosition = static_cast<uint16_t>(kSamplesPerFrame);
-}
+// HALT: the rest of the frame is silent and the frame is over. A HALT in
+// the second line of a pair (counter, the core's, at or below a line) leaves
+// the first line's sample as its end had it (machine/frame_loop.h). At most
+// once a frame: in ROM, for the core's room in IWRAM.
+TMB_LONG_CALL void silenceRestOfFrame(int32_t counter);
 
 // A frame begins: it writes the buffer that is not playing.
 void startSampleBuffer();

@@ -25,7 +25,9 @@ struct SpectrumMachine {
   __attribute__((always_inline)) static uint8_t PortRead(uint32_t port, int32_t counter) {
     return portRead(port, counter);
   }
-  __attribute__((always_inline)) static void PortWrite(uint32_t port, uint32_t value) { portWrite(port, value); }
+  __attribute__((always_inline)) static void PortWrite(uint32_t port, uint32_t value, int32_t counter) {
+    portWrite(port, value, counter);
+  }
   // ED kZ80TrapOpcode: the tape's instant load at the ROM's LD-BYTES
   // (coreParked runs it).
   static constexpr bool kEdTrap = true;
@@ -34,7 +36,7 @@ struct SpectrumMachine {
   static constexpr bool kEdgeDelay = true;
   // Parks the core when the paged one should take over (machine/paging.h).
   static bool LeaveCore() { return coreGlobals().pagedCore; }
-  static void Halt() { silenceRestOfFrame(); }
+  static void Halt(int32_t counter) { silenceRestOfFrame(counter); }
   // At a HALT: the rest of this line and the lines after it (a 128's longer
   // frame gives its extra to the first line, already passed).
   static int32_t TStatesToFrameEnd(int32_t counter) {
@@ -43,6 +45,9 @@ struct SpectrumMachine {
     return counter + static_cast<int32_t>(kLinesPerFrame - 1 - line) * kTStatesPerLine;
   }
   static uint8_t& SpeakerLevel() { return globals().speakerLevel; }
+  __attribute__((always_inline)) static void SpeakerOut(uint32_t level, int32_t counter) {
+    speakerOut(level, counter);
+  }
   static uint8_t RRegisterMode() { return globals().rRegisterMode; }
   // Every store the core makes: none into the ROM, and one to 0x4000-0x5AFF
   // marks its screen cells. Inlined at each of the core's stores, so on the

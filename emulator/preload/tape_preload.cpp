@@ -200,7 +200,8 @@ void setUpTwin(const Request& r, uint32_t romOffset) {
   resetButtons();
   sampleButtons(0x03FF);  // none held: the key rows as the game finds them
   Z80StateRecord& z = g.z80;
-  z.tStateCounter = kTStatesPerLine;
+  z.tStateCounter = kTStatesPerLinePair;
+  startLines(g);
   z.memoryBase = kZ80Memory;
   hostFrameTickSource = [] {
     gba::host::setPendingInterrupts(gba::IRQ_TIMER1);

@@ -83,11 +83,11 @@ struct GlobalsBlock {
   uint32_t portSlowTest;            // 0xAC  an IN goes through portReadSlow when (port & low half) == high half
   uint32_t playBuffer;              // 0xB0  SampleBuffer DMA1 plays
   uint32_t writeBuffer;             // 0xB4  SampleBuffer the line end fills
-  uint16_t samplePosition;          // 0xB8  LineIndex
+  uint16_t samplePosition;          // 0xB8  LineIndex: the second line of the pair running (odd)
   uint8_t speakerLevel;             // 0xBA
   uint8_t frameTick;                // 0xBB  0xFF once the 50 Hz tick came
   uint8_t audioEnabled;             // 0xBC
-  uint8_t reservedBD;               // 0xBD
+  uint8_t firstLineLevel;           // 0xBD  SpeakerLevel at the end of the pair's first line
   uint8_t tapeSound;                // 0xBE  the tape is heard while it plays
   uint8_t tapeFromTheTape;          // 0xBF  "Start" of the Tape menu: 1 loads every tape game from its tape
   uint8_t keyboardRows[8];          // 0xC0  0xFF = no key
@@ -151,6 +151,7 @@ TMB_GLOBAL_AT(samplePosition, 0xB8);
 TMB_GLOBAL_AT(speakerLevel, 0xBA);
 TMB_GLOBAL_AT(frameTick, 0xBB);
 TMB_GLOBAL_AT(audioEnabled, 0xBC);
+TMB_GLOBAL_AT(firstLineLevel, 0xBD);
 TMB_GLOBAL_AT(tapeSound, 0xBE);
 TMB_GLOBAL_AT(tapeFromTheTape, 0xBF);
 TMB_GLOBAL_AT(keyboardRows, 0xC0);

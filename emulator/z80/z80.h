@@ -34,10 +34,11 @@
 //                                   every IN; port is the 16-bit address,
 //                                   counter the TStateCounter before the IN
 //                                   is charged (where in the line it reads)
-//   void Halt();                    HALT: silence the rest of the frame's
+//   void Halt(int32_t counter);     HALT: silence the rest of the frame's
 //                                   samples and mark the frame as over; the
 //                                   core then sets the counter to 0
-//   uint8_t& SpeakerLevel();        written on OUT to port 0xFE
+//   uint8_t& SpeakerLevel();        written on OUT to port 0xFE (or a
+//                                   SpeakerOut, z80_core.h)
 //
 // R counts every M1 cycle as a Z80's does (see HaltedFetches in z80_core.h
 // for a HALT); its bit 7 is what LD R,A left. A machine may have a core that

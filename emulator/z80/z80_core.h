@@ -113,15 +113,28 @@ __attribute__((always_inline)) inline void Write16(uint8_t* mem, uint32_t a, uin
 }
 
 // A machine may take the OUTs to ports whose low byte is not 0xFE with
-// static void PortWrite(uint32_t port, uint32_t value) (the 128's paging
-// and sound chip); otherwise they go nowhere.
+// static void PortWrite(uint32_t port, uint32_t value, int32_t counter)
+// (the 128's paging and sound chip; counter as PortRead has it); otherwise
+// they go nowhere.
 template <class Machine>
-__attribute__((always_inline)) inline auto OtherOut(uint32_t port, uint32_t v, int)
-    -> decltype(Machine::PortWrite(port, v)) {
-  Machine::PortWrite(port, v);
+__attribute__((always_inline)) inline auto OtherOut(uint32_t port, uint32_t v, int32_t counter, int)
+    -> decltype(Machine::PortWrite(port, v, counter)) {
+  Machine::PortWrite(port, v, counter);
 }
 template <class Machine>
-__attribute__((always_inline)) inline void OtherOut(uint32_t, uint32_t, long) {}
+__attribute__((always_inline)) inline void OtherOut(uint32_t, uint32_t, int32_t, long) {}
+// The speaker's level (0x80 or 0) at an OUT to 0xFE: a machine may take it
+// with static void SpeakerOut(uint32_t level, int32_t counter), to know
+// where in its line it comes; otherwise it goes to SpeakerLevel().
+template <class Machine>
+__attribute__((always_inline)) inline auto SpeakerOut(uint32_t level, int32_t counter, int)
+    -> decltype(Machine::SpeakerOut(level, counter)) {
+  Machine::SpeakerOut(level, counter);
+}
+template <class Machine>
+__attribute__((always_inline)) inline void SpeakerOut(uint32_t level, int32_t, long) {
+  Machine::SpeakerLevel() = (uint8_t)level;
+}
 // A machine with static constexpr bool kEdTrap = true gives the otherwise
 // undefined ED kZ80TrapOpcode a meaning: when it is met, with nothing
 // charged, the core parks every register (PC past the two bytes) and calls

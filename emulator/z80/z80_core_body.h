@@ -224,7 +224,7 @@ park:
       // Halted, the Z80 fetches (and counts in R) a NOP every 4 T-states
       // until the frame's interrupt.
       s.R = (uint8_t)((s.R & 0x80) | ((s.R + z80core::HaltedFetches<Machine>(zT, 0)) & 0x7F));
-      Machine::Halt();
+      Machine::Halt(zT);
       zT = 0;
       goto test_fetch;
 
@@ -287,10 +287,10 @@ park:
     m_D3:
       v = Z_FETCH();
       if (v == 0xFE)
-        Machine::SpeakerLevel() = (zA & 0x10000000) ? 0x80 : 0x00;
+        z80core::SpeakerOut<Machine>((zA & 0x10000000) ? 0x80 : 0x00, zT, 0);
       else
       {
-        z80core::OtherOut<Machine>((zA >> 16) | v, zA >> 24, 0);
+        z80core::OtherOut<Machine>((zA >> 16) | v, zA >> 24, zT, 0);
         Z_AFTER_OUT(11);
       }
       Z_CHARGE(11);
@@ -578,10 +578,10 @@ prefix_ed:
       zHL += (op & 0x08) ? 0xFFFF0000u : 0x00010000u;
       zBC -= 0x01000000;
       if (((zBC >> 16) & 0xFF) == 0xFE)
-        Machine::SpeakerLevel() = (v & 0x10) ? 0x80 : 0x00;
+        z80core::SpeakerOut<Machine>((v & 0x10) ? 0x80 : 0x00, zT, 0);
       else
       {
-        z80core::OtherOut<Machine>(zBC >> 16, v, 0);
+        z80core::OtherOut<Machine>(zBC >> 16, v, zT, 0);
         Z_REFIND_PC();  // the core may leave at block_io_end
       }
       t = Z_L;  // L after the step
@@ -622,9 +622,9 @@ block_io_end:
 
 out_c:
   if (((zBC >> 16) & 0xFF) == 0xFE)
-    Machine::SpeakerLevel() = (v & 0x10) ? 0x80 : 0x00;
+    z80core::SpeakerOut<Machine>((v & 0x10) ? 0x80 : 0x00, zT, 0);
   else {
-    z80core::OtherOut<Machine>(zBC >> 16, v, 0);
+    z80core::OtherOut<Machine>(zBC >> 16, v, zT, 0);
     Z_AFTER_OUT(12);
   }
   Z_CHARGE_OWN(12);  // OUT (C),r: the sound chip's writes

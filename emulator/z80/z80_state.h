@@ -40,6 +40,8 @@ constexpr uint8_t kIffDisabled = 0x80;
 
 // T-states in one line; the line end adds this to the counter.
 constexpr int32_t kTStatesPerLine = 218;
+// The Spectrum's line end comes every second line and adds two.
+constexpr int32_t kTStatesPerLinePair = 2 * kTStatesPerLine;
 
 // All words little-endian. 8-bit registers sit in the top byte of their word,
 // register pairs in the top half.

@@ -3,6 +3,7 @@
 #include "frontend/snapshot_loaders.h"
 
 #include "frontend_fixture.h"
+#include "machine/frame_loop.h"
 #include "snapshot_builders.h"
 
 namespace tmb::test {
@@ -41,8 +42,8 @@ TEST_F(LoaderTest, SnaFieldsGoToTheirRegisters) {
   EXPECT_EQ(z.IM, 2);
   EXPECT_EQ(z.PC, 0x4321u);
   EXPECT_EQ(z.SP, 0x8002u);
-  EXPECT_EQ(z.tStateCounter, 218);
-  EXPECT_EQ(g.samplePosition, 0);
+  EXPECT_EQ(z.tStateCounter, kTStatesPerLinePair);
+  EXPECT_EQ(g.samplePosition, kFirstPairPosition);
   EXPECT_EQ(g.keyboardRows[3], 0xFE);
   EXPECT_EQ(g.controlMap[0], 30);
   expectOnlyLoaderStateChanged();
@@ -134,7 +135,7 @@ TEST_F(LoaderTest, Z80HeaderFieldsGoToTheirRegisters) {
   EXPECT_EQ(z.IFF1, kIffEnabled);
   EXPECT_EQ(z.IFF2, kIffEnabled);  // byte 28 (0) is not looked at
   EXPECT_EQ(z.IM, 2);              // 0xFE: bits 0-1
-  EXPECT_EQ(z.tStateCounter, 218);
+  EXPECT_EQ(z.tStateCounter, kTStatesPerLinePair);
   expectOnlyLoaderStateChanged();
 }
 

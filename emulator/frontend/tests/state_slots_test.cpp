@@ -266,7 +266,7 @@ TEST_F(StateSlotTest, DamagedSlotLoadsWithoutBreakingTheMachine) {
   loadState(kStateSlot1);
   EXPECT_EQ(nameBuffer(), std::string(31, 'X'));
   EXPECT_EQ(nameOf(kStateSlot1), std::string(31, 'X'));
-  EXPECT_LE(z.tStateCounter, kTStatesPerLine);
+  EXPECT_LE(z.tStateCounter, kTStatesPerLinePair);
   EXPECT_GT(z.tStateCounter, 0);
   EXPECT_EQ(z.PC, 0x8007u);  // the rest loaded as it stands
 }

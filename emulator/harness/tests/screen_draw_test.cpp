@@ -53,7 +53,7 @@ class ScreenDrawTest : public ::testing::Test {
   }
 
   // This frame drawn (or skipped) and the tick come: the Z80 has not run on.
-  static bool frameDone(Gba& g) { return g.read8(kFrameTick) == 0xFF && g.read16(kSamplePosition) == 320; }
+  static bool frameDone(Gba& g) { return g.read8(kFrameTick) == 0xFF && g.read16(kSamplePosition) >= 320; }
 
   // Runs `frames` frame ends, comparing the tiles of each drawn one.
   void frames(int count, const std::string& what) {

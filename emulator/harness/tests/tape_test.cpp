@@ -39,6 +39,7 @@ constexpr uint32_t kTapeRow = 1;
 constexpr uint32_t kSramPauseOnMenu = 0x21;
 constexpr uint32_t kDeckIdleFrames = kTapeDeck + 0x08;
 constexpr uint32_t kSamplePosition = kGlobals + 0xB8;
+constexpr uint16_t kFrameBegins = 1;  // samplePosition at a frame's first T-state: its first pair of lines
 
 class Tapes : public ::testing::Test {
  protected:
@@ -152,7 +153,7 @@ void Tapes::expectTheBuildersLoad(const char* tape, uint32_t stopBlock, uint32_t
       },
       6000));
   ASSERT_NE(gba.read8(kDeckPlaying), 0) << "the stop went by between two GBA frames";
-  ASSERT_TRUE(gba.stepUntil([](Gba& g) { return g.read8(kDeckPlaying) == 0 && g.read16(kSamplePosition) == 0; },
+  ASSERT_TRUE(gba.stepUntil([](Gba& g) { return g.read8(kDeckPlaying) == 0 && g.read16(kSamplePosition) == kFrameBegins; },
                             40ull * 280896));
   const Bytes ram = gba.read(kZ80 + 0x4000, 0xC000);
   size_t differ = 0, first = 0;

@@ -510,7 +510,7 @@ TMB_EDGE_INLINE uint32_t turnsOf(const EdgeLoopPlan& plan, const EdgeLoopRegiste
   // Every later read before the edge, and no more than `lineEnds` line
   // ends on the way (the counter stays above 0 after them).
   uint32_t room = static_cast<uint32_t>(untilEdge - 1);
-  const uint32_t inLines = static_cast<uint32_t>(r.counter - 1) + lineEnds * kTStatesPerLine;
+  const uint32_t inLines = static_cast<uint32_t>(r.counter - 1) + lineEnds * kTStatesPerLinePair;
   if (room > inLines) room = inLines;
   if (room > 0xFFFF) room = 0xFFFF;  // the rest at a later IN
   uint32_t turns = quotient(room, plan.cost);
@@ -532,7 +532,7 @@ TMB_EDGE_INLINE bool landsOf(const EdgeLoopPlan& plan, const EdgeLoopRegisters& 
   if (plan.kind != kEdgeLoopTurns || untilEdge <= 0 || r.counter <= 0) return false;
   const uint32_t land = turns + 1, spent = land * plan.cost;
   if (spent < static_cast<uint32_t>(untilEdge)) return false;  // stopped short by something else
-  if (spent > 0xFFFF || spent > static_cast<uint32_t>(r.counter - 1) + lineEnds * kTStatesPerLine) return false;
+  if (spent > 0xFFFF || spent > static_cast<uint32_t>(r.counter - 1) + lineEnds * kTStatesPerLinePair) return false;
   if (plan.count != kRegNone && (plan.rule & kRuleWrapEnds)) {
     const uint32_t c = regOf(r, plan.count);
     uint32_t toEnd = (plan.step > 0 ? 256 - c : c) & 0xFF;
@@ -574,12 +574,13 @@ TMB_EDGE_INLINE uint32_t skip(const EdgeLoopPlan& plan, EdgeLoopRegisters& r, ui
   // T-states).
   uint32_t lineEnds = 0;
   while (r.counter <= -0x10000) {
-    r.counter += kTStatesPerLine;
+    r.counter += kTStatesPerLinePair;
     ++lineEnds;
   }
   if (r.counter > 0) return lineEnds;
-  const uint32_t more = quotient(static_cast<uint32_t>(-r.counter), kTStatesPerLine) + 1;
-  r.counter += static_cast<int32_t>(more * kTStatesPerLine);
+  // (quotient() divides by at most 255: by a line, then by two.)
+  const uint32_t more = quotient(static_cast<uint32_t>(-r.counter), kTStatesPerLine) / 2 + 1;
+  r.counter += static_cast<int32_t>(more * kTStatesPerLinePair);
   return lineEnds + more;
 }
 
@@ -642,7 +643,7 @@ TMB_EDGE_INLINE uint32_t stepOf(const EdgeLoopPlan& plan, const EdgeLoopRegister
                                 uint32_t lineEnds, bool& lands) {
   lands = false;
   if (untilEdge <= 0 || r.counter <= 0) return 0;
-  uint32_t budget = static_cast<uint32_t>(r.counter - 1) + lineEnds * kTStatesPerLine;
+  uint32_t budget = static_cast<uint32_t>(r.counter - 1) + lineEnds * kTStatesPerLinePair;
   if (budget > 0xFFFF) budget = 0xFFFF;
   uint32_t most = quotientFast(budget, plan.cost);
   if (plan.rule & kRuleWrapEnds) {
@@ -687,6 +688,20 @@ const EdgeLoopPlan& edgeLoopPlanFor(EdgeLoopCache& cache, const uint8_t* memory,
 
 namespace {
 
+// `lineEnds` line ends from the pair whose second line is `line`, as the
+// core's make them (machine/frame_loop.h), with the speaker as the turns
+// leave it (they write no port); the new samplePosition.
+TMB_EDGE_INLINE uint32_t recordLineEnds(GlobalsBlock& g, uint32_t line, uint32_t lineEnds) {
+  uint8_t* const samples = writeSampleBuffer(g);
+  const uint8_t level = g.speakerLevel;
+  samples[line - 1] = g.firstLineLevel;
+  const uint32_t end = line + 2 * lineEnds;
+  for (; line < end - 1; ++line) samples[line] = level;
+  g.firstLineLevel = level;
+  g.samplePosition = static_cast<uint16_t>(end);
+  return end;
+}
+
 // The turns a found plan lets skip at this read, taken: edgeLoopAccelerate's
 // and edgeLoopAccelerateFast's common end. `line` is the sample position,
 // below the frame's last.
@@ -709,7 +724,7 @@ TMB_EDGE_INLINE uint32_t takeTurns(const EdgeLoopPlan& plan, uint32_t value, Edg
   uint32_t stop = kSamplesPerFrame;
   if (gba::keyInput() != g.keyInputSampled && (line | 15) + 1 < stop) stop = (line | 15) + 1;
   const int32_t untilEdge = d.untilEdge - elapsed;
-  const uint32_t lines = stop - 1 - line;
+  const uint32_t lines = (stop - 1 - line) / 2;  // line ends: a pair each
   uint32_t turns = turnsOf(plan, r, untilEdge, lines);
   // The turn whose read finds the edge is taken too where it may be: the
   // read then answers the new level here, and the loop leaves at once
@@ -722,12 +737,7 @@ TMB_EDGE_INLINE uint32_t takeTurns(const EdgeLoopPlan& plan, uint32_t value, Edg
     d.leavesAt = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(r.pc));
   uint8_t counted = 0;
   const uint32_t lineEnds = skip(plan, r, turns, counted);
-  if (lineEnds > 0) {
-    uint8_t* samples = writeSampleBuffer(g);
-    const uint8_t level = g.speakerLevel;
-    for (const uint32_t end = line + lineEnds; line < end; ++line) samples[line] = level;
-  }
-  g.samplePosition = static_cast<uint16_t>(line);
+  if (lineEnds > 0) line = recordLineEnds(g, line, lineEnds);
   g.z80.R = static_cast<uint8_t>((g.z80.R & 0x80) | ((g.z80.R + counted) & 0x7F));
   d.readsThisFrame = static_cast<uint16_t>(d.readsThisFrame + turns);
   if (!lands) return value;
@@ -796,7 +806,7 @@ __attribute__((section(".iwram.text"), target("thumb"), noipa, optimize("Os"))) 
   if (gba::keyInput() != g->keyInputSampled && (line | 15) + 1 < stop) stop = (line | 15) + 1;
   const int32_t untilEdge = d->untilEdge - elapsed;
   bool lands;
-  const uint32_t turns = stepOf(*p, *r, untilEdge, stop - 1 - line, lands);
+  const uint32_t turns = stepOf(*p, *r, untilEdge, (stop - 1 - line) / 2, lands);
   if (turns == 0) return value;  // the registers stay as they are
   // (Where the line ends keep the turns short of the edge, the read that
   // finds it comes here again: the full way tells it leaves the loop.)
@@ -825,12 +835,9 @@ __attribute__((section(".iwram.text"), target("thumb"), noipa, optimize("Os"))) 
   // The line ends passed (stepOf keeps the counter above -2^16), each
   // recording the beeper's level.
   if (counter <= 0) {
-    const uint32_t more = quotientFast(static_cast<uint32_t>(-counter), kTStatesPerLine) + 1;
-    counter += static_cast<int32_t>(more * kTStatesPerLine);
-    uint8_t* samples = writeSampleBuffer(*g);
-    const uint8_t level = g->speakerLevel;
-    for (const uint32_t end = line + more; line < end; ++line) samples[line] = level;
-    g->samplePosition = static_cast<uint16_t>(line);
+    const uint32_t more = quotientFast(static_cast<uint32_t>(-counter), kTStatesPerLine) / 2 + 1;
+    counter += static_cast<int32_t>(more * kTStatesPerLinePair);
+    line = recordLineEnds(*g, line, more);
   }
   r->counter = counter;
   if (!lands) return value;

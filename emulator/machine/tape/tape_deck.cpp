@@ -28,20 +28,20 @@ constexpr uint32_t kLoadingReads = 400;
 constexpr uint32_t kStillEdgesMost = 8192;
 
 // Where the core stands in the frame, from its counter; at a frame end,
-// in the first line of the next.
+// in the first pair of the next.
 int32_t frameTime(int32_t counter) {
   const uint32_t line = globals().samplePosition;
-  return static_cast<int32_t>((line < kSamplesPerFrame ? line : 0) + 1) * kTStatesPerLine - counter;
+  return static_cast<int32_t>((line < kSamplesPerFrame ? line : kFirstPairPosition) + 1) * kTStatesPerLine - counter;
 }
 
 const uint8_t* tapeImage() { return gba::at<const uint8_t>(tapeDeck().image); }
 
 // The tape's level into the samples of the lines up to the one `at` falls
-// in, as far as the line end has written them.
+// in, as far as the line end has written them (those before the pair).
 // No division: an edge is taken at the IN that finds it, so `at` lies in
 // the line being run or shortly before it, a step or two down from there.
 __attribute__((always_inline)) inline void soundUpTo(TapeDeck& d, int32_t at) {
-  uint32_t end = globals().samplePosition;
+  uint32_t end = globals().samplePosition & ~1u;
   if (end > kSamplesPerFrame) end = kSamplesPerFrame;
   while (end > d.soundLine && static_cast<int32_t>(end * kTStatesPerLine) > at) --end;
   if (end <= d.soundLine) return;

@@ -12,6 +12,7 @@ class CoreMachineTest : public test::MachineTest {
   void SetUp() override {
     MachineTest::SetUp();
     Z80Reset(g.z80);
+    g.z80.tStateCounter = kTStatesPerLinePair;  // a frame from its start, as the boot leaves it
   }
   void load(uint16_t at, std::initializer_list<uint8_t> bytes) {
     uint8_t* mem = test::z80Memory();
@@ -93,7 +94,7 @@ TEST_F(CoreMachineTest, HaltSilencesTheRestOfTheFrameAndTheInterruptReturnsAfter
   EXPECT_EQ(g.z80.SP, 0xFEFE);
   EXPECT_EQ(test::z80Memory()[0xFEFE] | test::z80Memory()[0xFEFF] << 8, 0x800D);
   EXPECT_EQ(g.z80.IFF1, kIffDisabled);
-  EXPECT_EQ(g.samplePosition, 0);
+  EXPECT_EQ(g.samplePosition, kFirstPairPosition);
   // HALT every frame: the handler runs once per frame.
   runFrames(10);
   EXPECT_EQ(test::z80Memory()[0x5000], 10);

@@ -200,6 +200,7 @@ TEST(EdgeLoop, StopsShortOfTheEdgeTheLineEndAndTheLoopsEnd) {
     ASSERT_EQ(plan.kind, kEdgeLoopTurns) << s.name;
     EXPECT_EQ(plan.cost, cost) << s.name;
     const uint32_t toEnd = s.turnsToEnd ? s.turnsToEnd - 2 : 0xFFFFFF;
+    const uint32_t pastLineEnd = kTStatesPerLinePair / cost + 2;  // turns that need a line end
     // lands: the turn after those, whose read finds the edge, may be taken too.
     struct Case {
       const char* what;
@@ -214,7 +215,8 @@ TEST(EdgeLoop, StopsShortOfTheEdgeTheLineEndAndTheLoopsEnd) {
         {"line end just before it", 4 * cost + 1, 100000, 0, 4, false},
         {"edge and line end at the same read", 3 * cost + 1, 3 * cost + 1, 0, 3, false},
         {"edge one line end on", 3 * cost + 1, 3 * cost + 1, 1, 3, true},
-        {"one line end on the way", 8 * cost + 1 - kTStatesPerLine, 100000, 1, 8, false},
+        {"one line end on the way", static_cast<int32_t>(pastLineEnd) * cost + 1 - kTStatesPerLinePair, 100000, 1,
+         pastLineEnd, false},
         {"edge at this read", 100000, 0, 0, 0, false},
     };
     for (const Case& c : cases) {
@@ -249,7 +251,7 @@ TEST(EdgeLoop, TheFastPathsStepIsTurnsThenLanding) {
     edgeLoopStudy(M::memory, kAt + s.in, s.loops, registersAt(turns[1], 100000), plan);
     ASSERT_EQ(plan.kind, kEdgeLoopTurns) << s.name;
     for (uint32_t i = 0; i < 20000; ++i) {
-      EdgeLoopRegisters r = registersAt(turns[1], static_cast<int32_t>(next(3 * kTStatesPerLine)) - 20);
+      EdgeLoopRegisters r = registersAt(turns[1], static_cast<int32_t>(next(3 * kTStatesPerLinePair)) - 20);
       if (plan.count != kRegNone) reinterpret_cast<uint8_t*>(&r)[kRegisterByteForTest[plan.count]] =
           static_cast<uint8_t>(next(256));
       const int32_t untilEdge = static_cast<int32_t>(next(i % 2 ? 3000 : 90000)) - 10;
@@ -281,8 +283,9 @@ struct CountingMachine : TestMachine {
 TEST(EdgeLoop, TurnsAcrossLineEndsLeaveTheCounterAndLineEndsTheCoreGives) {
   using C = CountingMachine;
   const Shape& s = kShapes[1];  // the turbo loop: B from 1 has room for 254 turns
-  for (int32_t c0 : {1, 60, 218}) {
+  for (int32_t c0 : {1, 60, 218, 436}) {
     place(s);
+    M::lineStep = kTStatesPerLinePair;  // the Spectrum's line end, a pair of lines
     M::state.PC = kAt + s.in;  // at the IN: the first read with the counter at c0
     M::state.A = 0x7F000000;  // as the LD A,7F before the IN leaves it
     M::state.BC = 0x01400000;

@@ -1,6 +1,7 @@
 // The frame end's steps and the tick interrupt, driven directly.
 #include "machine/frame_loop.h"
 
+#include <cstring>
 #include <string>
 
 #include "machine/frame_pace.h"
@@ -15,32 +16,52 @@ namespace {
 
 using FrameLoopTest = test::MachineTest;
 
+// A line end every second line, and still a sample a line: an OUT to the
+// speaker while the counter is above a line falls in the pair's first line.
 TEST_F(FrameLoopTest, LineEndRecordsOneSamplePerLineAndEndsTheFrameAt320) {
+  const struct {
+    int line;         // the pair's first line
+    int32_t counter;  // where in the pair the OUT comes (T-states to the pair's end)
+    uint8_t level;
+  } outs[] = {
+      {100, kTStatesPerLine + 1, 0x00},  // the first line's last T-state
+      {200, kTStatesPerLine, 0x80},      // the second line's first
+      {250, 300, 0x00}, {250, 100, 0x80},
+  };
   int32_t counter = -3;
   g.speakerLevel = 0x80;
-  for (int line = 0; line < 319; ++line) {
-    if (line == 100) g.speakerLevel = 0x00;
+  startLines(g);
+  for (int line = 0; line < 318; line += 2) {
+    for (const auto& o : outs)
+      if (o.line == line) speakerOut(o.level, o.counter);
     ASSERT_FALSE(lineEnd(counter)) << line;
   }
   EXPECT_TRUE(lineEnd(counter));
-  EXPECT_EQ(counter, -3 + 320 * 218);
-  EXPECT_EQ(g.samplePosition, 320);
+  EXPECT_EQ(counter, -3 + 160 * kTStatesPerLinePair);
+  EXPECT_GE(g.samplePosition, 320);
   const uint8_t* samples = test::writeBuffer();
-  EXPECT_EQ(samples[0], 0x80);
-  EXPECT_EQ(samples[99], 0x80);
-  EXPECT_EQ(samples[100], 0x00);
-  // After HALT the line end stores nothing more and still adds its line.
-  g.samplePosition = 10;
-  g.speakerLevel = 0x80;
-  silenceRestOfFrame();
-  EXPECT_EQ(g.samplePosition, 320);
-  EXPECT_EQ(samples[9], 0x80);
-  for (int i = 10; i < 320; ++i) ASSERT_EQ(samples[i], 0) << i;
-  counter = 0;
-  EXPECT_TRUE(lineEnd(counter));
-  EXPECT_EQ(counter, 218);
-  EXPECT_EQ(samples[319], 0);
-  EXPECT_EQ(*gba::host::bytes(kSampleBuffer1 + 320, 1), 0);  // never beyond the 320th
+  std::string levels;
+  for (int i : {0, 99, 100, 101, 199, 200, 201, 249, 250, 251, 319}) levels += samples[i] ? '1' : '0';
+  EXPECT_EQ(levels, "11000011011");
+  // After HALT the line end stores nothing more and still adds its pair. In
+  // the pair's first line the rest is silent from it; in the second the
+  // first keeps the level its end had.
+  for (const int32_t at : {300, 100}) {
+    g.speakerLevel = 0x80;
+    startLines(g);
+    for (int i = 0; i < 10; i += 2) lineEnd(counter);
+    std::memset(test::writeBuffer() + 10, 0xAA, 320 - 10);
+    silenceRestOfFrame(at);
+    EXPECT_EQ(g.samplePosition, 320);
+    EXPECT_EQ(samples[9], 0x80);
+    EXPECT_EQ(samples[10], at > kTStatesPerLine ? 0 : 0x80) << at;
+    for (int i = 11; i < 320; ++i) ASSERT_EQ(samples[i], 0) << i;
+    counter = 0;
+    EXPECT_TRUE(lineEnd(counter));
+    EXPECT_EQ(counter, kTStatesPerLinePair);
+    EXPECT_EQ(samples[319], 0);
+    EXPECT_EQ(*gba::host::bytes(kSampleBuffer1 + 320, 1), 0);  // never beyond the 320th
+  }
 }
 
 TEST_F(FrameLoopTest, FrameskipDrawsFourMinusNOfEveryFourFramesAndTheFlashRunsOn) {
@@ -106,7 +127,7 @@ TEST_F(FrameLoopTest, ThrottleWaitsForTheTickAndTheFrontEndAlwaysDoes) {
     ticks = 0;
     frameEndWork();
     EXPECT_EQ(ticks, c.waits) << "throttle " << int(c.throttle) << " mode " << int(c.mode);
-    EXPECT_EQ(g.samplePosition, 0);
+    EXPECT_EQ(g.samplePosition, kFirstPairPosition);
     EXPECT_EQ(g.frameTick, 0);
   }
   // A tick already there is not waited for again.
@@ -196,8 +217,8 @@ TEST_F(FrameLoopTest, TickInterruptPlaysTheWriteBufferAndRestartsDma1) {
 // (ahead of the playback), none into the one the next frame writes.
 TEST_F(FrameLoopTest, ALateFramesSamplesAllReachTheBufferPlayed) {
   int32_t counter = 0;
-  for (int line = 0; line < 320; ++line) {
-    g.speakerLevel = static_cast<uint8_t>(line & 0x80 ? 0x80 : 0);
+  for (int line = 0; line < 320; line += 2) {
+    speakerOut(line & 0x80 ? 0x80 : 0, kTStatesPerLinePair);
     if (line == 200) {
       gba::host::setPendingInterrupts(gba::IRQ_TIMER1);
       frameTickInterrupt();

@@ -44,6 +44,7 @@ class MachineTest : public ::testing::Test {
     GlobalsBlock& g = globals();
     g.playBuffer = kSampleBuffer0;
     g.writeBuffer = kSampleBuffer1;
+    startLines(g);
     for (uint8_t& row : g.keyboardRows) row = 0xFF;
     g.throttle = 0;
     gba::host::setKeyInput(0x03FF);  // nothing held

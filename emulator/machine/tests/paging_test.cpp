@@ -90,8 +90,8 @@ void runProgram(std::initializer_list<uint8_t> code, int frames = 1) {
   g.z80.PC = 0x6000;
   g.z80.SP = 0x7000;
   g.z80.IM = 1;
-  g.z80.tStateCounter = kTStatesPerLine;  // a frame from its start
-  g.samplePosition = 0;
+  g.z80.tStateCounter = kTStatesPerLinePair;  // a frame from its start
+  startLines(g);
   static int left;
   left = frames;
   hostRunOn = [] { return --left > 0; };

@@ -76,15 +76,17 @@ class PortReadTest : public test::MachineTest {
     test::buttonMapping = mapping;
   }
   static void hold(uint32_t buttons) { gba::host::setKeyInput(static_cast<uint16_t>(0x03FF & ~buttons)); }
-  // Plays n line ends of a frame from its start.
+  // Plays the frame's next n lines: their line ends, one every second line.
   void lines(int n) {
     int32_t counter = 0;
-    for (int i = 0; i < n; ++i) lineEnd(counter);
+    for (linesRun += n; 2 * lineEndsRun + 2 <= linesRun; ++lineEndsRun) lineEnd(counter);
   }
   void frameEnd() {
     buttonsFrameEnd();
-    g.samplePosition = 0;
+    startLines(g);
+    linesRun = lineEndsRun = 0;
   }
+  int linesRun = 0, lineEndsRun = 0;
 };
 
 // Every port's value is decodePort of the rows the buttons made, whatever
@@ -168,11 +170,11 @@ TEST_F(PortReadTest, OutsTakenInIwramLeaveTheChipAsTheWholePathDoes) {
     taken = 0;
     std::vector<uint8_t> reads;
     for (size_t i = 0; i < outs.size(); ++i) {
-      g.samplePosition = static_cast<uint16_t>(i * kLinesPerFrame / outs.size());
+      g.samplePosition = static_cast<uint16_t>(i * kLinesPerFrame / outs.size() | 1);
       if (fastFirst && tmbPortWriteFast(outs[i].port, outs[i].value))
         ++taken;
       else
-        portWriteSlow(outs[i].port, outs[i].value);
+        portWriteSlow(outs[i].port, outs[i].value, kTStatesPerLinePair);
       reads.push_back(ayChip().readValue);  // what the core's IN gives
     }
     ayRenderTo(ayChip(), samples, kLinesPerFrame);
@@ -212,6 +214,49 @@ TEST_F(PortReadTest, APressIsSeenAtTheNextSampleAndKeptForAFrame) {
   lines(16);
   EXPECT_EQ(portRead(0xFDFE, 0), 0xFF);
   EXPECT_EQ(portRead(0x001F, 0), 0x00);
+}
+
+// A line end comes every second line, and a sample player writes a volume
+// every line, in either line of a pair, with the speaker moving as well:
+// the frame's samples are those a line end at every line would make.
+TEST_F(PortReadTest, WritesInEitherLineOfAPairSoundAsALineEndAtEveryLineMakesThem) {
+  g.ayActive = 1;
+  const auto speakerAt = [](int line) -> uint8_t { return (line / 3) % 2 ? 0x80 : 0; };
+  const auto volumeAt = [](int line) -> uint8_t { return static_cast<uint8_t>(line * 7 & 15); };
+  const uint8_t setup[][2] = {{0, 0x40}, {1, 0}, {7, 0x3E}};  // tone A heard
+  uint8_t* samples = writeSampleBuffer(g);
+  // The reference: each line's speaker level in place first, each write
+  // rendered up to its own line.
+  ayReset(ayChip());
+  for (int line = 0; line < 320; ++line) samples[line] = speakerAt(line);
+  for (const auto& r : setup) aySelect(ayChip(), r[0]), ayWrite(ayChip(), r[1], samples, 0);
+  for (int line = 0; line < 320; ++line) {
+    aySelect(ayChip(), 8);
+    ayWrite(ayChip(), volumeAt(line), samples, line);
+  }
+  ayEndFrame(ayChip(), samples, kLinesPerFrame);
+  const std::vector<uint8_t> want(samples, samples + kLinesPerFrame);
+  // The machine's way, the speaker's OUT before the write in a pair's first
+  // line and after it in the second.
+  ayReset(ayChip());
+  std::memset(samples, 0xAA, kLinesPerFrame);
+  g.speakerLevel = speakerAt(0);
+  startLines(g);
+  for (const auto& r : setup) portWriteSlow(0xFFFD, r[0], kTStatesPerLinePair), portWriteSlow(0xBFFD, r[1], kTStatesPerLinePair);
+  int32_t counter = kTStatesPerLinePair;
+  for (int line = 0; line < 320; ++line) {
+    const bool second = line & 1;
+    const int32_t at = second ? 100 : kTStatesPerLine + 100;
+    if (!second) speakerOut(speakerAt(line), at);
+    portWriteSlow(0xFFFD, 8, at);
+    portWriteSlow(0xBFFD, volumeAt(line), at);
+    if (second) {
+      speakerOut(speakerAt(line), at);
+      lineEnd(counter);
+    }
+  }
+  ayEndFrame(ayChip(), samples, kLinesPerFrame);
+  EXPECT_EQ(std::vector<uint8_t>(samples, samples + kLinesPerFrame), want);
 }
 
 // While the front end has the buttons (menu, selector, intro) the game reads

@@ -32,7 +32,7 @@ struct BenchMachine {
   static uint8_t& SpeakerLevel() { return speaker; }
   static uint8_t RRegisterMode() { return 0; }
   static uint8_t PortRead(uint32_t, int32_t) { return 0xFF; }
-  static void Halt() { line = 320; }
+  static void Halt(int32_t) { line = 320; }
   static bool LineEnd(int32_t& counter) {
     counter += kTStatesPerLine;
     return ++line >= 320;

@@ -25,7 +25,7 @@ struct CrossCheckMachine : Z80GbaAddresses {
   }
   static bool Parked(Z80Exit) { return z80check_frame_end(); }
   static uint8_t PortRead(uint32_t port, int32_t) { return z80check_port_read(port); }
-  static void Halt() { z80check_halt(); }
+  static void Halt(int32_t) { z80check_halt(); }
 };
 
 #define Z80_CORE_ENTRY Z80CrossCheckCore

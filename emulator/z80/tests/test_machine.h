@@ -15,6 +15,7 @@ struct TestMachine {
   inline static uint8_t rMode = 0;
   inline static int lineIndex = 0;
   inline static int lineEnds = 0;
+  inline static int32_t lineStep = kTStatesPerLine;  // T-states a line end adds
   inline static uint8_t samples[320];
 
   // Step mode: every line end ends the "frame" and stops the run, so a run
@@ -37,7 +38,7 @@ struct TestMachine {
     ++lineEnds;
     if (stepMode) return true;
     if (lineIndex < 320) samples[lineIndex++] = speaker;
-    counter += kTStatesPerLine;
+    counter += lineStep;
     if (stopAtLineEnd && lineEnds >= stopAtLineEnd) {
       stopRequested = true;
       return true;
@@ -55,7 +56,7 @@ struct TestMachine {
     stopAtLineEnd = lineEnds + lines;
     Z80Run<TestMachine>();
   }
-  static void Halt() {
+  static void Halt(int32_t) {
     for (int i = lineIndex; i < 320; ++i) samples[i] = 0;
     lineIndex = 320;
   }
@@ -68,6 +69,7 @@ struct TestMachine {
     rMode = 0;
     lineIndex = 0;
     lineEnds = 0;
+    lineStep = kTStatesPerLine;
     stepMode = true;
     stopAtLineEnd = 0;
     stopRequested = false;

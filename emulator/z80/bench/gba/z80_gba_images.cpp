@@ -29,7 +29,7 @@ struct VectorMachine : Z80GbaAddresses {
   static bool LineEnd(int32_t&) { return true; }  // one instruction per run
   static bool Parked(Z80Exit) { return false; }
   static uint8_t PortRead(uint32_t port, int32_t) { return z80vectors::PortValue(port); }
-  static void Halt() {}
+  static void Halt(int32_t) {}
 };
 
 }  // namespace
@@ -73,7 +73,7 @@ struct BenchMachine : Z80GbaAddresses {
     return true;
   }
   static uint8_t PortRead(uint32_t, int32_t) { return 0xFF; }
-  static void Halt() { Word(z80gba::kLine) = 320; }
+  static void Halt(int32_t) { Word(z80gba::kLine) = 320; }
 };
 
 }  // namespace

@@ -146,6 +146,7 @@ void updateEnvelopeStep(AyChip& chip) {
   // The table's steps are 32 envelope steps' worth where they do not saturate.
   static_assert(kEnvelopeConstant == (kToneCycleSamples >> 5), "one constant for both");
   chip.envelopeStep = chip.envelopeHeld ? 0 : (p >= 7 && p < 4096) ? kSteps.step[p] >> 5 : kEnvelopeConstant / p;
+  chip.envelopeInverse = chip.envelopeStep != 0 ? 0xFFFFFFFFu / chip.envelopeStep : 0;
 }
 
 // The envelope's row for its shape (or its held level), and the rows of the
@@ -246,16 +247,49 @@ static_assert(offsetof(AyChip, toneStep) == 0 && offsetof(AyChip, envelopeStep) 
               "the offsets and the feedback the ARM loop uses");
 extern "C" TMB_LONG_CALL void tmbAyMixSamples(AyChip* chip, uint8_t* out, uint32_t count);
 extern "C" TMB_LONG_CALL void tmbAyMixTones(AyChip* chip, uint8_t* out, uint32_t count);
-extern "C" TMB_LONG_CALL void tmbAyMixFlat(AyChip* chip, uint8_t* out, uint32_t count);
+// `step`: the envelope's step whose amplitudes every sample hears.
+extern "C" TMB_LONG_CALL void tmbAyMixFlat(AyChip* chip, uint8_t* out, uint32_t count, uint32_t step);
 // Every row flat: no channel on the envelope, or the envelope holding.
 inline bool rowsFlat(const AyChip& chip) {
   return chip.envelopeHeld ||
          ((chip.reg[kAyVolumeA] | chip.reg[kAyVolumeA + 1] | chip.reg[kAyVolumeA + 2]) & 0x10) == 0;
 }
+// An envelope that stays at least this long on a step (16 samples; a decay
+// or a swell stays dozens to hundreds, a buzzing bass a few) is mixed a
+// step at a time by the word loop.
+constexpr uint32_t kSlowEnvelopeStep = (1u << 27) / 16;
+
+// A channel on a slow envelope: the samples of each of its steps, in whole
+// words, go through the word loop at that step's amplitudes, the rest
+// through the sample loop.
+__attribute__((noinline)) void mixEnvelopeSteps(AyChip& chip, uint8_t* out, uint32_t count) {
+  while (count >= 8) {
+    const uint32_t next = chip.envelopePhase + chip.envelopeStep;  // the next sample's phase
+    // The samples that hear its step, or one fewer (the inverse rounds down).
+    const uint32_t toStepEnd = (next | 0x07FFFFFF) - next;
+    uint32_t left = static_cast<uint32_t>((uint64_t{toStepEnd} * chip.envelopeInverse) >> 32) + 1;
+    if (left > count) left = count;
+    const uint32_t head = (0u - reinterpret_cast<uintptr_t>(out)) & 3;
+    const uint32_t words = left > head ? (left - head) & ~3u : 0;
+    if (words == 0) {
+      tmbAyMixTones(&chip, out, left);
+      out += left;
+      count -= left;
+      continue;
+    }
+    tmbAyMixTones(&chip, out, head);
+    tmbAyMixFlat(&chip, out + head, words, next >> 27);
+    chip.envelopePhase += words * chip.envelopeStep;
+    out += head + words;
+    count -= head + words;
+  }
+  tmbAyMixTones(&chip, out, count);
+}
+
 // Tones at fixed levels, the usual case, go four samples to a word
-// (tmbAyMixFlat) from the first whole word of the span to its last. A
-// span of a few samples (a sample player's, one write a line) goes
-// straight to the loop.
+// (tmbAyMixFlat) from the first whole word of the span to its last, and so
+// do the steps of a slow envelope. A span of a few samples (a sample
+// player's, one write a line) goes straight to the loop.
 inline void mixSamples(AyChip& chip, uint8_t* out, uint32_t count) {
   if (noiseInUse(chip)) {
     tmbAyMixSamples(&chip, out, count);
@@ -267,10 +301,13 @@ inline void mixSamples(AyChip& chip, uint8_t* out, uint32_t count) {
     out += head;
     count -= head;
     const uint32_t words = count & ~3u;
-    tmbAyMixFlat(&chip, out, words);
+    tmbAyMixFlat(&chip, out, words, 0);
     chip.envelopePhase += words * chip.envelopeStep;  // unheard, it runs on
     out += words;
     count -= words;
+  } else if (count >= 8 && chip.envelopeStep - 1 < kSlowEnvelopeStep) {
+    mixEnvelopeSteps(chip, out, count);
+    return;
   }
   tmbAyMixTones(&chip, out, count);
 }
@@ -363,7 +400,8 @@ tmbAyMixTones:
         bx      lr
         .size tmbAyMixTones, . - tmbAyMixTones
 
-@ Tones at fixed levels (no noise, every row flat): each channel's
+@ Tones at fixed levels (no noise, every row flat, or the envelope on one
+@ step, r3, for the whole span): each channel's
 @ amplitude stays in a register and four samples make one word. Each byte
 @ of the beeper's word keeps its low seven bits, takes the three channels
 @ (at most 126: no byte carries into the next) and gets its top bit back
@@ -375,10 +413,11 @@ tmbAyMixTones:
 tmbAyMixFlat:
         push    {r0, r4-r11, lr}
         add     r2, r1, r2
+        add     r12, r0, r3              @ the step's byte of each row
+        ldrb    r9, [r12, #20]
+        ldrb    r10, [r12, #52]
+        ldrb    r11, [r12, #84]
         ldmia   r0, {r3-r5}
-        ldrb    r9, [r0, #20]
-        ldrb    r10, [r0, #52]
-        ldrb    r11, [r0, #84]
         add     r12, r0, #212
         ldmia   r12, {r6-r8}
         mov     r0, #0x7F

@@ -71,6 +71,7 @@ struct AyChip {
   uint8_t halved;  // bit c: channel c's tone is on but too high to sample, its rows at half level
   uint8_t readValue;  // what a read gives now (ayReadOf), kept at every change for the core's IN
   uint32_t position;  // the next sample of this frame to render
+  uint32_t envelopeInverse;  // 0xFFFFFFFF / envelopeStep (0 while it is 0): samples to the next step
 };
 static_assert(offsetof(AyChip, amplitude) == offsetof(AyChip, toneStep) + 20, "the loop's block load");
 

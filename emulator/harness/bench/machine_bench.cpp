@@ -187,10 +187,10 @@ double cyclesPerTState128(uint8_t paging, PagedCore paged = PagedCore::kRom) {
 // The sound chip's cost per frame with three channels at full level, tones
 // and noise as the `mixer` says: a halted program on a 128 against the same
 // on a 48K, where the chip does not answer.
-double soundChipCyclesPerFrame(uint8_t mixer, uint8_t stereo = 0, uint8_t volumeA = 15) {
+double soundChipCyclesPerFrame(uint8_t mixer, uint8_t stereo = 0, uint8_t volumeA = 15, uint8_t envelopeCoarse = 0) {
   Bytes p = {0xF3};  // DI
-  const uint8_t regs[][2] = {{0, 200}, {1, 0}, {2, 150}, {3, 0}, {4, 100}, {5, 0}, {6, 8},
-                             {7, mixer}, {8, volumeA}, {9, 15}, {10, 15}, {11, 40}, {13, 10}};
+  const uint8_t regs[][2] = {{0, 200}, {1, 0}, {2, 150}, {3, 0}, {4, 100}, {5, 0}, {6, 8}, {7, mixer},
+                             {8, volumeA}, {9, 15}, {10, 15}, {11, 40}, {12, envelopeCoarse}, {13, 10}};
   for (const auto& r : regs) {
     // LD BC,FFFDh; LD A,r; OUT (C),A; LD B,BFh; LD A,v; OUT (C),A
     const Bytes w = {0x01, 0xFD, 0xFF, 0x3E, r[0], 0xED, 0x79, 0x06, 0xBF, 0x3E, r[1], 0xED, 0x79};
@@ -300,6 +300,8 @@ void spectrum128Figures() {
   std::printf("  %-45s %7.0f GBA cycles\n", "sound chip a frame, three tones", soundChipCyclesPerFrame(0x38));
   std::printf("  %-45s %7.0f GBA cycles\n", "the same, AY Stereo ABC", soundChipCyclesPerFrame(0x38, 1));
   std::printf("  %-45s %7.0f GBA cycles\n", "the same, one on the envelope", soundChipCyclesPerFrame(0x38, 0, 0x10));
+  std::printf("  %-45s %7.0f GBA cycles\n", "the same, a slow envelope (period 1,064)",
+              soundChipCyclesPerFrame(0x38, 0, 0x10, 4));
   std::printf("  %-45s %7.0f GBA cycles\n", "sound chip a frame, three tones and noise", soundChipCyclesPerFrame(0x30));
   std::printf("  %-45s %7.0f GBA cycles\n", "the same, AY Stereo ABC", soundChipCyclesPerFrame(0x30, 1));
   // Tones off hold every channel open, so every sample loads all three levels.

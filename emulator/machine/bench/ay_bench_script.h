@@ -18,6 +18,7 @@ enum Scenario : uint32_t {
   kVolumePerLine,   // a sample player: one volume write every line
   kNoiseMix,        // noise on A and B (B's tone off), C on the envelope, noise period swept
   kEnvelopeHolds,   // tones, A on an envelope that rises and holds mid-frame, restarted at odd lines
+  kEnvelopeSlow,    // A and C on a slow envelope, its period and B's volume written mid-frame
   kScenarioCount,
 };
 
@@ -64,6 +65,22 @@ inline void playFrame(AyChip& chip, Scenario scenario, uint32_t frame, uint8_t* 
     const uint8_t writes[][3] = {{kAyVolumeA, 0x10, 1}, {kAyEnvelopePeriodFine, 12, 2},
                                  {kAyEnvelopeShape, 13, uint8_t(3 + 2 * (frame & 7))}, {kAyVolumeA + 1, 9, 150}};
     for (const auto& w : writes) {
+      aySelect(chip, w[0]);
+      ayWrite(chip, w[1], samples, w[2]);
+    }
+  }
+  if (scenario == kEnvelopeSlow) {
+    // Triangles of 16 to 150 samples a step, a new period at an odd line and
+    // the shape restarted every fourth frame: steps that end anywhere in a word.
+    const uint16_t period = static_cast<uint16_t>(111 + (frame * 97) % 900);
+    const uint8_t writes[][3] = {{kAyVolumeA, 0x10, 1},
+                                 {kAyVolumeA + 2, 0x10, 2},
+                                 {kAyEnvelopePeriodFine, uint8_t(period), uint8_t(5 + (frame & 7))},
+                                 {kAyEnvelopePeriodCoarse, uint8_t(period >> 8), uint8_t(5 + (frame & 7))},
+                                 {kAyEnvelopeShape, 14, frame % 4 ? 0 : 77},
+                                 {kAyVolumeA + 1, uint8_t(frame & 15), 203}};
+    for (const auto& w : writes) {
+      if (w[0] == kAyEnvelopeShape && w[2] == 0) continue;
       aySelect(chip, w[0]);
       ayWrite(chip, w[1], samples, w[2]);
     }

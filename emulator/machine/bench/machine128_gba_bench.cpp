@@ -29,7 +29,8 @@ int main(int argc, char** argv) {
   std::printf("Sound chip, one frame of 320 samples mixed into the beeper's:\n");
   const char* scenarios[] = {"three tones, no writes", "three tones, 14 writes a frame",
                              "tones + noise + envelope, 14 writes", "a volume write every line",
-                             "noise on two channels, 8 writes", "an envelope that holds, 4 writes"};
+                             "noise on two channels, 8 writes", "an envelope that holds, 4 writes",
+                             "a slow envelope on two channels, 6 writes"};
   static_assert(sizeof scenarios / sizeof *scenarios == tmb::aybench::kScenarioCount, "a name for each");
   for (uint32_t s = 0; s < tmb::aybench::kScenarioCount; ++s)
     std::printf("  %-36s %7u cycles  (%.1f a sample)\n", scenarios[s], word(bench128::kAyCycles, s),

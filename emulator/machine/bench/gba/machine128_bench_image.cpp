@@ -64,6 +64,8 @@ tmbBenchSwap:
         .popsection
 )");
 
+static_assert(aybench::kScenarioCount <= (bench128::kAyHashes - bench128::kAyCycles) / 4, "a word for each");
+
 void MeasureAy() {
   AyChip& chip = Chip();
   uint8_t* samples = reinterpret_cast<uint8_t*>(kSampleBuffer);

@@ -25,10 +25,12 @@ void silenceRestOfFrame(int32_t counter) {
       samples[from - 1] = g.firstLineLevel;
   }
   // Bytes to a word, then words: from ROM a byte a store would cost a
-  // halting game thousands of cycles a frame (the buffers end on a word).
-  static_assert(kSamplesPerFrame % 4 == 0 && kSampleBuffer0 % 4 == 0 && kSampleBuffer1 % 4 == 0, "word-aligned ends");
-  for (; from < kSamplesPerFrame && (from & 3) != 0; ++from) samples[from] = 0;
-  for (uint32_t* w = reinterpret_cast<uint32_t*>(samples + from); from < kSamplesPerFrame; from += 4) *w++ = 0;
+  // halting game thousands of cycles a frame.
+  uint8_t* p = samples + from;
+  uint8_t* const end = samples + kSamplesPerFrame;
+  for (; p < end && (reinterpret_cast<uintptr_t>(p) & 3) != 0; ++p) *p = 0;
+  for (const uint32_t zero = 0; end - p >= 4; p += 4) __builtin_memcpy(__builtin_assume_aligned(p, 4), &zero, 4);
+  for (; p < end; ++p) *p = 0;
   g.samplePosition = static_cast<uint16_t>(kSamplesPerFrame);
 }
 

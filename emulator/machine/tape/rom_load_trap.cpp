@@ -1,5 +1,6 @@
 #include "machine/tape/rom_load_trap.h"
 
+#include "machine/frame_loop.h"
 #include "machine/screen.h"
 #include "system/globals.h"
 #include "z80/z80_flags.h"
@@ -97,7 +98,7 @@ void runLdBytes(Z80StateRecord& s, const LoadMemory& memory, const LdBytesBlock&
   r.f = SzpTable[r.c];
   r.h = 0;
   r.b = 0xB0;
-  globals().speakerLevel = 0;  // the border OUTs leave the speaker bit clear
+  speakerOut(0, globals().z80.tStateCounter);  // the border OUTs leave the speaker bit clear
 
   uint32_t next = 0;
   if (readByte(r, block, next)) {

@@ -77,7 +77,7 @@ inline void playFrame(AyChip& chip, Scenario scenario, uint32_t frame, uint8_t* 
                                  {kAyVolumeA + 2, 0x10, 2},
                                  {kAyEnvelopePeriodFine, uint8_t(period), uint8_t(5 + (frame & 7))},
                                  {kAyEnvelopePeriodCoarse, uint8_t(period >> 8), uint8_t(5 + (frame & 7))},
-                                 {kAyEnvelopeShape, 14, frame % 4 ? 0 : 77},
+                                 {kAyEnvelopeShape, 14, uint8_t(frame % 4 ? 0 : 77)},
                                  {kAyVolumeA + 1, uint8_t(frame & 15), 203}};
     for (const auto& w : writes) {
       if (w[0] == kAyEnvelopeShape && w[2] == 0) continue;

@@ -29,6 +29,7 @@ void fill16(uint16_t value, uint32_t dst, uint32_t count) {
 }
 
 constexpr uint32_t kSpectrumPaletteColours = sizeof SpectrumPalettes / sizeof SpectrumPalettes[0];
+static_assert(PALETTE_OBJ + 2 * kSpectrumPaletteColours <= tmb::kKeyTable, "the sprites' colours end before the key table");
 constexpr uint16_t kScanlineEntry = 0x203F;      // tile 63, palette 2
 constexpr uint16_t kHiddenSpriteAttr0 = 0x0200;  // switched off: OBJ tiles 768-1023 hold the mask cache
 constexpr uint16_t kHiddenSpriteAttr2 = 0x0FFF;  // last tile, priority 3, bank 0

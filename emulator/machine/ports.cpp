@@ -32,11 +32,11 @@ void buildKeyTable(const uint8_t rows[8]) {
   }
   uint32_t lowWords[4];
   __builtin_memcpy(lowWords, low, sizeof lowWords);
+  // Word stores: the table lies in palette RAM (system/memory_map.h).
+  uint32_t* const table = block<uint32_t>(kKeyTable, kKeyTableSize);
   for (uint32_t n = 0; n < 16; ++n) {
     const uint32_t h = high[n] * 0x01010101u;
-    uint32_t words[4];
-    for (uint32_t i = 0; i < 4; ++i) words[i] = lowWords[i] & h;
-    __builtin_memcpy(&keyTable()[16 * n], words, sizeof words);
+    for (uint32_t i = 0; i < 4; ++i) table[4 * n + i] = lowWords[i] & h;
   }
 }
 

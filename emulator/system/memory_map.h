@@ -48,14 +48,7 @@ static_assert(kFrontEndState + kFrontEndStateSize <= kKeyboardState, "the keyboa
 constexpr uint32_t kScreenMarks = 0x02012A00;
 constexpr uint32_t kScreenMarksSize = 0x400;
 static_assert(kScreenMarks == kZ80Memory + 0x10000 + 0x4000 / 8, "screen marks follow the core's write marks");
-// The keyboard byte for every high byte of an even port (machine/ports.h),
-// behind the screen marks: read at every keyboard IN, two cycles more here
-// than in IWRAM, which the core needs.
-constexpr uint32_t kKeyTable = 0x02012E00;
-constexpr uint32_t kKeyTableSize = 0x100;
-static_assert(kScreenMarks + kScreenMarksSize <= kKeyTable, "the key table follows the screen marks");
 constexpr uint32_t kTextScratch = 0x02013000;
-static_assert(kKeyTable + kKeyTableSize <= kTextScratch, "the key table ends before the text scratch");
 constexpr uint32_t kStateSlot1 = 0x02014000;
 constexpr uint32_t kStateSlot2 = 0x02021000;
 constexpr uint32_t kSelectorBackupState = 0x0202E000;
@@ -141,6 +134,17 @@ constexpr uint32_t kColourWordsPhaseSize = 0x800;
 static_assert(kMaskCacheThird0 + kMaskCacheThirdSize == kMaskCacheThird1 &&
                   kMaskCacheThird1 + kMaskCacheThirdSize <= kVirtualKeyboardMapBase,
               "the first two thirds' caches lie below the maps");
+
+// Palette RAM
+// The keyboard byte for every high byte of an even port (machine/ports.h),
+// in the sprites' banks 8-15, which no sprite uses (the Spectrum's colours
+// take banks 0-5, boot/display_setup.cpp): every keyboard IN reads it, as
+// fast here as in IWRAM, which the core needs, and one add makes its
+// address. Written in words only: a byte stored to palette RAM fills both
+// bytes of its halfword.
+constexpr uint32_t kKeyTable = 0x05000300;
+constexpr uint32_t kKeyTableSize = 0x100;
+static_assert(kKeyTable + kKeyTableSize <= 0x05000400, "the key table ends with the palettes");
 
 // SRAM
 constexpr uint32_t kSettingsBlock = 0x0E000000;

@@ -259,6 +259,19 @@ inline bool rowsFlat(const AyChip& chip) {
 // step at a time by the word loop.
 constexpr uint32_t kSlowEnvelopeStep = (1u << 27) / 16;
 
+// Samples before out's next word.
+inline uint32_t headOf(const uint8_t* out) { return (0u - reinterpret_cast<uintptr_t>(out)) & 3; }
+
+// `head` samples through the sample loop to a word, then `words` samples
+// (a multiple of 4, at least 4) four to a word at the envelope's `step`;
+// the envelope runs on over them.
+__attribute__((always_inline)) inline void mixHeadThenWords(AyChip& chip, uint8_t* out, uint32_t head, uint32_t words,
+                                                           uint32_t step) {
+  tmbAyMixTones(&chip, out, head);
+  tmbAyMixFlat(&chip, out + head, words, step);
+  chip.envelopePhase += words * chip.envelopeStep;
+}
+
 // A channel on a slow envelope: the samples of each of its steps, in whole
 // words, go through the word loop at that step's amplitudes, the rest
 // through the sample loop.
@@ -269,7 +282,7 @@ __attribute__((noinline)) void mixEnvelopeSteps(AyChip& chip, uint8_t* out, uint
     const uint32_t toStepEnd = (next | 0x07FFFFFF) - next;
     uint32_t left = static_cast<uint32_t>((uint64_t{toStepEnd} * chip.envelopeInverse) >> 32) + 1;
     if (left > count) left = count;
-    const uint32_t head = (0u - reinterpret_cast<uintptr_t>(out)) & 3;
+    const uint32_t head = headOf(out);
     const uint32_t words = left > head ? (left - head) & ~3u : 0;
     if (words == 0) {
       tmbAyMixTones(&chip, out, left);
@@ -277,9 +290,7 @@ __attribute__((noinline)) void mixEnvelopeSteps(AyChip& chip, uint8_t* out, uint
       count -= left;
       continue;
     }
-    tmbAyMixTones(&chip, out, head);
-    tmbAyMixFlat(&chip, out + head, words, next >> 27);
-    chip.envelopePhase += words * chip.envelopeStep;
+    mixHeadThenWords(chip, out, head, words, next >> 27);
     out += head + words;
     count -= head + words;
   }
@@ -296,15 +307,12 @@ inline void mixSamples(AyChip& chip, uint8_t* out, uint32_t count) {
     return;
   }
   if (count >= 8 && rowsFlat(chip)) {
-    const uint32_t head = (0u - reinterpret_cast<uintptr_t>(out)) & 3;
-    tmbAyMixTones(&chip, out, head);
-    out += head;
-    count -= head;
-    const uint32_t words = count & ~3u;
-    tmbAyMixFlat(&chip, out, words, 0);
-    chip.envelopePhase += words * chip.envelopeStep;  // unheard, it runs on
-    out += words;
-    count -= words;
+    // Every row the same at each step: step 0's (the envelope runs on unheard).
+    const uint32_t head = headOf(out);
+    const uint32_t words = (count - head) & ~3u;
+    mixHeadThenWords(chip, out, head, words, 0);
+    out += head + words;
+    count -= head + words;
   } else if (count >= 8 && chip.envelopeStep - 1 < kSlowEnvelopeStep) {
     mixEnvelopeSteps(chip, out, count);
     return;

@@ -42,12 +42,40 @@ inline void startLines(GlobalsBlock& g) {
   g.firstLineLevel = g.speakerLevel;
 }
 
+// Whether the core, at `counter`, runs the pair's first line.
+constexpr bool inFirstLineOfPair(int32_t counter) { return counter > kTStatesPerLine; }
+
 // OUT (0xFE): the speaker's level from now on; `counter` the core's before
 // the OUT is charged.
 __attribute__((always_inline)) inline void speakerOut(uint32_t level, int32_t counter) {
   GlobalsBlock& g = coreGlobals();
   g.speakerLevel = static_cast<uint8_t>(level);
-  if (counter > kTStatesPerLine) g.firstLineLevel = static_cast<uint8_t>(level);
+  if (inFirstLineOfPair(counter)) g.firstLineLevel = static_cast<uint8_t>(level);
+}
+
+// The samples of the frame that are settled at `counter`: those before the
+// pair while its first line runs; in its second, the first line's too, put
+// in now with the level its line end will write. After a HALT, all of them.
+__attribute__((always_inline)) inline uint32_t samplesSettled(GlobalsBlock& g, uint8_t* samples, int32_t counter) {
+  const uint32_t line = g.samplePosition;
+  if (line >= kLinesPerFrame) return line;
+  if (inFirstLineOfPair(counter)) return line - 1;
+  samples[line - 1] = g.firstLineLevel;
+  return line;
+}
+
+// The samples of `lineEnds` line ends from the pair whose second line is
+// `line`, the speaker as it is now (no OUT between them); the new
+// samplePosition.
+__attribute__((always_inline)) inline uint32_t recordLineEnds(GlobalsBlock& g, uint32_t line, uint32_t lineEnds) {
+  uint8_t* const samples = writeSampleBuffer(g);
+  const uint8_t level = g.speakerLevel;
+  samples[line - 1] = g.firstLineLevel;
+  const uint32_t end = line + 2 * lineEnds;
+  for (; line < end - 1; ++line) samples[line] = level;
+  g.firstLineLevel = level;
+  g.samplePosition = static_cast<uint16_t>(end);
+  return end;
 }
 
 // The LineEndRoutine's usual path, inlined into the core: record the pair's
@@ -75,15 +103,11 @@ inline bool lineEnd(int32_t& counter) {
       : "r"(&g), "r"(line), "i"(offsetof(GlobalsBlock, writeBuffer)), "i"(offsetof(GlobalsBlock, firstLineLevel)),
         "i"(offsetof(GlobalsBlock, speakerLevel))
       : "memory");
-#else
-  uint8_t* const samples = writeSampleBuffer(g) + line;
-  const uint8_t level = g.speakerLevel;
-  samples[-1] = g.firstLineLevel;
-  samples[0] = level;
-  g.firstLineLevel = level;
-#endif
   line += 2;
   g.samplePosition = static_cast<uint16_t>(line);
+#else
+  line = recordLineEnds(g, line, 1);
+#endif
   sampleButtonsAtLineEnd(line);
   // Compared after the step: 320 is an ARM immediate, the 319 GCC would
   // compare the old value with is a literal load.

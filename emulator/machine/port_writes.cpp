@@ -1,5 +1,6 @@
 #include "machine/port_writes.h"
 
+#include "machine/frame_loop.h"
 #include "machine/paging.h"
 #include "machine/ports.h"
 #include "machine/sound.h"
@@ -44,26 +45,16 @@ uint32_t host48KWritesTo128Ports = 0;
 
 namespace {
 
-// A register written renders the samples before the write. In the pair's
-// first line those are all the samples before samplePosition's. In its
-// second, the first line's sample is due too, though its line end has not
-// written the speaker's part yet: that part is known (the first line is
-// over), so it goes in here, the chip adds its own, and firstLineLevel
-// takes the sum for the line end to write (machine/frame_loop.h).
+// A register written renders the settled samples before the write
+// (samplesSettled). In the pair's second line that takes the first line's,
+// whose speaker part goes in early: the chip adds its own, and
+// firstLineLevel takes the sum for the line end to write.
 void ayWriteInPair(AyChip& chip, uint8_t value, GlobalsBlock& g, int32_t counter) {
   uint8_t* const samples = writeSampleBuffer(g);
-  uint32_t sample = g.samplePosition;
-  if (sample >= kSamplesPerFrame) {  // after a HALT
-    ayWrite(chip, value, samples, sample);
-    return;
-  }
-  if (counter > kTStatesPerLine) {
-    ayWrite(chip, value, samples, sample - 1);
-    return;
-  }
-  samples[sample - 1] = g.firstLineLevel;
-  ayWrite(chip, value, samples, sample);
-  g.firstLineLevel = samples[sample - 1];
+  const uint32_t line = g.samplePosition;
+  const uint32_t settled = samplesSettled(g, samples, counter);
+  ayWrite(chip, value, samples, settled);
+  if (settled == line && line < kSamplesPerFrame) g.firstLineLevel = samples[line - 1];
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "machine/sound.h"
 
 #include "gba/io.h"
+#include "machine/frame_loop.h"
 
 namespace tmb {
 
@@ -17,13 +18,7 @@ void startSampleBuffer() {
 void silenceRestOfFrame(int32_t counter) {
   GlobalsBlock& g = globals();
   uint8_t* samples = writeSampleBuffer();
-  uint32_t from = g.samplePosition;
-  if (from < kSamplesPerFrame) {
-    if (counter > kTStatesPerLine)
-      --from;
-    else
-      samples[from - 1] = g.firstLineLevel;
-  }
+  const uint32_t from = samplesSettled(g, samples, counter);
   // Bytes to a word, then words: from ROM a byte a store would cost a
   // halting game thousands of cycles a frame.
   uint8_t* p = samples + from;

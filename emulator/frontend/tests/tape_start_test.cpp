@@ -75,6 +75,7 @@ class TapeStart : public ::testing::TestWithParam<Rom> {
     std::memset(&globals(), 0, sizeof(GlobalsBlock));
     g.playBuffer = kSampleBuffer0;
     g.writeBuffer = kSampleBuffer1;
+    startLines(g);
     gba::host::setKeyInput(0x03FF);  // no button held
     hostFrameTickSource = [] {
       gba::host::setPendingInterrupts(gba::IRQ_TIMER1);

@@ -2,6 +2,7 @@
 
 #include "gba/memory.h"
 #include "gba/io.h"
+#include "machine/frame_loop.h"
 #include "machine/ports.h"
 #include "machine/sound.h"
 #include "machine/tape/tape_deck.h"
@@ -687,20 +688,6 @@ const EdgeLoopPlan& edgeLoopPlanFor(EdgeLoopCache& cache, const uint8_t* memory,
 }
 
 namespace {
-
-// `lineEnds` line ends from the pair whose second line is `line`, as the
-// core's make them (machine/frame_loop.h), with the speaker as the turns
-// leave it (they write no port); the new samplePosition.
-TMB_EDGE_INLINE uint32_t recordLineEnds(GlobalsBlock& g, uint32_t line, uint32_t lineEnds) {
-  uint8_t* const samples = writeSampleBuffer(g);
-  const uint8_t level = g.speakerLevel;
-  samples[line - 1] = g.firstLineLevel;
-  const uint32_t end = line + 2 * lineEnds;
-  for (; line < end - 1; ++line) samples[line] = level;
-  g.firstLineLevel = level;
-  g.samplePosition = static_cast<uint16_t>(end);
-  return end;
-}
 
 // The turns a found plan lets skip at this read, taken: edgeLoopAccelerate's
 // and edgeLoopAccelerateFast's common end. `line` is the sample position,

@@ -14,7 +14,7 @@ MEMORY {
 RENDERER_SLOT_SIZE = 1600;
 IWRAM_CLEAR_END = 0x03007A80;   /* above it: the stack */
 TAPE_DECK = 0x03007A00;         /* below it: the tape deck (system/memory_map.h) */
-CORE_FLAGS_FROM_TABLE = 0x400;  /* the flag tables from a core's handler table */
+CORE_TABLE_FROM_SLOT = 0x300;   /* a core's handler slots after its flag tables */
 
 SECTIONS {
   .header : { KEEP(*(.header)) } > rom
@@ -52,10 +52,10 @@ SECTIONS {
      read or set it. Before the overlay, so that the overlay can leave the
      longest of them room. */
   .core_slot128 0x03000100 : ALIGN(4) {  /* the paged core, counting R */
-    *(.core.slot128.data .core.slot128.data.*)
-    . = CORE_FLAGS_FROM_TABLE;  /* from the section start */
     KEEP(*(.core.slot128.flags.1incdec))
     KEEP(*(.core.slot128.flags.2szp))
+    . = CORE_TABLE_FROM_SLOT;  /* the handler slots, 32-byte aligned */
+    *(.core.slot128.data .core.slot128.data.*)
     KEEP(*(.core.slot128.text .core.slot128.text.*))
     . = ALIGN(4);
     __core_slot128_end = .;
@@ -63,10 +63,10 @@ SECTIONS {
   __core_slot128_load = LOADADDR(.core_slot128);
 
   .core_slot128_r_unread 0x03000100 : ALIGN(4) {  /* the paged core, R left alone */
-    *(.core.slot128_r_unread.data .core.slot128_r_unread.data.*)
-    . = CORE_FLAGS_FROM_TABLE;  /* from the section start */
     KEEP(*(.core.slot128_r_unread.flags.1incdec))
     KEEP(*(.core.slot128_r_unread.flags.2szp))
+    . = CORE_TABLE_FROM_SLOT;  /* the handler slots, 32-byte aligned */
+    *(.core.slot128_r_unread.data .core.slot128_r_unread.data.*)
     KEEP(*(.core.slot128_r_unread.text .core.slot128_r_unread.text.*))
     . = ALIGN(4);
     __core_slot128_r_unread_end = .;
@@ -74,10 +74,10 @@ SECTIONS {
   __core_slot128_r_unread_load = LOADADDR(.core_slot128_r_unread);
 
   .core_flat 0x03000100 : ALIGN(4) {  /* the flat core, counting R */
-    *(.core.flat.data .core.flat.data.*)
-    . = CORE_FLAGS_FROM_TABLE;  /* from the section start */
     KEEP(*(.core.flat.flags.1incdec))
     KEEP(*(.core.flat.flags.2szp))
+    . = CORE_TABLE_FROM_SLOT;  /* the handler slots, 32-byte aligned */
+    *(.core.flat.data .core.flat.data.*)
     KEEP(*(.core.flat.text .core.flat.text.*))
     . = ALIGN(4);
     __core_flat_end = .;
@@ -85,16 +85,16 @@ SECTIONS {
   __core_flat_load = LOADADDR(.core_flat);
 
   /* Core overlay: speed-critical code and its data, run from IWRAM. The
-     core slot comes first: the flat core's handler table, the flag tables
-     at their fixed offset from it (z80/z80_tables.h), the core, then room up
-     to the longest other core's end. */
+     core slot comes first: the flag tables, the flat core's handler slots
+     (or table) at their fixed offset from them (z80/z80_tables.h), the core,
+     then room up to the longest other core's end. */
   .iwram 0x03000100 : ALIGN(4) {
     __iwram_start = .;
     __core_slot = .;
-    *(.iwram.data.z80dispatch)
-    . = CORE_FLAGS_FROM_TABLE;  /* from the section start */
     KEEP(*(.iwram.data.z80flags.1incdec))
     KEEP(*(.iwram.data.z80flags.2szp))
+    . = CORE_TABLE_FROM_SLOT;  /* the handler slots, 32-byte aligned */
+    *(.iwram.data.z80dispatch)
     *(.iwram.text.z80core)
     . = ALIGN(4);
     __core_flat_r_unread_end = .;
@@ -156,9 +156,9 @@ ASSERT(__renderer_preview_end - __renderer_slot <= RENDERER_SLOT_SIZE, "preview 
 ASSERT(__exit_sequence_end - __exit_sequence_start <= RENDERER_SLOT_SIZE, "exit sequence larger than the RendererSlot")
 /* An image without a core (a benchmark's) has no flag tables: the checks
    below then see where they would be. */
-PROVIDE(IncDecFlagsTable = __core_slot + CORE_FLAGS_FROM_TABLE);
+PROVIDE(IncDecFlagsTable = __core_slot);
 PROVIDE(SzpTable = IncDecFlagsTable + 0x200);
-ASSERT(IncDecFlagsTable == __core_slot + CORE_FLAGS_FROM_TABLE && SzpTable == IncDecFlagsTable + 0x200,
+ASSERT(IncDecFlagsTable == __core_slot && SzpTable == IncDecFlagsTable + 0x200,
        "the flag tables are not where the cores in IWRAM look for them")
 PROVIDE(IncDecFlagsTableSlot128 = IncDecFlagsTable);
 PROVIDE(SzpTableSlot128 = SzpTable);

@@ -12,12 +12,13 @@ extern const uint8_t SzpTable[256];
 extern const uint8_t IncDecFlagsTable[512];
 
 // On the GBA both sit in IWRAM at these offsets from the unprefixed handler
-// table of the core in the core slot, which begins the slot (boot/gba.ld
-// checks): a handler finds them with one add to its table register, where a
-// literal load costs three cycles. Each core the slot holds carries its own
-// copy to the same addresses, so the names stay valid for everyone else.
-constexpr uint32_t kIncDecFromTable = 0x400;
-constexpr uint32_t kSzpFromTable = 0x600;
+// table (or handler slots, tools/slotlayout) of the core in the core slot,
+// just below it at the slot's start (boot/gba.ld checks): a handler finds
+// them with one add to its table register, where a literal load costs three
+// cycles. Each core the slot holds carries its own copy to the same
+// addresses, so the names stay valid for everyone else.
+constexpr int32_t kIncDecFromTable = -0x300;
+constexpr int32_t kSzpFromTable = -0x100;
 
 // The EWRAM table overlay (8,704 bytes at 0x02000000 on the GBA), kept as one
 // object so that the three tables stay together and in this order.

@@ -335,7 +335,7 @@ void profile(const char* name, bool on128, double seconds, bool byOpcode) {
     at = symbols.erase(at);
   symbols[slot] = "the renderer in its IWRAM slot";
   const std::string kCoreSlotName = "the core slot";
-  symbols[0x03000800] = kCoreSlotName;  // its code, after the handler and flag tables
+  symbols[0x03000400] = kCoreSlotName;  // its handlers and code, after the flag tables
   symbols[slot + slotSize] = "?";
   Gba gba;
   Bytes image = cartridge({{"Bench", snapshot(assembled(name))}});
@@ -344,11 +344,11 @@ void profile(const char* name, bool on128, double seconds, bool byOpcode) {
   runToGame(gba);
   gba.runFrames(50);
   std::map<std::string, uint64_t> cycles;
-  // By opcode: the core slot's handlers, entered through its table; an
-  // opcode's cycles run from its handler's entry to the next one's.
+  // By opcode: the core slot's handlers, each in its 32 bytes; an opcode's
+  // cycles run from its handler's entry to the next one's.
   std::map<uint32_t, bool> handlers;
-  constexpr uint32_t kCoreSlotTable = 0x03000100;
-  for (uint32_t op = 0; byOpcode && op < 256; ++op) handlers[gba.read32(kCoreSlotTable + 4 * op)] = true;
+  constexpr uint32_t kCoreSlotHandlers = 0x03000400;
+  for (uint32_t op = 0; byOpcode && op < 256; ++op) handlers[kCoreSlotHandlers + 32 * op] = true;
   std::map<uint32_t, std::pair<uint64_t, uint64_t>> byOp;  // opcode: cycles, count
   uint32_t opcode = 0x100;
   const uint64_t from = gba.cycles();
@@ -363,6 +363,8 @@ void profile(const char* name, bool on128, double seconds, bool byOpcode) {
         if (byOpcode) byOp[opcode].first += now - last;
         last = now;
         pc = g.pc();
+        // A core that counts R runs its handlers in IWRAM's mirrors.
+        if (pc >> 24 == 3) pc = 0x03000000 | (pc & 0x7FFF);
         if (byOpcode && handlers.count(pc - 4)) {
           opcode = g.read8(g.reg(10) - 1);
           ++byOp[opcode].second;

@@ -95,7 +95,7 @@ TEST(Machine128, PagingOftenLoadsThePagedCoreIntoTheSlotAndStoppingBringsTheFlat
   constexpr uint32_t kCoreSlot = kGlobals + 0xF5;  // GlobalsBlock.coreSlot
   constexpr uint32_t kRUsed = kGlobals + 0x21;        // Z80StateRecord.rUsed
   constexpr uint32_t kSlotCountsR = kGlobals + 0x8E;  // GlobalsBlock.coreSlotCountsR
-  constexpr uint32_t kSlot = 0x03000100;
+  constexpr uint32_t kSlot = 0x03000400;  // the core slot's handlers, after its flag tables
   Gba gba;
   const Bytes program = readFile(TMB_HARNESS_PROGRAMS "/paging_often128.bin");
   ASSERT_FALSE(program.empty());

@@ -30,12 +30,12 @@ SECTIONS {
     /* The Z80 core with the page at 0xC000 paged: it runs only while a 128
        has a page there other than the one the flat view holds. */
     KEEP(*(.core.paged.text .core.paged.text.*))
+    KEEP(*(.core.paged.data .core.paged.data.*))  /* its handler slots */
     *(.glue_7 .glue_7t .vfp11_veneer .v4_bx)
   } > rom
 
   .rodata : ALIGN(4) {
     *(.rodata .rodata.*)
-    *(.core.paged.data .core.paged.data.*)
     . = ALIGN(4);
   } > rom
 

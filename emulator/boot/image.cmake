@@ -91,7 +91,8 @@ set_source_files_properties(${emu}/machine/spectrum_core.cpp ${emu}/machine/spec
 # The cores that run from IWRAM dispatch to handlers at fixed offsets.
 include(${emu}/../cmake/slot_layout.cmake)
 tmb_slot_layout(tmb_elf ${emu}/machine/spectrum_core.cpp ${emu}/machine/spectrum_core_r_unread.cpp
-  ${emu}/machine/spectrum_core128_slot.cpp ${emu}/machine/spectrum_core128_slot_r_unread.cpp)
+  ${emu}/machine/spectrum_core128.cpp ${emu}/machine/spectrum_core128_slot.cpp
+  ${emu}/machine/spectrum_core128_slot_r_unread.cpp)
 # The repository's root gives the layouts the builder shares (layout/).
 target_include_directories(tmb_elf PRIVATE ${emu} ${emu}/z80 ${emu}/..)
 target_compile_options(tmb_elf PRIVATE

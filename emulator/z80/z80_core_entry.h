@@ -13,11 +13,6 @@
 // its own sections with Z80_CORE_SECTION, so that each can be linked where
 // it runs; one that runs from the cartridge ROM, its table there too, also
 // defines Z80_CORE_TABLE_IN_ROM (R then counts in a local, z80_core.h).
-// A unit built with Z80_SLOTS has its handlers laid out at fixed offsets
-// after compilation (tools/slotlayout), where its table was: in IWRAM only.
-#if defined(Z80_SLOTS) && defined(Z80_CORE_TABLE_IN_ROM)
-#error "a core run from the cartridge ROM keeps its handler table"
-#endif
 #ifndef Z80_CORE_SECTION
 #define Z80_CORE_SECTION ".iwram.text.z80core"
 #define Z80_CORE_DATA_SECTION ".iwram.data.z80dispatch"

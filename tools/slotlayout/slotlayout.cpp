@@ -57,6 +57,7 @@ struct Item {
   Kind kind;
   std::string text;  // the label's name, or the line without its comment
   bool divided;      // the syntax the instruction was written in
+  int extra = 0;     // instructions put before it (written in text, never moved)
 };
 
 const std::regex kLabelLine(R"(^(\.L\w+):$)");
@@ -146,6 +147,7 @@ struct Layout {
   std::vector<std::vector<Item>> slots;
   std::map<size_t, std::string> splitLabels;  // item index -> label inserted before it
   std::vector<bool> live, moved;
+  std::vector<bool> fallsThrough;  // slots that run on into the next one
   int rewritten = 0;
 };
 
@@ -232,32 +234,69 @@ void rewriteDispatch(Layout& l, Item& it) {
 
 // Handler n's code from its label up to its first unconditional jump, or as
 // much of it as may move; the item where the rest begins when it does not fit.
-void buildSlots(Layout& l) {
-  l.slots.resize(kHandlers);
+//
+// A handler one instruction too long whose last is the jump to the line end
+// (taken only when the conditional dispatch before it was not) may fall
+// through into the next slot, when that one starts with the same jump made
+// conditional: every dispatch into a slot leaves the flags "greater than"
+// (guardsSafe), so there it costs a cycle and does nothing.
+void buildSlots(Layout& l, bool guardsSafe) {
+  struct Chain {
+    std::vector<size_t> items;
+    bool complete = false;
+    size_t stop = 0;  // where the walk stopped
+  };
+  std::vector<Chain> chains(kHandlers);
   for (int n = 0; n < kHandlers; ++n) {
     const auto found = l.labelAt.find(l.handlers[n]);
     if (found == l.labelAt.end()) fail(l.file, "handler label " + l.handlers[n] + " not in the core's function");
-    std::vector<size_t> chain;
+    Chain& c = chains[n];
     size_t i = found->second + 1;
-    bool complete = false;
     for (; i < l.items.size(); ++i) {
       const Item& it = l.items[i];
       if (it.kind == Kind::Label) continue;
-      if (it.kind != Kind::Instruction || !movable(it.text)) break;
-      chain.push_back(i);
+      if (it.kind != Kind::Instruction || !movable(it.text) || it.extra) break;
+      c.items.push_back(i);
       if (endsFlow(it.text, "")) {  // a call's setup never moves
-        complete = true;
+        c.complete = true;
         break;
       }
     }
+    c.stop = i;
+  }
+  static const std::regex lineEnd(R"(^b\s+(\.L\w+)$)");
+  static const std::regex gtDispatch(R"(^addgt\s+pc,\s*r9,\s*\w+,\s*lsl #5$)");
+  std::vector<std::string> guard(kHandlers + 1);  // the slot's first instruction, if any
+  std::vector<bool> fallsThrough(kHandlers, false);
+  std::smatch m;
+  for (int n = 0; guardsSafe && n + 1 < kHandlers; ++n) {
+    const Chain& c = chains[n];
+    const Chain& next = chains[n + 1];
+    if (!guard[n].empty() || !c.complete || c.items.size() != static_cast<size_t>(kSlotInstructions) + 1) continue;
+    const std::string& last = l.items[c.items.back()].text;
+    if (!std::regex_match(last, m, lineEnd) || !std::regex_match(l.items[c.items[kSlotInstructions - 1]].text, gtDispatch))
+      continue;
+    if (!next.complete || next.items.size() > static_cast<size_t>(kSlotInstructions) - 1) continue;
+    fallsThrough[n] = true;
+    guard[n + 1] = "ble\t" + std::string(m[1]);
+  }
+  l.slots.resize(kHandlers);
+  for (int n = 0; n < kHandlers; ++n) {
+    const Chain& c = chains[n];
     std::vector<Item>& slot = l.slots[n];
-    if (complete && chain.size() <= static_cast<size_t>(kSlotInstructions)) {
-      for (size_t c : chain) slot.push_back(l.items[c]);
+    if (!guard[n].empty()) slot.push_back({Kind::Instruction, guard[n], false});
+    const size_t room = kSlotInstructions - slot.size();
+    if (fallsThrough[n]) {
+      for (size_t k = 0; k < room; ++k) slot.push_back(l.items[c.items[k]]);
       continue;
     }
-    const size_t take = std::min(chain.size(), static_cast<size_t>(kSlotInstructions - 1));
-    for (size_t c = 0; c < take; ++c) slot.push_back(l.items[chain[c]]);
-    const size_t rest = take < chain.size() ? chain[take] : i;
+    if (c.complete && c.items.size() <= room) {
+      for (size_t k : c.items) slot.push_back(l.items[k]);
+      continue;
+    }
+    const size_t take = std::min(c.items.size(), room - 1);
+    for (size_t k = 0; k < take; ++k) slot.push_back(l.items[c.items[k]]);
+    const size_t rest = take < c.items.size() ? c.items[take] : c.stop;
     if (take == 0) {
       slot.push_back({Kind::Instruction, "b\t" + l.handlers[n], false});
       continue;
@@ -267,6 +306,7 @@ void buildSlots(Layout& l) {
       label = l.splitLabels.emplace(rest, ".Lslot_" + std::to_string(n)).first;
     slot.push_back({Kind::Instruction, "b\t" + label->second, false});
   }
+  l.fallsThrough = fallsThrough;
 }
 
 // What still runs: the function's entry, what the slots reach and all that
@@ -338,7 +378,7 @@ void fillSlots(Layout& l) {
         const Item& u = l.items[j];
         if (l.splitLabels.count(j)) break;
         if (u.kind == Kind::Label) continue;
-        if (u.kind != Kind::Instruction || !movable(u.text)) break;
+        if (u.kind != Kind::Instruction || !movable(u.text) || u.extra) break;
         ++size;
         if (endsFlow(u.text, "")) {  // units hold no call's setup
           ok = true;
@@ -355,8 +395,9 @@ void fillSlots(Layout& l) {
   }
   std::stable_sort(units.begin(), units.end(), [](const Unit& a, const Unit& b) { return a.size > b.size; });
   for (const Unit& u : units) {
-    for (auto& slot : l.slots) {
-      if (kSlotInstructions - slotInstructions(slot) < u.size) continue;
+    for (int n = 0; n < kHandlers; ++n) {
+      std::vector<Item>& slot = l.slots[n];
+      if (l.fallsThrough[n] || kSlotInstructions - slotInstructions(slot) < u.size) continue;
       for (size_t k = u.begin; k <= u.end; ++k) {
         slot.push_back(l.items[k]);
         l.moved[k] = true;
@@ -364,6 +405,26 @@ void fillSlots(Layout& l) {
       break;
     }
   }
+}
+
+// Whether every jump into a slot leaves the flags "greater than": the
+// dispatches conditional on the charge's subs do; a few unconditional ones
+// (after the line end) get a compare of the counter before them, which
+// sends a counter at or below 0 to the line end as a dispatch would. A core
+// that dispatches otherwise (the one in the cartridge ROM) gets no guards.
+bool prepareGuards(Layout& l) {
+  static const std::regex any(R"(^add(\w*)\s+(\w+),\s*r9,\s*\w+,\s*lsl #5$)");
+  std::vector<size_t> plain;
+  std::smatch m;
+  for (size_t i = 0; i < l.items.size(); ++i) {
+    if (l.items[i].kind != Kind::Instruction || !std::regex_match(l.items[i].text, m, any)) continue;
+    if (m[1] == "gt" && m[2] == "pc") continue;
+    if (!m[1].str().empty()) return false;
+    plain.push_back(i);  // a jump, or the address of one (GCC's hub, which never runs)
+  }
+  if (plain.size() > 4) return false;
+  for (size_t i : plain) l.items[i].extra = 1;
+  return true;
 }
 
 void emitItem(std::ostream& out, const Item& it, bool& divided) {
@@ -375,6 +436,7 @@ void emitItem(std::ostream& out, const Item& it, bool& divided) {
     divided = it.divided;
     out << "\t.syntax " << (divided ? "divided" : "unified") << "\n";
   }
+  if (it.extra) out << "\tcmp\tfp, #0\n";  // the flags every dispatch leaves (guardsSafe)
   out << "\t" << it.text << "\n";
 }
 
@@ -398,8 +460,9 @@ void write(const Layout& l, const std::string& path) {
   out << l.table << ":\n";
   divided = false;
   for (int n = 0; n < kHandlers; ++n) {
-    out << "\t.p2align\t5\n";
+    out << "\t.p2align\t5\n.Lslot_start_" << n << ":\n";
     for (const Item& it : l.slots[n]) emitItem(out, it, divided);
+    out << "\t.if . - .Lslot_start_" << n << " > 32\n\t.error \"slot " << n << " overflows\"\n\t.endif\n";
   }
   out << "\t.syntax unified\n";
   out << "\t.size\t" << l.table << ", .-" << l.table << "\n";
@@ -425,9 +488,7 @@ int layOut(const std::string& in, const std::string& outPath) {
   parseBody(l);
   for (Item& it : l.items) rewriteDispatch(l, it);
   if (l.rewritten == 0) fail(in, "no dispatch through r9 found");
-  buildSlots(l);
-  for (auto& slot : l.slots)
-    for (Item& it : slot) rewriteDispatch(l, it);
+  buildSlots(l, prepareGuards(l));
   findLive(l);
   fillSlots(l);
   for (int n = 0; n < kHandlers; ++n)

@@ -148,6 +148,9 @@ struct Layout {
   std::map<size_t, std::string> splitLabels;  // item index -> label inserted before it
   std::vector<bool> live, moved;
   std::vector<bool> fallsThrough;  // slots that run on into the next one
+  std::map<std::string, std::string> switchCopies;  // a case table -> its copy after the slots
+  std::map<std::string, int> handlerSlot;           // a handler's label -> the slot that runs it
+  std::vector<std::string> slotEntry;               // per slot: its entry label, or "" 
   int rewritten = 0;
 };
 
@@ -234,37 +237,130 @@ void rewriteDispatch(Layout& l, Item& it) {
 
 // Handler n's code from its label up to its first unconditional jump, or as
 // much of it as may move; the item where the rest begins when it does not fit.
+// A walk follows a branch into the code it goes to when all of that fits,
+// and takes a jump through one of GCC's tables of case labels (placed after
+// the jump, so not movable as it is) with a copy of the table after the
+// slots, found by an add to r9: a register the walk has not touched, not
+// live when a handler is entered (the core keeps its state in r3-r11 and
+// on the stack), carries its address.
 //
 // A handler one instruction too long whose last is the jump to the line end
 // (taken only when the conditional dispatch before it was not) may fall
 // through into the next slot, when that one starts with the same jump made
 // conditional: every dispatch into a slot leaves the flags "greater than"
 // (guardsSafe), so there it costs a cycle and does nothing.
+struct Chain {
+  std::vector<Item> code;
+  std::vector<size_t> from;  // each instruction's item; npos where no split may fall before it
+  bool complete = false;
+  size_t stop = 0;  // where the walk stopped
+};
+
+const std::regex kCaseJump(R"(^ldr(\w*)\s+pc,\s*\[pc,\s*(\w+),\s*(?:asl|lsl) #2\]$)");
+const std::regex kBranch(R"(^b\s+(\.L\w+)$)");
+
+bool mentions(const std::vector<Item>& code, const std::string& reg) {
+  const std::regex word("(^|[^\\w])" + reg + "([^\\w]|$)");
+  for (const Item& it : code)
+    if (std::regex_search(it.text, word)) return true;
+  return false;
+}
+
+// The word a literal load reads: "ldr rX, .Lpool+off" -> "ldr rX, =word".
+std::string literalLoad(const Layout& l, const std::string& ins) {
+  static const std::regex load(R"(^ldr\s+(\w+),\s*(\.L\w+)(?:\+(\d+))?$)");
+  std::smatch m;
+  if (!std::regex_match(ins, m, load)) return "";
+  const auto pool = l.labelAt.find(m[2]);
+  if (pool == l.labelAt.end()) return "";
+  const size_t word = pool->second + 1 + (m[3].matched ? std::stoul(m[3]) / 4 : 0);
+  if ((m[3].matched && std::stoul(m[3]) % 4 != 0) || word >= l.items.size() || l.items[word].kind != Kind::Word)
+    return "";
+  return "ldr\t" + m[1].str() + ", =" + trim(l.items[word].text.substr(5));
+}
+
+// literals: whether the slot lies near enough the literal pool after the
+// slots for a load from it.
+Chain walk(Layout& l, size_t i, bool literals) {
+  Chain c;
+  std::smatch m;
+  for (; i < l.items.size(); ++i) {
+    const Item& it = l.items[i];
+    if (it.kind == Kind::Label) continue;
+    if (it.kind != Kind::Instruction || it.extra) break;
+    if (const std::string load = literalLoad(l, it.text); literals && !load.empty()) {
+      c.code.push_back({Kind::Instruction, load, false});
+      c.from.push_back(i);
+      continue;
+    }
+    if (std::regex_match(it.text, m, kCaseJump)) {
+      // ldr<cc> pc, [pc, rI, lsl #2]; b default; table: its words.
+      if (i + 2 >= l.items.size() || l.items[i + 1].kind != Kind::Instruction ||
+          !std::regex_match(l.items[i + 1].text, kBranch) || l.items[i + 2].kind != Kind::Label)
+        break;
+      std::string scratch;
+      for (const char* r : {"ip", "lr", "r0", "r2", "r1"})
+        if (r != m[2].str() && !mentions(c.code, r)) {
+          scratch = r;
+          break;
+        }
+      if (scratch.empty()) break;
+      const std::string table = l.items[i + 2].text;
+      auto copy = l.switchCopies.find(table);
+      if (copy == l.switchCopies.end())
+        copy = l.switchCopies.emplace(table, ".Lcases_" + std::to_string(l.switchCopies.size())).first;
+      const std::string cc = m[1];
+      // A split before the add goes on at the original jump.
+      c.code.push_back({Kind::Instruction, "add" + cc + "\t" + scratch + ", r9, #(" + copy->second + " - " + l.table + ")", false});
+      c.code.push_back({Kind::Instruction, "ldr" + cc + "\tpc, [" + scratch + ", " + m[2].str() + ", lsl #2]", false});
+      c.from.push_back(i);
+      c.from.push_back(std::string::npos);
+      if (!cc.empty()) {
+        c.code.push_back(l.items[i + 1]);
+        c.from.push_back(std::string::npos);
+      }
+      c.complete = true;
+      return c;
+    }
+    if (!movable(it.text)) break;
+    c.code.push_back(it);
+    c.from.push_back(i);
+    if (endsFlow(it.text, "")) {  // a call's setup never moves
+      c.complete = true;
+      break;
+    }
+  }
+  c.stop = i;
+  return c;
+}
+
+// The chain with the code its last branch goes to, while all of it fits.
+Chain follow(Layout& l, Chain c, size_t room, bool literals) {
+  std::smatch b;
+  for (int depth = 0; depth < 4 && c.complete && c.code.size() <= room + 1; ++depth) {
+    if (!std::regex_match(c.code.back().text, b, kBranch)) break;
+    const auto target = l.labelAt.find(b[1]);
+    if (target == l.labelAt.end()) break;
+    const Chain more = walk(l, target->second + 1, literals);
+    if (!more.complete || c.code.size() - 1 + more.code.size() > room) break;
+    c.code.pop_back();
+    c.from.pop_back();
+    c.code.insert(c.code.end(), more.code.begin(), more.code.end());
+    c.from.insert(c.from.end(), more.from.size(), std::string::npos);
+  }
+  return c;
+}
+
+// The slots' literal pool follows the last slot; a load reaches 4 KB back.
+bool nearPool(int n) { return (kHandlers - n) * 32 <= 4096 - 64; }
+
 void buildSlots(Layout& l, bool guardsSafe) {
-  struct Chain {
-    std::vector<size_t> items;
-    bool complete = false;
-    size_t stop = 0;  // where the walk stopped
-  };
   std::vector<Chain> chains(kHandlers);
   for (int n = 0; n < kHandlers; ++n) {
     const auto found = l.labelAt.find(l.handlers[n]);
     if (found == l.labelAt.end()) fail(l.file, "handler label " + l.handlers[n] + " not in the core's function");
-    Chain& c = chains[n];
-    size_t i = found->second + 1;
-    for (; i < l.items.size(); ++i) {
-      const Item& it = l.items[i];
-      if (it.kind == Kind::Label) continue;
-      if (it.kind != Kind::Instruction || !movable(it.text) || it.extra) break;
-      c.items.push_back(i);
-      if (endsFlow(it.text, "")) {  // a call's setup never moves
-        c.complete = true;
-        break;
-      }
-    }
-    c.stop = i;
+    chains[n] = walk(l, found->second + 1, nearPool(n));
   }
-  static const std::regex lineEnd(R"(^b\s+(\.L\w+)$)");
   static const std::regex gtDispatch(R"(^addgt\s+pc,\s*r9,\s*\w+,\s*lsl #5$)");
   std::vector<std::string> guard(kHandlers + 1);  // the slot's first instruction, if any
   std::vector<bool> fallsThrough(kHandlers, false);
@@ -272,39 +368,44 @@ void buildSlots(Layout& l, bool guardsSafe) {
   for (int n = 0; guardsSafe && n + 1 < kHandlers; ++n) {
     const Chain& c = chains[n];
     const Chain& next = chains[n + 1];
-    if (!guard[n].empty() || !c.complete || c.items.size() != static_cast<size_t>(kSlotInstructions) + 1) continue;
-    const std::string& last = l.items[c.items.back()].text;
-    if (!std::regex_match(last, m, lineEnd) || !std::regex_match(l.items[c.items[kSlotInstructions - 1]].text, gtDispatch))
+    if (!guard[n].empty() || !c.complete || c.code.size() != static_cast<size_t>(kSlotInstructions) + 1) continue;
+    if (!std::regex_match(c.code.back().text, m, kBranch) ||
+        !std::regex_match(c.code[kSlotInstructions - 1].text, gtDispatch))
       continue;
-    if (!next.complete || next.items.size() > static_cast<size_t>(kSlotInstructions) - 1) continue;
+    if (!next.complete || next.code.size() > static_cast<size_t>(kSlotInstructions) - 1) continue;
     fallsThrough[n] = true;
     guard[n + 1] = "ble\t" + std::string(m[1]);
   }
   l.slots.resize(kHandlers);
+  l.slotEntry.assign(kHandlers, "");
   for (int n = 0; n < kHandlers; ++n) {
     const Chain& c = chains[n];
     std::vector<Item>& slot = l.slots[n];
     if (!guard[n].empty()) slot.push_back({Kind::Instruction, guard[n], false});
     const size_t room = kSlotInstructions - slot.size();
+    // Where a branch from elsewhere may enter the handler's copy: past the guard.
+    const std::string entry = ".Lslot_entry_" + std::to_string(n);
+    slot.push_back({Kind::Label, entry, false});
     if (fallsThrough[n]) {
-      for (size_t k = 0; k < room; ++k) slot.push_back(l.items[c.items[k]]);
-      continue;
+      slot.insert(slot.end(), c.code.begin(), c.code.begin() + room);
+    } else if (const Chain f = follow(l, c, room, nearPool(n)); f.complete && f.code.size() <= room) {
+      slot.insert(slot.end(), f.code.begin(), f.code.end());
+    } else {
+      size_t take = std::min(c.code.size(), room - 1);
+      while (take > 0 && take < c.code.size() && c.from[take] == std::string::npos) --take;  // a case jump stays whole
+      slot.insert(slot.end(), c.code.begin(), c.code.begin() + take);
+      const size_t rest = take < c.code.size() ? c.from[take] : c.stop;
+      if (take == 0) {
+        slot.push_back({Kind::Instruction, "b\t" + l.handlers[n], false});
+        continue;  // the handler stays where it is, and so do branches to it
+      }
+      auto label = l.splitLabels.find(rest);
+      if (label == l.splitLabels.end())
+        label = l.splitLabels.emplace(rest, ".Lslot_" + std::to_string(n)).first;
+      slot.push_back({Kind::Instruction, "b\t" + label->second, false});
     }
-    if (c.complete && c.items.size() <= room) {
-      for (size_t k : c.items) slot.push_back(l.items[k]);
-      continue;
-    }
-    const size_t take = std::min(c.items.size(), room - 1);
-    for (size_t k = 0; k < take; ++k) slot.push_back(l.items[c.items[k]]);
-    const size_t rest = take < c.items.size() ? c.items[take] : c.stop;
-    if (take == 0) {
-      slot.push_back({Kind::Instruction, "b\t" + l.handlers[n], false});
-      continue;
-    }
-    auto label = l.splitLabels.find(rest);
-    if (label == l.splitLabels.end())
-      label = l.splitLabels.emplace(rest, ".Lslot_" + std::to_string(n)).first;
-    slot.push_back({Kind::Instruction, "b\t" + label->second, false});
+    if (!l.handlerSlot.count(l.handlers[n])) l.handlerSlot[l.handlers[n]] = n;
+    l.slotEntry[n] = entry;
   }
   l.fallsThrough = fallsThrough;
 }
@@ -316,12 +417,17 @@ void findLive(Layout& l) {
   std::vector<size_t> work{0};
   auto reach = [&](const std::string& text) {
     for (const std::string& name : labelsIn(text)) {
+      if (l.handlerSlot.count(name)) continue;  // a branch there goes to the slot
       const auto at = l.labelAt.find(name);
       if (at != l.labelAt.end()) work.push_back(at->second);
     }
   };
   for (const auto& slot : l.slots)
-    for (const Item& it : slot) reach(it.text);
+    for (const Item& it : slot)
+      if (it.kind != Kind::Label) reach(it.text);
+  for (const auto& copy : l.switchCopies)
+    for (size_t w = l.labelAt.at(copy.first) + 1; w < l.items.size() && l.items[w].kind == Kind::Word; ++w)
+      reach(l.items[w].text);
   for (const auto& split : l.splitLabels) work.push_back(split.first);
   while (!work.empty()) {
     size_t i = work.back();
@@ -427,11 +533,25 @@ bool prepareGuards(Layout& l) {
   return true;
 }
 
-void emitItem(std::ostream& out, const Item& it, bool& divided) {
+// A branch or table entry that names a handler's label goes to its slot.
+std::string redirected(const Layout& l, const std::string& text) {
+  std::string out;
+  size_t from = 0;
+  for (std::sregex_iterator it(text.begin(), text.end(), kLocalLabel), end; it != end; ++it) {
+    out += text.substr(from, it->position() - from);
+    const auto slot = l.handlerSlot.find(it->str());
+    out += slot == l.handlerSlot.end() ? it->str() : l.slotEntry[slot->second];
+    from = it->position() + it->length();
+  }
+  return out + text.substr(from);
+}
+
+void emitItem(const Layout& l, std::ostream& out, Item it, bool& divided) {
   if (it.kind == Kind::Label) {
     out << it.text << ":\n";
     return;
   }
+  it.text = redirected(l, it.text);
   if (it.kind == Kind::Instruction && it.divided != divided) {
     divided = it.divided;
     out << "\t.syntax " << (divided ? "divided" : "unified") << "\n";
@@ -449,7 +569,7 @@ void write(const Layout& l, const std::string& path) {
     const auto split = l.splitLabels.find(i);
     if (split != l.splitLabels.end()) out << split->second << ":\n";
     if (!l.live[i] || l.moved[i]) continue;
-    emitItem(out, l.items[i], divided);
+    emitItem(l, out, l.items[i], divided);
   }
   out << "\t.syntax unified\n";
   for (size_t i = l.bodyEnd; i < l.tableBegin; ++i) out << l.lines[i] << "\n";
@@ -461,8 +581,17 @@ void write(const Layout& l, const std::string& path) {
   divided = false;
   for (int n = 0; n < kHandlers; ++n) {
     out << "\t.p2align\t5\n.Lslot_start_" << n << ":\n";
-    for (const Item& it : l.slots[n]) emitItem(out, it, divided);
+    for (const Item& it : l.slots[n]) emitItem(l, out, it, divided);
     out << "\t.if . - .Lslot_start_" << n << " > 32\n\t.error \"slot " << n << " overflows\"\n\t.endif\n";
+  }
+  out << "\t.ltorg\n";  // the literals of the upper half's slots
+  // The case tables the slots jump through, each 64-byte aligned: one add
+  // to r9 then reaches it (an offset under 16 KB that is a multiple of 64
+  // is an ARM immediate).
+  for (const auto& copy : l.switchCopies) {
+    out << "\t.p2align\t6\n" << copy.second << ":\n";
+    for (size_t w = l.labelAt.at(copy.first) + 1; w < l.items.size() && l.items[w].kind == Kind::Word; ++w)
+      emitItem(l, out, l.items[w], divided);
   }
   out << "\t.syntax unified\n";
   out << "\t.size\t" << l.table << ", .-" << l.table << "\n";

@@ -330,18 +330,16 @@ __attribute__((always_inline)) inline void Store16(uint8_t* mem, uint8_t* top, u
     Z_LEAVE_IF_ASKED(n);    \
   } while (0)
 // A relative jump on a flat machine: PC past the displacement plus it. One
-// that goes below 0x0000 wraps to the top at once; one past 0xFFFF (128
-// bytes at most) lands in the GuardMirror, as code that runs on past the
-// top does, and the next jump or line end brings it back.
+// past 0xFFFF (128 bytes at most) lands in the GuardMirror, as code that
+// runs on past the top does, and the next jump or line end brings it back.
+// One below 0x0000 would start in the ROM's first 128 bytes: on the GBA no
+// test is spent on it, as the build refuses a ROM with such a jump there
+// (boot/spectrum_rom.cmake); the host twin wraps it to the top.
 #if Z80_PINNED_REGISTERS
 #define Z_JR_FLAT()                                                                        \
   do {                                                                                     \
     uint32_t d_;                                                                           \
-    asm volatile("ldrsb %1, [%0], #1\n\tadd %0, %0, %1\n\tcmp %0, %2\n\t"                    \
-                 "addlo %0, %0, #0x10000"                                                  \
-                 : "+r"(zpc), "=&r"(d_)                                                    \
-                 : "r"(mem)                                                                \
-                 : "memory", "cc");                                                        \
+    asm volatile("ldrsb %1, [%0], #1\n\tadd %0, %0, %1" : "+r"(zpc), "=&r"(d_) : : "memory"); \
   } while (0)
 #else
 #define Z_JR_FLAT()                             \

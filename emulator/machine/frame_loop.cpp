@@ -99,6 +99,7 @@ bool coreParked(Z80Exit why) {
 bool frameEnd() {
   GlobalsBlock& g = globals();
   tapeFrameEnd();
+  rUseFrameEnd(g, tapeDeck().playing != 0);
   if (g.ayActive) ayEndFrame(ayChip(), writeSampleBuffer(g), kSamplesPerFrame);
   soundRoutingFrameEnd();
   // The 128's frame is longer by a little over five lines; the first line

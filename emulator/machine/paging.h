@@ -28,8 +28,12 @@
 // Each core in the slot comes in two copies: one that counts R and one that
 // leaves it alone, a GBA cycle less an instruction. A game starts on the
 // second; its first LD A,R or LD R,A (Z80StateRecord.rUsed) parks it for
-// the first, which it keeps until another game loads. A saved state keeps
-// the flag with the registers.
+// the first, which it keeps while the game goes on using R: after
+// kRIdleFrames frames without either instruction it gets the second back,
+// and R, as last counted, is left alone until the next one (whose value the
+// RRegisterMode gives, as at the start). A protected tape loader that
+// decrypts with R thus leaves its game the faster core. A saved state keeps
+// the count with the registers.
 //
 //   OUT (0x7FFD), v    decoded when A15 and A1 are 0:
 //     bits 0-2 the page at 0xC000, bit 3 the shown screen (page 7 instead
@@ -106,6 +110,19 @@ TMB_LONG_CALL void pagingFrameEnd();
 // Loads the chosen core into the core slot. Only between cores: neither may
 // be running.
 TMB_LONG_CALL void loadCoreSlot();
+
+// Frames without LD A,R or LD R,A after which R is left alone again: a
+// change of core costs about a frame's worth of GBA time in all.
+constexpr uint8_t kRIdleFrames = 25;
+
+// At each frame end: one more frame since the game last used R, and R left
+// alone once kRIdleFrames have passed (Z80StateRecord.rUsed). Not while a
+// tape plays: the frames of a load need not fall where the builder's run of
+// it had them, and R must come out of the load as there.
+inline void rUseFrameEnd(GlobalsBlock& g, bool tapePlaying) {
+  if (g.z80.rUsed == 0 || tapePlaying) return;
+  g.z80.rUsed = g.z80.rUsed > kRIdleFrames ? 0 : static_cast<uint8_t>(g.z80.rUsed + 1);
+}
 
 // Whether the core slot holds another core than the one chosen.
 inline bool coreSlotStale(const GlobalsBlock& g) {

@@ -58,7 +58,7 @@ struct Z80StateRecord {
   uint32_t DE_;           // 0x18  DE' << 16
   uint32_t HL_;           // 0x1C  HL' << 16
   uint8_t R;              // 0x20  R as last stored
-  uint8_t rUsed;          // 0x21  not 0 once the program has run LD A,R or LD R,A: R is counted from then on
+  uint8_t rUsed;          // 0x21  0: R left alone; else 1 + frames since the last LD A,R or LD R,A (R counted)
   uint8_t reserved22[2];  // 0x22
   // 0x24..0x4F: the hot registers, valid only while the core is parked.
   uint32_t szpTable;      // 0x24  machine word

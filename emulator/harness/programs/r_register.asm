@@ -1,15 +1,18 @@
 ; R as a program sees it: nothing reads R until something else writes a byte
 ; other than 0 to 0x9003; then LD A,R twice, and LD R,A followed by LD A,R.
+; Once 0x9003 is 2, LD A,R twice again.
 ; Results at 0x9000:
 ;   0x9000  frames run
 ;   0x9001  the second LD A,R less the first (4: LD B,A, NOP, LD A,R's two)
 ;   0x9002  LD A,R after LD R,A of 0x37, five NOPs between (0x3E)
-;   0x9004  1 once done
+;   0x9004  1 once done, 2 once the second pair is done
+;   0x9005  the second pair's difference (4)
 frames  equ 0x9000
 diff    equ 0x9001
 rset    equ 0x9002
 go      equ 0x9003
 done    equ 0x9004
+diff2   equ 0x9005
 
         org 0x8000
 start:  di
@@ -46,4 +49,18 @@ wait:   halt
 after:  halt
         ld hl, frames
         inc (hl)
-        jr after
+        ld a, (go)
+        cp 2
+        jr nz, after
+        ld a, r
+        ld b, a
+        nop
+        ld a, r
+        sub b
+        ld (diff2), a
+        ld a, 2
+        ld (done), a
+idle:   halt
+        ld hl, frames
+        inc (hl)
+        jr idle

@@ -117,7 +117,7 @@ TEST(Machine128, PagingOftenLoadsThePagedCoreIntoTheSlotAndStoppingBringsTheFlat
   EXPECT_EQ(gba.read8(kRUsed), 0) << "R not used yet";
   EXPECT_EQ(gba.read8(kSlotCountsR), 0) << "the copy that leaves R alone";
   ASSERT_TRUE(gba.runUntil([](Gba& g) { return z80Byte(g, 0x9000) >= 21; }, 100));
-  EXPECT_EQ(gba.read8(kRUsed), 1) << "R used";
+  EXPECT_NE(gba.read8(kRUsed), 0) << "R used";
   EXPECT_EQ(gba.read8(kSlotCountsR), 1) << "the copy that counts R";
   EXPECT_EQ(gba.read8(kCoreSlot), 1) << "still the paged core";
   EXPECT_EQ(z80Byte(gba, 0x9004), 4) << "R counted from its first read";
@@ -138,8 +138,8 @@ TEST(Machine128, PagingOftenLoadsThePagedCoreIntoTheSlotAndStoppingBringsTheFlat
   const uint8_t pagingFrames = z80Byte(gba, 0x9000);
   ASSERT_TRUE(gba.runUntil([](Gba& g) { return g.read8(kCoreSlot) == 0; }, 100)) << "the flat core never came back";
   EXPECT_GE(z80Byte(gba, 0x9000) - pagingFrames, 50) << "after 50 frames on the resident page";
-  EXPECT_EQ(gba.read8(kSlotCountsR), 1);
-  EXPECT_NE(slotBytes(), flat) << "the flat core's copy that counts R";
+  EXPECT_EQ(gba.read8(kSlotCountsR), 0) << "and long after the program last read R";
+  EXPECT_EQ(slotBytes(), flat) << "the flat core that leaves R alone";
   gba.runFrames(10);
   EXPECT_EQ(z80Byte(gba, 0x9001), 0) << "bytes read back as written, and no page's writes in another";
   EXPECT_GT(z80Byte(gba, 0x9000), pagingFrames + 55) << "still running";

@@ -189,11 +189,12 @@ TEST(Machine, BeeperPlaysTheSquareWaveTheProgramMakes) {
 
 // A game starts on the core that leaves R alone; its first LD A,R hands
 // over to the copy that counts, and R reads as a Z80's from there on, LD R,A
-// included. The next game starts without again.
-TEST(Machine, RIsCountedFromAGamesFirstUseOfIt) {
+// included. Half a second without either hands back to the core that leaves
+// R alone, until the next read. The next game starts without again.
+TEST(Machine, RIsCountedWhileAGameUsesIt) {
   constexpr uint32_t kRUsed = kGlobals + 0x21;           // Z80StateRecord.rUsed
   constexpr uint32_t kSlotCountsR = kGlobals + 0x8E;     // GlobalsBlock.coreSlotCountsR
-  constexpr uint32_t kSlot = 0x03000100;        // the core slot's handler table
+  constexpr uint32_t kSlot = 0x03000400;        // the core slot's handlers, after its flag tables
   const Bytes program = readFile(TMB_HARNESS_PROGRAMS "/r_register.bin");
   ASSERT_FALSE(program.empty());
   Gba gba;
@@ -206,12 +207,20 @@ TEST(Machine, RIsCountedFromAGamesFirstUseOfIt) {
   ASSERT_TRUE(gba.runUntil([](Gba& g) { return z80Byte(g, 0x9004) == 1; }, 10));
   EXPECT_EQ(z80Byte(gba, 0x9001), 4) << "the second LD A,R less the first";
   EXPECT_EQ(z80Byte(gba, 0x9002), 0x3E) << "LD R,A of 0x37, five NOPs, LD A,R";
-  EXPECT_EQ(gba.read8(kRUsed), 1);
+  EXPECT_NE(gba.read8(kRUsed), 0);
   EXPECT_EQ(gba.read8(kSlotCountsR), 1) << "the copy that counts R in the slot";
   EXPECT_NE(gba.read(kSlot, 1024), unreadTable);
   const uint8_t frames = z80Byte(gba, 0x9000);
   gba.runFrames(10);
   EXPECT_GE(z80Byte(gba, 0x9000), frames + 5) << "runs on";
+  EXPECT_EQ(gba.read8(kSlotCountsR), 1) << "still counted after ten frames without R";
+  ASSERT_TRUE(gba.runUntil([](Gba& g) { return g.read8(kSlotCountsR) == 0; }, 30)) << "R never left alone";
+  EXPECT_EQ(gba.read8(kRUsed), 0);
+  EXPECT_EQ(gba.read(kSlot, 1024), unreadTable) << "the core that leaves R alone, back in the slot";
+  gba.write(kZ80 + 0x9003, {2});  // the second pair of reads
+  ASSERT_TRUE(gba.runUntil([](Gba& g) { return z80Byte(g, 0x9004) == 2; }, 10));
+  EXPECT_EQ(z80Byte(gba, 0x9005), 4) << "counted again from the next read";
+  EXPECT_EQ(gba.read8(kSlotCountsR), 1);
 
   // The same game again from the selector: R left alone until it is used.
   openMenu(gba);

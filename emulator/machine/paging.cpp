@@ -87,9 +87,9 @@ void startPagingTime(uint8_t leader) {
 
 // The core slot's choice (paging.h): lines of a frame away from the
 // resident page, to take the paged core (entered in two frames) and to give
-// it back (left in 50). The paged core in the slot costs about an eighth
-// more than the flat one a T-state, the ROM's about 3.4 times as much: the
-// slot's pays from about a twentieth of the frame away.
+// it back (left in 50). The paged core in the slot costs about a seventh
+// more than the flat one a T-state, the ROM's about 3.6 times as much: the
+// slot's pays from about a seventeenth of the frame away.
 constexpr uint16_t kSlotPagedLines = kLinesPerFrame / 16;
 constexpr uint16_t kSlotFlatLines = kLinesPerFrame / 40;
 constexpr uint8_t kSlotPagedFrames = 2;

@@ -8,9 +8,13 @@
 //   addgt pc, r9, lr, lsl #5        3 GBA cycles
 // Slot n holds handler n's code up to its first unconditional jump when
 // that fits in 8 instructions; otherwise its first 7 and a branch to the
-// rest, which stays where GCC put it. Code no longer reached is dropped,
-// and short blocks of the rest that end in a jump fill the slots' spare
-// room, so the core grows by less than the 8 KB of slots.
+// rest, which stays where GCC put it. A handler one instruction over may
+// run on into the next slot (buildSlots), and a slot that jumps through one
+// of GCC's case tables (the prefixes CB, ED, DD and FD) reaches a copy of
+// it after the slots. Branches to a handler go to its slot; code no longer
+// reached is dropped, and short blocks of the rest that end in a jump fill
+// the slots' spare room, so the core grows by little more than the tables'
+// alignment.
 //
 //   slotlayout IN.s OUT.s           the transformation
 //   slotlayout --cc COMMAND...      a compiler launcher: runs COMMAND, or,
@@ -27,7 +31,6 @@
 #include <fstream>
 #include <map>
 #include <regex>
-#include <set>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
@@ -595,10 +598,9 @@ void write(const Layout& l, const std::string& path) {
   }
   out << "\t.syntax unified\n";
   out << "\t.size\t" << l.table << ", .-" << l.table << "\n";
-  for (size_t i = l.tableEnd + 1; i < l.lines.size(); ++i) {
-    // The table's own size line was above its label; the new one is written.
-    out << l.lines[i] << "\n";
-  }
+  // The table's lines (its section, type, size, label and words) gave way
+  // to the slots; what follows them is written as it was.
+  for (size_t i = l.tableEnd + 1; i < l.lines.size(); ++i) out << l.lines[i] << "\n";
   std::ofstream file(path);
   file << out.str();
   if (!file) fail(path, "cannot write");
@@ -609,11 +611,6 @@ int layOut(const std::string& in, const std::string& outPath) {
   l.file = in;
   readAssembly(l);
   findTableAndFunction(l);
-  // Drop the table's old .size line (above its label).
-  for (size_t i = l.tableBegin; i < l.tableEnd; ++i)
-    if (trim(l.lines[i]).rfind(".size", 0) == 0 || trim(l.lines[i]).rfind(".type", 0) == 0 ||
-        trim(l.lines[i]).rfind(".align", 0) == 0)
-      l.lines[i] = "";
   parseBody(l);
   for (Item& it : l.items) rewriteDispatch(l, it);
   if (l.rewritten == 0) fail(in, "no dispatch through r9 found");
@@ -622,9 +619,6 @@ int layOut(const std::string& in, const std::string& outPath) {
   fillSlots(l);
   for (int n = 0; n < kHandlers; ++n)
     if (slotInstructions(l.slots[n]) > kSlotInstructions) fail(in, "slot " + std::to_string(n) + " overflows");
-  // Keep the table's section line for write(): everything between the
-  // function's end and the table is written as it was.
-  l.lines[l.tableBegin] = "";
   write(l, outPath);
   return 0;
 }

@@ -312,11 +312,20 @@ Chain walk(Layout& l, size_t i, bool literals) {
       auto copy = l.switchCopies.find(table);
       if (copy == l.switchCopies.end())
         copy = l.switchCopies.emplace(table, ".Lcases_" + std::to_string(l.switchCopies.size())).first;
-      const std::string cc = m[1];
-      // A split before the add goes on at the original jump.
+      std::string cc = m[1];
+      size_t resume = i;  // a split before the add goes on at the original jump
+      // A byte's index needs no bound: "ldrb rI, ...; cmp rI, #255" tests nothing.
+      const size_t n = c.code.size();
+      if (cc == "ls" && n >= 2 && c.code[n - 1].text == "cmp\t" + m[2].str() + ", #255" &&
+          std::regex_match(c.code[n - 2].text, std::regex("^ldrb\\s+" + m[2].str() + ",.*"))) {
+        resume = c.from.back();  // there, the compare the jump needs
+        c.code.pop_back();
+        c.from.pop_back();
+        cc.clear();
+      }
       c.code.push_back({Kind::Instruction, "add" + cc + "\t" + scratch + ", r9, #(" + copy->second + " - " + l.table + ")", false});
       c.code.push_back({Kind::Instruction, "ldr" + cc + "\tpc, [" + scratch + ", " + m[2].str() + ", lsl #2]", false});
-      c.from.push_back(i);
+      c.from.push_back(resume);
       c.from.push_back(std::string::npos);
       if (!cc.empty()) {
         c.code.push_back(l.items[i + 1]);

@@ -65,7 +65,6 @@ struct Item {
 
 const std::regex kLabelLine(R"(^(\.L\w+):$)");
 const std::regex kLocalLabel(R"(\.L\w+)");
-const std::regex kConditionSuffix("^(eq|ne|cs|hs|cc|lo|mi|pl|vs|vc|hi|ls|ge|lt|gt|le|al)");
 
 std::string opcodeOf(const std::string& ins) {
   const size_t end = ins.find_first_of(" \t");
